@@ -1,0 +1,72 @@
+# Common compile settings for the suite's own code.
+add_library(krv_options INTERFACE)
+target_compile_options(krv_options INTERFACE
+  -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+target_compile_definitions(krv_options INTERFACE _FILE_OFFSET_BITS=64)
+# Headers are included by their path from the top of the tree:
+# #include "platform/base/le.h", #include "geodesy/geo_rec.h".
+target_include_directories(krv_options INTERFACE ${CMAKE_SOURCE_DIR})
+
+if(KRV_SANITIZER STREQUAL "asan")
+  target_compile_options(krv_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(krv_options INTERFACE -fsanitize=address,undefined)
+elseif(KRV_SANITIZER STREQUAL "tsan")
+  target_compile_options(krv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(krv_options INTERFACE -fsanitize=thread)
+endif()
+
+# Test executables that also build and run under ThreadSanitizer.
+add_custom_target(tsan_tests)
+
+# krv_add_tests(<name> FOLDER <label> SOURCES ... LIBS ... [TSAN] [ENV k=v ...])
+# One GoogleTest executable per folder, registered with CTest and labelled by
+# its folder. TSAN marks it as threaded: the tsan build builds and runs it.
+function(krv_add_tests name)
+  cmake_parse_arguments(T "TSAN" "FOLDER" "SOURCES;LIBS;ENV" ${ARGN})
+  if(KRV_SANITIZER STREQUAL "tsan" AND NOT T_TSAN)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE krv_options GTest::gtest GTest::gtest_main
+    GTest::gmock Threads::Threads ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    KRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KRV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KRV_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  set(labels ${T_FOLDER})
+  if(T_TSAN)
+    list(APPEND labels tsan)
+    add_dependencies(tsan_tests ${name})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+endfunction()
+
+# krv_add_benchmark(<name> SOURCES ... LIBS ...)
+# Benchmarks build in every configuration; CTest runs each once with a tiny
+# size (label "bench") so that they stay working.
+function(krv_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+  if(NOT KRV_BENCHMARKS OR KRV_SANITIZER STREQUAL "tsan")
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE krv_options benchmark::benchmark Threads::Threads ${B_LIBS})
+  add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0 ${B_SMOKE_ARGS})
+  set_tests_properties(${name}.smoke PROPERTIES LABELS bench ENVIRONMENT "KRV_BENCH_SMOKE=1")
+endfunction()
+
+# krv_platform_library(<name> SOURCES ... LIBS ...)
+# The platform layer keeps process-wide state (windows, queues, presenters,
+# the registry root), so each module is one shared library that every
+# deliverable and program loads once; its symbols keep default visibility.
+function(krv_platform_library name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default
+    C_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
+  target_link_libraries(${name} PUBLIC krv_options ${P_LIBS})
+endfunction()

@@ -1,0 +1,2 @@
+// Library-wide facts of VeltraGuiExt.
+#include "gui/vgx_export.h"

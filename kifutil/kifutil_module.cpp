@@ -1,0 +1,2 @@
+// Library-wide facts of kifutil.
+#include "kifutil/kifutil_export.h"

@@ -1,0 +1,2 @@
+// Library-wide facts of Mosaic.
+#include "mosaic/mosaic_export.h"
