@@ -1,0 +1,446 @@
+#include "platform/base/file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+// One transfer call moves at most this much (Linux caps a call near 2 GiB).
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+int RealFallocate(int fd, std::int64_t offset, std::int64_t length) {
+  return ::fallocate(fd, 0, static_cast<off_t>(offset), static_cast<off_t>(length));
+}
+
+std::atomic<FallocateFunction> g_fallocate{nullptr};
+
+bool OffsetFits(std::uint64_t offset, std::size_t count) {
+  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
+  return offset <= kMax && count <= kMax - offset;
+}
+
+}  // namespace
+
+FallocateFunction SetFallocateForTesting(FallocateFunction function) { return g_fallocate.exchange(function); }
+
+const char* FileStatusText(FileStatus status) {
+  switch (status) {
+    case FileStatus::Ok: return "ok";
+    case FileStatus::NotFound: return "not found";
+    case FileStatus::AlreadyExists: return "already exists";
+    case FileStatus::AccessDenied: return "access denied";
+    case FileStatus::IsDirectory: return "is a folder";
+    case FileStatus::NoSpace: return "disk full";
+    case FileStatus::Empty: return "empty file";
+    case FileStatus::EndOfFile: return "end of file";
+    case FileStatus::NotOpen: return "not open";
+    case FileStatus::IoError: return "input/output error";
+  }
+  return "unknown";
+}
+
+FileStatus FileStatusFromErrno(int err) {
+  switch (err) {
+    case 0: return FileStatus::Ok;
+    case ENOENT:
+    case ENOTDIR: return FileStatus::NotFound;
+    case EEXIST: return FileStatus::AlreadyExists;
+    case EACCES:
+    case EPERM:
+    case EROFS: return FileStatus::AccessDenied;
+    case EISDIR: return FileStatus::IsDirectory;
+    case ENOSPC:
+    case EDQUOT: return FileStatus::NoSpace;
+    case EBADF: return FileStatus::NotOpen;
+    default: return FileStatus::IoError;
+  }
+}
+
+// ---------------------------------------------------------------- File
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      status_(std::exchange(other.status_, FileStatus::NotOpen)),
+      errno_(std::exchange(other.errno_, 0)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    status_ = std::exchange(other.status_, FileStatus::NotOpen);
+    errno_ = std::exchange(other.errno_, 0);
+  }
+  return *this;
+}
+
+FileStatus File::fail(int err) {
+  errno_ = err;
+  status_ = FileStatusFromErrno(err);
+  if (status_ == FileStatus::Ok) status_ = FileStatus::IoError;
+  return status_;
+}
+
+FileStatus File::ok() {
+  errno_ = 0;
+  status_ = FileStatus::Ok;
+  return status_;
+}
+
+FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissions) {
+  close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::CreateExclusive: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fail(errno);
+  // A folder opens read-only on Linux; a file object never names one.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(EISDIR);
+  }
+  fd_ = fd;
+  return ok();
+}
+
+FileStatus File::close() {
+  if (fd_ < 0) {
+    status_ = FileStatus::NotOpen;
+    return FileStatus::Ok;
+  }
+  int fd = std::exchange(fd_, -1);
+  // Linux releases the descriptor even when close fails; never retry.
+  if (::close(fd) != 0 && errno != EINTR) {
+    int err = errno;
+    fail(err);
+    return FileStatusFromErrno(err) == FileStatus::Ok ? FileStatus::IoError : FileStatusFromErrno(err);
+  }
+  errno_ = 0;
+  status_ = FileStatus::NotOpen;
+  return FileStatus::Ok;
+}
+
+int File::release() {
+  status_ = FileStatus::NotOpen;
+  return std::exchange(fd_, -1);
+}
+
+std::int64_t File::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (fd_ < 0) {
+    fail(EBADF);
+    return -1;
+  }
+  if (!OffsetFits(offset, count)) {
+    fail(EINVAL);
+    return -1;
+  }
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t chunk = std::min(count - done, kMaxTransfer);
+    ssize_t n = ::pread(fd_, out + done, chunk, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+      return -1;
+    }
+    if (n == 0) break;  // end of file
+    done += static_cast<std::size_t>(n);
+  }
+  ok();
+  return static_cast<std::int64_t>(done);
+}
+
+FileStatus File::readExactAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  std::int64_t n = readAt(offset, buffer, count);
+  if (n < 0) return status_;
+  if (static_cast<std::uint64_t>(n) < count) {
+    errno_ = 0;
+    status_ = FileStatus::EndOfFile;
+    return status_;
+  }
+  return FileStatus::Ok;
+}
+
+FileStatus File::writeAt(std::uint64_t offset, const void* buffer, std::size_t count) {
+  if (fd_ < 0) return fail(EBADF);
+  if (!OffsetFits(offset, count)) return fail(EFBIG);
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t chunk = std::min(count - done, kMaxTransfer);
+    ssize_t n = ::pwrite(fd_, in + done, chunk, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (n == 0) return fail(ENOSPC);  // no progress: nothing more fits
+    done += static_cast<std::size_t>(n);
+  }
+  return ok();
+}
+
+std::int64_t File::size() {
+  if (fd_ < 0) {
+    fail(EBADF);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    fail(errno);
+    return -1;
+  }
+  ok();
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+FileStatus File::truncate(std::uint64_t length) {
+  if (fd_ < 0) return fail(EBADF);
+  if (length > static_cast<std::uint64_t>(INT64_MAX)) return fail(EFBIG);
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(length));
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? ok() : fail(errno);
+}
+
+FileStatus File::reserve(std::uint64_t bytes) {
+  if (fd_ < 0) return fail(EBADF);
+  if (bytes > static_cast<std::uint64_t>(INT64_MAX)) return fail(EFBIG);
+  std::int64_t before = size();
+  if (before < 0) return status_;
+  if (bytes == 0) return ok();
+  FallocateFunction fn = g_fallocate.load();
+  if (!fn) fn = RealFallocate;
+  int r;
+  do {
+    r = fn(fd_, 0, static_cast<std::int64_t>(bytes));
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return ok();
+  int err = errno;
+  if (err == EOPNOTSUPP || err == ENOSYS) return reserveByWritingZeros(bytes);
+  if (err == ENOSPC || err == EDQUOT) {
+    // fallocate may have extended the file before it ran out of room: cut
+    // it back so that no half-reserved (sparse or short) file remains.
+    int t;
+    do {
+      t = ::ftruncate(fd_, static_cast<off_t>(before));
+    } while (t != 0 && errno == EINTR);
+  }
+  return fail(err);
+}
+
+FileStatus File::reserveByWritingZeros(std::uint64_t bytes) {
+  if (fd_ < 0) return fail(EBADF);
+  if (bytes > static_cast<std::uint64_t>(INT64_MAX)) return fail(EFBIG);
+  std::int64_t before = size();
+  if (before < 0) return status_;
+  if (bytes <= static_cast<std::uint64_t>(before)) return ok();
+  std::vector<char> zeros(std::size_t{1} << 20, 0);
+  std::uint64_t at = static_cast<std::uint64_t>(before);
+  while (at < bytes) {
+    std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - at, zeros.size()));
+    if (writeAt(at, zeros.data(), chunk) != FileStatus::Ok) {
+      int err = errno_;
+      int t;
+      do {
+        t = ::ftruncate(fd_, static_cast<off_t>(before));
+      } while (t != 0 && errno == EINTR);
+      return fail(err);
+    }
+    at += chunk;
+  }
+  return ok();
+}
+
+FileStatus File::sync() {
+  if (fd_ < 0) return fail(EBADF);
+  int r;
+  do {
+    r = ::fsync(fd_);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? ok() : fail(errno);
+}
+
+// ---------------------------------------------------------------- MappedFile
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      status_(std::exchange(other.status_, FileStatus::NotOpen)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    status_ = std::exchange(other.status_, FileStatus::NotOpen);
+  }
+  return *this;
+}
+
+FileStatus MappedFile::open(const std::string& path) {
+  close();
+  File file;
+  FileStatus st = file.open(path, OpenMode::Read);
+  if (st != FileStatus::Ok) return status_ = st;
+  return map(file);
+}
+
+FileStatus MappedFile::map(File& file) {
+  close();
+  if (!file.isOpen()) return status_ = FileStatus::NotOpen;
+  struct stat st;
+  if (::fstat(file.fd(), &st) != 0) return status_ = FileStatusFromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return status_ = FileStatus::IsDirectory;
+  if (st.st_size <= 0) return status_ = FileStatus::Empty;
+  if (static_cast<std::uint64_t>(st.st_size) > SIZE_MAX) return status_ = FileStatus::IoError;
+  std::size_t length = static_cast<std::size_t>(st.st_size);
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file.fd(), 0);
+  if (p == MAP_FAILED) {
+    status_ = FileStatusFromErrno(errno);
+    if (status_ == FileStatus::Ok) status_ = FileStatus::IoError;
+    return status_;
+  }
+  data_ = p;
+  size_ = length;
+  return status_ = FileStatus::Ok;
+}
+
+void MappedFile::close() {
+  if (data_) ::munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+  status_ = FileStatus::NotOpen;
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::optional<std::string> ReadWholeFile(const std::string& path, FileStatus* status) {
+  File file;
+  FileStatus st = file.open(path, OpenMode::Read);
+  if (st != FileStatus::Ok) {
+    if (status) *status = st;
+    return std::nullopt;
+  }
+  std::int64_t size = file.size();
+  std::string out;
+  // Files such as those under /proc report size 0 and still have content:
+  // read until the end in any case.
+  std::size_t room = size > 0 ? static_cast<std::size_t>(size) + 1 : 4096;
+  for (;;) {
+    std::size_t have = out.size();
+    out.resize(have + room);
+    std::int64_t n = file.readAt(have, out.data() + have, room);
+    if (n < 0) {
+      if (status) *status = file.status();
+      return std::nullopt;
+    }
+    out.resize(have + static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < room) break;
+    room = std::max<std::size_t>(room, 65536);
+  }
+  if (status) *status = FileStatus::Ok;
+  return out;
+}
+
+FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  std::string target = path;
+  struct stat lst;
+  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    // Replace the file the link points to, not the link.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  struct stat old;
+  bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && S_ISDIR(old.st_mode)) return FileStatus::IsDirectory;
+
+  static std::atomic<unsigned> counter{0};
+  File tmp;
+  std::string tmpPath;
+  FileStatus st = FileStatus::AlreadyExists;
+  for (int attempt = 0; attempt < 100 && st == FileStatus::AlreadyExists; ++attempt) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tmp%ld.%u", static_cast<long>(::getpid()), counter.fetch_add(1));
+    tmpPath = target + suffix;
+    st = tmp.open(tmpPath, OpenMode::CreateExclusive, 0666);
+  }
+  if (st != FileStatus::Ok) return st;
+  if (existed) ::fchmod(tmp.fd(), old.st_mode & 07777);
+  st = tmp.writeAt(0, bytes.data(), bytes.size());
+  if (st == FileStatus::Ok) st = tmp.close();
+  if (st != FileStatus::Ok) {
+    tmp.close();
+    ::unlink(tmpPath.c_str());
+    return st;
+  }
+  if (::rename(tmpPath.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmpPath.c_str());
+    FileStatus r = FileStatusFromErrno(err);
+    return r == FileStatus::Ok ? FileStatus::IoError : r;
+  }
+  return FileStatus::Ok;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileStatus CreateDirectories(const std::string& path) {
+  if (path.empty()) return FileStatus::NotFound;
+  std::string part;
+  part.reserve(path.size());
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    bool end = i == path.size();
+    if (end || path[i] == '/') {
+      if (!part.empty() && part != "/") {
+        if (::mkdir(part.c_str(), 0777) != 0) {
+          int err = errno;
+          if (err != EEXIST) return FileStatusFromErrno(err) == FileStatus::Ok ? FileStatus::IoError : FileStatusFromErrno(err);
+          if (!DirectoryExists(part)) return FileStatus::NotFound;  // a file is in the way (ENOTDIR)
+        }
+      }
+    }
+    if (!end) part.push_back(path[i]);
+  }
+  return FileStatus::Ok;
+}
+
+FileStatus RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return FileStatus::Ok;
+  FileStatus st = FileStatusFromErrno(errno);
+  return st == FileStatus::Ok ? FileStatus::IoError : st;
+}
+
+}  // namespace plat
