@@ -9,7 +9,10 @@
 // of a family is its "file I/O" error.
 #pragma once
 
+#include <string>
+
 #include "gis/krv_export.h"
+#include "platform/base/win_types.h"
 
 using ERR_CODE = int;
 
@@ -137,3 +140,32 @@ inline constexpr int kErrReportIo = -142;
 inline constexpr int kErrFieldName = -230;
 
 }  // namespace krv
+
+namespace krv {
+
+// What the library needs of a database-engine exception: its error number
+// and its description.
+struct DaoException {
+  long error_number = 0;
+  std::string description;
+};
+
+}  // namespace krv
+
+extern "C" {
+
+// Shows the message of a negative code in an error message box owned by
+// owner, captioned caption (NULL: the library's default caption), with
+// file_name and an empty line before it when given. Returns 0 for a code
+// >= 0 and -1 for every negative code; -1 and -2 show nothing.
+KRV_API int Error_Msg(HWND owner, int code, const char* caption, const char* file_name);
+
+// Writes the message of code (without file name) to out, which must hold
+// 320 bytes; 0, or -6 without touching out when code >= -2.
+KRV_API int Error_String(int code, char* out);
+
+// Keeps the exception's description for the messages of -61 and -62 and
+// returns the code for its error number. The caller keeps the exception.
+KRV_API int DB_Error(const krv::DaoException* e);
+
+}  // extern "C"
