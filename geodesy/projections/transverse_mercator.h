@@ -1,0 +1,58 @@
+// The transverse Mercator series shared by the families that project with
+// it: the meridian distance, the ellipsoid forward and inverse, and the
+// shared forward and inverse of the transverse Mercator blocks (ellipsoid or
+// sphere by the block's ellipse code).
+#pragma once
+
+#include "geodesy/projection_block.h"
+
+namespace llne::tm {
+
+// Slots of the forward block.
+inline constexpr int kFwdFalseEasting = 33;
+inline constexpr int kFwdFalseNorthing = 34;
+inline constexpr int kFwdM0 = 35;
+inline constexpr int kFwdE0 = 36;  // e0, e1, e2, e3 in 36 to 39
+inline constexpr int kFwdLimit1 = 69;
+inline constexpr int kFwdLimit2 = 70;
+inline constexpr int kFwdLimit3 = 71;
+inline constexpr int kFwdLimit4 = 72;
+
+// Slots of the inverse block.
+inline constexpr int kInvE0OrRadius = 5;  // ellipsoid: e0; sphere: the radius
+inline constexpr int kInvE1Prime = 6;
+inline constexpr int kInvAE0 = 7;         // a * e0
+inline constexpr int kInvJ1 = 8;          // J1, J2, J3 in 8 to 10
+inline constexpr int kInvAOneMinusE2 = 12;
+inline constexpr int kInvFalseEasting = 33;
+inline constexpr int kInvFalseNorthing = 34;
+inline constexpr int kInvM0 = 36;
+
+// Coefficients e0 to e3 of the meridian distance.
+struct MeridianSeries {
+  double e0, e1, e2, e3;
+};
+MeridianSeries MeridianCoefficients(const LLNE_PARAMS* p);
+
+// Meridian distance from the equator to latitude phi (radians), metres.
+double MeridianDistance(double a, const MeridianSeries& s, double phi);
+
+// Writes e0-e3 into forward slots 36-39 and returns them.
+MeridianSeries StoreForwardCoefficients(LLNE_PARAMS* p);
+// Writes the inverse constants of slots 5-10 and 12.
+void StoreInverseCoefficients(LLNE_PARAMS* p, const MeridianSeries& s);
+
+// Ellipsoid series forward: (x, y) relative to the false origin. The pole
+// case (phi exactly +-pi/2) gives x = 0 and y = k0 (M - M0) when allowed.
+void EllipsoidForward(double xy[2], double phi, double dlam, double k0, double m0, const LLNE_PARAMS* p,
+                      bool pole_case);
+// Ellipsoid series inverse from (x, y) relative to the false origin.
+void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, double k0, double m0,
+                      const LLNE_PARAMS* p);
+
+// The shared forward and inverse of the transverse Mercator blocks, with the
+// block's scale factor, false origin and origin latitude.
+int SharedForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p);
+void SharedInverse(double* lon_deg, double* lat_deg, double easting, double northing, LLNE_PARAMS* p);
+
+}  // namespace llne::tm
