@@ -1,0 +1,56 @@
+// Opening, checking and positional I/O shared by the KIF file-level functions.
+#include "gis/raster/src/kif_io.h"
+
+#include <cstring>
+
+namespace kif {
+
+std::string CopyPath(const char* path, std::size_t max_chars) {
+  std::string out;
+  if (path == nullptr) return out;
+  for (std::size_t i = 0; i < max_chars; ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c < ' ') break;
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
+bool TextIs(const char* field, std::size_t width, const char* text) {
+  const std::size_t n = std::strlen(text);
+  return n < width && std::memcmp(field, text, n + 1) == 0;
+}
+
+bool HasKifBanner(const KIF_HEAD& h) {
+  return TextIs(h.banner, sizeof h.banner, kBanner) && TextIs(h.cpu, sizeof h.cpu, kCpu);
+}
+
+bool HasVersion(const KIF_HEAD& h, const char* version) { return TextIs(h.version, sizeof h.version, version); }
+
+int OpenKif(const std::string& path, plat::OpenMode mode, OpenFile& out, bool require_31) {
+  if (path.empty() || out.file.open(path, mode) != plat::FileStatus::Ok) return -21;
+  if (ReadAt(out.file, 0, &out.head, sizeof out.head) != 0) return -22;
+  out.length = out.file.size();
+  if (out.length < 0) return -22;
+  if (require_31 && !(HasKifBanner(out.head) && HasVersion(out.head, kVersion))) return -23;
+  return 0;
+}
+
+int CheckChannel(const KIF_HEAD& h, int channel) { return channel >= 1 && channel <= h.n_channels ? 0 : -6; }
+
+int ReadAt(plat::File& file, std::int64_t offset, void* buffer, std::size_t count) {
+  if (offset < 0) return -22;
+  return file.readExactAt(static_cast<std::uint64_t>(offset), buffer, count) == plat::FileStatus::Ok ? 0 : -22;
+}
+
+int WriteAt(plat::File& file, std::int64_t offset, const void* buffer, std::size_t count) {
+  if (offset < 0) return -22;
+  return file.writeAt(static_cast<std::uint64_t>(offset), buffer, count) == plat::FileStatus::Ok ? 0 : -22;
+}
+
+void CopyText(char* field, std::size_t width, const char* text, std::size_t text_width) {
+  std::memset(field, 0, width);
+  for (std::size_t i = 0; i + 1 < width && i < text_width && text[i] != '\0'; ++i) field[i] = text[i];
+}
+
+}  // namespace kif

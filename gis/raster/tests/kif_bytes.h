@@ -1,0 +1,186 @@
+// Test-side writer of KIF files: every field is set at its literal offset,
+// independently of the production records, so that a wrong offset in the
+// library cannot hide behind the same wrong offset here.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kiftest {
+
+class Bytes {
+ public:
+  Bytes() = default;
+  explicit Bytes(std::size_t n) : b_(n, 0) {}
+  explicit Bytes(std::vector<std::uint8_t> b) : b_(std::move(b)) {}
+
+  std::size_t size() const { return b_.size(); }
+  void resize(std::size_t n) { b_.resize(n, 0); }
+  std::vector<std::uint8_t>& data() { return b_; }
+  const std::vector<std::uint8_t>& data() const { return b_; }
+
+  template <typename T>
+  void put(std::size_t off, T v) {
+    if (off + sizeof v > b_.size()) b_.resize(off + sizeof v, 0);
+    std::memcpy(&b_[off], &v, sizeof v);
+  }
+  template <typename T>
+  T get(std::size_t off) const {
+    T v{};
+    (void)b_.at(off + sizeof v - 1);
+    std::memcpy(&v, &b_[off], sizeof v);
+    return v;
+  }
+  void i8(std::size_t off, std::int8_t v) { put(off, v); }
+  void u8(std::size_t off, std::uint8_t v) { put(off, v); }
+  void i16(std::size_t off, std::int16_t v) { put(off, v); }
+  void i32(std::size_t off, std::int32_t v) { put(off, v); }
+  void f32(std::size_t off, float v) { put(off, v); }
+  void f64(std::size_t off, double v) { put(off, v); }
+  void text(std::size_t off, const std::string& s) {
+    if (off + s.size() > b_.size()) b_.resize(off + s.size(), 0);
+    std::memcpy(&b_[off], s.data(), s.size());
+  }
+  std::string textAt(std::size_t off, std::size_t width) const {
+    std::string s(reinterpret_cast<const char*>(&b_.at(off)), width);
+    return s.substr(0, s.find('\0'));
+  }
+
+ private:
+  std::vector<std::uint8_t> b_;
+};
+
+inline constexpr std::size_t kHeadBytes = 3072;
+inline constexpr std::size_t kChanBytes = 13312;
+inline std::size_t ChanAt(int ch) { return kHeadBytes + kChanBytes * (ch - 1); }
+
+// The main header of a file made by this system, at literal offsets.
+struct Head {
+  std::string version = "3.1";
+  std::int32_t first_col = 1, last_col = 4, first_row = 1, last_row = 3, n_channels = 1;
+  std::int16_t data_type = 1, bytes_per_sample = 1;
+  double origin_x = 0, origin_y = 0, cell_x = 1, cell_y = 1;
+  std::uint8_t coord_kind = 2;
+  std::int32_t line_bytes = -1;  // -1: bytes_per_sample x width; 0: tiled
+  std::int32_t product_flags = 0;
+  std::string x_name = "Easting", y_name = "Northing", unit = "meters";
+};
+
+inline std::int32_t DataOffset(const Head& h) { return static_cast<std::int32_t>(ChanAt(h.n_channels + 1)); }
+inline std::int32_t LineBytes(const Head& h) {
+  return h.line_bytes >= 0 ? h.line_bytes : h.bytes_per_sample * (h.last_col - h.first_col + 1);
+}
+
+// Header, comment, reserved and channel blocks (channel blocks zero); strip
+// files get their zero data area.
+inline Bytes MakeFile(const Head& h) {
+  Bytes b(static_cast<std::size_t>(DataOffset(h)));
+  b.text(0, "Kor-V Image");
+  b.text(16, h.version);
+  b.text(24, "i86");
+  b.i32(32, h.first_col);
+  b.i32(36, h.last_col);
+  b.i32(40, h.first_row);
+  b.i32(44, h.last_row);
+  b.i32(48, h.n_channels);
+  b.i16(52, h.data_type);
+  b.i16(54, h.bytes_per_sample);
+  b.f64(56, h.origin_x);
+  b.f64(64, h.origin_y);
+  b.f64(72, h.cell_x);
+  b.f64(80, h.cell_y);
+  b.text(88, h.x_name);
+  b.text(120, h.y_name);
+  b.text(152, h.unit);
+  b.text(184, h.unit);
+  b.u8(216, h.coord_kind);
+  b.i32(220, DataOffset(h));
+  b.i32(224, LineBytes(h));
+  b.i32(228, 3072);
+  b.i32(232, 13312);
+  b.i32(236, 256);
+  b.i32(240, 1280);
+  b.i32(244, 1792);
+  b.i32(248, h.product_flags);
+  const std::size_t rows = static_cast<std::size_t>(h.last_row - h.first_row + 1);
+  b.resize(b.size() + rows * static_cast<std::size_t>(LineBytes(h)) * h.n_channels);
+  return b;
+}
+
+// A version 3.1 channel header.
+struct Chan {
+  std::string kind_name{}, title{}, description{};
+  std::int16_t data_type = 1, bytes_per_sample = 1;
+  double valid_min = 0, valid_max = 0;
+  std::uint8_t unit_type = 255, has_label = 0, has_database = 0;
+};
+
+inline void PutChan(Bytes& b, int ch, const Chan& c) {
+  const std::size_t at = ChanAt(ch);
+  b.text(at + 0, c.kind_name);
+  b.text(at + 32, c.title);
+  b.text(at + 96, c.description);
+  b.i16(at + 128, c.data_type);
+  b.i16(at + 130, c.bytes_per_sample);
+  b.u8(at + 133, c.has_database);
+  b.u8(at + 138, c.unit_type);
+  b.f64(at + 192, c.valid_min);
+  b.f64(at + 200, c.valid_max);
+  b.u8(at + 251, c.has_label);
+}
+
+// Appends a tile record (108-byte header at literal offsets, then `data`)
+// and links it to the previous record; returns its offset.
+inline std::size_t AppendTile(Bytes& b, std::size_t prev, std::int32_t fc, std::int32_t lc, std::int32_t fr,
+                              std::int32_t lr, std::int32_t line_bytes, const std::vector<std::uint8_t>& data) {
+  const std::size_t at = b.size();
+  const auto size = static_cast<std::int32_t>(108 + data.size());
+  b.resize(at + 108 + data.size());
+  b.i32(at + 0, fc);
+  b.i32(at + 4, lc);
+  b.i32(at + 8, fr);
+  b.i32(at + 12, lr);
+  b.i32(at + 16, line_bytes);
+  b.i32(at + 20, size);
+  b.i32(at + 24, static_cast<std::int32_t>(at + size));
+  b.i32(at + 28, static_cast<std::int32_t>(prev));
+  if (!data.empty()) std::memcpy(&b.data()[at + 108], data.data(), data.size());
+  return at;
+}
+
+inline void WriteFile(const std::string& path, const Bytes& b) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data().data()), static_cast<std::streamsize>(b.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+inline Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+inline bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// A fresh folder per test, removed afterwards.
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kif_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+}  // namespace kiftest
