@@ -253,7 +253,9 @@ std::uint8_t* BuildXvfPing(const MstFileInfo& info, XvfWriterState& state, int p
   *length = 0;
   // Every MST file is converted as two channels, port and starboard.
   const std::int64_t channelBytes = ChannelBytes(info);
-  if (!info.packetBuffer || info.samplesPerChannel <= 0 || channelBytes > kMaxChannelBytes || ping < 0) return nullptr;
+  if (!info.packetBuffer || info.samplesPerChannel <= 0 || channelBytes > kMaxChannelBytes || ping < 0 ||
+      ping >= info.pingCount)
+    return nullptr;
   const auto blockBytes = static_cast<std::size_t>(channelBytes);
   const std::size_t blockOffset = static_cast<std::size_t>(ping) * blockBytes;
   if (!info.portData || !info.stbdData || info.tableBytes.portData / blockBytes <= static_cast<std::size_t>(ping) ||
