@@ -192,10 +192,7 @@ LLNE_API int LL_2_NE(double out_en[2], const double in_lonlat[2], LLNE_PARAMS* f
   pt.phi = lat * llne::kDegToRad;
   pt.dlam = pt.lam - fwd->slot[llne::kMeridian];
   pt.dlam_w = pt.dlam < -llne::kPi ? pt.dlam + 2 * llne::kPi : (pt.dlam > llne::kPi ? pt.dlam - 2 * llne::kPi : pt.dlam);
-  const int r = f->forward(out_en, pt, fwd);
-  // A result that is not a finite number is no result.
-  if (r == 0 && !(std::isfinite(out_en[0]) && std::isfinite(out_en[1]))) return -1;
-  return r;
+  return f->forward(out_en, pt, fwd);
 }
 
 LLNE_API int NE_2_LL(double out_lonlat[2], const double in_en[2], LLNE_PARAMS* inv) {
