@@ -598,6 +598,44 @@ TEST_F(KifFunctions, TranslateMovesTileHeaders) {
   }
 }
 
+// A seismic profile keeps one trace per record in column order; after a
+// move the trace of each column is still found at its place.
+TEST_F(KifFunctions, TranslateKeepsSeismicTracesAddressable) {
+  Head h;
+  h.line_bytes = 0;
+  h.first_col = 1, h.last_col = 4, h.first_row = 1, h.last_row = 5;
+  h.data_type = 4, h.bytes_per_sample = 2;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, {.kind_name = "PROFILE SEISMIC", .data_type = 4, .bytes_per_sample = 2});
+  std::size_t prev = 0;
+  for (int col = 1; col <= 4; ++col) {
+    Bytes trace(10);
+    for (int row = 1; row <= 5; ++row) trace.i16(static_cast<std::size_t>(row - 1) * 2, static_cast<std::int16_t>(col * 100 + row));
+    prev = kiftest::AppendTile(b, prev, col, col, 1, 5, 2, trace.data());
+  }
+  const std::string path = Path("seismic");
+  WriteFile(path, b);
+  ASSERT_EQ(KIF_TRANSLATE(path.c_str(), 3.0, -1.0), 0);
+
+  const Bytes got = ReadFile(path);
+  KIF_HEAD head;
+  std::memcpy(&head, got.data().data(), sizeof head);
+  ASSERT_EQ(head.first_col, 4);
+  ASSERT_EQ(head.last_col, 7);
+  ASSERT_EQ(head.first_row, 2);
+  const std::int32_t record_size = got.get<std::int32_t>(16384 + 20);
+  for (int col = 4; col <= 7; ++col) {
+    const auto at = static_cast<std::size_t>(kif::SeismicTraceOffset(head, col, record_size));
+    KIF_TILE_HEAD trace;
+    std::memcpy(&trace, &got.data()[at], sizeof trace);
+    EXPECT_EQ(got.get<std::int32_t>(at + 0), col);
+    EXPECT_EQ(got.get<std::int32_t>(at + 8), 2);
+    EXPECT_EQ(got.get<std::int32_t>(at + 12), 6);
+    const auto sample = static_cast<std::size_t>(kif::SeismicSampleOffset(static_cast<std::int64_t>(at), trace, 4, 2));
+    EXPECT_EQ(got.get<std::int16_t>(sample), (col - 3) * 100 + 3);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Address formulas
 
