@@ -1,0 +1,67 @@
+// INI profile files with the Win32 private-profile semantics.
+//
+// Reading: a missing file, section or key gives the default; section and
+// key names compare without case (cp1252); blanks around names and values
+// are cut, and a value enclosed in a matching pair of quotes loses them;
+// the first section of a name and the first key of a name in it count;
+// lines starting with ';' are comments; LF and CRLF files read alike.
+// Integers read as Win32 does: "-40" is -40, "12abc" is 12, a present
+// non-numeric value is 0, an empty or missing value gives the default.
+//
+// Writing: creates the file (not its folder) and the section, replaces a
+// value in place, appends a new key after the last key of its section,
+// keeps every other line (comments, order, blank lines) as it was, and keeps
+// the file's line ending (CRLF when its first line ends so, LF otherwise and
+// for new files). The file is replaced atomically. A null value deletes the
+// key, a null key deletes the section. Integers are written with "%d".
+//
+// File paths may use '\' as separator. Calls are serialised within the
+// process.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/win_types.h"
+
+// Win32 GetPrivateProfileString. Copies at most size-1 bytes plus NUL into
+// `buffer` and returns the bytes copied (size-1 when the value was cut). A
+// null section lists the section names, a null key the keys of the section:
+// each name NUL-terminated, the list ended by a second NUL; cut lists return
+// size-2. A null default is "" (trailing blanks of the default are cut).
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                              DWORD size, const char* file);
+// Win32 GetPrivateProfileInt (returned as int, so that negative values read
+// as negative).
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file);
+// Win32 WritePrivateProfileString; TRUE on success. A null section does
+// nothing and succeeds (Win32's cache flush).
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+// The "key=value" lines of a section, each NUL-terminated, ended by a second
+// NUL; returns the bytes copied without the final NUL (size-2 when cut).
+DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, const char* file);
+// The section names, as GetPrivateProfileString with a null section.
+DWORD GetPrivateProfileSectionNames(char* buffer, DWORD size, const char* file);
+
+namespace plat {
+
+// The value of a key, uncut; nullopt when the file, section or key is missing
+// (or the line has no '=').
+std::optional<std::string> GetProfileValue(const char* section, const char* key, const char* file);
+// CWinApp::GetProfileString on a file: the value, or the default.
+std::string GetProfileString(const char* section, const char* key, const char* defaultValue, const char* file);
+// CWinApp::GetProfileInt on a file (the same rules as GetPrivateProfileInt).
+int GetProfileInt(const char* section, const char* key, int defaultValue, const char* file);
+// Writes an integer with "%d" (CWinApp::WriteProfileInt).
+bool WriteProfileInt(const char* section, const char* key, int value, const char* file);
+bool WriteProfileString(const char* section, const char* key, const char* value, const char* file);
+std::vector<std::string> GetProfileSectionNames(const char* file);
+std::vector<std::string> GetProfileKeys(const char* section, const char* file);
+
+// The integer of a profile value as Win32 reads it: optional blanks and
+// sign, "0x"/"0o"/"0b" prefixes, digits up to the first other character,
+// wrapping modulo 2^32; nullopt for an empty text (the caller's default).
+std::optional<int> ParseProfileInt(std::string_view text);
+
+}  // namespace plat
