@@ -1,5 +1,7 @@
 #include "converter/mst_file.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -155,6 +157,10 @@ class MstReader {
     if (!OpenMstMapping(path, info_.file, info_.mapping)) return false;
     info_.view = reinterpret_cast<const std::uint8_t*>(info_.mapping.data());
     info_.viewSize = info_.mapping.size();
+    // The whole file is read during the conversion: setting up its page
+    // tables in one call costs far less than one fault per page. A kernel
+    // without this advice just ignores it.
+    ::madvise(const_cast<std::uint8_t*>(info_.view), info_.viewSize, MADV_POPULATE_READ);
     if (info_.viewSize >= 8) info_.directoryOffset = le::u32(info_.view, 4);
 
     bool compressionOk = true;

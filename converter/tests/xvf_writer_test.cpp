@@ -349,7 +349,7 @@ TEST_F(XvfWriterTest, SamplesPortReversedWholeSamples) {
     int width;
     int shift;
   } cases[] = {{8, 1, 0}, {6, 1, 2}, {16, 2, 0}, {24, 3, 0}, {32, 4, 0}};
-  constexpr int kCount = 5;
+  constexpr int kCount = 13;  // whole groups of 4 and 8 samples and a remainder
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bits);
     const std::size_t block = static_cast<std::size_t>(kCount * c.width);
