@@ -11,6 +11,8 @@ Columns: case, longitude, latitude, easting and northing of PROJ's default
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no cache files beside the scripts
+
 from geodesy_tm_cases import CASES, FAR_OFFSETS, NEAR_OFFSETS
 
 

@@ -18,6 +18,8 @@ that easting and northing (longitude, latitude, status).
 import math
 import sys
 
+sys.dont_write_bytecode = True  # no cache files beside the scripts
+
 from geodesy_tm_cases import CASES, FAR_OFFSETS, NEAR_OFFSETS
 
 D2R = 0.017453292519943295

@@ -24,7 +24,45 @@ MeridianSeries MeridianCoefficients(const LLNE_PARAMS* p) {
 }
 
 double MeridianDistance(double a, const MeridianSeries& s, double phi) {
-  return a * (s.e0 * phi - s.e1 * std::sin(2 * phi) + s.e2 * std::sin(4 * phi) - s.e3 * std::sin(6 * phi));
+  return MeridianDistance(a, s, phi, std::sin(phi), std::cos(phi));
+}
+
+namespace {
+
+// sin 2x, sin 4x and sin 6x from sin x and cos x: one sine and cosine
+// instead of three sines per point.
+struct MultipleSines {
+  double s2, s4, s6;
+};
+MultipleSines SinesOfMultiples(double sin_x, double cos_x) {
+  const double s2 = 2 * sin_x * cos_x;
+  const double c2 = (cos_x - sin_x) * (cos_x + sin_x);
+  const double s4 = 2 * s2 * c2;
+  const double c4 = (c2 - s2) * (c2 + s2);
+  return {s2, s4, s4 * c2 + c4 * s2};
+}
+
+// sin and cos of x + d from those of x. The footpoint correction d of every
+// earth model stays below 0.02 rad, where the short series of sin d and
+// cos d are exact to double precision; beyond it the sum is evaluated.
+void SinCosOfSum(double sin_x, double cos_x, double d, double sum, double* sin_sum, double* cos_sum) {
+  if (!(std::fabs(d) <= 0.02)) {
+    *sin_sum = std::sin(sum);
+    *cos_sum = std::cos(sum);
+    return;
+  }
+  const double d2 = d * d;
+  const double sin_d = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20)));
+  const double cos_d = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30)));
+  *sin_sum = sin_x * cos_d + cos_x * sin_d;
+  *cos_sum = cos_x * cos_d - sin_x * sin_d;
+}
+
+}  // namespace
+
+double MeridianDistance(double a, const MeridianSeries& s, double phi, double sin_phi, double cos_phi) {
+  const MultipleSines m = SinesOfMultiples(sin_phi, cos_phi);
+  return a * (s.e0 * phi - s.e1 * m.s2 + s.e2 * m.s4 - s.e3 * m.s6);
 }
 
 MeridianSeries StoreForwardCoefficients(LLNE_PARAMS* p) {
@@ -44,6 +82,7 @@ void StoreInverseCoefficients(LLNE_PARAMS* p, const MeridianSeries& s) {
   p->slot[kInvE0OrRadius] = s.e0;
   p->slot[kInvE1Prime] = e1p;
   p->slot[kInvAE0] = a * s.e0;
+  p->slot[kInvOneOverAE0] = a * s.e0 != 0 ? 1 / (a * s.e0) : 0;
   p->slot[kInvJ1] = 3 * e1p / 2 - 27 * e1p * e1p * e1p / 32;
   p->slot[kInvJ1 + 1] = 21 * e1p * e1p / 16 - 55 * e1p * e1p * e1p * e1p / 32;
   p->slot[kInvJ1 + 2] = 151 * e1p * e1p * e1p / 96;
@@ -54,7 +93,9 @@ void EllipsoidForward(double xy[2], double phi, double dlam, double k0, double m
                       bool pole_case) {
   const double a = p->slot[kSemiMajor];
   const MeridianSeries s{p->slot[kFwdE0], p->slot[kFwdE0 + 1], p->slot[kFwdE0 + 2], p->slot[kFwdE0 + 3]};
-  const double m = MeridianDistance(a, s, phi);
+  const double sin_phi = std::sin(phi);
+  const double cos_phi = std::cos(phi);
+  const double m = MeridianDistance(a, s, phi, sin_phi, cos_phi);
   if (pole_case && (phi == kHalfPi || phi == -kHalfPi)) {
     xy[0] = 0;
     xy[1] = k0 * (m - m0);
@@ -62,30 +103,36 @@ void EllipsoidForward(double xy[2], double phi, double dlam, double k0, double m
   }
   const double e2 = p->slot[kEcc2];
   const double ep2 = p->slot[kEccP2];
-  const double sin_phi = std::sin(phi);
-  const double cos_phi = std::cos(phi);
-  const double tan_phi = std::tan(phi);
+  const double tan_phi = sin_phi / cos_phi;
   const double n = a / std::sqrt(1 - e2 * sin_phi * sin_phi);
   const double t = tan_phi * tan_phi;
   const double c = ep2 * cos_phi * cos_phi;
   const double A = dlam * cos_phi;
   const double A2 = A * A;
-  xy[0] = k0 * n *
-          (A + (1 - t + c) * A * A2 / 6 + (5 - 18 * t + t * t + 72 * c - 58 * ep2) * A * A2 * A2 / 120);
-  xy[1] = k0 * (m - m0 +
-                n * tan_phi *
-                    (A2 / 2 + (5 - t + 9 * c + 4 * c * c) * A2 * A2 / 24 +
-                     (61 - 58 * t + t * t + 600 * c - 330 * ep2) * A2 * A2 * A2 / 720));
+  // The series in powers of A, nested (Horner) so that little waits on A.
+  const double x3 = (1 - t + c) * (1.0 / 6);
+  const double x5 = (5 - 18 * t + t * t + 72 * c - 58 * ep2) * (1.0 / 120);
+  const double y4 = (5 - t + 9 * c + 4 * c * c) * (1.0 / 24);
+  const double y6 = (61 - 58 * t + t * t + 600 * c - 330 * ep2) * (1.0 / 720);
+  xy[0] = k0 * n * A * (1 + A2 * (x3 + A2 * x5));
+  xy[1] = k0 * (m - m0 + n * tan_phi * A2 * (0.5 + A2 * (y4 + A2 * y6)));
 }
 
 void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, double k0, double m0,
                       const LLNE_PARAMS* p) {
+  // The divisions are arranged so that few of them wait on each other:
+  // mu = (y / k0 + M0) / (a e0) with 1 / (a e0) from the set-up,
+  // D = x / (k0 N1) = x sqrt(w) / (k0 a) and
+  // F = N1 tan(phi1) / R1 = tan(phi1) w a / (a (1 - e^2)).
   const double lam0 = p->slot[kMeridian];
-  const double m = y / k0 + m0;
-  const double ae0 = p->slot[kInvAE0];
-  const double mu = ae0 != 0 ? m / ae0 : 0;
-  const double phi1 = mu + p->slot[kInvJ1] * std::sin(2 * mu) + p->slot[kInvJ1 + 1] * std::sin(4 * mu) +
-                      p->slot[kInvJ1 + 2] * std::sin(6 * mu);
+  const double a = p->slot[kSemiMajor];
+  const double a_one_minus_e2 = p->slot[kInvAOneMinusE2];
+  const double mu = (y * (1 / k0) + m0) * p->slot[kInvOneOverAE0];  // 0 when a e0 is
+  const double sin_mu = std::sin(mu);
+  const double cos_mu = std::cos(mu);
+  const MultipleSines m2 = SinesOfMultiples(sin_mu, cos_mu);
+  const double delta = p->slot[kInvJ1] * m2.s2 + p->slot[kInvJ1 + 1] * m2.s4 + p->slot[kInvJ1 + 2] * m2.s6;
+  const double phi1 = mu + delta;
   if (phi1 == kHalfPi || phi1 == -kHalfPi) {
     *lat_deg = y >= 0 ? 90 : -90;
     *lon_deg = lam0 * kRadToDeg;
@@ -93,30 +140,29 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, doub
   }
   const double e2 = p->slot[kEcc2];
   const double ep2 = p->slot[kEccP2];
-  const double sin1 = std::sin(phi1);
-  const double cos1 = std::cos(phi1);
-  const double tan1 = std::tan(phi1);
+  const double x_over_k0a = a != 0 ? x / (k0 * a) : 0;
+  const double a_over_a1e2 = a_one_minus_e2 != 0 ? a / a_one_minus_e2 : 0;
+  double sin1, cos1;
+  SinCosOfSum(sin_mu, cos_mu, delta, phi1, &sin1, &cos1);
+  const double inv_cos1 = 1 / cos1;
+  const double tan1 = sin1 * inv_cos1;
   double w = 1 - e2 * sin1 * sin1;
   if (w < 0) w = 0;
-  double n1 = 0, r1 = 0;
+  // D squared needs no square root, so the latitude does not wait for it.
+  double d = 0, d2 = 0, f = 0;  // all 0 when N1 and R1 are (w = 0)
   if (w != 0) {
-    const double root = std::sqrt(w);
-    n1 = p->slot[kSemiMajor] / root;
-    r1 = p->slot[kInvAOneMinusE2] / (w * root);
+    d2 = x_over_k0a * x_over_k0a * w;
+    f = tan1 * w * a_over_a1e2;
+    d = x_over_k0a * std::sqrt(w);
   }
   const double c1 = ep2 * cos1 * cos1;
   const double t1 = tan1 * tan1;
-  const double d = n1 != 0 ? x / (k0 * n1) : 0;
-  const double f = r1 != 0 ? n1 * tan1 / r1 : 0;
-  const double d2 = d * d;
-  const double phi = phi1 - f * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d2 * d2 / 24 +
-                                 (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d2 * d2 * d2 /
-                                     720);
-  const double dlam =
-      cos1 != 0 ? (d - (1 + 2 * t1 + c1) * d * d2 / 6 +
-                   (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d * d2 * d2 / 120) /
-                      cos1
-                : 0;
+  const double p4 = (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * (1.0 / 24);
+  const double p6 = (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * (1.0 / 720);
+  const double l3 = (1 + 2 * t1 + c1) * (1.0 / 6);
+  const double l5 = (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * (1.0 / 120);
+  const double phi = phi1 - f * d2 * (0.5 - d2 * (p4 - d2 * p6));
+  const double dlam = cos1 != 0 ? d * (1 - d2 * (l3 - d2 * l5)) * inv_cos1 : 0;
   *lon_deg = (lam0 + dlam) * kRadToDeg;
   *lat_deg = phi * kRadToDeg;
 }

@@ -22,6 +22,7 @@ inline constexpr int kFwdLimit4 = 72;
 inline constexpr int kInvE0OrRadius = 5;  // ellipsoid: e0; sphere: the radius
 inline constexpr int kInvE1Prime = 6;
 inline constexpr int kInvAE0 = 7;         // a * e0
+inline constexpr int kInvOneOverAE0 = 11;  // 1 / (a * e0), 0 when a * e0 is 0
 inline constexpr int kInvJ1 = 8;          // J1, J2, J3 in 8 to 10
 inline constexpr int kInvAOneMinusE2 = 12;
 inline constexpr int kInvFalseEasting = 33;
@@ -36,10 +37,12 @@ MeridianSeries MeridianCoefficients(const LLNE_PARAMS* p);
 
 // Meridian distance from the equator to latitude phi (radians), metres.
 double MeridianDistance(double a, const MeridianSeries& s, double phi);
+// The same with sin phi and cos phi already at hand.
+double MeridianDistance(double a, const MeridianSeries& s, double phi, double sin_phi, double cos_phi);
 
 // Writes e0-e3 into forward slots 36-39 and returns them.
 MeridianSeries StoreForwardCoefficients(LLNE_PARAMS* p);
-// Writes the inverse constants of slots 5-10 and 12.
+// Writes the inverse constants of slots 5-12.
 void StoreInverseCoefficients(LLNE_PARAMS* p, const MeridianSeries& s);
 
 // Ellipsoid series forward: (x, y) relative to the false origin. The pole
