@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -112,6 +113,62 @@ TEST(MessageTest, ASendToAnotherThreadBlocksUntilThatThreadHasHandledIt) {
     }
   }
   DestroyWindow(hwnd);
+}
+
+TEST(MessageTest, AWaitThatOnlyPeeksWithoutRemovingStillRunsIncomingSends) {
+  // A thread waiting for a worker in steps, peeking between them, lets the
+  // worker's send through and leaves its own posted messages queued.
+  Recorder rec;
+  HWND hwnd = CreateRecordingWindow(rec);
+  PostMessage(hwnd, WM_USER + 1, 0, 0);
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    SendMessage(hwnd, WM_USER + 2, 0, 0);
+    finished = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  MSG msg;
+  while (!finished && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    PeekMessage(&msg, hwnd, 0, 0, PM_NOREMOVE);
+  }
+  worker.join();
+  EXPECT_EQ(rec.messages(WM_USER, WM_USER + 9), std::vector<UINT>{WM_USER + 2});
+  ASSERT_TRUE(PeekMessage(&msg, hwnd, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 1u);
+  DestroyWindow(hwnd);
+}
+
+TEST(MessageTest, ManyThreadsSendingAcrossWindowsThatSendOnFinishEverySend) {
+  // Each handler of window k sends on to window k+1 once; senders hit all
+  // windows at once, so handlers block on each other in every order.
+  constexpr int kWindows = 3, kSenders = 4, kEach = 100;
+  Recorder recs[kWindows];
+  HWND windows[kWindows] = {};
+  for (int k = 0; k < kWindows; ++k) {
+    recs[k].react = [&windows, k](HWND, UINT m, WPARAM w, LPARAM, LRESULT* result) {
+      if (m != WM_USER + 1) return false;
+      *result = w > 0 ? 1 + SendMessage(windows[(k + 1) % kWindows], WM_USER + 1, w - 1, 0) : 1;
+      return true;
+    };
+  }
+  std::vector<std::unique_ptr<WindowThread>> owners;
+  for (int k = 0; k < kWindows; ++k) {
+    owners.push_back(std::make_unique<WindowThread>(recs[k]));
+    windows[k] = owners.back()->hwnd();
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> senders;
+  for (int s = 0; s < kSenders; ++s)
+    senders.emplace_back([&, s] {
+      for (int i = 0; i < kEach; ++i)
+        if (SendMessage(windows[(s + i) % kWindows], WM_USER + 1, 2, 0) != 3) wrong++;
+    });
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  std::size_t handled = 0;
+  for (const auto& rec : recs) handled += rec.count(WM_USER + 1);
+  EXPECT_EQ(handled, static_cast<std::size_t>(kSenders * kEach * 3));
 }
 
 TEST(MessageTest, ThreadsSendingToEachOtherHandleTheNestedSendsWhileBlocked) {
