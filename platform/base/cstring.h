@@ -50,6 +50,10 @@ class CString {
     s_.assign(text);
     return *this;
   }
+  CString& operator=(const std::string& text) {
+    s_ = text;
+    return *this;
+  }
 
   // Length and access.
   int GetLength() const { return static_cast<int>(s_.size()); }
@@ -79,6 +83,10 @@ class CString {
     return *this;
   }
   CString& operator+=(std::string_view text) {
+    s_ += text;
+    return *this;
+  }
+  CString& operator+=(const std::string& text) {
     s_ += text;
     return *this;
   }

@@ -32,6 +32,13 @@ TEST(CStringTest, ConstructionAndAccess) {
   EXPECT_TRUE(s.IsEmpty());
   CString bytes(std::string("a\0b", 3));
   EXPECT_EQ(bytes.GetLength(), 3);  // a byte string
+  std::string text = "std";
+  CString fromStd;
+  fromStd = text;
+  fromStd += text;
+  fromStd += std::string_view("!");
+  EXPECT_EQ(fromStd, "stdstd!");
+  EXPECT_EQ(fromStd.str(), "stdstd!");
 }
 
 TEST(CStringTest, ConcatenationAndComparison) {
