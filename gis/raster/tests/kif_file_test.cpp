@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 
+#include "gis/core/escape.h"
 #include "gis/raster/kif_upgrade.h"
 #include "gis/raster/tests/kif_bytes.h"
 #include "platform/base/file.h"
@@ -634,6 +635,24 @@ TEST_F(KifFunctions, TranslateKeepsSeismicTracesAddressable) {
     const auto sample = static_cast<std::size_t>(kif::SeismicSampleOffset(static_cast<std::int64_t>(at), trace, 4, 2));
     EXPECT_EQ(got.get<std::int16_t>(sample), (col - 3) * 100 + 3);
   }
+}
+
+// A cancel stops creation, filling and zeroing; a new file does not stay.
+TEST_F(KifFunctions, CancelStopsLongOperations) {
+  const std::string path = Path("cancel");
+  const Bytes b = Strip();
+  WriteFile(path, b);
+  const KIF_HEAD t = Template(1, 100, 1, 50, 2, 1);
+  const GEO_REC geo = Geo(2);
+  char work[64];
+
+  GIS_Escape(1);
+  EXPECT_EQ(KIF_NEW(Path("new").c_str(), &t, &geo, Comments().data()), -2);
+  EXPECT_EQ(KIF_SET(path.c_str(), 1, 9, work, sizeof work), -2);
+  EXPECT_EQ(KIF_ZERO(path.c_str(), work, sizeof work), -2);
+  GIS_Escape(0);
+  EXPECT_FALSE(Exists(Path("new")));
+  EXPECT_EQ(ReadFile(path).data(), b.data());
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gis/core/escape.h"
 #include "gis/raster/tests/kif_bytes.h"
 
 namespace {
@@ -214,8 +215,8 @@ TEST_F(KifUpgrade, OtherVersionsAndFiles) {
   EXPECT_EQ(KIF_30_To_31(Path("missing").c_str()), -21);
 }
 
-// A failure part-way leaves the original as it was and nothing beside it;
-// a success keeps the file's permissions.
+// A failure or a cancel part-way leaves the original as it was and nothing
+// beside it; a success keeps the file's permissions.
 TEST_F(KifUpgrade, FailureLeavesTheOriginalUntouched) {
   Head h = Float30(2);
   Bytes b = kiftest::MakeFile(h);
@@ -230,6 +231,12 @@ TEST_F(KifUpgrade, FailureLeavesTheOriginalUntouched) {
 
   b.resize(b.size() + 4);
   WriteFile(path, b);
+  GIS_Escape(1);
+  EXPECT_EQ(KIF_30_To_31(path.c_str()), -2);
+  GIS_Escape(0);
+  EXPECT_EQ(ReadFile(path).data(), b.data());
+  EXPECT_EQ(Files(dir_), std::vector<std::string>{"broken.ZRB_QIF"});
+
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   EXPECT_EQ(KIF_30_To_31(path.c_str()), 0);
   struct stat st;
