@@ -98,6 +98,12 @@ TEST(NewFile, MissingFolderIsABadParameterOtherFailuresAreTempFileErrors) {
     ::mkdir((tmp / "locked").c_str(), 0500);
     EXPECT_EQ(NEW_FILE(out, (tmp / "locked").c_str(), nullptr), -70);
   }
+  // A path that would not fit the caller's 260 bytes is refused.
+  const std::string deep = tmp.path() + "/" + std::string(250 - tmp.path().size(), 'd');
+  ASSERT_TRUE(fs::create_directory(deep));
+  EXPECT_EQ(NEW_FILE(out, deep.c_str(), nullptr), -70);
+  EXPECT_STREQ(out, "untouched");
+  EXPECT_TRUE(fs::is_empty(deep));
 }
 
 TEST(NewFile, NamesStayUniqueWithinTheProcessEvenWhenFilesAreRemoved) {
