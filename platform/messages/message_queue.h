@@ -60,8 +60,9 @@ namespace plat {
 // (a posted or sent message, quit, a timer coming due), from whichever
 // thread caused it. The hook must return quickly and must not call this
 // layer; it schedules a pump in its loop, which then calls PeekMessage with
-// PM_REMOVE and DispatchMessage until nothing is left. Calls may repeat, so
-// the hook should fold them. A null hook removes it; once this returns, the
+// PM_REMOVE and DispatchMessage until nothing is left. The hook is also
+// called once right after it is installed; calls may repeat, so the hook
+// should fold them. A null hook removes it; once this returns, the
 // old hook is not called any more.
 using MessageQueueHook = void (*)(void* context);
 void SetMessageQueueHook(MessageQueueHook hook, void* context);
