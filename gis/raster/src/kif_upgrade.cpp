@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -170,7 +172,12 @@ int CreateBeside(const std::string& path, plat::File& file, std::string* name) {
 extern "C" {
 
 int KIF_30_To_31(const char* path) {
-  const std::string name = kif::CopyPath(path);
+  // The copy replaces the file a link points to, not the link.
+  std::string name = kif::CopyPath(path);
+  if (char* real = ::realpath(name.c_str(), nullptr)) {
+    name = real;
+    std::free(real);
+  }
   OpenFile src;
   if (int rc = kif::OpenKif(name, OpenMode::ReadWrite, src, false); rc != 0) return rc;
   if (!kif::HasKifBanner(src.head)) return kErrImageNotImage;
@@ -185,6 +192,9 @@ int KIF_30_To_31(const char* path) {
 
   int rc = CopyFile(src.file, src.length, copy);
   if (rc == 0) rc = UpgradeCopy(copy, src.head);
+  // The copy takes the original's owner where the process may give it
+  // (EPERM otherwise: the copy stays the caller's).
+  if (rc == 0 && ::fchown(copy.fd(), st.st_uid, st.st_gid) != 0 && errno != EPERM) rc = kErrImageIo;
   if (rc == 0 && (::fchmod(copy.fd(), st.st_mode & 07777) != 0 || copy.sync() != FileStatus::Ok ||
                   copy.close() != FileStatus::Ok)) {
     rc = kErrImageIo;

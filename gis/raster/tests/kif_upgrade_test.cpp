@@ -246,6 +246,21 @@ TEST_F(KifUpgrade, FailureLeavesTheOriginalUntouched) {
   EXPECT_EQ(Files(dir_), std::vector<std::string>{"broken.ZRB_QIF"});
 }
 
+// Through a symbolic link the file it names is upgraded; the link stays.
+TEST_F(KifUpgrade, LinkedFileIsUpgradedInItsFolder) {
+  ASSERT_EQ(::mkdir(Path("data").c_str(), 0700), 0);
+  const std::string target = Path("data/map.ZRB_QIF");
+  WriteFile(target, kiftest::MakeFile(Float30(1)));
+  const std::string link = Path("map.ZRB_QIF");
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(KIF_30_To_31(link.c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(target).textAt(16, 8), "3.1");
+  EXPECT_EQ(Files(Path("data")), std::vector<std::string>{"map.ZRB_QIF"});
+}
+
 // ---------------------------------------------------------------------------
 
 struct KindCase {
