@@ -23,7 +23,6 @@ class XvfFile {
   bool write(const void* data, std::size_t n);
 
   std::uint64_t position() const { return position_; }
-  plat::File& file() { return file_; }
 
  private:
   plat::File file_;
