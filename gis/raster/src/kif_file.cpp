@@ -128,9 +128,9 @@ int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const ch
   kif::CopyText(head.x_unit, sizeof head.x_unit, unit, std::strlen(unit));
   kif::CopyText(head.y_unit, sizeof head.y_unit, unit, std::strlen(unit));
   head.coord_kind = coord_kind;
-  // Sizes are worked out in 64 bits; a file that passes 2 GiB is refused
-  // after creation (-29), so the header fields below are only kept when
-  // they fit.
+  // Sizes are worked out in 64 bits. A file that passes 2 GiB is refused
+  // after creation (-29), so the clamped fields below reach only files
+  // whose values fit.
   const std::int64_t data_offset = kif::DataOffset(t.n_channels);
   const std::int64_t line_bytes = std::int64_t{type->bytes} * (std::int64_t{t.last_col} - t.first_col + 1);
   const std::int64_t size =
