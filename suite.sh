@@ -63,7 +63,7 @@ case "${1:-}" in
     configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZER=tsan -DKRV_BENCHMARKS=OFF
     cmake --build build/tsan -j "$jobs" --target tsan_tests
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-    (cd build/tsan && ctest --output-on-failure -j "$jobs" -L tsan --no-tests=ignore) || status=1
+    (cd build/tsan && ctest --output-on-failure -j "$jobs" -L tsan) || status=1
     exit $status
     ;;
   run)

@@ -39,9 +39,17 @@ function(krv_add_tests name)
     list(APPEND labels tsan)
     add_dependencies(tsan_tests ${name})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  # Labels and environment are applied to every discovered test from an
+  # include file: passing a list through gtest_discover_tests' PROPERTIES
+  # loses its separators. Tests never reach the user's own documents folder
+  # or registry store: both default to folders inside the build tree.
+  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+  set(env "QT_QPA_PLATFORM=offscreen" "KRV_DOCUMENTS_DIR=${home}/Documents"
+    "KRV_REGISTRY_ROOT=${home}/registry" "XDG_CONFIG_HOME=${home}/config" ${T_ENV})
+  set(extra "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${extra}" "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${extra}")
 endfunction()
 
 # krv_add_benchmark(<name> SOURCES ... LIBS ...)
