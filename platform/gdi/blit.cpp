@@ -1,0 +1,269 @@
+// Block transfers: BitBlt, StretchBlt, PatBlt and DIB lines.
+#include <cstring>
+#include <functional>
+
+#include "platform/gdi/blit.h"
+#include "platform/gdi/colour.h"
+#include "platform/gdi/internal.h"
+
+using namespace plat::gdi;
+
+namespace {
+
+int RopCode(DWORD rop) { return static_cast<int>((rop >> 16) & 0xFF); }
+bool UsesSource(int code) { return ((code >> 2) & 0x33) != (code & 0x33); }
+bool UsesPattern(int code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+
+// Maps destination offsets 0..n-1 onto source offsets 0..m-1 (nearest),
+// reversed when `flip`.
+std::vector<int> Axis(int n, int m, bool flip) {
+  std::vector<int> map(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    long long j = (static_cast<long long>(2 * i + 1) * m) / (2LL * n);
+    map[static_cast<size_t>(i)] = flip ? m - 1 - static_cast<int>(j) : static_cast<int>(j);
+  }
+  return map;
+}
+
+// Source rows already in the destination's pixel form; row() returns null
+// for rows that are not there. Columns outside 0..w-1 are not drawn.
+struct Source {
+  int w = 0, h = 0;
+  std::function<const std::uint32_t*(int)> row;
+};
+
+// The transfer itself, in device pixels of the destination. A null source
+// means a pattern-only operation.
+void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, int w, int h,
+              const Source* src, int xs, int ys, int ws, int hs, int code) {
+  bool flipX = false, flipY = false;
+  if (w < 0) { x += w; w = -w; flipX = !flipX; }
+  if (h < 0) { y += h; h = -h; flipY = !flipY; }
+  if (ws < 0) { xs += ws; ws = -ws; flipX = !flipX; }
+  if (hs < 0) { ys += hs; hs = -hs; flipY = !flipY; }
+  if (w == 0 || h == 0 || (src && (ws == 0 || hs == 0))) return;
+  Ink pat = UsesPattern(code) ? BrushInk(dst, dst.st.brush.get(), c.mono) : Ink{};
+  if (UsesPattern(code) && pat.kind == Ink::None) pat = SolidInk(0, c.mono);  // null brush: black
+  bool direct = src && ws == w && hs == h && !flipX && !flipY;
+  std::vector<int> mx, my;
+  if (src && !direct) {
+    mx = Axis(w, ws, flipX);
+    my = Axis(h, hs, flipY);
+  }
+  int y0 = std::max<int>(y, clip.bounds.top), y1 = std::min<int>(y + h, clip.bounds.bottom);
+  for (int yy = y0; yy < y1; ++yy) {
+    const std::uint32_t* srow = nullptr;
+    if (src) {
+      int sy = ys + (direct ? yy - y : my[static_cast<size_t>(yy - y)]);
+      if (sy < 0 || sy >= src->h || !(srow = src->row(sy))) continue;
+    }
+    std::uint32_t* drow = c.row(yy);
+    clip.spans(yy, x, x + w, [&](int a, int b) {
+      if (src) {
+        // Narrow to the columns whose source lies inside the source.
+        if (direct) {
+          a = std::max(a, x - xs);
+          b = std::min(b, x - xs + src->w);
+          if (a >= b) return;
+          if (code == 0xCC) {
+            std::memcpy(drow + a, srow + (xs + a - x), static_cast<size_t>(b - a) * 4);
+            return;
+          }
+        }
+        for (int xx = a; xx < b; ++xx) {
+          int sx = xs + (direct ? xx - x : mx[static_cast<size_t>(xx - x)]);
+          if (sx < 0 || sx >= src->w) continue;
+          std::uint32_t p = 0;
+          if (pat.kind != Ink::None) {
+            bool skipped;
+            p = pat.kind == Ink::Solid ? pat.solid : pat.at(xx, yy, &skipped);
+          }
+          drow[xx] = Rop3(code, p, srow[sx], drow[xx]);
+        }
+        return;
+      }
+      if (code == 0xF0 && pat.kind == Ink::Solid) {
+        std::fill(drow + a, drow + b, pat.solid);
+        return;
+      }
+      for (int xx = a; xx < b; ++xx) {
+        std::uint32_t p = 0;
+        if (pat.kind != Ink::None) {
+          bool skipped;
+          p = pat.kind == Ink::Solid ? pat.solid : pat.at(xx, yy, &skipped);
+        }
+        drow[xx] = Rop3(code, p, 0, drow[xx]);
+      }
+    });
+  }
+}
+
+BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs,
+                DWORD rop) {
+  DcObj* dst = Dc(hdst);
+  int code = RopCode(rop);
+  if (!dst) return FALSE;
+  if (!UsesSource(code)) {
+    Drawing d(dst);
+    POINT p = d.dev(x, y);
+    Transfer(*dst, d.c, d.clip, p.x, p.y, w, h, nullptr, 0, 0, 0, 0, code);
+    return TRUE;
+  }
+  DcObj* src = Dc(hsrc);
+  if (!src) return FALSE;
+  auto ds = dst->surface, ss = src->surface;
+  std::unique_lock<std::mutex> l1(ds->mutex(), std::defer_lock), l2;
+  if (ds == ss) l1.lock();
+  else {
+    l2 = std::unique_lock<std::mutex>(ss->mutex(), std::defer_lock);
+    std::lock(l1, l2);
+  }
+  Canvas c = Canvas::Of(*ds), sc = Canvas::Of(*ss);
+  ClipArea clip = ClipOf(*dst, c);
+  // Within one surface the source is read from a copy, so overlapping
+  // moves see the pixels as they were.
+  std::vector<std::uint32_t> snapshot;
+  if (ds == ss) {
+    snapshot.resize(static_cast<size_t>(sc.w) * sc.h);
+    for (int r = 0; r < sc.h; ++r) std::memcpy(&snapshot[static_cast<size_t>(r) * sc.w], sc.row(r), static_cast<size_t>(sc.w) * 4);
+    sc.bits = snapshot.data();
+    sc.stride = sc.w;
+  }
+  std::vector<std::uint32_t> converted(static_cast<size_t>(sc.w));
+  std::uint32_t srcBk = plat::ColorToPixel(src->st.bk) & 0xFFFFFF;
+  std::uint32_t fg = PixelFor(dst->st.text, c.mono), bg = PixelFor(dst->st.bk, c.mono);
+  Source s;
+  s.w = sc.w;
+  s.h = sc.h;
+  s.row = [&](int r) -> const std::uint32_t* {
+    const std::uint32_t* row = sc.row(r);
+    if (sc.mono == c.mono) return row;
+    for (int i = 0; i < sc.w; ++i) {
+      if (sc.mono) converted[static_cast<size_t>(i)] = (row[i] & 0xFFFFFF) ? bg : fg;
+      else converted[static_cast<size_t>(i)] = (row[i] & 0xFFFFFF) == srcBk ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+    return converted.data();
+  };
+  Transfer(*dst, c, clip, dst->toDevX(x), dst->toDevY(y), w, h, &s, src->toDevX(xs), src->toDevY(ys), ws, hs, code);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
+  return SurfaceBlt(dst, x, y, w, h, src, xs, ys, w, h, rop);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+  return SurfaceBlt(dst, x, y, w, h, src, xs, ys, ws, hs, rop);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
+  if (UsesSource(RopCode(rop))) return FALSE;
+  return SurfaceBlt(dc, x, y, w, h, nullptr, 0, 0, 0, 0, rop);
+}
+
+namespace {
+
+// Decodes the rows of a device-independent bitmap, top-down row numbers.
+struct DibReader {
+  const BITMAPINFOHEADER* hd = nullptr;
+  const RGBQUAD* table = nullptr;
+  int tableSize = 0;
+  const std::uint8_t* bits = nullptr;
+  int width = 0, height = 0, bpp = 0;
+  size_t stride = 0;
+  bool bottomUp = true;
+  UINT start = 0, lines = 0;  // scan lines present, in memory order
+  bool mono = false;
+  std::vector<std::uint32_t> out;
+
+  bool Init(const BITMAPINFO* info, const void* data, UINT usage, bool monoDest) {
+    if (!info || !data || usage != DIB_RGB_COLORS) return false;
+    hd = &info->bmiHeader;
+    bpp = hd->biBitCount;
+    if (hd->biCompression != BI_RGB || hd->biWidth <= 0 || hd->biHeight == 0) return false;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    width = hd->biWidth;
+    bottomUp = hd->biHeight > 0;
+    height = bottomUp ? hd->biHeight : -hd->biHeight;
+    stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
+    if (bpp <= 8) {
+      tableSize = hd->biClrUsed ? static_cast<int>(std::min<DWORD>(hd->biClrUsed, 1u << bpp)) : 1 << bpp;
+      table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(info) + hd->biSize);
+    }
+    bits = static_cast<const std::uint8_t*>(data);
+    lines = static_cast<UINT>(height);
+    mono = monoDest;
+    out.resize(static_cast<size_t>(width));
+    return true;
+  }
+
+  std::uint32_t Colour(BYTE r, BYTE g, BYTE b) const { return plat::gdi::PixelFor(RGB(r, g, b), mono); }
+
+  const std::uint32_t* Row(int r) {
+    UINT scan = static_cast<UINT>(bottomUp ? height - 1 - r : r);
+    if (scan < start || scan >= start + lines) return nullptr;
+    const std::uint8_t* line = bits + (scan - start) * stride;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t& o = out[static_cast<size_t>(x)];
+      switch (bpp) {
+        case 1:
+        case 4:
+        case 8: {
+          int per = 8 / bpp, shift = 8 - bpp * (x % per + 1);
+          int idx = (line[x / per] >> shift) & ((1 << bpp) - 1);
+          o = idx < tableSize ? Colour(table[idx].rgbRed, table[idx].rgbGreen, table[idx].rgbBlue)
+                              : Colour(0, 0, 0);
+          break;
+        }
+        case 16: {
+          // X1R5G5B5; five bits widen to eight by repeating their top bits,
+          // so that full scale stays full scale.
+          unsigned v = line[2 * x] | (line[2 * x + 1] << 8);
+          auto widen = [](unsigned f) { return static_cast<BYTE>((f << 3) | (f >> 2)); };
+          o = Colour(widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31));
+          break;
+        }
+        case 24: o = Colour(line[3 * x + 2], line[3 * x + 1], line[3 * x]); break;
+        default: o = Colour(line[4 * x + 2], line[4 * x + 1], line[4 * x]); break;
+      }
+    }
+    return out.data();
+  }
+};
+
+int DibTransfer(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, UINT start,
+                UINT lines, bool limited, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  DcObj* dc = Dc(hdc);
+  if (!dc) return 0;
+  Drawing d(dc);
+  DibReader dib;
+  if (!dib.Init(info, bits, usage, d.c.mono)) return 0;
+  if (limited) {
+    dib.start = start;
+    dib.lines = lines;
+  }
+  // Source rectangles count rows from the bottom of a bottom-up bitmap.
+  int top = dib.bottomUp ? dib.height - (ys + hs) : ys;
+  Source s;
+  s.w = dib.width;
+  s.h = dib.height;
+  s.row = [&](int r) { return dib.Row(r); };
+  POINT p = d.dev(x, y);
+  Transfer(*dc, d.c, d.clip, p.x, p.y, w, h, &s, xs, top, ws, hs, RopCode(rop));
+  return limited ? static_cast<int>(lines) : std::abs(hs);
+}
+
+}  // namespace
+
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT start, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage) {
+  return DibTransfer(dc, x, y, static_cast<int>(w), static_cast<int>(h), xs, ys, static_cast<int>(w),
+                     static_cast<int>(h), start, lines, true, bits, info, usage, SRCCOPY);
+}
+
+int StretchDIBits(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop) {
+  return DibTransfer(dc, x, y, w, h, xs, ys, ws, hs, 0, 0, false, bits, info, usage, rop);
+}

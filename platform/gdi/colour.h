@@ -1,0 +1,24 @@
+// Colour words and system colours.
+//
+// The suite's colour word is the COLORREF, 0x00BBGGRR. Surfaces hold Qt's
+// 0xAARRGGBB order; ColorToPixel and PixelToColor are the only conversion
+// between the two.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gdi/gdi_types.h"
+
+namespace plat {
+
+inline constexpr std::uint32_t ColorToPixel(COLORREF c) {
+  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline constexpr COLORREF PixelToColor(std::uint32_t p) {
+  return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+}
+
+}  // namespace plat
+
+// Fixed colours of the classic light scheme; 0 for an unknown index.
+COLORREF GetSysColor(int index);

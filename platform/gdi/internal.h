@@ -1,0 +1,294 @@
+// Inside the drawing layer: objects, the handle table, regions and the
+// pixel routines every drawing call goes through.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFont>
+
+#include "platform/gdi/gdi_types.h"
+#include "platform/gdi/surface.h"
+#include "platform/gdi/text.h"
+
+namespace plat::gdi {
+
+// ---------------------------------------------------------------- regions
+
+// A set of pixels kept as horizontal bands, each band a sorted list of
+// disjoint, non-touching spans [x0, x1). Bands are sorted, disjoint, never
+// empty, and two touching bands never have the same spans.
+class Region {
+ public:
+  struct Band {
+    int y0, y1;
+    std::vector<int> xs;  // x0, x1, x0, x1, ...
+    bool operator==(const Band&) const = default;
+  };
+
+  Region() = default;
+  static Region Rect(int left, int top, int right, int bottom);
+  // rows[i] holds the spans of row y0 + i (sorted, disjoint).
+  static Region FromRows(int y0, const std::vector<std::vector<int>>& rows);
+  static Region Combine(const Region& a, const Region& b, int op);
+
+  bool empty() const { return bands_.empty(); }
+  int type() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+  RECT box() const;
+  bool contains(int x, int y) const;
+  const Band* bandAt(int y) const;
+  void offset(int dx, int dy);
+  const std::vector<Band>& bands() const { return bands_; }
+  bool operator==(const Region&) const = default;
+
+ private:
+  std::vector<Band> bands_;
+};
+
+// Pixel-centre scan conversion of closed polygons.
+Region PolygonRegion(const POINT* pts, const int* counts, int polygons, int fillMode);
+// Shapes inscribed in the box [l, r) x [t, b).
+Region EllipseRegion(int l, int t, int r, int b);
+Region RoundRectRegion(int l, int t, int r, int b, int cornerW, int cornerH);
+// The pixels of `rgn` within w columns or h rows of its outside.
+Region FrameOf(const Region& rgn, int w, int h);
+
+// ---------------------------------------------------------------- objects
+
+struct GdiObject {
+  explicit GdiObject(UINT t) : type(t) {}
+  virtual ~GdiObject() = default;
+  const UINT type;
+  bool stock = false;
+};
+
+struct PenObj : GdiObject {
+  PenObj() : GdiObject(OBJ_PEN) {}
+  int style = PS_SOLID;
+  int width = 0;
+  COLORREF colour = 0;
+};
+
+struct BrushObj : GdiObject {
+  BrushObj() : GdiObject(OBJ_BRUSH) {}
+  UINT style = BS_SOLID;
+  COLORREF colour = 0;
+  int hatch = 0;
+  // Pattern brushes: a copy of the bitmap's pixels.
+  int pw = 0, ph = 0;
+  bool monoPattern = false;
+  std::vector<std::uint32_t> pattern;
+  HBITMAP source = nullptr;
+};
+
+struct FontObj : GdiObject {
+  FontObj() : GdiObject(OBJ_FONT) {}
+  LOGFONT lf{};
+  std::once_flag made;
+  QFont qfont;
+  const QFont& font();
+};
+
+struct BitmapObj : GdiObject {
+  BitmapObj() : GdiObject(OBJ_BITMAP) {}
+  std::shared_ptr<GdiSurface> surface;
+  void* dibBits = nullptr;  // DIB sections: the caller-visible pixels
+  std::unique_ptr<std::uint32_t[]> dibStore;
+};
+
+struct RegionObj : GdiObject {
+  RegionObj() : GdiObject(OBJ_REGION) {}
+  Region rgn;
+};
+
+struct PaletteObj : GdiObject {
+  PaletteObj() : GdiObject(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+struct DcState {
+  std::shared_ptr<PenObj> pen;
+  std::shared_ptr<BrushObj> brush;
+  std::shared_ptr<FontObj> font;
+  std::shared_ptr<BitmapObj> bitmap;  // memory contexts
+  std::shared_ptr<PaletteObj> palette;
+  COLORREF text = 0;
+  COLORREF bk = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  UINT align = 0;
+  int extra = 0;
+  int fillMode = ALTERNATE;
+  int stretchMode = BLACKONWHITE;
+  POINT cur{0, 0};
+  POINT winOrg{0, 0};
+  POINT vpOrg{0, 0};
+  POINT brushOrg{0, 0};
+  std::optional<Region> clip;  // device coordinates
+};
+
+struct DcObj : GdiObject {
+  DcObj() : GdiObject(OBJ_DC) {}
+  bool memory = false;
+  std::shared_ptr<GdiSurface> surface;  // the surface drawn into now
+  DcState st;
+  std::vector<DcState> saved;
+  int dashPos = 0;
+  bool logging = false;
+  std::vector<TextLogEntry> log;
+
+  int toDevX(int x) const { return x - st.winOrg.x + st.vpOrg.x; }
+  int toDevY(int y) const { return y - st.winOrg.y + st.vpOrg.y; }
+};
+
+// The handle table. A handle is the object's address; it is valid from
+// creation until DeleteObject/DeleteDC, while the object itself lives on as
+// long as a context holds it.
+void* Register(std::shared_ptr<GdiObject> obj);
+std::shared_ptr<GdiObject> Lookup(const void* handle);
+template <class T>
+std::shared_ptr<T> LookupAs(const void* handle, UINT type) {
+  auto obj = Lookup(handle);
+  if (!obj || obj->type != type) return nullptr;
+  return std::static_pointer_cast<T>(obj);
+}
+bool Unregister(const void* handle);
+
+inline DcObj* Dc(HDC h) {
+  // Contexts are used by one thread at a time; the table only checks that
+  // the handle is live.
+  auto p = LookupAs<DcObj>(h, OBJ_DC);
+  return p.get();
+}
+std::shared_ptr<GdiObject> Stock(int index);
+std::shared_ptr<BitmapObj> StockBitmap();
+
+// ---------------------------------------------------------------- pixels
+
+// A surface's pixels while its lock is held.
+struct Canvas {
+  std::uint32_t* bits = nullptr;
+  std::ptrdiff_t stride = 0;  // in pixels
+  int w = 0, h = 0;
+  bool mono = false;
+  std::uint32_t* row(int y) const { return bits + y * stride; }
+  static Canvas Of(GdiSurface& s);
+};
+
+// Where a context may draw: the surface bounds, narrowed by its clip region.
+struct ClipArea {
+  RECT bounds{};               // device pixels, already inside the surface
+  const Region* rgn = nullptr;  // null: the bounds alone
+  bool contains(int x, int y) const {
+    if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom)
+      return false;
+    return !rgn || rgn->contains(x, y);
+  }
+  template <class F>
+  void spans(int y, int x0, int x1, F&& fn) const {
+    if (y < bounds.top || y >= bounds.bottom) return;
+    if (x0 < bounds.left) x0 = bounds.left;
+    if (x1 > bounds.right) x1 = bounds.right;
+    if (x0 >= x1) return;
+    if (!rgn) {
+      fn(x0, x1);
+      return;
+    }
+    const Region::Band* band = rgn->bandAt(y);
+    if (!band) return;
+    for (size_t i = 0; i < band->xs.size(); i += 2) {
+      int a = std::max(x0, band->xs[i]), b = std::min(x1, band->xs[i + 1]);
+      if (a < b) fn(a, b);
+    }
+  }
+};
+ClipArea ClipOf(const DcObj& dc, const Canvas& c);
+
+// The value drawn: a colour, a pattern, or nothing. Pattern pixels marked
+// in `skip` leave the destination alone (hatch gaps in TRANSPARENT mode).
+struct Ink {
+  enum Kind { None, Solid, Pattern } kind = None;
+  std::uint32_t solid = 0;
+  int pw = 0, ph = 0, ox = 0, oy = 0;
+  std::vector<std::uint32_t> pat;
+  std::vector<std::uint8_t> skip;
+  std::uint32_t at(int x, int y, bool* skipped) const;
+};
+
+// A colour as a pixel of the canvas (monochrome: the nearer of black and white).
+std::uint32_t PixelFor(COLORREF c, bool mono);
+Ink PenInk(const DcObj& dc, bool mono);
+Ink SolidInk(COLORREF c, bool mono);
+Ink BrushInk(const DcObj& dc, const BrushObj* brush, bool mono);
+
+std::uint32_t Rop2(int rop, std::uint32_t p, std::uint32_t d);
+std::uint32_t Rop3(int code, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+
+// Paints [x0, x1) of row y (device pixels, already clipped) with the ink.
+void FillSpan(const Canvas& c, int y, int x0, int x1, const Ink& ink, int rop2);
+// Paints a region (device pixels) through the clip area.
+void FillRegion(const Canvas& c, const ClipArea& clip, const Region& rgn, const Ink& ink,
+                int rop2);
+// Plots one pixel when the clip area holds it.
+inline void Plot(const Canvas& c, const ClipArea& clip, int x, int y, std::uint32_t p, int rop2) {
+  if (!clip.contains(x, y)) return;
+  std::uint32_t* px = c.row(y) + x;
+  *px = rop2 == R2_COPYPEN ? p : Rop2(rop2, p, *px);
+}
+
+// Cosmetic line stepping, end point excluded; calls fn(x, y) per pixel.
+template <class F>
+void StepLine(int x0, int y0, int x1, int y1, F&& fn) {
+  int dx = x1 - x0, dy = y1 - y0;
+  int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  long long ax = dx < 0 ? -(long long)dx : dx, ay = dy < 0 ? -(long long)dy : dy;
+  if (ax >= ay) {
+    // Minor offset at step i: nearest integer to i*ay/ax, ties towards 0.
+    for (long long i = 0; i < ax; ++i) {
+      long long m = (2 * i * ay + ax - 1) / (2 * ax);
+      fn(x0 + static_cast<int>(i) * sx, y0 + static_cast<int>(m) * sy);
+    }
+  } else {
+    for (long long i = 0; i < ay; ++i) {
+      long long m = (2 * i * ax + ay - 1) / (2 * ay);
+      fn(x0 + static_cast<int>(m) * sx, y0 + static_cast<int>(i) * sy);
+    }
+  }
+}
+
+// Mask painting (wide pens, text): coverage 0..255 per pixel of a w x h
+// mask placed at device (x, y); pixels with coverage >= 128 take the ink
+// (blend: the colour is mixed by coverage instead).
+struct Mask {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<std::uint8_t> cov;
+};
+Region MaskRegion(const Mask& m);
+void BlendMask(const Canvas& c, const ClipArea& clip, const Mask& m, std::uint32_t colour);
+
+// cp1252 bytes to text.
+QString FromCp1252(const char* text, int length);
+
+}  // namespace plat::gdi
+
+namespace plat::gdi {
+
+// A drawing call in progress: the context, its surface locked, the clip area.
+struct Drawing {
+  explicit Drawing(DcObj* d)
+      : dc(d), surface(d->surface), lock(surface->mutex()), c(Canvas::Of(*surface)),
+        clip(ClipOf(*d, c)) {}
+  DcObj* dc;
+  std::shared_ptr<GdiSurface> surface;
+  std::unique_lock<std::mutex> lock;
+  Canvas c;
+  ClipArea clip;
+  POINT dev(int x, int y) const { return POINT{dc->toDevX(x), dc->toDevY(y)}; }
+};
+
+}  // namespace plat::gdi

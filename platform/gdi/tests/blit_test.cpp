@@ -1,0 +1,219 @@
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "platform/gdi/tests/test_image.h"
+
+namespace {
+const COLORREF kWhite = RGB(255, 255, 255);
+
+// The raster operation's truth table applied bit by bit (bit i of the code
+// is the result for pattern, source, destination bits i>>2, i>>1, i).
+COLORREF Ternary(int code, COLORREF p, COLORREF s, COLORREF d) {
+  COLORREF out = 0;
+  for (int bit = 0; bit < 24; ++bit) {
+    int i = ((p >> bit & 1) << 2) | ((s >> bit & 1) << 1) | (d >> bit & 1);
+    out |= static_cast<COLORREF>((code >> i) & 1) << bit;
+  }
+  return out;
+}
+}  // namespace
+
+TEST(Blits, RasterOperationsCombinePatternSourceAndDestination) {
+  const DWORD rops[] = {SRCCOPY,   SRCPAINT,   SRCAND,   SRCINVERT, SRCERASE,  NOTSRCCOPY,
+                        NOTSRCERASE, MERGECOPY, MERGEPAINT, PATCOPY,  PATPAINT, PATINVERT,
+                        DSTINVERT, BLACKNESS,  WHITENESS, 0x00B8074A, 0x00E20746};
+  const COLORREF src[4] = {RGB(0x12, 0x34, 0x56), RGB(0xFF, 0x00, 0x0F), 0, kWhite};
+  const COLORREF dst[4] = {RGB(0xA5, 0x5A, 0xC3), 0, kWhite, RGB(0x0F, 0xF0, 0x33)};
+  const COLORREF pat = RGB(0x3C, 0x99, 0x66);
+  for (DWORD rop : rops) {
+    TestImage s(4, 1), d(4, 1);
+    for (int x = 0; x < 4; ++x) {
+      SetPixel(s.dc, x, 0, src[x]);
+      SetPixel(d.dc, x, 0, dst[x]);
+    }
+    Selected brush(d.dc, CreateSolidBrush(pat));
+    EXPECT_TRUE(BitBlt(d.dc, 0, 0, 4, 1, s.dc, 0, 0, rop));
+    int code = static_cast<int>(rop >> 16 & 0xFF);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(d.At(x, 0), Ternary(code, pat, src[x], dst[x])) << std::hex << rop << " x" << x;
+  }
+}
+
+TEST(Blits, CopiesLandWhereAskedAndStopAtTheSourceEdge) {
+  TestImage s(6, 5), d(10, 10);
+  s.Noise(7);
+  EXPECT_TRUE(BitBlt(d.dc, 5, 6, 8, 8, s.dc, 2, 1, SRCCOPY));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      int sx = x - 5 + 2, sy = y - 6 + 1;
+      bool copied = x >= 5 && y >= 6 && sx < 6 && sy < 5;
+      ASSERT_EQ(d.At(x, y), copied ? s.At(sx, sy) : kWhite) << x << "," << y;
+    }
+  // Within one surface, overlapping copies read the pixels as they were.
+  TestImage img(8, 1);
+  for (int x = 0; x < 8; ++x) SetPixel(img.dc, x, 0, RGB(x, 0, 0));
+  BitBlt(img.dc, 2, 0, 6, 1, img.dc, 0, 0, SRCCOPY);
+  for (int x = 2; x < 8; ++x) EXPECT_EQ(img.At(x, 0), RGB(x - 2, 0, 0));
+}
+
+TEST(Blits, StretchTakesTheNearestSourcePixelAndMirrors) {
+  TestImage s(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) SetPixel(s.dc, x, y, RGB(x * 50, y * 50, 7));
+  struct Case {
+    int w, h;
+  } cases[] = {{6, 4}, {-6, 4}, {6, -4}, {2, 1}, {7, 3}};
+  for (const Case& c : cases) {
+    TestImage d(8, 8);
+    int x0 = c.w < 0 ? 7 : 1, y0 = c.h < 0 ? 6 : 2;
+    StretchBlt(d.dc, x0, y0, c.w, c.h, s.dc, 0, 0, 3, 2, SRCCOPY);
+    int aw = std::abs(c.w), ah = std::abs(c.h);
+    int left = c.w < 0 ? x0 + c.w : x0, top = c.h < 0 ? y0 + c.h : y0;
+    for (int i = 0; i < aw; ++i)
+      for (int j = 0; j < ah; ++j) {
+        // Centre of the destination pixel mapped into the source.
+        int sx = static_cast<int>((i + 0.5) * 3 / aw), sy = static_cast<int>((j + 0.5) * 2 / ah);
+        if (c.w < 0) sx = 2 - sx;
+        if (c.h < 0) sy = 1 - sy;
+        EXPECT_EQ(d.At(left + i, top + j), s.At(sx, sy)) << c.w << "x" << c.h << " " << i << "," << j;
+      }
+    EXPECT_EQ(d.Not(kWhite).size(), static_cast<size_t>(aw * ah));
+  }
+}
+
+TEST(Blits, MonochromeConversionsFollowTextAndBackgroundColours) {
+  const COLORREF key = RGB(1, 2, 3), other = RGB(200, 0, 0);
+  TestImage colour(4, 1), mono(4, 1, 0, true);
+  for (int x = 0; x < 4; ++x) SetPixel(colour.dc, x, 0, x % 2 ? key : other);
+  // Colour to mono: the source's background colour becomes white.
+  SetBkColor(colour.dc, key);
+  BitBlt(mono.dc, 0, 0, 4, 1, colour.dc, 0, 0, SRCCOPY);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(mono.At(x, 0), x % 2 ? kWhite : 0u);
+  // Mono to colour: white takes the background colour, black the text colour.
+  TestImage out(4, 1);
+  SetTextColor(out.dc, RGB(0, 0, 90));
+  SetBkColor(out.dc, RGB(0, 90, 0));
+  BitBlt(out.dc, 0, 0, 4, 1, mono.dc, 0, 0, SRCCOPY);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(out.At(x, 0), x % 2 ? RGB(0, 90, 0) : RGB(0, 0, 90));
+  // Drawing in colour on a mono surface takes the nearer of black and white.
+  SetPixel(mono.dc, 0, 0, RGB(200, 200, 0));
+  SetPixel(mono.dc, 1, 0, RGB(100, 100, 100));
+  EXPECT_EQ(mono.At(0, 0), kWhite);
+  EXPECT_EQ(mono.At(1, 0), 0u);
+  EXPECT_EQ(GetDeviceCaps(mono.dc, BITSPIXEL), 1);
+}
+
+TEST(Blits, BlackKeyedLineCompositeLeavesBlackTransparent) {
+  // A line is laid over a picture with black transparent: mask = (line is
+  // black), AND the mask (white background, black text), OR the line.
+  const COLORREF line[6] = {0, RGB(9, 8, 7), 0, RGB(255, 255, 255), RGB(0, 0, 1), 0};
+  TestImage lineImg(6, 1), mask(6, 1, 0, true), pic(6, 3);
+  pic.Noise(3);
+  std::vector<COLORREF> before = pic.Pixels();
+  for (int x = 0; x < 6; ++x) SetPixel(lineImg.dc, x, 0, line[x]);
+  SetBkColor(lineImg.dc, 0);
+  BitBlt(mask.dc, 0, 0, 6, 1, lineImg.dc, 0, 0, SRCCOPY);
+  SetBkColor(pic.dc, kWhite);
+  SetTextColor(pic.dc, 0);
+  BitBlt(pic.dc, 0, 1, 6, 1, mask.dc, 0, 0, SRCAND);
+  BitBlt(pic.dc, 0, 1, 6, 1, lineImg.dc, 0, 0, SRCPAINT);
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(pic.At(x, 1), line[x] ? line[x] : before[static_cast<size_t>(6 + x)]) << x;
+    EXPECT_EQ(pic.At(x, 0), before[static_cast<size_t>(x)]);
+  }
+}
+
+TEST(Blits, PatBltUsesTheSelectedBrush) {
+  TestImage img(6, 6);
+  img.Noise(5);
+  std::vector<COLORREF> before = img.Pixels();
+  Selected brush(img.dc, CreateSolidBrush(RGB(0, 0, 0xF0)));
+  EXPECT_TRUE(PatBlt(img.dc, 1, 1, 3, 2, PATINVERT));
+  EXPECT_EQ(img.At(1, 1), before[7] ^ RGB(0, 0, 0xF0));
+  EXPECT_TRUE(PatBlt(img.dc, 1, 1, 3, 2, PATINVERT));
+  EXPECT_EQ(img.Pixels(), before);
+  EXPECT_TRUE(PatBlt(img.dc, 4, 4, -2, -2, PATCOPY));  // negative extents go left and up
+  EXPECT_EQ(img.Where(RGB(0, 0, 0xF0)), RectPixels(2, 2, 4, 4));
+  EXPECT_FALSE(PatBlt(img.dc, 0, 0, 1, 1, SRCCOPY));  // needs a source
+}
+
+namespace {
+
+// A one-line or multi-line DIB built byte by byte.
+struct Dib {
+  std::vector<unsigned char> header;  // BITMAPINFO with its colour table
+  std::vector<unsigned char> bits;
+  const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
+};
+
+Dib MakeDib(int w, int h, int bpp, const std::vector<unsigned char>& rows, int colours = 0,
+            const std::vector<unsigned char>& table = {}) {
+  Dib d;
+  d.header.assign(40 + table.size(), 0);
+  auto put32 = [&](size_t at, std::uint32_t v) { std::memcpy(&d.header[at], &v, 4); };
+  put32(0, 40);
+  put32(4, static_cast<std::uint32_t>(w));
+  put32(8, static_cast<std::uint32_t>(h));
+  d.header[12] = 1;
+  d.header[14] = static_cast<unsigned char>(bpp);
+  put32(32, static_cast<std::uint32_t>(colours));
+  std::copy(table.begin(), table.end(), d.header.begin() + 40);
+  d.bits = rows;
+  return d;
+}
+
+}  // namespace
+
+TEST(DibTransfers, OneLineInEachDepth) {
+  // 8-bit: indices into a three-entry table (blue, green, red, reserved).
+  Dib d8 = MakeDib(4, 1, 8, {2, 0, 1, 2}, 3, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0});
+  // 16-bit X1R5G5B5: full red, full green, full blue, (1, 16, 31).
+  Dib d16 = MakeDib(4, 1, 16, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x1F, 0x06});
+  // 24-bit blue, green, red per pixel, row padded to 12 bytes.
+  Dib d24 = MakeDib(3, 1, 24, {1, 2, 3, 40, 50, 60, 255, 254, 253, 0, 0, 0});
+  struct Case {
+    const Dib* dib;
+    std::vector<COLORREF> want;
+  } cases[] = {
+      {&d8, {RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)}},
+      {&d16, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(8, 132, 255)}},
+      {&d24, {RGB(3, 2, 1), RGB(60, 50, 40), RGB(253, 254, 255)}},
+  };
+  for (const Case& c : cases) {
+    int w = static_cast<int>(c.want.size());
+    TestImage img(8, 3);
+    EXPECT_EQ(SetDIBitsToDevice(img.dc, 2, 1, static_cast<DWORD>(w), 1, 0, 0, 0, 1, c.dib->bits.data(), c.dib->info(), DIB_RGB_COLORS), 1);
+    for (int x = 0; x < w; ++x) EXPECT_EQ(img.At(2 + x, 1), c.want[static_cast<size_t>(x)]) << x;
+    EXPECT_EQ(img.Not(kWhite).size(), static_cast<size_t>(w));
+    // Part of the line, from a source offset.
+    img.Fill(kWhite);
+    SetDIBitsToDevice(img.dc, 0, 0, 2, 1, 1, 0, 0, 1, c.dib->bits.data(), c.dib->info(), DIB_RGB_COLORS);
+    EXPECT_EQ(img.At(0, 0), c.want[1]);
+    EXPECT_EQ(img.At(1, 0), c.want[2]);
+    EXPECT_EQ(img.At(2, 0), kWhite);
+  }
+  Dib rle = MakeDib(4, 1, 8, {0, 0, 0, 0}, 1, {0, 0, 0, 0});
+  rle.header[16] = 1;  // compressed
+  TestImage img(4, 1);
+  EXPECT_EQ(SetDIBitsToDevice(img.dc, 0, 0, 4, 1, 0, 0, 0, 1, rle.bits.data(), rle.info(), DIB_RGB_COLORS), 0);
+}
+
+TEST(DibTransfers, RowOrderAndStretching) {
+  // Two rows of 32-bit pixels; bottom-up, the first row in memory is the bottom.
+  std::vector<unsigned char> rows = {10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0};
+  Dib up = MakeDib(2, 2, 32, rows), down = MakeDib(2, -2, 32, rows);
+  TestImage img(4, 4);
+  StretchDIBits(img.dc, 0, 0, 2, 2, 0, 0, 2, 2, up.bits.data(), up.info(), DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(img.At(0, 0), RGB(0, 0, 30));
+  EXPECT_EQ(img.At(1, 1), RGB(0, 0, 20));
+  StretchDIBits(img.dc, 0, 0, 4, 4, 0, 0, 2, 2, down.bits.data(), down.info(), DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(img.At(0, 0), RGB(0, 0, 10));
+  EXPECT_EQ(img.At(1, 1), RGB(0, 0, 10));
+  EXPECT_EQ(img.At(3, 1), RGB(0, 0, 20));
+  EXPECT_EQ(img.At(2, 3), RGB(0, 0, 40));
+  // Only the scan lines handed over are drawn: here the bottom one alone.
+  img.Fill(kWhite);
+  EXPECT_EQ(SetDIBitsToDevice(img.dc, 0, 0, 2, 2, 0, 0, 0, 1, up.bits.data(), up.info(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(img.At(0, 1), RGB(0, 0, 10));
+  EXPECT_EQ(img.At(0, 0), kWhite);
+}
