@@ -1,7 +1,9 @@
 # Common compile settings for the suite's own code.
 add_library(krv_options INTERFACE)
 target_compile_options(krv_options INTERFACE
-  -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+  -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math
+  # g++ 12 reports false overlaps in inlined std::string copies at -O3.
+  $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
 target_compile_definitions(krv_options INTERFACE _FILE_OFFSET_BITS=64)
 # Headers are included by their path from the top of the tree:
 # #include "platform/base/le.h", #include "geodesy/geo_rec.h".
