@@ -50,18 +50,21 @@ void CosmeticSegment(Drawing& d, POINT a, POINT b) {
   const PenObj& pen = *d.dc->st.pen;
   Ink ink = PenInk(*d.dc, d.c.mono);
   int rop = d.dc->st.rop2;
+  const RECT* limit = &d.clip.bounds;
   if (pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT) {
     std::uint32_t gap = PixelFor(d.dc->st.bk, d.c.mono);
     bool opaque = d.dc->st.bkMode == OPAQUE;
-    int& pos = d.dc->dashPos;
-    StepLine(a.x, a.y, b.x, b.y, [&](int x, int y) {
+    int base = d.dc->dashPos;
+    StepLine(a.x, a.y, b.x, b.y, [&](int x, int y, long long i) {
+      int pos = static_cast<int>((base + i) % 24);  // every pattern repeats within 24
       if (DashOn(pen.style, pos)) Plot(d.c, d.clip, x, y, ink.solid, rop);
       else if (opaque) Plot(d.c, d.clip, x, y, gap, rop);
-      ++pos;
-    });
+    }, limit);
+    long long n = std::max(std::llabs(static_cast<long long>(b.x) - a.x), std::llabs(static_cast<long long>(b.y) - a.y));
+    d.dc->dashPos = static_cast<int>((base + n) % 24);
     return;
   }
-  StepLine(a.x, a.y, b.x, b.y, [&](int x, int y) { Plot(d.c, d.clip, x, y, ink.solid, rop); });
+  StepLine(a.x, a.y, b.x, b.y, [&](int x, int y, long long) { Plot(d.c, d.clip, x, y, ink.solid, rop); }, limit);
 }
 
 // A wide stroke through device points, round caps and joins.
@@ -140,11 +143,13 @@ BOOL Shape(HDC hdc, int l, int t, int r, int b, ShapeFn&& shape) {
   if (p0.x > p1.x) std::swap(p0.x, p1.x);
   if (p0.y > p1.y) std::swap(p0.y, p1.y);
   int pw = PenWidth(dc->st.pen.get());
+  // Rows beyond the clip area are left out, with a margin for the outline.
+  RowRange rows{d.clip.bounds.top - pw - 1, d.clip.bounds.bottom + pw + 1};
   if (pw == 0) {
-    FillRegion(d.c, d.clip, shape(p0.x, p0.y, p1.x - 1, p1.y - 1), BrushInk(*dc, dc->st.brush.get(), d.c.mono), dc->st.rop2);
+    FillRegion(d.c, d.clip, shape(p0.x, p0.y, p1.x - 1, p1.y - 1, rows), BrushInk(*dc, dc->st.brush.get(), d.c.mono), dc->st.rop2);
     return TRUE;
   }
-  Region whole = shape(p0.x, p0.y, p1.x, p1.y);
+  Region whole = shape(p0.x, p0.y, p1.x, p1.y, rows);
   Region outline = FrameOf(whole, pw, pw);
   FillRegion(d.c, d.clip, Region::Combine(whole, outline, RGN_DIFF), BrushInk(*dc, dc->st.brush.get(), d.c.mono), dc->st.rop2);
   FillRegion(d.c, d.clip, outline, PenInk(*dc, d.c.mono), dc->st.rop2);
@@ -199,7 +204,8 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const int* counts, int polygons) {
   }
   Drawing d(dc);
   std::vector<POINT> dev = ToDevice(d, pts, total);
-  Region fill = PolygonRegion(dev.data(), counts, polygons, dc->st.fillMode);
+  Region fill = PolygonRegion(dev.data(), counts, polygons, dc->st.fillMode,
+                              RowRange{d.clip.bounds.top, d.clip.bounds.bottom});
   FillRegion(d.c, d.clip, fill, BrushInk(*dc, dc->st.brush.get(), d.c.mono), dc->st.rop2);
   size_t at = 0;
   for (int i = 0; i < polygons; ++i) {
@@ -226,24 +232,28 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     Stroke(d, {{p0.x, p0.y}, {p1.x - 1, p0.y}, {p1.x - 1, p1.y - 1}, {p0.x, p1.y - 1}}, true);
     return TRUE;
   }
-  return Shape(hdc, l, t, r, b, [](int x0, int y0, int x1, int y1) { return Region::Rect(x0, y0, x1, y1); });
+  return Shape(hdc, l, t, r, b, [](int x0, int y0, int x1, int y1, RowRange rows) {
+    return Region::Rect(x0, std::max(y0, rows.top), x1, std::min(y1, rows.bottom));
+  });
 }
 
 BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int cw, int ch) {
-  return Shape(hdc, l, t, r, b, [cw, ch](int x0, int y0, int x1, int y1) {
-    return RoundRectRegion(x0, y0, x1, y1, cw, ch);
+  return Shape(hdc, l, t, r, b, [cw, ch](int x0, int y0, int x1, int y1, RowRange rows) {
+    return RoundRectRegion(x0, y0, x1, y1, cw, ch, rows);
   });
 }
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
-  return Shape(hdc, l, t, r, b, [](int x0, int y0, int x1, int y1) { return EllipseRegion(x0, y0, x1, y1); });
+  return Shape(hdc, l, t, r, b, [](int x0, int y0, int x1, int y1, RowRange rows) {
+    return EllipseRegion(x0, y0, x1, y1, rows);
+  });
 }
 
 namespace {
 
 // The pixels of `rgn` whose centres lie in the counter-clockwise sweep from
 // the ray through `s` to the ray through `e` around (cx, cy).
-Region Sector(const Region& rgn, double cx, double cy, POINT s, POINT e) {
+Region Sector(const Region& rgn, double cx, double cy, POINT s, POINT e, const RECT& limit) {
   auto angle = [&](double x, double y) {
     double a = std::atan2(-(y - cy), x - cx);
     return a < 0 ? a + 2 * std::numbers::pi : a;
@@ -253,6 +263,10 @@ Region Sector(const Region& rgn, double cx, double cy, POINT s, POINT e) {
   if (sweep <= 0) sweep += 2 * std::numbers::pi;
   std::vector<std::vector<int>> rows;
   RECT box = rgn.box();
+  box.left = std::max(box.left, limit.left);
+  box.right = std::min(box.right, limit.right);
+  box.top = std::max(box.top, limit.top);
+  box.bottom = std::max(box.top, std::min(box.bottom, limit.bottom));
   for (int y = box.top; y < box.bottom; ++y) {
     std::vector<int> spans;
     for (int x = box.left; x < box.right; ++x) {
@@ -278,8 +292,11 @@ BOOL ArcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
   POINT s = d.dev(xs, ys), e = d.dev(xe, ye);
   double cx = (p0.x + p1.x) / 2.0, cy = (p0.y + p1.y) / 2.0;
   int pw = PenWidth(dc->st.pen.get());
-  Region whole = EllipseRegion(p0.x, p0.y, p1.x, p1.y);
-  Region outline = Sector(FrameOf(whole, std::max(pw, 1), std::max(pw, 1)), cx, cy, s, e);
+  int margin = std::max(pw, 1) + 1;
+  RECT limit{d.clip.bounds.left - margin, d.clip.bounds.top - margin, d.clip.bounds.right + margin,
+             d.clip.bounds.bottom + margin};
+  Region whole = EllipseRegion(p0.x, p0.y, p1.x, p1.y, RowRange{limit.top, limit.bottom});
+  Region outline = Sector(FrameOf(whole, std::max(pw, 1), std::max(pw, 1)), cx, cy, s, e, limit);
   if (pie) {
     // Radii from the centre to where the rays leave the ellipse.
     auto rim = [&](POINT q) {
@@ -291,13 +308,13 @@ BOOL ArcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     Region radii;
     POINT centre{static_cast<LONG>(std::floor(cx)), static_cast<LONG>(std::floor(cy))};
     for (POINT q : {rim(s), rim(e)}) {
-      StepLine(centre.x, centre.y, q.x, q.y, [&](int x, int y) {
+      StepLine(centre.x, centre.y, q.x, q.y, [&](int x, int y, long long) {
         radii = Region::Combine(radii, Region::Rect(x, y, x + 1, y + 1), RGN_OR);
-      });
+      }, &limit);
       radii = Region::Combine(radii, Region::Rect(q.x, q.y, q.x + 1, q.y + 1), RGN_OR);
     }
     Region edge = pw ? Region::Combine(outline, radii, RGN_OR) : Region();
-    Region inside = Region::Combine(Sector(whole, cx, cy, s, e), edge, RGN_DIFF);
+    Region inside = Region::Combine(Sector(whole, cx, cy, s, e, limit), edge, RGN_DIFF);
     FillRegion(d.c, d.clip, inside, BrushInk(*dc, dc->st.brush.get(), d.c.mono), dc->st.rop2);
     outline = edge;
   }
@@ -386,7 +403,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 
 BOOL LineDDA(int x0, int y0, int x1, int y1, LINEDDAPROC proc, LPARAM data) {
   if (!proc) return FALSE;
-  StepLine(x0, y0, x1, y1, [&](int x, int y) { proc(x, y, data); });
+  StepLine(x0, y0, x1, y1, [&](int x, int y, long long) { proc(x, y, data); });
   return TRUE;
 }
 

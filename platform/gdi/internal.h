@@ -50,11 +50,19 @@ class Region {
   std::vector<Band> bands_;
 };
 
+// Rows a shape is wanted in: drawing calls ask only for the rows near the
+// clip area, so that far-off coordinates cost nothing.
+struct RowRange {
+  int top = INT32_MIN;
+  int bottom = INT32_MAX;
+};
+
 // Pixel-centre scan conversion of closed polygons.
-Region PolygonRegion(const POINT* pts, const int* counts, int polygons, int fillMode);
+Region PolygonRegion(const POINT* pts, const int* counts, int polygons, int fillMode,
+                     RowRange rows = {});
 // Shapes inscribed in the box [l, r) x [t, b).
-Region EllipseRegion(int l, int t, int r, int b);
-Region RoundRectRegion(int l, int t, int r, int b, int cornerW, int cornerH);
+Region EllipseRegion(int l, int t, int r, int b, RowRange rows = {});
+Region RoundRectRegion(int l, int t, int r, int b, int cornerW, int cornerH, RowRange rows = {});
 // The pixels of `rgn` within w columns or h rows of its outside.
 Region FrameOf(const Region& rgn, int w, int h);
 
@@ -241,22 +249,32 @@ inline void Plot(const Canvas& c, const ClipArea& clip, int x, int y, std::uint3
   *px = rop2 == R2_COPYPEN ? p : Rop2(rop2, p, *px);
 }
 
-// Cosmetic line stepping, end point excluded; calls fn(x, y) per pixel.
+// Cosmetic line stepping, end point excluded; calls fn(x, y, i) for step i
+// of the line. With `limit`, only the steps whose major coordinate lies in
+// the rectangle are made (the others would be clipped anyway).
 template <class F>
-void StepLine(int x0, int y0, int x1, int y1, F&& fn) {
-  int dx = x1 - x0, dy = y1 - y0;
+void StepLine(int x0, int y0, int x1, int y1, F&& fn, const RECT* limit = nullptr) {
+  long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
   int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  long long ax = dx < 0 ? -(long long)dx : dx, ay = dy < 0 ? -(long long)dy : dy;
-  if (ax >= ay) {
-    // Minor offset at step i: nearest integer to i*ay/ax, ties towards 0.
-    for (long long i = 0; i < ax; ++i) {
+  long long ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  bool xMajor = ax >= ay;
+  long long n = xMajor ? ax : ay, from = 0, to = n;
+  if (limit) {
+    // Steps i with start + i * s inside [lo, hi).
+    long long start = xMajor ? x0 : y0, s = xMajor ? sx : sy;
+    long long lo = xMajor ? limit->left : limit->top, hi = xMajor ? limit->right : limit->bottom;
+    long long a = s > 0 ? lo - start : start - (hi - 1), b = s > 0 ? hi - start : start - lo + 1;
+    from = std::max(from, a);
+    to = std::min(to, b);
+  }
+  for (long long i = from; i < to; ++i) {
+    // Minor offset: the nearest integer to i * minor / major, ties towards 0.
+    if (xMajor) {
       long long m = (2 * i * ay + ax - 1) / (2 * ax);
-      fn(x0 + static_cast<int>(i) * sx, y0 + static_cast<int>(m) * sy);
-    }
-  } else {
-    for (long long i = 0; i < ay; ++i) {
+      fn(static_cast<int>(x0 + i * sx), static_cast<int>(y0 + m * sy), i);
+    } else {
       long long m = (2 * i * ax + ay - 1) / (2 * ay);
-      fn(x0 + static_cast<int>(m) * sx, y0 + static_cast<int>(i) * sy);
+      fn(static_cast<int>(x0 + m * sx), static_cast<int>(y0 + i * sy), i);
     }
   }
 }

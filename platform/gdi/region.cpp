@@ -130,7 +130,7 @@ void Region::offset(int dx, int dy) {
   }
 }
 
-Region PolygonRegion(const POINT* pts, const int* counts, int polygons, int fillMode) {
+Region PolygonRegion(const POINT* pts, const int* counts, int polygons, int fillMode, RowRange limit) {
   struct Edge {
     double x0, y0, x1, y1;  // y0 < y1
     int dir;
@@ -150,7 +150,9 @@ Region PolygonRegion(const POINT* pts, const int* counts, int polygons, int fill
     }
     p += n;
   }
-  if (edges.empty()) return Region();
+  ymin = std::max(ymin, limit.top);
+  ymax = std::min(ymax, limit.bottom);
+  if (edges.empty() || ymin >= ymax) return Region();
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   std::vector<std::vector<int>> rows(static_cast<size_t>(ymax - ymin));
   std::vector<const Edge*> active;
@@ -189,8 +191,10 @@ Region PolygonRegion(const POINT* pts, const int* counts, int polygons, int fill
 namespace {
 // A shape given by its horizontal extent per row (pixel centres inside).
 template <class F>
-Region ShapeRows(int t, int b, F&& extent) {
+Region ShapeRows(int t, int b, RowRange limit, F&& extent) {
   std::vector<std::vector<int>> rows;
+  t = std::max(t, limit.top);
+  b = std::min(b, limit.bottom);
   for (int y = t; y < b; ++y) {
     double x0, x1;
     std::vector<int> spans;
@@ -204,12 +208,12 @@ Region ShapeRows(int t, int b, F&& extent) {
 }
 }  // namespace
 
-Region EllipseRegion(int l, int t, int r, int b) {
+Region EllipseRegion(int l, int t, int r, int b, RowRange limit) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   double cx = (l + r) / 2.0, cy = (t + b) / 2.0, a = (r - l) / 2.0, c = (b - t) / 2.0;
   if (a <= 0 || c <= 0) return Region();
-  return ShapeRows(t, b, [&](double yc, double* x0, double* x1) {
+  return ShapeRows(t, b, limit, [&](double yc, double* x0, double* x1) {
     double q = (yc - cy) / c;
     if (q * q >= 1) return false;
     double half = a * std::sqrt(1 - q * q);
@@ -219,12 +223,12 @@ Region EllipseRegion(int l, int t, int r, int b) {
   });
 }
 
-Region RoundRectRegion(int l, int t, int r, int b, int cw, int ch) {
+Region RoundRectRegion(int l, int t, int r, int b, int cw, int ch, RowRange limit) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   double rx = std::min(std::abs(cw), r - l) / 2.0, ry = std::min(std::abs(ch), b - t) / 2.0;
-  if (rx <= 0 || ry <= 0) return Region::Rect(l, t, r, b);
-  return ShapeRows(t, b, [&](double yc, double* x0, double* x1) {
+  if (rx <= 0 || ry <= 0) return Region::Rect(l, std::max(t, limit.top), r, std::min(b, limit.bottom));
+  return ShapeRows(t, b, limit, [&](double yc, double* x0, double* x1) {
     double d = 0;
     if (yc < t + ry) d = (t + ry - yc) / ry;
     else if (yc > b - ry) d = (yc - (b - ry)) / ry;

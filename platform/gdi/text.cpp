@@ -102,7 +102,7 @@ Metrics Measure(DcObj& dc, const QString& s) {
 // Draws one run of text in device pixels. The text's origin (left end of
 // the baseline) is at `origin`, turned by the font's escapement.
 void PaintRun(DcObj& dc, const Canvas& c, const ClipArea& clip, QPointF origin, double angle,
-              const QString& s, const Metrics& m, bool opaque) {
+              const QString& s, const Metrics& m, bool opaque, const int* dx) {
   double rad = angle * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
   // Screen position of a point (u along the baseline, v downwards from it).
   auto at = [&](double u, double v) { return QPointF(origin.x() + u * cs + v * sn, origin.y() - u * sn + v * cs); };
@@ -112,7 +112,8 @@ void PaintRun(DcObj& dc, const Canvas& c, const ClipArea& clip, QPointF origin, 
     for (int i = 0; i < 4; ++i)
       pts[i] = POINT{static_cast<LONG>(std::lround(corners[i].x())), static_cast<LONG>(std::lround(corners[i].y()))};
     int four = 4;
-    FillRegion(c, clip, PolygonRegion(pts, &four, 1, ALTERNATE), SolidInk(dc.st.bk, c.mono), R2_COPYPEN);
+    FillRegion(c, clip, PolygonRegion(pts, &four, 1, ALTERNATE, RowRange{clip.bounds.top, clip.bounds.bottom}),
+               SolidInk(dc.st.bk, c.mono), R2_COPYPEN);
   }
   double minx = corners[0].x(), maxx = minx, miny = corners[0].y(), maxy = miny;
   for (const QPointF& q : corners) {
@@ -136,7 +137,16 @@ void PaintRun(DcObj& dc, const Canvas& c, const ClipArea& clip, QPointF origin, 
     p.setPen(QColor(255, 255, 255));
     p.translate(origin.x() - x0, origin.y() - y0);
     p.rotate(-angle);
-    p.drawText(QPointF(0, 0), s);
+    if (dx) {
+      // Caller-given advances, one per character.
+      int at = 0;
+      for (qsizetype i = 0; i < s.size(); ++i) {
+        p.drawText(QPointF(at, 0), QString(s[i]));
+        at += dx[i];
+      }
+    } else {
+      p.drawText(QPointF(0, 0), s);
+    }
   }
   Mask mk;
   mk.x = x0;
@@ -171,7 +181,7 @@ void Log(DcObj& dc, const char* call, std::string text, int x, int y, UINT optio
 
 // Text at a reference point (logical), aligned as the context says.
 BOOL Output(HDC hdc, const char* call, int x, int y, UINT options, const RECT* rect, const char* text,
-            int length) {
+            int length, const int* dx = nullptr) {
   DcObj* dc = Dc(hdc);
   if (!dc || (!text && length > 0) || length < 0) return FALSE;
   bool updateCp = (dc->st.align & TA_UPDATECP) != 0;
@@ -183,6 +193,10 @@ BOOL Output(HDC hdc, const char* call, int x, int y, UINT options, const RECT* r
   if (!FontsReady()) return FALSE;
   QString s = FromCp1252(text, length);
   Metrics m = Measure(*dc, s);
+  if (dx) {
+    m.width = 0;
+    for (int i = 0; i < length; ++i) m.width += dx[i];
+  }
   Drawing d(dc);
   if (options & ETO_OPAQUE && rect) {
     POINT a = d.dev(rect->left, rect->top), b = d.dev(rect->right, rect->bottom);
@@ -205,7 +219,7 @@ BOOL Output(HDC hdc, const char* call, int x, int y, UINT options, const RECT* r
   double angle = dc->st.font->lf.lfEscapement / 10.0, rad = angle * M_PI / 180.0;
   POINT ref = d.dev(x, y);
   QPointF origin(ref.x + u * std::cos(rad) + down * std::sin(rad), ref.y - u * std::sin(rad) + down * std::cos(rad));
-  PaintRun(*dc, d.c, clip, origin, angle, s, m, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+  PaintRun(*dc, d.c, clip, origin, angle, s, m, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE), dx);
   if (updateCp) {
     if (h == TA_RIGHT) dc->st.cur.x -= m.width;
     else if (h != TA_CENTER) dc->st.cur.x += m.width;
@@ -220,8 +234,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
 }
 
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT length,
-                const int*) {
-  return Output(dc, "ExtTextOut", x, y, options, rect, text, static_cast<int>(length));
+                const int* dx) {
+  return Output(dc, "ExtTextOut", x, y, options, rect, text, static_cast<int>(length), dx);
 }
 
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int length, SIZE* size) {

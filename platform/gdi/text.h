@@ -18,6 +18,9 @@
 #include "platform/gdi/gdi_types.h"
 
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length);
+// ETO_OPAQUE fills the rectangle with the background colour first,
+// ETO_CLIPPED keeps the text inside it; `dx`, when given, holds the advance
+// of every character.
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text,
                 UINT length, const int* dx);
 // Returns the height of the text drawn (or measured, with DT_CALCRECT, which

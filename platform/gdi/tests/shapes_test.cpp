@@ -213,3 +213,33 @@ TEST(Pixels, FocusRectangleIsDottedAndDrawnTwiceVanishes) {
   DrawFocusRect(img.dc, &r);
   EXPECT_EQ(img.Pixels(), before);
 }
+
+TEST(Shapes, FarOffCoordinatesDrawOnlyTheVisiblePart) {
+  TestImage img(16, 16);
+  const int far = 1000000000;
+  MoveToEx(img.dc, -far, 5, nullptr);
+  LineTo(img.dc, far, 5);
+  EXPECT_EQ(img.Where(0), RectPixels(0, 5, 16, 6));
+  // A dotted line keeps its phase from where it really starts.
+  img.Fill(kWhite);
+  {
+    Selected pen(img.dc, CreatePen(PS_DOT, 0, 0));
+    SetBkMode(img.dc, TRANSPARENT);
+    MoveToEx(img.dc, -1000, 1, nullptr);
+    LineTo(img.dc, 16, 1);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(img.At(x, 1) == 0, (x + 1000) % 6 < 3) << x;
+  }
+  Selected brush(img.dc, CreateSolidBrush(kBrush));
+  Selected pen(img.dc, CreatePen(PS_SOLID, 1, kPen));
+  Ellipse(img.dc, -far / 4, -far / 4, far / 4, far / 4);
+  EXPECT_EQ(img.Where(kBrush), RectPixels(0, 0, 16, 16));
+  img.Fill(kWhite);
+  POINT huge[] = {{-far, -far}, {far, -far}, {0, far}};
+  Polygon(img.dc, huge, 3);
+  EXPECT_EQ(img.Where(kBrush), RectPixels(0, 0, 16, 16));
+  img.Fill(kWhite);
+  Pie(img.dc, -far / 4, -far / 4, far / 4, far / 4, far, 0, 0, -far);
+  EXPECT_EQ(img.Where(kBrush).size(), 0u);  // the upper-right quarter lies outside
+  Pie(img.dc, -far / 4, -far / 4, far / 4, far / 4, 0, far, far, 0);
+  EXPECT_EQ(img.At(8, 8), kBrush);  // the lower-right quarter covers the image
+}

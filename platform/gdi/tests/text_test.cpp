@@ -232,3 +232,27 @@ TEST(Text, UnderlineAndCurrentPosition) {
   EXPECT_EQ(cur.x, 20 + sz.cx);
   EXPECT_EQ(cur.y, 2);
 }
+
+TEST(Text, ExtTextOutFillsClipsAndSpacesAsAsked) {
+  TestImage img(120, 40);
+  Selected f(img.dc, Font("Arial", 20));
+  SetBkColor(img.dc, RGB(0, 200, 0));
+  SetBkMode(img.dc, TRANSPARENT);
+  RECT r{10, 5, 40, 30};
+  ExtTextOut(img.dc, 12, 8, ETO_OPAQUE | ETO_CLIPPED, &r, "WWWWWW", 6, nullptr);
+  Ink k = InkOf(img, kWhite);
+  EXPECT_EQ(k.minx, 10);
+  EXPECT_EQ(k.maxx, 39);
+  EXPECT_EQ(k.miny, 5);
+  EXPECT_EQ(k.maxy, 29);
+  EXPECT_FALSE(img.Where(0).empty());
+  // Advances of 30 pixels put three narrow letters far apart.
+  img.Fill(kWhite);
+  const int dx[3] = {30, 30, 30};
+  ExtTextOut(img.dc, 5, 5, 0, nullptr, "iii", 3, dx);
+  std::set<int> columns;
+  for (const Pixel& p : img.Not(kWhite)) columns.insert(p.first / 30);
+  EXPECT_EQ(columns, (std::set<int>{0, 1, 2}));
+  k = InkOf(img, kWhite);
+  EXPECT_GE(k.maxx, 65);
+}
