@@ -3,19 +3,19 @@
 // of the families.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
+#include "geodesy/tests/reference_table.h"
 
 namespace {
+
+using geodesy_test::Num;
 
 // Restores the module's scale factor when a test ends.
 class ScaleFactorGuard {
@@ -27,31 +27,9 @@ class ScaleFactorGuard {
   double saved_;
 };
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream ss(line);
-  std::string field;
-  while (std::getline(ss, field, ',')) out.push_back(field);
-  if (!line.empty() && line.back() == ',') out.emplace_back();
-  return out;
-}
-
-double Num(const std::string& s) {
-  double v = NAN;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  EXPECT_TRUE(r.ec == std::errc() && r.ptr == s.data() + s.size()) << "not a number: " << s;
-  return v;
-}
-
-// Rows of a table written by tools/geodesy_tm_*.py, without comment lines.
+// Rows of a table written by tools/geodesy_tm_*.py.
 std::vector<std::vector<std::string>> ReadTable(const char* name) {
-  std::ifstream in(std::string(KRV_SOURCE_DIR) + "/tools/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') rows.push_back(Split(line));
-  return rows;
+  return geodesy_test::ReadRows(std::string(KRV_SOURCE_DIR) + "/tools/" + name);
 }
 
 struct Case {
