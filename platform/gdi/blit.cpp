@@ -1,4 +1,5 @@
 // Block transfers: BitBlt, StretchBlt, PatBlt and DIB lines.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -120,14 +121,18 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   }
   Canvas c = Canvas::Of(*ds), sc = Canvas::Of(*ss);
   ClipArea clip = ClipOf(*dst, c);
-  // Within one surface the source is read from a copy, so overlapping
-  // moves see the pixels as they were.
+  // Within one surface the source rows are read from a copy, so
+  // overlapping moves see the pixels as they were.
   std::vector<std::uint32_t> snapshot;
+  int firstRow = 0;
   if (ds == ss) {
-    snapshot.resize(static_cast<size_t>(sc.w) * sc.h);
-    for (int r = 0; r < sc.h; ++r) std::memcpy(&snapshot[static_cast<size_t>(r) * sc.w], sc.row(r), static_cast<size_t>(sc.w) * 4);
-    sc.bits = snapshot.data();
-    sc.stride = sc.w;
+    int a = src->toDevY(ys), b = a + hs;
+    if (a > b) std::swap(a, b);
+    firstRow = std::clamp(a, 0, sc.h);
+    int lastRow = std::clamp(b, 0, sc.h);
+    snapshot.resize(static_cast<size_t>(sc.w) * (lastRow - firstRow));
+    for (int r = firstRow; r < lastRow; ++r)
+      std::memcpy(&snapshot[static_cast<size_t>(r - firstRow) * sc.w], sc.row(r), static_cast<size_t>(sc.w) * 4);
   }
   std::vector<std::uint32_t> converted(static_cast<size_t>(sc.w));
   std::uint32_t srcBk = plat::ColorToPixel(src->st.bk) & 0xFFFFFF;
@@ -136,7 +141,13 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   s.w = sc.w;
   s.h = sc.h;
   s.row = [&](int r) -> const std::uint32_t* {
-    const std::uint32_t* row = sc.row(r);
+    const std::uint32_t* row;
+    if (ds == ss) {
+      if (r < firstRow || static_cast<size_t>(r - firstRow) * sc.w >= snapshot.size()) return nullptr;
+      row = &snapshot[static_cast<size_t>(r - firstRow) * sc.w];
+    } else {
+      row = sc.row(r);
+    }
     if (sc.mono == c.mono) return row;
     for (int i = 0; i < sc.w; ++i) {
       if (sc.mono) converted[static_cast<size_t>(i)] = (row[i] & 0xFFFFFF) ? bg : fg;

@@ -11,15 +11,13 @@ ClipArea ClipOf(const DcObj& dc, const Canvas& c) {
   a.bounds = RECT{0, 0, c.w, c.h};
   if (dc.st.clip) {
     const Region& r = *dc.st.clip;
-    if (r.type() == SIMPLEREGION) {
-      RECT b = r.box();
-      a.bounds = RECT{std::max<LONG>(b.left, 0), std::max<LONG>(b.top, 0),
-                      std::min<LONG>(b.right, c.w), std::min<LONG>(b.bottom, c.h)};
-    } else if (r.empty()) {
-      a.bounds = RECT{0, 0, 0, 0};
-    } else {
-      a.rgn = &r;
-    }
+    // The bounds shrink to the region's box; only a region of more than
+    // one rectangle needs looking up pixel by pixel.
+    RECT b = r.box();
+    a.bounds = RECT{std::max<LONG>(b.left, 0), std::max<LONG>(b.top, 0),
+                    std::min<LONG>(b.right, c.w), std::min<LONG>(b.bottom, c.h)};
+    if (a.bounds.left >= a.bounds.right || a.bounds.top >= a.bounds.bottom) a.bounds = RECT{0, 0, 0, 0};
+    if (r.type() == COMPLEXREGION) a.rgn = &r;
   }
   return a;
 }

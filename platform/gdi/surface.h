@@ -36,7 +36,9 @@ class GdiSurface {
   int height() const { return image_.height(); }
   bool monochrome() const { return monochrome_; }
 
-  // Pixels are read and written only while the mutex is held.
+  // Pixels are read and written only while the mutex is held. Readers copy
+  // the pixels they need rather than keep a shallow QImage copy: a shared
+  // image would make the next drawing call detach into a private buffer.
   std::mutex& mutex() { return mutex_; }
   QImage& image() { return image_; }
 

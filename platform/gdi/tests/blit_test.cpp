@@ -54,6 +54,11 @@ TEST(Blits, CopiesLandWhereAskedAndStopAtTheSourceEdge) {
   for (int x = 0; x < 8; ++x) SetPixel(img.dc, x, 0, RGB(x, 0, 0));
   BitBlt(img.dc, 2, 0, 6, 1, img.dc, 0, 0, SRCCOPY);
   for (int x = 2; x < 8; ++x) EXPECT_EQ(img.At(x, 0), RGB(x - 2, 0, 0));
+  TestImage column(1, 8);
+  for (int y = 0; y < 8; ++y) SetPixel(column.dc, 0, y, RGB(0, y, 0));
+  BitBlt(column.dc, 0, 0, 1, 6, column.dc, 0, 2, SRCCOPY);  // up by two rows
+  for (int y = 0; y < 6; ++y) EXPECT_EQ(column.At(0, y), RGB(0, y + 2, 0));
+  EXPECT_EQ(column.At(0, 7), RGB(0, 7, 0));
 }
 
 TEST(Blits, StretchTakesTheNearestSourcePixelAndMirrors) {

@@ -213,3 +213,23 @@ TEST(Threads, ContextsOnOneSurfaceFromTwoThreadsDoNotLoseUpdates) {
   DeleteDC(setup);
   DeleteObject(grey);
 }
+
+TEST(Surfaces, AdoptedImagesTakeTheirFormatAndResizeKeepsThePixels) {
+  QImage argb(4, 3, QImage::Format_ARGB32);
+  argb.fill(0xFF102030u);
+  auto surface = plat::GdiSurface::Adopt(argb);
+  EXPECT_EQ(surface->image().format(), QImage::Format_RGB32);
+  HDC dc = plat::CreateSurfaceDC(surface);
+  EXPECT_EQ(GetPixel(dc, 3, 2), RGB(0x10, 0x20, 0x30));
+  SetPixel(dc, 1, 1, RGB(1, 2, 3));
+  surface->Resize(6, 2);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 6);
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(dc, 5, 0), 0u);  // new area is black
+  EXPECT_EQ(GetPixel(dc, 1, 2), CLR_INVALID);
+  EXPECT_EQ(plat::SurfaceOfDC(dc), surface);
+  HBITMAP bm = plat::CreateBitmapOnSurface(surface);
+  EXPECT_EQ(plat::SurfaceOfBitmap(bm), surface);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}

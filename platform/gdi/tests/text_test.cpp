@@ -8,13 +8,12 @@
 namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
 
-HFONT Font(const char* face, int height, int weight = FW_NORMAL, int escapement = 0, bool underline = false) {
+HFONT Font(const char* face, int height, int weight = FW_NORMAL, int escapement = 0) {
   LOGFONT lf{};
   lf.lfHeight = height;
   lf.lfWeight = weight;
   lf.lfEscapement = escapement;
   lf.lfOrientation = escapement;
-  lf.lfUnderline = underline;
   std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
   return CreateFontIndirect(&lf);
 }
@@ -213,15 +212,26 @@ TEST(Text, OpaqueBackgroundCoversTheTextCellOnly) {
   EXPECT_FALSE(img.Where(0).empty());
 }
 
-TEST(Text, UnderlineAndCurrentPosition) {
-  TestImage plain(100, 30), under(100, 30);
+TEST(Text, StyleFieldsShowAndCurrentPosition) {
+  TestImage plain(100, 30);
   Selected f1(plain.dc, Font("Arial", -14));
-  Selected f2(under.dc, Font("Arial", -14, FW_NORMAL, 0, true));
   SetBkMode(plain.dc, TRANSPARENT);
-  SetBkMode(under.dc, TRANSPARENT);
   TextOut(plain.dc, 5, 5, "ace", 3);
-  TextOut(under.dc, 5, 5, "ace", 3);
-  EXPECT_GT(under.Not(kWhite).size(), plain.Not(kWhite).size());
+  auto styled = [&](BYTE LOGFONT::*field) {
+    TestImage img(100, 30);
+    LOGFONT lf{};
+    lf.lfHeight = -14;
+    std::strcpy(lf.lfFaceName, "Arial");
+    lf.*field = 1;
+    Selected f(img.dc, CreateFontIndirect(&lf));
+    SetBkMode(img.dc, TRANSPARENT);
+    TextOut(img.dc, 5, 5, "ace", 3);
+    return img.Not(kWhite);
+  };
+  // Underline and strike-out add a stroke; italic slants the same letters.
+  EXPECT_GT(styled(&LOGFONT::lfUnderline).size(), plain.Not(kWhite).size());
+  EXPECT_GT(styled(&LOGFONT::lfStrikeOut).size(), plain.Not(kWhite).size());
+  EXPECT_NE(styled(&LOGFONT::lfItalic), plain.Not(kWhite));
   // With TA_UPDATECP the text starts at the current position and moves it.
   SetTextAlign(plain.dc, TA_UPDATECP);
   MoveToEx(plain.dc, 20, 2, nullptr);
