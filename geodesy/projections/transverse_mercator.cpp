@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geodesy/projections/families.h"
+#include "geodesy/trig.h"
 
 double TM_Scale_Factor = 0.9999;
 
@@ -24,22 +25,21 @@ MeridianSeries MeridianCoefficients(const LLNE_PARAMS* p) {
 }
 
 double MeridianDistance(double a, const MeridianSeries& s, double phi) {
-  return MeridianDistance(a, s, phi, std::sin(phi), std::cos(phi));
+  double sin_phi, cos_phi;
+  SinCos(phi, &sin_phi, &cos_phi);
+  return MeridianDistance(a, s, phi, sin_phi, cos_phi);
 }
 
 namespace {
 
-// sin 2x, sin 4x and sin 6x from sin x and cos x: one sine and cosine
-// instead of three sines per point.
-struct MultipleSines {
-  double s2, s4, s6;
-};
-MultipleSines SinesOfMultiples(double sin_x, double cos_x) {
+// k2 sin 2x + k4 sin 4x + k6 sin 6x from sin x and cos x, with
+// sin 4x = 2 sin 2x cos 2x and sin 6x = sin 2x (3 - 4 sin^2 2x): one sine
+// and cosine per point instead of three sines, and a short chain of
+// products after them.
+double SineSeries(double sin_x, double cos_x, double k2, double k4, double k6) {
   const double s2 = 2 * sin_x * cos_x;
   const double c2 = (cos_x - sin_x) * (cos_x + sin_x);
-  const double s4 = 2 * s2 * c2;
-  const double c4 = (c2 - s2) * (c2 + s2);
-  return {s2, s4, s4 * c2 + c4 * s2};
+  return s2 * (k2 + 2 * k4 * c2 + k6 * (3 - 4 * s2 * s2));
 }
 
 // sin and cos of x + d from those of x. The footpoint correction d of every
@@ -47,8 +47,7 @@ MultipleSines SinesOfMultiples(double sin_x, double cos_x) {
 // cos d are exact to double precision; beyond it the sum is evaluated.
 void SinCosOfSum(double sin_x, double cos_x, double d, double sum, double* sin_sum, double* cos_sum) {
   if (!(std::fabs(d) <= 0.02)) {
-    *sin_sum = std::sin(sum);
-    *cos_sum = std::cos(sum);
+    SinCos(sum, sin_sum, cos_sum);
     return;
   }
   const double d2 = d * d;
@@ -61,8 +60,7 @@ void SinCosOfSum(double sin_x, double cos_x, double d, double sum, double* sin_s
 }  // namespace
 
 double MeridianDistance(double a, const MeridianSeries& s, double phi, double sin_phi, double cos_phi) {
-  const MultipleSines m = SinesOfMultiples(sin_phi, cos_phi);
-  return a * (s.e0 * phi - s.e1 * m.s2 + s.e2 * m.s4 - s.e3 * m.s6);
+  return a * (s.e0 * phi - SineSeries(sin_phi, cos_phi, s.e1, -s.e2, s.e3));
 }
 
 MeridianSeries StoreForwardCoefficients(LLNE_PARAMS* p) {
@@ -93,8 +91,8 @@ void EllipsoidForward(double xy[2], double phi, double dlam, double k0, double m
                       bool pole_case) {
   const double a = p->slot[kSemiMajor];
   const MeridianSeries s{p->slot[kFwdE0], p->slot[kFwdE0 + 1], p->slot[kFwdE0 + 2], p->slot[kFwdE0 + 3]};
-  const double sin_phi = std::sin(phi);
-  const double cos_phi = std::cos(phi);
+  double sin_phi, cos_phi;
+  SinCos(phi, &sin_phi, &cos_phi);
   const double m = MeridianDistance(a, s, phi, sin_phi, cos_phi);
   if (pole_case && (phi == kHalfPi || phi == -kHalfPi)) {
     xy[0] = 0;
@@ -128,10 +126,9 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, doub
   const double a = p->slot[kSemiMajor];
   const double a_one_minus_e2 = p->slot[kInvAOneMinusE2];
   const double mu = (y * (1 / k0) + m0) * p->slot[kInvOneOverAE0];  // 0 when a e0 is
-  const double sin_mu = std::sin(mu);
-  const double cos_mu = std::cos(mu);
-  const MultipleSines m2 = SinesOfMultiples(sin_mu, cos_mu);
-  const double delta = p->slot[kInvJ1] * m2.s2 + p->slot[kInvJ1 + 1] * m2.s4 + p->slot[kInvJ1 + 2] * m2.s6;
+  double sin_mu, cos_mu;
+  SinCos(mu, &sin_mu, &cos_mu);
+  const double delta = SineSeries(sin_mu, cos_mu, p->slot[kInvJ1], p->slot[kInvJ1 + 1], p->slot[kInvJ1 + 2]);
   const double phi1 = mu + delta;
   if (phi1 == kHalfPi || phi1 == -kHalfPi) {
     *lat_deg = y >= 0 ? 90 : -90;
