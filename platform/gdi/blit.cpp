@@ -84,7 +84,7 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
         return;
       }
       if (code == 0xF0 && pat.kind == Ink::Solid) {
-        std::fill(drow + a, drow + b, pat.solid);
+        FillPixels(drow + a, static_cast<size_t>(b - a), pat.solid);
         return;
       }
       for (int xx = a; xx < b; ++xx) {

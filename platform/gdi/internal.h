@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -236,6 +237,13 @@ Ink BrushInk(const DcObj& dc, const BrushObj* brush, bool mono);
 
 std::uint32_t Rop2(int rop, std::uint32_t p, std::uint32_t d);
 std::uint32_t Rop3(int code, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+
+// Sets n pixels to one value. The C library's 32-bit fill (wchar_t is 32
+// bits here) runs at memset speed on long rows.
+inline void FillPixels(std::uint32_t* p, size_t n, std::uint32_t v) {
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), n);
+}
 
 // Paints [x0, x1) of row y (device pixels, already clipped) with the ink.
 void FillSpan(const Canvas& c, int y, int x0, int x1, const Ink& ink, int rop2);

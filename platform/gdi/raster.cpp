@@ -151,7 +151,7 @@ void FillSpan(const Canvas& c, int y, int x0, int x1, const Ink& ink, int rop2) 
   if (ink.kind == Ink::None || rop2 == R2_NOP || x0 >= x1) return;
   std::uint32_t* row = c.row(y);
   if (ink.kind == Ink::Solid) {
-    if (rop2 == R2_COPYPEN) std::fill(row + x0, row + x1, ink.solid);
+    if (rop2 == R2_COPYPEN) FillPixels(row + x0, static_cast<size_t>(x1 - x0), ink.solid);
     else
       for (int x = x0; x < x1; ++x) row[x] = Rop2(rop2, ink.solid, row[x]);
     return;
