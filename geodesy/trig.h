@@ -1,9 +1,10 @@
 // Sine and cosine together for the projection series.
 //
 // Within [-pi/2, pi/2], where every latitude and footpoint argument lies,
-// both come from their Taylor series to the 23rd and 22nd power: within one
-// unit in the last place of the library functions, without branches that
-// depend on the value, and identical on every machine (no fused operations).
+// both come from their Taylor series to the 23rd and 22nd power: within two
+// units in the last place of the library functions (4.5e-16), without
+// branches that depend on the value, and identical on every machine (no
+// fused operations).
 // Outside that interval the library functions are used.
 #pragma once
 

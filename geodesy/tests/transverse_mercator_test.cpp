@@ -12,6 +12,7 @@
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
 #include "geodesy/tests/reference_table.h"
+#include "geodesy/trig.h"
 
 namespace {
 
@@ -367,6 +368,22 @@ TEST(TransverseMercator, SphereForms) {
   // 90 degrees from the central meridian on the equator has no image.
   EXPECT_EQ(Forward(fwd, 100, 0, en), -1);
   EXPECT_EQ(Forward(fwd, -80, 0, en), -1);
+}
+
+TEST(SeriesSineCosine, WithinTwoUnitsOfTheLibraryFunctions) {
+  for (int i = -100000; i <= 100000; ++i) {
+    const double x = 1.5707963267948966 * i / 100000;
+    double s, c;
+    llne::SinCos(x, &s, &c);
+    ASSERT_NEAR(s, std::sin(x), 4.5e-16) << x;
+    ASSERT_NEAR(c, std::cos(x), 4.5e-16) << x;
+  }
+  for (double x : {1.6, -2.5, 3.0, 100.0}) {  // beyond a quarter turn: the library's own
+    double s, c;
+    llne::SinCos(x, &s, &c);
+    EXPECT_EQ(s, std::sin(x)) << x;
+    EXPECT_EQ(c, std::cos(x)) << x;
+  }
 }
 
 }  // namespace
