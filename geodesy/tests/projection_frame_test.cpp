@@ -139,6 +139,22 @@ TEST(LlNeData, EarthModels) {
   }
 }
 
+TEST(LlNeData, EllipseTableRows) {
+  struct Row {
+    int code;
+    double a, b;
+  } const rows[] = {{1, 6378206.4, 6356583.8},      {2, 6378388.0, 6356911.9},
+                    {3, 6378137.0, 6356752.31414},  {7, 6378388.0, 6356911.94613},
+                    {11, 6377276.3452, 6356075.4133}, {20, 6378150.0, 6356768.337303}};
+  for (const Row& r : rows) {
+    GEO_REC rec = Record(3400 + r.code);
+    LLNE_PARAMS fwd, inv;
+    ASSERT_EQ(LL_NE_DATA(&rec, &fwd, &inv), 0) << r.code;
+    EXPECT_EQ(Slot(fwd, 46), r.a) << r.code;
+    EXPECT_NEAR(Slot(fwd, 49), (r.a * r.a - r.b * r.b) / (r.a * r.a), 1e-17) << r.code;
+  }
+}
+
 TEST(LlNeData, ObliqueMercatorParallelsStayAsGiven) {
   // Codes 2601 to 2699 keep their parallels unconverted; the failing
   // family branch leaves the common fields in the forward block.
