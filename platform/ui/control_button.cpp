@@ -1,0 +1,199 @@
+// Static and button controls.
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/base/cp1252.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/internal.h"
+
+namespace plat::ui {
+namespace {
+
+// ---- static ----------------------------------------------------------------
+class StaticControl : public Control {
+ public:
+  StaticControl(const CREATESTRUCT& create) {
+    const DWORD style = static_cast<DWORD>(create.style);
+    const DWORD type = style & SS_TYPEMASK;
+    label_ = new QLabel();
+    setWidget(label_);
+    label_->setText(ToQt(create.lpszName ? create.lpszName : ""));
+    Qt::Alignment align = Qt::AlignLeft;
+    if (type == SS_CENTER) align = Qt::AlignHCenter;
+    if (type == SS_RIGHT) align = Qt::AlignRight;
+    label_->setAlignment(align | ((style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
+    label_->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
+    if (type == SS_ETCHEDFRAME || (style & SS_SUNKEN) || (create.dwExStyle & WS_EX_STATICEDGE))
+      label_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    else if (type == SS_BLACKFRAME)
+      label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  }
+
+  bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message != WM_SETTEXT) return false;
+    *result = DefWindowProc(hwnd, message, wParam, lParam);
+    if (label_) label_->setText(ToQt(WindowText(hwnd)));
+    return true;
+  }
+
+ private:
+  QPointer<QLabel> label_;
+};
+
+// ---- button ----------------------------------------------------------------
+// Push buttons (also push-like check boxes and owner-drawn buttons), check
+// boxes, radio buttons and group boxes. The check state is kept here; the
+// Qt widget only shows it, so that a click on a button that does not check
+// itself (BS_CHECKBOX, BS_RADIOBUTTON) leaves the state to the parent.
+class ButtonControl : public Control {
+ public:
+  ButtonControl(HWND hwnd, const CREATESTRUCT& create) : hwnd_(hwnd), style_(static_cast<DWORD>(create.style)) {
+    const QString text = ToQt(create.lpszName ? create.lpszName : "");
+    const DWORD type = style_ & BS_TYPEMASK;
+    if (type == BS_GROUPBOX) {
+      auto* box = new QGroupBox(text);
+      box->setAttribute(Qt::WA_TransparentForMouseEvents);
+      setWidget(box);
+      return;
+    }
+    QAbstractButton* button;
+    if (isCheck() && !(style_ & BS_PUSHLIKE)) {
+      auto* check = new QCheckBox(text);
+      check->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+      button = check;
+    } else if (isRadio() && !(style_ & BS_PUSHLIKE)) {
+      auto* radio = new QRadioButton(text);
+      radio->setAutoExclusive(false);
+      button = radio;
+    } else {
+      auto* push = new QPushButton(text);
+      push->setAutoDefault(false);
+      push->setCheckable(isCheck() || isRadio());
+      push->setDefault(type == BS_DEFPUSHBUTTON);
+      button = push;
+    }
+    if (!(style_ & WS_TABSTOP)) button->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(button, &QAbstractButton::clicked, &guard_, [this] { clicked(); });
+    setWidget(button);
+    show();
+  }
+
+  bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    auto* button = dynamic_cast<QAbstractButton*>(widget());
+    switch (message) {
+      case WM_SETTEXT:
+        *result = DefWindowProc(hwnd, message, wParam, lParam);
+        if (button) button->setText(ToQt(WindowText(hwnd)));
+        if (auto* box = dynamic_cast<QGroupBox*>(widget())) box->setTitle(ToQt(WindowText(hwnd)));
+        return true;
+      case BM_GETCHECK:
+        *result = (isCheck() || isRadio()) ? check_ : BST_UNCHECKED;
+        return true;
+      case BM_SETCHECK:
+        if (isCheck() || isRadio()) {
+          check_ = static_cast<UINT>(wParam) & (BST_CHECKED | BST_INDETERMINATE);
+          show();
+        }
+        *result = 0;
+        return true;
+      case BM_GETSTATE:
+        *result = check_ | ((button && button->isDown()) ? BST_PUSHED : 0);
+        return true;
+      case BM_SETSTATE:
+        if (button) button->setDown(wParam != 0);
+        *result = 0;
+        return true;
+      case BM_SETSTYLE: {
+        const DWORD type = static_cast<DWORD>(wParam) & BS_TYPEMASK;
+        style_ = (style_ & ~BS_TYPEMASK) | type;
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>((static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & ~BS_TYPEMASK) | type));
+        if (auto* push = dynamic_cast<QPushButton*>(widget())) push->setDefault(type == BS_DEFPUSHBUTTON);
+        *result = 0;
+        return true;
+      }
+      case BM_CLICK:
+        if (button && IsWindowEnabled(hwnd)) clicked();
+        *result = 0;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool isCheck() const {
+    const DWORD type = style_ & BS_TYPEMASK;
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
+  }
+  bool isRadio() const {
+    const DWORD type = style_ & BS_TYPEMASK;
+    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+  }
+
+  void show() {
+    auto* button = dynamic_cast<QAbstractButton*>(widget());
+    if (!button) return;
+    const QSignalBlocker block(button);
+    if (auto* check = dynamic_cast<QCheckBox*>(button))
+      check->setCheckState(check_ == BST_INDETERMINATE ? Qt::PartiallyChecked
+                           : check_ == BST_CHECKED     ? Qt::Checked
+                                                       : Qt::Unchecked);
+    else if (button->isCheckable())
+      button->setChecked(check_ != BST_UNCHECKED);
+  }
+
+  // A click by the user or by BM_CLICK: automatic buttons change their state
+  // first, then the parent hears BN_CLICKED.
+  void clicked() {
+    const DWORD type = style_ & BS_TYPEMASK;
+    if (type == BS_AUTOCHECKBOX) check_ = check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+    if (type == BS_AUTO3STATE)
+      check_ = check_ == BST_UNCHECKED ? BST_CHECKED : check_ == BST_CHECKED ? BST_INDETERMINATE : BST_UNCHECKED;
+    if (type == BS_AUTORADIOBUTTON) checkInGroup();
+    show();
+    const HWND self = hwnd_;
+    NotifyParent(self, BN_CLICKED);
+  }
+
+  // An automatic radio button checks itself and clears the other automatic
+  // radio buttons of its group (from the control with WS_GROUP at or before
+  // it to the next control with WS_GROUP).
+  void checkInGroup() {
+    UiWindow* parent = ExistingRecord(GetParent(hwnd_));
+    if (!parent) return;
+    const auto& siblings = parent->children;
+    auto self = std::find(siblings.begin(), siblings.end(), hwnd_);
+    if (self == siblings.end()) return;
+    auto first = self;
+    while (first != siblings.begin() && !(Style(*first) & WS_GROUP)) --first;
+    for (auto it = first; it != siblings.end(); ++it) {
+      if (it != first && (Style(*it) & WS_GROUP)) break;
+      if (*it == hwnd_ || (Style(*it) & BS_TYPEMASK) != BS_AUTORADIOBUTTON) continue;
+      char name[16];
+      GetClassName(*it, name, sizeof name);
+      if (CompareNoCase1252(name, WC_BUTTON) == 0) SendMessage(*it, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+    check_ = BST_CHECKED;
+  }
+
+  HWND hwnd_;
+  DWORD style_;
+  UINT check_ = BST_UNCHECKED;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> MakeStatic(HWND, const CREATESTRUCT& create) {
+  return std::make_unique<StaticControl>(create);
+}
+
+std::unique_ptr<Control> MakeButton(HWND hwnd, const CREATESTRUCT& create) {
+  return std::make_unique<ButtonControl>(hwnd, create);
+}
+
+}  // namespace plat::ui

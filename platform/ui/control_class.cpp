@@ -1,0 +1,81 @@
+// The window procedure that all standard controls share, and their classes.
+#include <map>
+#include <string>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/internal.h"
+
+namespace plat::ui {
+namespace {
+
+// One procedure per class: the factory is a template argument.
+template <ControlFactory make>
+LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    const auto& create = *reinterpret_cast<const CREATESTRUCT*>(lParam);
+    UiWindow* record = Record(hwnd);
+    if (!record || !OnGuiThread()) return -1;
+    record->x = create.x == CW_USEDEFAULT ? 0 : create.x;
+    record->y = create.y == CW_USEDEFAULT ? 0 : create.y;
+    HostWidget* host = HostOf(hwnd);
+    if (!host) return -1;
+    record->control = make(hwnd, create);
+    host->setContent(record->control->widget());
+    if (UiWindow* parent = Record(GetParent(hwnd))) parent->children.push_back(hwnd);
+    SyncHost(hwnd);
+    return 0;
+  }
+  UiWindow* record = ExistingRecord(hwnd);
+  LRESULT result = 0;
+  if (record && record->control && record->control->handle(hwnd, message, wParam, lParam, &result)) return result;
+  switch (message) {
+    case WM_SHOWWINDOW:
+    case WM_ENABLE:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_SETTEXT:
+      result = DefWindowProc(hwnd, message, wParam, lParam);
+      SyncHost(hwnd);
+      return result;
+    case WM_DESTROY:
+      if (UiWindow* parent = ExistingRecord(GetParent(hwnd))) std::erase(parent->children, hwnd);
+      return 0;
+    default:
+      return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+}
+
+template <ControlFactory make>
+void Register(const char* name) {
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &ControlProc<make>;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat {
+
+BOOL RegisterStandardControls() {
+  static const bool registered = [] {
+    using namespace plat::ui;
+    Register<&MakeStatic>(WC_STATIC);
+    Register<&MakeButton>(WC_BUTTON);
+    Register<&MakeEdit>(WC_EDIT);
+    Register<&MakeListBox>(WC_LISTBOX);
+    Register<&MakeTabControl>(WC_TABCONTROL);
+    Register<&MakeProgressBar>(PROGRESS_CLASS);
+    return true;
+  }();
+  return registered ? TRUE : FALSE;
+}
+
+namespace {
+// The classes exist as soon as the library is loaded.
+const BOOL g_registered = RegisterStandardControls();
+}  // namespace
+
+}  // namespace plat

@@ -1,0 +1,260 @@
+// List box (QListWidget).
+//
+// Items keep their exact bytes and a data value. LBS_SORT inserts added
+// strings in order without regard to case; LB_FINDSTRING matches a prefix
+// and LB_FINDSTRINGEXACT a whole string, both without regard to case,
+// searching from the item after `start` round to it. Tabs in an item are
+// shown at the tab stops (LBS_USETABSTOPS; dialog units, every 32 by
+// default). LBN_SELCHANGE and LBN_DBLCLK (LBS_NOTIFY) report the user's
+// actions only.
+#include <cstring>
+
+#include <QListWidget>
+
+#include "platform/base/cp1252.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/internal.h"
+
+namespace plat::ui {
+namespace {
+
+constexpr int kBytesRole = Qt::UserRole + 1;
+constexpr int kDataRole = Qt::UserRole + 2;
+
+class ListBoxControl : public Control {
+ public:
+  ListBoxControl(HWND hwnd, const CREATESTRUCT& create) : hwnd_(hwnd), style_(static_cast<DWORD>(create.style)) {
+    list_ = new QListWidget();
+    setWidget(list_);
+    if (style_ & LBS_NOSEL)
+      list_->setSelectionMode(QAbstractItemView::NoSelection);
+    else if (style_ & LBS_EXTENDEDSEL)
+      list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    else if (style_ & LBS_MULTIPLESEL)
+      list_->setSelectionMode(QAbstractItemView::MultiSelection);
+    else
+      list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (!(style_ & WS_TABSTOP)) list_->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(list_, &QListWidget::itemSelectionChanged, &guard_, [this] {
+      if (!setting_ && (style_ & LBS_NOTIFY)) NotifyParent(hwnd_, LBN_SELCHANGE);
+    });
+    QObject::connect(list_, &QListWidget::itemDoubleClicked, &guard_, [this] {
+      if (style_ & LBS_NOTIFY) NotifyParent(hwnd_, LBN_DBLCLK);
+    });
+  }
+
+  bool handle(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (!list_) return false;
+    const int count = list_->count();
+    const int index = static_cast<int>(static_cast<LONG_PTR>(wParam));
+    const bool valid = index >= 0 && index < count;
+    const char* text = reinterpret_cast<const char*>(lParam);
+    switch (message) {
+      case LB_ADDSTRING:
+        *result = insert((style_ & LBS_SORT) ? sortedPosition(text) : count, text);
+        return true;
+      case LB_INSERTSTRING:
+        *result = (index == -1 || valid || index == count) ? insert(index == -1 ? count : index, text) : LB_ERR;
+        return true;
+      case LB_DELETESTRING:
+        if (!valid) return error(result);
+        {
+          const Quiet quiet(this);
+          delete list_->takeItem(index);
+        }
+        *result = list_->count();
+        return true;
+      case LB_RESETCONTENT: {
+        const Quiet quiet(this);
+        list_->clear();
+        *result = 0;
+        return true;
+      }
+      case LB_GETCOUNT:
+        *result = count;
+        return true;
+      case LB_GETTEXT:
+        if (!valid) return error(result);
+        {
+          const std::string bytes = textOf(index);
+          if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), bytes.c_str(), bytes.size() + 1);
+          *result = static_cast<LRESULT>(bytes.size());
+        }
+        return true;
+      case LB_GETTEXTLEN:
+        *result = valid ? static_cast<LRESULT>(textOf(index).size()) : LB_ERR;
+        return true;
+      case LB_GETITEMDATA:
+        *result = valid ? static_cast<LRESULT>(list_->item(index)->data(kDataRole).toLongLong()) : LB_ERR;
+        return true;
+      case LB_SETITEMDATA:
+        if (!valid) return error(result);
+        list_->item(index)->setData(kDataRole, QVariant::fromValue<qlonglong>(lParam));
+        *result = TRUE;
+        return true;
+      case LB_SETCURSEL: {
+        if (multiple()) return error(result);
+        const Quiet quiet(this);
+        list_->clearSelection();
+        if (!valid) return error(result);
+        list_->setCurrentRow(index);
+        list_->item(index)->setSelected(true);
+        list_->scrollToItem(list_->item(index));
+        *result = index;
+        return true;
+      }
+      case LB_GETCURSEL:
+        if (multiple()) {
+          *result = list_->currentRow() >= 0 ? list_->currentRow() : LB_ERR;
+        } else {
+          const auto selected = list_->selectedItems();
+          *result = selected.isEmpty() ? LB_ERR : list_->row(selected.front());
+        }
+        return true;
+      case LB_SETSEL: {
+        // wParam: select or not; lParam: the item, -1 for all.
+        if (!multiple()) return error(result);
+        const int item = static_cast<int>(lParam);
+        if (item != -1 && (item < 0 || item >= count)) return error(result);
+        const Quiet quiet(this);
+        for (int i = 0; i < count; ++i)
+          if (item == -1 || i == item) list_->item(i)->setSelected(wParam != 0);
+        *result = 0;
+        return true;
+      }
+      case LB_GETSEL:
+        *result = valid ? (list_->item(index)->isSelected() ? 1 : 0) : LB_ERR;
+        return true;
+      case LB_GETSELCOUNT:
+        *result = multiple() ? static_cast<LRESULT>(list_->selectedItems().size()) : LB_ERR;
+        return true;
+      case LB_GETSELITEMS: {
+        if (!multiple()) return error(result);
+        auto* out = reinterpret_cast<int*>(lParam);
+        int n = 0;
+        for (int i = 0; i < count && n < index; ++i)
+          if (list_->item(i)->isSelected()) out[n++] = i;
+        *result = n;
+        return true;
+      }
+      case LB_FINDSTRING:
+      case LB_FINDSTRINGEXACT:
+        *result = find(index, text, message == LB_FINDSTRINGEXACT);
+        return true;
+      case LB_SELECTSTRING: {
+        const LRESULT found = find(index, text, false);
+        if (found != LB_ERR && !multiple()) handle(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(found), 0, result);
+        *result = found;
+        return true;
+      }
+      case LB_SETTABSTOPS: {
+        const auto* stops = reinterpret_cast<const int*>(lParam);
+        tabStops_.assign(stops, stops + (stops ? wParam : 0));
+        for (int i = 0; i < count; ++i) list_->item(i)->setText(display(textOf(i)));
+        *result = TRUE;
+        return true;
+      }
+      case LB_GETTOPINDEX: {
+        const QListWidgetItem* top = list_->itemAt(0, 0);
+        *result = top ? list_->row(top) : 0;
+        return true;
+      }
+      case LB_SETTOPINDEX:
+        if (!valid) return error(result);
+        list_->scrollToItem(list_->item(index), QAbstractItemView::PositionAtTop);
+        *result = 0;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // Selection changes made by the program are not reported.
+  struct Quiet {
+    explicit Quiet(ListBoxControl* control) : control(control) { control->setting_ = true; }
+    ~Quiet() { control->setting_ = false; }
+    ListBoxControl* control;
+  };
+
+  static bool error(LRESULT* result) {
+    *result = LB_ERR;
+    return true;
+  }
+
+  bool multiple() const { return (style_ & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+  std::string textOf(int index) const {
+    return list_->item(index)->data(kBytesRole).toByteArray().toStdString();
+  }
+
+  // Tabs expand to the tab stops, shown in character columns (a dialog
+  // unit is a quarter of an average character).
+  QString display(const std::string& bytes) const {
+    if (!(style_ & LBS_USETABSTOPS) || bytes.find('\t') == std::string::npos) return ToQt(bytes);
+    std::string out;
+    std::size_t tab = 0;
+    for (char c : bytes) {
+      if (c != '\t') {
+        out += c;
+        continue;
+      }
+      const int column = static_cast<int>(out.size());
+      int next;
+      if (tabStops_.size() > 1) {
+        next = tab < tabStops_.size() ? tabStops_[tab] / 4 : column + 1;
+      } else {
+        const int every = std::max((tabStops_.empty() ? 32 : tabStops_[0]) / 4, 1);
+        next = (column / every + 1) * every;
+      }
+      ++tab;
+      out.append(static_cast<std::size_t>(std::max(next - column, 1)), ' ');
+    }
+    return ToQt(out);
+  }
+
+  int insert(int position, const char* text) {
+    const std::string bytes = text ? text : "";
+    auto* item = new QListWidgetItem(display(bytes));
+    item->setData(kBytesRole, QByteArray::fromStdString(bytes));
+    item->setData(kDataRole, QVariant::fromValue<qlonglong>(0));
+    const Quiet quiet(this);
+    list_->insertItem(position, item);
+    return position;
+  }
+
+  int sortedPosition(const char* text) const {
+    const std::string bytes = text ? text : "";
+    int position = 0;
+    while (position < list_->count() && CompareNoCase1252(textOf(position), bytes) <= 0) ++position;
+    return position;
+  }
+
+  LRESULT find(int start, const char* text, bool exact) const {
+    const int count = list_->count();
+    if (count == 0) return LB_ERR;
+    const std::string wanted = text ? text : "";
+    const int first = (start < 0 || start >= count) ? 0 : start + 1;
+    for (int n = 0; n < count; ++n) {
+      const int i = (first + n) % count;
+      std::string item = textOf(i);
+      if (!exact) item.resize(std::min(item.size(), wanted.size()));
+      if (CompareNoCase1252(item, wanted) == 0) return i;
+    }
+    return LB_ERR;
+  }
+
+  HWND hwnd_;
+  DWORD style_;
+  QPointer<QListWidget> list_;
+  bool setting_ = false;
+  std::vector<int> tabStops_;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> MakeListBox(HWND hwnd, const CREATESTRUCT& create) {
+  return std::make_unique<ListBoxControl>(hwnd, create);
+}
+
+}  // namespace plat::ui

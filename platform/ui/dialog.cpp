@@ -1,0 +1,323 @@
+#include "platform/ui/dialog.h"
+
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "platform/base/cp1252.h"
+#include "platform/ui/internal.h"
+#include "platform/ui/presenters.h"
+#include "platform/ui/qt_app.h"
+#include "platform/ui/window_pos.h"
+
+namespace plat::ui {
+namespace {
+
+struct DialogCreation {
+  DLGPROC proc;
+  int pointSize;
+};
+
+// Dialog units to pixels, rounded as MulDiv rounds.
+int Scale(int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; }
+
+DialogState* StateOf(HWND dialog) {
+  UiWindow* record = ExistingRecord(dialog);
+  return record ? record->dialog.get() : nullptr;
+}
+
+LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto& create = *reinterpret_cast<const CREATESTRUCT*>(lParam);
+    const auto* creation = static_cast<const DialogCreation*>(create.lpCreateParams);
+    UiWindow* record = Record(hwnd);
+    if (!record || !creation) return FALSE;
+    auto state = std::make_unique<DialogState>();
+    state->proc = creation->proc;
+    state->baseX = Scale(6, creation->pointSize, 8);
+    state->baseY = Scale(13, creation->pointSize, 8);
+    record->dialog = std::move(state);
+    record->x = create.x;
+    record->y = create.y;
+  }
+  return DefDlgProc(hwnd, message, wParam, lParam);
+}
+
+const bool g_dialogClass = [] {
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &DialogWindowProc;
+  wc.lpszClassName = WC_DIALOG;
+  RegisterClass(&wc);
+  return true;
+}();
+
+std::mutex g_templatesMutex;
+std::map<std::pair<HINSTANCE, std::string>, DialogTemplate>& Templates() {
+  static std::map<std::pair<HINSTANCE, std::string>, DialogTemplate> templates;
+  return templates;
+}
+
+std::string TemplateKey(const char* name) {
+  const auto value = reinterpret_cast<std::uintptr_t>(name);
+  if (value < 0x10000) return "#" + std::to_string(value);
+  return name;
+}
+
+HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM init) {
+  DialogCreation creation{proc, t.pointSize > 0 ? t.pointSize : 8};
+  const int baseX = Scale(6, creation.pointSize, 8);
+  const int baseY = Scale(13, creation.pointSize, 8);
+  DWORD style = t.style;
+  if (style & DS_CONTROL) style = (style & ~(WS_POPUP | WS_CAPTION)) | WS_CHILD;
+  const HWND dialog = CreateWindowEx(t.exStyle, WC_DIALOG, t.caption.c_str(), style & ~WS_VISIBLE,
+                                     Scale(t.x, baseX, 4), Scale(t.y, baseY, 8), Scale(t.cx, baseX, 4),
+                                     Scale(t.cy, baseY, 8), owner, nullptr, instance, &creation);
+  if (!dialog) return nullptr;
+  HWND focus = nullptr;
+  for (const DialogItem& item : t.items) {
+    const DWORD itemStyle = item.style | WS_CHILD;
+    const int x = Scale(item.x, baseX, 4);
+    const int y = Scale(item.y, baseY, 8);
+    const HWND control = CreateWindowEx(
+        item.exStyle, item.className, item.text, itemStyle, x, y, Scale(item.cx, baseX, 4), Scale(item.cy, baseY, 8),
+        dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), instance, nullptr);
+    if (!control) {
+      DestroyWindow(dialog);
+      return nullptr;
+    }
+    // Controls of other classes keep their place too.
+    if (UiWindow* record = Record(control); record && !record->control) {
+      record->x = x;
+      record->y = y;
+      Record(dialog)->children.push_back(control);
+      SyncHosts();
+    }
+    if (!focus && (itemStyle & WS_TABSTOP) && (itemStyle & WS_VISIBLE) && !(itemStyle & WS_DISABLED)) focus = control;
+    const DWORD type = item.style & BS_TYPEMASK;
+    char className[16];
+    GetClassName(control, className, sizeof className);
+    if (type == BS_DEFPUSHBUTTON && CompareNoCase1252(className, WC_BUTTON) == 0)
+      StateOf(dialog)->defaultId = item.id;
+  }
+  SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), init);
+  if (IsWindow(dialog) && (t.style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);
+  return IsWindow(dialog) ? dialog : nullptr;
+}
+
+const DialogTemplate* FindTemplate(HINSTANCE instance, const char* name) {
+  std::lock_guard lock(g_templatesMutex);
+  auto it = Templates().find({instance, TemplateKey(name)});
+  return it == Templates().end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+bool DialogEnded(void* dialog) {
+  const DialogState* state = StateOf(static_cast<HWND>(dialog));
+  return !state || state->ended;
+}
+
+bool DialogHandlesKey(HWND dialog, int qtKey) {
+  if (Style(dialog) & WS_CHILD) return false;  // a page: its dialog decides
+  int id;
+  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
+    const LRESULT defId = SendMessage(dialog, DM_GETDEFID, 0, 0);
+    id = HIWORD(static_cast<std::uintptr_t>(defId)) == DC_HASDEFID ? LOWORD(static_cast<std::uintptr_t>(defId)) : IDOK;
+  } else if (qtKey == Qt::Key_Escape) {
+    id = IDCANCEL;
+  } else {
+    return false;
+  }
+  const HWND control = GetDlgItem(dialog, id);
+  if (control && !IsWindowEnabled(control)) return true;
+  SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(control));
+  return true;
+}
+
+}  // namespace plat::ui
+
+using namespace plat::ui;
+
+namespace plat {
+
+void RegisterDialogTemplate(HINSTANCE instance, int id, const DialogTemplate& dialogTemplate) {
+  std::lock_guard lock(g_templatesMutex);
+  Templates()[{instance, TemplateKey(MAKEINTRESOURCE(id))}] = dialogTemplate;
+}
+
+}  // namespace plat
+
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (DialogState* state = StateOf(dialog); state && state->proc) {
+    if (const INT_PTR handled = state->proc(dialog, message, wParam, lParam)) return handled;
+  }
+  DialogState* state = StateOf(dialog);
+  switch (message) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_CLOSE: {
+      const HWND cancel = GetDlgItem(dialog, IDCANCEL);
+      if (cancel && !IsWindowEnabled(cancel)) return 0;
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+      return 0;
+    }
+    case DM_GETDEFID:
+      return state && state->defaultId ? MAKELRESULT(static_cast<WORD>(state->defaultId), DC_HASDEFID) : 0;
+    case DM_SETDEFID: {
+      if (!state) return FALSE;
+      const int old = state->defaultId;
+      state->defaultId = static_cast<int>(wParam);
+      if (const HWND previous = old ? GetDlgItem(dialog, old) : nullptr)
+        SendMessage(previous, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+      if (const HWND next = GetDlgItem(dialog, state->defaultId))
+        SendMessage(next, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+      return TRUE;
+    }
+    case WM_SHOWWINDOW:
+    case WM_ENABLE:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_SETTEXT: {
+      const LRESULT result = DefWindowProc(dialog, message, wParam, lParam);
+      if (message == WM_SHOWWINDOW && wParam) plat::HostOf(dialog);
+      SyncHost(dialog);
+      return result;
+    }
+    default:
+      return DefWindowProc(dialog, message, wParam, lParam);
+  }
+}
+
+HWND CreateDialogIndirectParam(HINSTANCE instance, const plat::DialogTemplate* dialogTemplate, HWND owner,
+                               DLGPROC proc, LPARAM init) {
+  return dialogTemplate ? CreateFromTemplate(instance, *dialogTemplate, owner, proc, init) : nullptr;
+}
+
+HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM init) {
+  return CreateDialogIndirectParam(instance, FindTemplate(instance, templateName), owner, proc, init);
+}
+
+INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const plat::DialogTemplate* dialogTemplate, HWND owner,
+                               DLGPROC proc, LPARAM init) {
+  if (!dialogTemplate) return -1;
+  plat::DialogTemplate modal = *dialogTemplate;
+  modal.style &= ~WS_VISIBLE;
+  const HWND dialog = CreateFromTemplate(instance, modal, owner, proc, init);
+  if (!dialog) return -1;
+  DialogState* state = StateOf(dialog);
+  state->modal = true;
+  const bool ownerEnabled = owner && IsWindowEnabled(owner);
+  if (ownerEnabled) EnableWindow(owner, FALSE);
+  if (!state->ended) {
+    if (plat::HostWidget* host = plat::HostOf(dialog)) host->setWindowModality(Qt::ApplicationModal);
+    ShowWindow(dialog, SW_SHOW);
+    if (plat::UiPresenter* presenter = plat::GetUiPresenter())
+      presenter->runModalDialog(dialog);
+    else
+      plat::RunModalLoop(&DialogEnded, dialog);
+  }
+  state = StateOf(dialog);
+  INT_PTR result = IDCANCEL;
+  if (state && state->ended) result = state->result;
+  if (ownerEnabled) EnableWindow(owner, TRUE);
+  DestroyWindow(dialog);
+  return result;
+}
+
+INT_PTR DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM init) {
+  return DialogBoxIndirectParam(instance, FindTemplate(instance, templateName), owner, proc, init);
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+  DialogState* state = StateOf(dialog);
+  if (!state) return FALSE;
+  state->ended = true;
+  state->result = result;
+  ShowWindow(dialog, SW_HIDE);
+  if (state->modal) plat::WakeModalLoop();
+  return TRUE;
+}
+
+BOOL MapDialogRect(HWND dialog, RECT* rect) {
+  const DialogState* state = StateOf(dialog);
+  if (!state || !rect) return FALSE;
+  rect->left = Scale(rect->left, state->baseX, 4);
+  rect->right = Scale(rect->right, state->baseX, 4);
+  rect->top = Scale(rect->top, state->baseY, 8);
+  rect->bottom = Scale(rect->bottom, state->baseY, 8);
+  return TRUE;
+}
+
+LONG GetDialogBaseUnits() { return static_cast<LONG>(MAKELONG(6, 13)); }
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND control = GetDlgItem(dialog, id);
+  return control ? SendMessage(control, message, wParam, lParam) : 0;
+}
+
+BOOL SetDlgItemText(HWND dialog, int id, const char* text) {
+  const HWND control = GetDlgItem(dialog, id);
+  return control ? SetWindowText(control, text) : FALSE;
+}
+
+UINT GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
+  const HWND control = GetDlgItem(dialog, id);
+  if (!control) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return 0;
+  }
+  return static_cast<UINT>(GetWindowText(control, buffer, size));
+}
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
+  char text[16];
+  if (isSigned)
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  else
+    std::snprintf(text, sizeof text, "%u", value);
+  return SetDlgItemText(dialog, id, text);
+}
+
+// Leading blanks are skipped; the number must run to the end of the text.
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
+  if (translated) *translated = FALSE;
+  char text[64];
+  GetDlgItemText(dialog, id, text, sizeof text);
+  const char* begin = text;
+  while (*begin == ' ' || *begin == '\t') ++begin;
+  const char* end = begin + std::char_traits<char>::length(begin);
+  while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
+  if (isSigned) {
+    std::int32_t value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || begin == end) return 0;
+    if (translated) *translated = TRUE;
+    return static_cast<UINT>(value);
+  }
+  std::uint32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || begin == end) return 0;
+  if (translated) *translated = TRUE;
+  return value;
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
+  const HWND control = GetDlgItem(dialog, id);
+  if (!control) return FALSE;
+  SendMessage(control, BM_SETCHECK, check, 0);
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+  const HWND control = GetDlgItem(dialog, id);
+  return control ? static_cast<UINT>(SendMessage(control, BM_GETCHECK, 0, 0)) : 0;
+}
+
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+  for (int id = firstId; id <= lastId; ++id)
+    if (const HWND control = GetDlgItem(dialog, id))
+      SendMessage(control, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED, 0);
+  return TRUE;
+}

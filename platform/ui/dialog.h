@@ -1,0 +1,98 @@
+// Dialogs built from templates written in code.
+//
+// A template gives the dialog's caption, style and size and its controls
+// with their class names, ids, styles and positions in dialog units. A
+// dialog unit is a quarter of the dialog font's average character width
+// horizontally and an eighth of its height vertically; the base units of the
+// 8-point dialog font are fixed at 6 x 13 pixels (other point sizes scale
+// them), so layouts do not depend on the fonts installed.
+//
+// The dialog window (class "#32770") runs the dialog procedure first; when
+// it returns FALSE the default dialog handling applies: WM_CLOSE becomes
+// WM_COMMAND IDCANCEL, DM_GETDEFID / DM_SETDEFID keep the default button,
+// Enter clicks the default button (IDOK when there is none) and Escape
+// sends IDCANCEL.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/msgbox.h"  // IDOK, IDCANCEL
+#include "platform/messages/msg_types.h"
+#include "platform/ui/controls.h"
+
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+inline constexpr DWORD DS_3DLOOK = 0x0004;
+inline constexpr DWORD DS_SETFONT = 0x0040;
+inline constexpr DWORD DS_MODALFRAME = 0x0080;
+inline constexpr DWORD DS_CONTROL = 0x0400;
+inline constexpr DWORD DS_CENTER = 0x0800;
+
+inline constexpr UINT DM_GETDEFID = WM_USER + 0;
+inline constexpr UINT DM_SETDEFID = WM_USER + 1;
+inline constexpr WORD DC_HASDEFID = 0x534B;
+
+namespace plat {
+
+struct DialogItem {
+  const char* className;  // "Button", "Edit", ... (any registered class)
+  const char* text;
+  int id;  // -1 for controls nobody addresses
+  DWORD style;  // WS_CHILD is added; WS_VISIBLE shows the control
+  int x, y, cx, cy;  // dialog units
+  DWORD exStyle = 0;
+};
+
+struct DialogTemplate {
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  DWORD exStyle = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  std::string caption;
+  std::string fontName = "MS Sans Serif";
+  int pointSize = 8;
+  std::vector<DialogItem> items;
+};
+
+// Templates that DialogBoxParam and CreateDialogParam find by module and id
+// (the program's resources).
+void RegisterDialogTemplate(HINSTANCE instance, int id, const DialogTemplate& dialogTemplate);
+
+}  // namespace plat
+
+// Creates the dialog (hidden unless the template has WS_VISIBLE) and its
+// controls, sends WM_INITDIALOG (wParam the first control with WS_TABSTOP,
+// lParam `init`); returns the dialog. A DS_CONTROL / WS_CHILD template makes
+// a child dialog of `owner` (a tab page).
+HWND CreateDialogIndirectParam(HINSTANCE instance, const plat::DialogTemplate* dialogTemplate, HWND owner,
+                               DLGPROC proc, LPARAM init);
+HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM init);
+// Creates the dialog, disables `owner`, shows the dialog and runs it
+// modally (through the UI presenter) until EndDialog; destroys it, enables
+// the owner again and returns the EndDialog value (-1 when the dialog could
+// not be created).
+INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const plat::DialogTemplate* dialogTemplate, HWND owner,
+                               DLGPROC proc, LPARAM init);
+INT_PTR DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM init);
+
+// Integer template ids as names, as resources are named.
+inline const char* MAKEINTRESOURCE(int id) {
+  return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<WORD>(id)));
+}
+
+// Ends a modal dialog with `result` once its handler returns (a modeless
+// dialog is only hidden).
+BOOL EndDialog(HWND dialog, INT_PTR result);
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Dialog units to pixels for this dialog.
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+LONG GetDialogBaseUnits();
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemText(HWND dialog, int id, const char* text);
+UINT GetDlgItemText(HWND dialog, int id, char* buffer, int size);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);

@@ -1,0 +1,331 @@
+#include "platform/ui/host_widget.h"
+
+#include <atomic>
+#include <set>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+#include <QWheelEvent>
+
+#include "platform/base/cp1252.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/internal.h"
+#include "platform/ui/window_pos.h"
+
+namespace plat::ui {
+namespace {
+
+void ReleaseRecord(HWND hwnd, void* data);
+
+int RecordSlot() {
+  static const int slot = RegisterWindowExtension(&ReleaseRecord);
+  return slot;
+}
+
+// Windows of the GUI thread that have a host (touched on that thread only).
+std::set<HWND>& HostedWindows() {
+  static std::set<HWND> windows;
+  return windows;
+}
+
+std::atomic<ScreenImageSource> g_imageSource{nullptr};
+
+void ReleaseRecord(HWND hwnd, void* data) {
+  auto* record = static_cast<UiWindow*>(data);
+  HostedWindows().erase(hwnd);
+  if (record->host) record->host->detach();
+  delete record;
+}
+
+}  // namespace
+
+UiWindow* ExistingRecord(HWND hwnd) {
+  return static_cast<UiWindow*>(GetWindowExtension(hwnd, RecordSlot()));
+}
+
+UiWindow* Record(HWND hwnd) {
+  if (!IsWindow(hwnd)) return nullptr;
+  if (UiWindow* record = ExistingRecord(hwnd)) return record;
+  auto* record = new UiWindow();
+  if (!SetWindowExtension(hwnd, RecordSlot(), record)) {
+    delete record;
+    return nullptr;
+  }
+  return record;
+}
+
+bool OnGuiThread() {
+  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+QString ToQt(std::string_view bytes) { return QString::fromStdString(DisplayUtf8(bytes)); }
+
+std::string FromQt(const QString& text) {
+  const std::string utf8 = text.toStdString();
+  for (const QChar c : text)
+    if (CodePointToCp1252(c.unicode()) < 0) return utf8;
+  return Utf8ToCp1252(utf8);
+}
+
+std::string WindowText(HWND hwnd) {
+  const int length = GetWindowTextLength(hwnd);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowText(hwnd, text.data(), length + 1)));
+  return text;
+}
+
+DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+
+void NotifyParent(HWND control, WORD code) {
+  const HWND parent = GetParent(control);
+  if (!parent) return;
+  SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), code),
+              reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT NotifyParent(HWND control, void* payload, UINT code) {
+  const HWND parent = GetParent(control);
+  if (!parent) return 0;
+  auto* header = static_cast<NMHDR*>(payload);
+  header->hwndFrom = control;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header->code = code;
+  return SendMessage(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(payload));
+}
+
+void SyncHost(HWND hwnd) {
+  HostWidget* host = ExistingHostOf(hwnd);
+  if (!host) return;
+  SyncHostGeometry(host);
+}
+
+}  // namespace plat::ui
+
+namespace plat {
+
+using namespace plat::ui;
+
+namespace {
+
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  WPARAM keys = 0;
+  if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+  return keys;
+}
+
+LPARAM PointParam(const QPoint& p) {
+  return MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(p.x())),
+                    static_cast<WORD>(static_cast<std::int16_t>(p.y())));
+}
+
+// The Win32 virtual-key code of a Qt key; 0 for keys without one.
+WPARAM VirtualKey(int key) {
+  if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) return key;
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+HostWidget::HostWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  UiWindow* record = ExistingRecord(hwnd);
+  setFocusPolicy(record && record->dialog ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+HostWidget::~HostWidget() = default;
+
+void HostWidget::detach() {
+  hwnd_ = nullptr;
+  hide();
+  deleteLater();
+}
+
+void HostWidget::setContent(QWidget* content) {
+  content_ = content;
+  content->setParent(this);
+  content->setGeometry(rect());
+  content->show();
+  setFocusPolicy(Qt::NoFocus);
+  setFocusProxy(content);
+}
+
+void HostWidget::paintEvent(QPaintEvent*) {
+  if (!hwnd_ || content_) return;
+  SendMessage(hwnd_, WM_PAINT, 0, 0);
+  QPainter painter(this);
+  const ScreenImageSource source = g_imageSource.load();
+  const QImage image = source ? source(hwnd_) : QImage();
+  if (image.isNull())
+    painter.fillRect(rect(), palette().window());
+  else
+    painter.drawImage(0, 0, image);
+}
+
+void HostWidget::resizeEvent(QResizeEvent*) {
+  if (content_) content_->setGeometry(rect());
+  if (hwnd_ && !syncingSize_ && isWindow()) SetClientSize(hwnd_, width(), height());
+}
+
+void HostWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!hwnd_) return;
+  SendMessage(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  if (hwnd_)
+    SendMessage(hwnd_, WM_MOUSEMOVE, MouseKeys(event->buttons(), event->modifiers()),
+                PointParam(event->position().toPoint()));
+}
+
+// phase 0: down, 1: up, 2: double click.
+void HostWidget::mouseButton(QMouseEvent* event, int phase) {
+  if (!hwnd_) return;
+  UINT first;
+  switch (event->button()) {
+    case Qt::LeftButton: first = WM_LBUTTONDOWN; break;
+    case Qt::RightButton: first = WM_RBUTTONDOWN; break;
+    case Qt::MiddleButton: first = WM_MBUTTONDOWN; break;
+    default: return;
+  }
+  SendMessage(hwnd_, first + static_cast<UINT>(phase), MouseKeys(event->buttons(), event->modifiers()),
+              PointParam(event->position().toPoint()));
+  if (phase == 1 && event->button() == Qt::RightButton && hwnd_) {
+    const QPoint global = event->globalPosition().toPoint();
+    SendMessage(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_), PointParam(global));
+  }
+}
+
+void HostWidget::mousePressEvent(QMouseEvent* event) { mouseButton(event, 0); }
+void HostWidget::mouseReleaseEvent(QMouseEvent* event) { mouseButton(event, 1); }
+void HostWidget::mouseDoubleClickEvent(QMouseEvent* event) { mouseButton(event, 2); }
+
+void HostWidget::wheelEvent(QWheelEvent* event) {
+  if (!hwnd_) return;
+  const int delta = event->angleDelta().y();
+  const QPoint global = event->globalPosition().toPoint();
+  SendMessage(hwnd_, WM_MOUSEWHEEL,
+              MAKEWPARAM(static_cast<WORD>(MouseKeys(event->buttons(), event->modifiers())),
+                         static_cast<WORD>(static_cast<std::int16_t>(delta))),
+              PointParam(global));
+}
+
+void HostWidget::keyPressEvent(QKeyEvent* event) {
+  if (!hwnd_) return;
+  // Keys that reach a host from a widget inside it (a control's Qt widget
+  // did not want them) only serve the dialog keys.
+  if (hasFocus() && !content_) {
+    const WPARAM vk = VirtualKey(event->key());
+    if (vk) SendMessage(hwnd_, WM_KEYDOWN, vk, 1);
+    for (const char c : FromQt(event->text()))
+      if (hwnd_ && static_cast<unsigned char>(c) >= 0x08) SendMessage(hwnd_, WM_CHAR, static_cast<unsigned char>(c), 1);
+    return;
+  }
+  if (UiWindow* record = ExistingRecord(hwnd_); record && record->dialog && DialogHandlesKey(hwnd_, event->key()))
+    return;
+  event->ignore();
+}
+
+void HostWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (!hwnd_ || !hasFocus() || content_) {
+    event->ignore();
+    return;
+  }
+  if (const WPARAM vk = VirtualKey(event->key())) SendMessage(hwnd_, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+}
+
+void HostWidget::focusInEvent(QFocusEvent*) {
+  if (hwnd_ && !content_) SendMessage(hwnd_, WM_SETFOCUS, 0, 0);
+}
+
+void HostWidget::focusOutEvent(QFocusEvent*) {
+  if (hwnd_ && !content_) SendMessage(hwnd_, WM_KILLFOCUS, 0, 0);
+}
+
+void HostWidget::closeEvent(QCloseEvent* event) {
+  if (!hwnd_) return;
+  event->ignore();
+  SendMessage(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void SyncHostGeometry(HostWidget* host) {
+  const HWND hwnd = host->hwnd();
+  UiWindow* record = ExistingRecord(hwnd);
+  if (!record) return;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const DWORD style = Style(hwnd);
+  host->syncingSize_ = true;
+  const QRect wanted(record->x, record->y, client.right, client.bottom);
+  if (host->geometry() != wanted) host->setGeometry(wanted);
+  host->syncingSize_ = false;
+  host->setEnabled(!(style & WS_DISABLED));
+  if (host->isWindow()) {
+    const QString title = ToQt(WindowText(hwnd));
+    if (host->windowTitle() != title) host->setWindowTitle(title);
+  }
+  const bool visible = (style & WS_VISIBLE) != 0;
+  if (host->isVisibleTo(host->parentWidget()) != visible || (host->isWindow() && host->isVisible() != visible))
+    host->setVisible(visible);
+}
+
+HostWidget* ExistingHostOf(HWND hwnd) {
+  UiWindow* record = ExistingRecord(hwnd);
+  return record ? record->host.data() : nullptr;
+}
+
+HostWidget* HostOf(HWND hwnd) {
+  if (!OnGuiThread() || !IsWindow(hwnd) || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+    return nullptr;
+  UiWindow* record = Record(hwnd);
+  if (!record) return nullptr;
+  if (record->host) return record->host;
+  QWidget* parentHost = nullptr;
+  if (Style(hwnd) & WS_CHILD) {
+    parentHost = HostOf(GetParent(hwnd));
+    if (!parentHost) return nullptr;
+  }
+  auto* host = new HostWidget(hwnd, parentHost);
+  record->host = host;
+  HostedWindows().insert(hwnd);
+  SyncHostGeometry(host);
+  return host;
+}
+
+void SyncHosts() {
+  if (!OnGuiThread()) return;
+  const std::set<HWND> windows = HostedWindows();
+  for (HWND hwnd : windows)
+    if (HostWidget* host = ExistingHostOf(hwnd)) SyncHostGeometry(host);
+}
+
+void SetScreenImageSource(ScreenImageSource source) { g_imageSource.store(source); }
+
+}  // namespace plat

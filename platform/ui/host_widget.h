@@ -1,0 +1,81 @@
+// The Qt widget that shows a platform window.
+//
+// Every platform window of the GUI thread that is shown gets a host widget:
+// a top-level window gets a top-level widget, a child window a child widget
+// of its parent's host, at the child's position. The host only shows the
+// window and turns Qt input into the window's messages:
+// - mouse: WM_SETCURSOR (HTCLIENT, WM_MOUSEMOVE) before every WM_MOUSEMOVE
+//   (moves are tracked without a button held); button down/up; a double
+//   click arrives as down, up, WM_xBUTTONDBLCLK, up, as Win32 orders them;
+//   WM_MOUSEWHEEL;
+// - keys: WM_KEYDOWN, then WM_CHAR for each character the key produced,
+//   WM_KEYUP;
+// - focus: WM_SETFOCUS / WM_KILLFOCUS;
+// - size: a resize by the user sets the client size (WM_SIZE);
+// - paint: WM_PAINT, then the window's screen image is shown;
+// - close box: WM_CLOSE (the window decides whether it goes).
+// Standard controls embed a Qt widget that fills their host and handles the
+// input itself.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/messages/msg_types.h"
+
+namespace plat {
+
+class HostWidget : public QWidget {
+ public:
+  HostWidget(HWND hwnd, QWidget* parent);
+  ~HostWidget() override;
+
+  HWND hwnd() const { return hwnd_; }
+  // The window is gone: the widget sends nothing more and is deleted later.
+  void detach();
+
+  // A Qt widget that fills the host (standard controls).
+  void setContent(QWidget* content);
+  QWidget* content() const { return content_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void mouseButton(QMouseEvent* event, int phase);
+  HWND hwnd_;
+  QWidget* content_ = nullptr;
+  bool syncingSize_ = false;
+  friend void SyncHostGeometry(HostWidget*);
+};
+
+// The host of a window of the GUI thread, created (hidden unless the window
+// is visible) with the hosts of its parents when it does not exist yet. Null
+// for no window, a window of another thread, or without a Qt application.
+HostWidget* HostOf(HWND hwnd);
+// The host when it exists; never creates one.
+HostWidget* ExistingHostOf(HWND hwnd);
+
+// Brings every host of the GUI thread in line with its window: shown,
+// enabled, position, size, caption. The message pump calls it after each
+// batch of messages; the standard controls keep theirs in line at once.
+void SyncHosts();
+
+// Where a host finds the picture of a window: the drawing layer installs a
+// source that copies the window's screen image; without one a host shows
+// its background only.
+using ScreenImageSource = QImage (*)(HWND hwnd);
+void SetScreenImageSource(ScreenImageSource source);
+
+}  // namespace plat

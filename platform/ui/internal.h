@@ -1,0 +1,104 @@
+// Internal: what this layer keeps per window, and helpers shared by the
+// controls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+
+#include "platform/messages/message_queue.h"
+#include "platform/messages/window.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/host_widget.h"
+
+namespace plat::ui {
+
+// The behaviour of a standard control. `handle` returns true when it took
+// the message (with *result set); otherwise the common control handling and
+// then DefWindowProc run. The control owns its Qt widget, which its host
+// shows.
+class Control {
+ public:
+  virtual ~Control() { delete widget_.data(); }
+  virtual bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
+  // The Qt widget shown in the control's host (null once Qt deleted it).
+  QWidget* widget() const { return widget_.data(); }
+
+ protected:
+  void setWidget(QWidget* widget) { widget_ = widget; }
+  // Context of the widget's signal connections: they end with the control.
+  QObject guard_;
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+struct DialogState {
+  DLGPROC proc = nullptr;
+  bool modal = false;
+  bool ended = false;
+  INT_PTR result = 0;
+  int defaultId = 0;  // 0: none
+  int baseX = 6;      // dialog base units in pixels
+  int baseY = 13;
+};
+
+struct UiWindow {
+  int x = 0;
+  int y = 0;
+  QPointer<HostWidget> host;
+  std::unique_ptr<Control> control;
+  std::unique_ptr<DialogState> dialog;
+  // Controls created in this window, in creation order (dialog order).
+  std::vector<HWND> children;
+};
+
+// The record of a window (created on first use); null when there is no such
+// window.
+UiWindow* Record(HWND hwnd);
+UiWindow* ExistingRecord(HWND hwnd);
+
+// True on the thread of the Qt application.
+bool OnGuiThread();
+
+// Text at the Qt boundary: bytes that are valid UTF-8 are shown as UTF-8,
+// anything else as cp1252. Text coming back from Qt is cp1252 when every
+// character has a cp1252 byte, UTF-8 otherwise.
+QString ToQt(std::string_view bytes);
+std::string FromQt(const QString& text);
+
+// The window's stored text.
+std::string WindowText(HWND hwnd);
+DWORD Style(HWND hwnd);
+
+// WM_COMMAND to the parent with the control's id and `code`.
+void NotifyParent(HWND control, WORD code);
+// WM_NOTIFY to the parent with a payload that starts with an NMHDR.
+LRESULT NotifyParent(HWND control, void* nmhdr, UINT code);
+
+// Keeps a control's host in line with its window at once.
+void SyncHost(HWND hwnd);
+
+// Registers the window class `name` whose windows run `control` objects
+// made by `make` on WM_CREATE.
+using ControlFactory = std::unique_ptr<Control> (*)(HWND hwnd, const CREATESTRUCT& create);
+void RegisterControlClass(const char* name, ControlFactory make);
+
+std::unique_ptr<Control> MakeStatic(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeButton(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeEdit(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeListBox(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeTabControl(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeProgressBar(HWND, const CREATESTRUCT&);
+
+// Dialogs (dialog.cpp).
+bool DialogHandlesKey(HWND dialog, int qtKey);
+// True once EndDialog was called for the dialog or it is gone (a modal
+// loop's condition; the argument is the dialog's handle).
+bool DialogEnded(void* dialog);
+
+}  // namespace plat::ui

@@ -1,0 +1,129 @@
+#include "platform/ui/qt_app.h"
+
+#include <atomic>
+#include <clocale>
+#include <vector>
+
+#include <QEvent>
+#include <QEventLoop>
+
+#include "platform/messages/message_queue.h"
+#include "platform/ui/host_widget.h"
+#include "platform/ui/internal.h"
+
+namespace plat {
+namespace {
+
+const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Messages run per pass before Qt gets its turn again.
+constexpr int kBatch = 256;
+
+class Pump : public QObject {
+ public:
+  static void Hook(void* context) {
+    auto* pump = static_cast<Pump*>(context);
+    if (!pump->scheduled_.exchange(true)) QCoreApplication::postEvent(pump, new QEvent(kPumpEvent));
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() != kPumpEvent) return QObject::event(event);
+    scheduled_ = false;
+    PumpPlatformMessages();
+    return true;
+  }
+
+ private:
+  std::atomic<bool> scheduled_{false};
+};
+
+Pump* g_pump = nullptr;  // GUI thread
+
+struct ModalLoop {
+  QEventLoop* loop = nullptr;  // null: a GetMessage loop
+  bool quit = false;
+};
+thread_local std::vector<ModalLoop*> t_modalLoops;
+
+// WM_QUIT ends the innermost modal loop that is still running and goes on
+// to the loops outside it; with none left it ends the application's loop.
+void HandleQuit(int code) {
+  for (auto it = t_modalLoops.rbegin(); it != t_modalLoops.rend(); ++it) {
+    if ((*it)->quit) continue;
+    (*it)->quit = true;
+    if ((*it)->loop) (*it)->loop->exit();
+    PostQuitMessage(code);
+    return;
+  }
+  QCoreApplication::exit(code);
+}
+
+}  // namespace
+
+QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) {
+  std::setlocale(LC_NUMERIC, "C");
+  g_pump = new Pump();
+  SetMessageQueueHook(&Pump::Hook, g_pump);
+}
+
+QtPlatformApp::~QtPlatformApp() {
+  SetMessageQueueHook(nullptr, nullptr);
+  delete g_pump;
+  g_pump = nullptr;
+}
+
+int PumpPlatformMessages() {
+  int count = 0;
+  MSG msg;
+  while (count < kBatch && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      HandleQuit(static_cast<int>(msg.wParam));
+      break;
+    }
+    ++count;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  if (count == kBatch && g_pump && ui::OnGuiThread()) Pump::Hook(g_pump);
+  SyncHosts();
+  return count;
+}
+
+bool RunModalLoop(bool (*done)(void* context), void* context) {
+  ModalLoop modal;
+  t_modalLoops.push_back(&modal);
+  if (ui::OnGuiThread()) {
+    QEventLoop loop;
+    modal.loop = &loop;
+    PumpPlatformMessages();
+    while (!done(context) && !modal.quit) loop.exec();
+  } else {
+    MSG msg;
+    while (!done(context)) {
+      const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+      if (got == 0) {
+        modal.quit = true;
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (got < 0) break;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  t_modalLoops.pop_back();
+  return !modal.quit;
+}
+
+void WakeModalLoop() {
+  bool plainLoop = false;
+  for (ModalLoop* modal : t_modalLoops) {
+    if (modal->loop)
+      modal->loop->exit();
+    else
+      plainLoop = true;
+  }
+  // A GetMessage loop wakes on any message.
+  if (plainLoop) PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+}  // namespace plat

@@ -1,0 +1,39 @@
+// The Qt application of a GUI program and the pump of its message queue.
+//
+// Construct one QtPlatformApp on the main thread before any window is made.
+// It resets LC_NUMERIC to "C" (Qt sets the locale from the environment),
+// and it lets the Qt event loop pump the thread's platform message queue:
+// whenever a message is posted or sent to the thread, a timer comes due or
+// quit is posted, the loop runs the queued messages (PeekMessage and
+// DispatchMessage) and then brings the window hosts in line. Every Qt event
+// loop does this, so modal loops (dialogs, message boxes, file choosers)
+// pump the platform queue too.
+//
+// WM_QUIT ends the innermost modal loop (and is posted again for the loops
+// outside it) or, with no modal loop running, the application's exec().
+#pragma once
+
+#include <QApplication>
+
+namespace plat {
+
+class QtPlatformApp : public QApplication {
+ public:
+  QtPlatformApp(int& argc, char** argv);
+  ~QtPlatformApp() override;
+  QtPlatformApp(const QtPlatformApp&) = delete;
+  QtPlatformApp& operator=(const QtPlatformApp&) = delete;
+};
+
+// Runs the messages that are waiting for the calling thread now, then
+// brings the hosts in line. Returns the number of messages dispatched.
+int PumpPlatformMessages();
+
+// A modal loop: runs Qt events (and with them the platform queue) until
+// `done()` is true or quit is posted; returns false for quit. Without a Qt
+// application on this thread it runs a GetMessage loop instead.
+bool RunModalLoop(bool (*done)(void* context), void* context);
+// Wakes the innermost modal loop so that it checks its condition.
+void WakeModalLoop();
+
+}  // namespace plat

@@ -1,0 +1,144 @@
+#include "platform/ui/qt_presenters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/ui/internal.h"
+#include "platform/ui/qt_app.h"
+
+namespace plat {
+namespace {
+
+constexpr const char* kRelayClass = "KrvMessageBoxRelay";
+constexpr UINT kShowBox = WM_USER + 1;
+
+// The top-level Qt window of an owner of the GUI thread (null: none).
+QWidget* OwnerWidget(HWND owner) {
+  HostWidget* host = owner ? HostOf(owner) : nullptr;
+  return host ? host->window() : nullptr;
+}
+
+int ShowBox(const MessageBoxCall& call) {
+  QMessageBox box(OwnerWidget(call.owner));
+  box.setWindowTitle(ui::ToQt(call.caption));
+  box.setText(ui::ToQt(call.text));
+  switch (call.flags & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  struct Choice {
+    QMessageBox::StandardButton button;
+    int id;
+  };
+  std::vector<Choice> choices;
+  switch (call.flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+      choices = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+      break;
+    case MB_YESNOCANCEL:
+      choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+      break;
+    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: choices = {{QMessageBox::Ok, IDOK}}; break;
+  }
+  for (const Choice& choice : choices) box.addButton(choice.button);
+  const std::size_t defaultIndex = ((call.flags >> 8) & 0xF);
+  box.setDefaultButton(choices[defaultIndex < choices.size() ? defaultIndex : 0].button);
+  for (const Choice& choice : choices)
+    if (choice.id == IDCANCEL || choices.size() == 1) box.setEscapeButton(choice.button);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (const Choice& choice : choices)
+    if (clicked && box.standardButton(clicked) == choice.button) return choice.id;
+  return DefaultAnswer(call.flags);
+}
+
+LRESULT RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kShowBox) return ShowBox(*reinterpret_cast<const MessageBoxCall*>(lParam));
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// Patterns match without regard to case, as the file names they were
+// written for did.
+QString QtFilter(const FileFilter& filter) {
+  QStringList patterns;
+  for (const std::string& pattern : filter.patterns) {
+    const QString p = ui::ToQt(pattern);
+    for (const QString& variant : {p, p.toLower(), p.toUpper()})
+      if (!patterns.contains(variant)) patterns << variant;
+  }
+  return ui::ToQt(filter.description) + " (" + patterns.join(' ') + ")";
+}
+
+}  // namespace
+
+QtMessagePresenter::QtMessagePresenter() {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &RelayProc;
+  wc.lpszClassName = kRelayClass;
+  RegisterClass(&wc);  // fails harmlessly when a presenter registered it before
+  relay_ = CreateWindowEx(0, kRelayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+QtMessagePresenter::~QtMessagePresenter() { DestroyWindow(relay_); }
+
+int QtMessagePresenter::messageBox(const MessageBoxCall& call) {
+  if (GetWindowThreadProcessId(relay_, nullptr) == GetCurrentThreadId()) return ShowBox(call);
+  const LRESULT answer = SendMessage(relay_, kShowBox, 0, reinterpret_cast<LPARAM>(&call));
+  return answer ? static_cast<int>(answer) : DefaultAnswer(call.flags);
+}
+
+void QtMessagePresenter::beep(UINT) {
+  QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+std::vector<std::string> QtUiPresenter::chooseFiles(FileChooserCall& call) {
+  QFileDialog dialog(OwnerWidget(call.owner), ui::ToQt(call.title), ui::ToQt(call.initialFolder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(call.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (call.save)
+    dialog.setFileMode(QFileDialog::AnyFile);
+  else
+    dialog.setFileMode((call.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  QStringList filters;
+  for (const FileFilter& filter : call.filters) filters << QtFilter(filter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(call.filterIndex, filters.front()));
+  }
+  if (!call.defaultExtension.empty()) dialog.setDefaultSuffix(ui::ToQt(call.defaultExtension));
+  // A pattern given as the initial name only filters.
+  if (!call.initialName.empty() && call.initialName.find_first_of("*?") == std::string::npos)
+    dialog.selectFile(ui::ToQt(call.initialName));
+  QCheckBox* checkBox = nullptr;
+  if (!call.checkBoxText.empty()) {
+    checkBox = new QCheckBox(ui::ToQt(call.checkBoxText), &dialog);
+    checkBox->setChecked(call.checked);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(checkBox, grid->rowCount(), 0, 1, -1);
+  }
+  if (dialog.exec() != QDialog::Accepted) return {};
+  if (checkBox) call.checked = checkBox->isChecked();
+  std::vector<std::string> paths;
+  for (const QString& file : dialog.selectedFiles()) paths.push_back(file.toStdString());
+  return paths;
+}
+
+std::optional<std::string> QtUiPresenter::chooseFolder(const FolderChooserCall& call) {
+  const QString folder = QFileDialog::getExistingDirectory(OwnerWidget(call.owner), ui::ToQt(call.title),
+                                                           ui::ToQt(call.initialFolder));
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
+}
+
+void QtUiPresenter::runModalDialog(HWND dialog) { RunModalLoop(&ui::DialogEnded, dialog); }
+
+}  // namespace plat

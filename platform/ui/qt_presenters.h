@@ -1,0 +1,39 @@
+// The Qt presenters that programs install.
+//
+// QtMessagePresenter shows message boxes as QMessageBox on the GUI thread.
+// A box asked for by another thread is handed to the GUI thread with a
+// platform SendMessage: the asking thread waits for the answer, the GUI
+// thread shows the box in its own modal loop and keeps running, and a GUI
+// thread that waits for that worker while pumping sent messages shows it
+// too. QtUiPresenter shows the Qt file and folder choosers and runs modal
+// dialogs in a Qt modal loop.
+#pragma once
+
+#include "platform/base/msgbox.h"
+#include "platform/ui/presenters.h"
+
+namespace plat {
+
+class QtMessagePresenter : public MessagePresenter {
+ public:
+  // Construct on the GUI thread, after the Qt application.
+  QtMessagePresenter();
+  ~QtMessagePresenter() override;
+  QtMessagePresenter(const QtMessagePresenter&) = delete;
+  QtMessagePresenter& operator=(const QtMessagePresenter&) = delete;
+
+  int messageBox(const MessageBoxCall& call) override;
+  void beep(UINT type) override;
+
+ private:
+  HWND relay_;
+};
+
+class QtUiPresenter : public UiPresenter {
+ public:
+  std::vector<std::string> chooseFiles(FileChooserCall& call) override;
+  std::optional<std::string> chooseFolder(const FolderChooserCall& call) override;
+  void runModalDialog(HWND dialog) override;
+};
+
+}  // namespace plat

@@ -1,0 +1,66 @@
+#include "platform/ui/window_pos.h"
+
+#include "platform/ui/internal.h"
+
+using namespace plat::ui;
+
+namespace {
+
+// The screen position of a window's client area.
+bool Origin(HWND hwnd, POINT* origin) {
+  *origin = POINT{0, 0};
+  for (HWND w = hwnd; w; w = (Style(w) & WS_CHILD) ? GetParent(w) : nullptr) {
+    UiWindow* record = Record(w);
+    if (!record) return false;
+    origin->x += record->x;
+    origin->y += record->y;
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT flags) {
+  UiWindow* record = Record(hwnd);
+  if (!record) return FALSE;
+  if (!(flags & SWP_NOMOVE) && (record->x != x || record->y != y)) {
+    record->x = x;
+    record->y = y;
+    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  }
+  if (!(flags & SWP_NOSIZE)) SetClientSize(hwnd, width, height);
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  SyncHost(hwnd);
+  if (!(flags & SWP_NOZORDER))
+    if (plat::HostWidget* host = plat::ExistingHostOf(hwnd)) host->raise();
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  POINT origin;
+  RECT client;
+  if (!rect || !GetClientRect(hwnd, &client) || !Origin(hwnd, &origin)) return FALSE;
+  *rect = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* point) {
+  POINT origin;
+  if (!point || !Origin(hwnd, &origin)) return FALSE;
+  point->x += origin.x;
+  point->y += origin.y;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point) {
+  POINT origin;
+  if (!point || !Origin(hwnd, &origin)) return FALSE;
+  point->x -= origin.x;
+  point->y -= origin.y;
+  return TRUE;
+}
