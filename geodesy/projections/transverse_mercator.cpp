@@ -51,8 +51,8 @@ void SinCosOfSum(double sin_x, double cos_x, double d, double sum, double* sin_s
     return;
   }
   const double d2 = d * d;
-  const double sin_d = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20)));
-  const double cos_d = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30)));
+  const double sin_d = d + d * d2 * (-1.0 / 6 + d2 * (1.0 / 120));
+  const double cos_d = (1 - d2 * 0.5) + d2 * d2 * (1.0 / 24 - d2 * (1.0 / 720));
   *sin_sum = sin_x * cos_d + cos_x * sin_d;
   *cos_sum = cos_x * cos_d - sin_x * sin_d;
 }
