@@ -179,7 +179,11 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (!dc) return FALSE;
   {
     Drawing d(dc);
-    Stroke(d, {d.dev(dc->st.cur.x, dc->st.cur.y), d.dev(x, y)}, false);
+    const PenObj* pen = dc->st.pen.get();
+    if (pen && pen->style != PS_NULL && Cosmetic(*pen))
+      CosmeticSegment(d, d.dev(dc->st.cur.x, dc->st.cur.y), d.dev(x, y));
+    else
+      Stroke(d, {d.dev(dc->st.cur.x, dc->st.cur.y), d.dev(x, y)}, false);
   }
   dc->st.cur = POINT{x, y};
   return TRUE;

@@ -168,12 +168,10 @@ std::shared_ptr<T> LookupAs(const void* handle, UINT type) {
 }
 bool Unregister(const void* handle);
 
-inline DcObj* Dc(HDC h) {
-  // Contexts are used by one thread at a time; the table only checks that
-  // the handle is live.
-  auto p = LookupAs<DcObj>(h, OBJ_DC);
-  return p.get();
-}
+// The object behind a live handle of that type, without taking a share of
+// it: for contexts, which one thread uses at a time and only DeleteDC ends.
+GdiObject* LookupRaw(const void* handle, UINT type);
+inline DcObj* Dc(HDC h) { return static_cast<DcObj*>(LookupRaw(h, OBJ_DC)); }
 std::shared_ptr<GdiObject> Stock(int index);
 std::shared_ptr<BitmapObj> StockBitmap();
 

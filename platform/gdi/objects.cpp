@@ -38,6 +38,14 @@ std::shared_ptr<GdiObject> Lookup(const void* handle) {
   return it == t.objects.end() ? nullptr : it->second;
 }
 
+GdiObject* LookupRaw(const void* handle, UINT type) {
+  if (!handle) return nullptr;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  auto it = t.objects.find(handle);
+  return it == t.objects.end() || it->second->type != type ? nullptr : it->second.get();
+}
+
 bool Unregister(const void* handle) {
   std::shared_ptr<GdiObject> doomed;  // released after the table lock
   Table& t = table();
