@@ -1,0 +1,284 @@
+// dBASE attribute tables: bytes of the created files, normalised field
+// lists, appending, opening, system fields, cancel and write failures, and
+// an independent read of our tables with GDAL's ogrinfo.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gis/core/escape.h"
+#include "gis/vector/dbase_table.h"
+
+namespace {
+
+// A 32-byte field descriptor built at its literal offsets.
+std::array<char, 32> Field(const std::string& name, char type, int length, int decimals = 0) {
+  std::array<char, 32> d{};
+  name.copy(d.data(), std::min<std::size_t>(name.size(), 11));
+  d[11] = type;
+  d[16] = static_cast<char>(length);
+  d[17] = static_cast<char>(decimals);
+  return d;
+}
+
+std::vector<char> Fields(const std::vector<std::array<char, 32>>& list) {
+  std::vector<char> bytes;
+  for (const auto& d : list) bytes.insert(bytes.end(), d.begin(), d.end());
+  return bytes;
+}
+
+std::vector<unsigned char> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+unsigned U16(const std::vector<unsigned char>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+
+class DbaseTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("dbase_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    GIS_Escape(0);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(DbaseTableTest, OneCharacterFieldMakesThe65ByteTable) {
+  const std::string path = Path("one.dbf");
+  auto fields = Fields({Field("NAME", 'C', 10, 3)});
+  const std::time_t before = std::time(nullptr);
+  ASSERT_EQ(DBF_NEW(path.c_str(), 1, fields.data()), 0);
+  const std::vector<unsigned char> b = Bytes(path);
+  ASSERT_EQ(b.size(), 65u);
+  EXPECT_EQ(b[0], 3);
+  std::tm utc{};
+  ::gmtime_r(&before, &utc);
+  EXPECT_EQ(b[1], utc.tm_year);
+  EXPECT_EQ(b[2], utc.tm_mon + 1);
+  EXPECT_EQ(b[3], utc.tm_mday);
+  EXPECT_EQ(b[4] | b[5] | b[6] | b[7], 0);
+  EXPECT_EQ(U16(b, 8), 65u);
+  EXPECT_EQ(U16(b, 10), 11u);
+  for (int i = 12; i < 32; ++i) EXPECT_EQ(b[i], 0) << i;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[32])), "NAME");
+  for (int i = 36; i < 43; ++i) EXPECT_EQ(b[i], 0) << i;
+  EXPECT_EQ(b[43], 'C');
+  EXPECT_EQ(b[48], 10);
+  EXPECT_EQ(b[49], 0);  // decimals of a character field are dropped
+  for (int i = 50; i < 64; ++i) EXPECT_EQ(b[i], 0) << i;
+  EXPECT_EQ(b[64], 0x0D);
+  EXPECT_EQ(fields[17], 0);  // and so in the caller's descriptor
+
+  // The table exists now: a second creation is refused and leaves it alone.
+  EXPECT_EQ(DBF_NEW(path.c_str(), 1, fields.data()), -61);
+  EXPECT_EQ(Bytes(path), b);
+}
+
+TEST_F(DbaseTableTest, FieldListsAreCheckedAndNormalisedByType) {
+  const struct {
+    std::array<char, 32> field;
+    int result;
+    int length;    // after the call
+    int decimals;  // after the call
+  } cases[] = {
+      {Field("D", 'D', 5, 2), 0, 8, 0},     {Field("L", 'L', 7, 1), 0, 1, 0},   {Field("M", 'M', 4), 0, 10, 0},
+      {Field("N", 'N', 20, 20), 0, 20, 20}, {Field("F", 'F', 1), 0, 1, 0},      {Field("C", 'C', 254, 9), 0, 254, 0},
+      {Field("N", 'N', 21), -6, 21, 0},     {Field("N", 'N', 0), -6, 0, 0},     {Field("F", 'F', 5, 6), -6, 5, 6},
+      {Field("C", 'C', 0), -6, 0, 0},       {Field("C", 'C', 255), -6, 255, 0}, {Field("X", 'X', 5), -6, 5, 0},
+      {Field("c", 'c', 5), -6, 5, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = Path("t" + std::to_string(n++) + ".dbf");
+    auto fields = Fields({c.field});
+    EXPECT_EQ(DBF_NEW(path.c_str(), 1, fields.data()), c.result) << c.field[11] << int(c.field[16]);
+    EXPECT_EQ(static_cast<unsigned char>(fields[16]), c.length) << c.field[11] << int(c.field[16]);
+    EXPECT_EQ(static_cast<unsigned char>(fields[17]), c.decimals) << c.field[11] << int(c.field[16]);
+    EXPECT_EQ(std::filesystem::exists(path), c.result == 0);
+  }
+
+  // Counts and the record length.
+  auto many = Fields(std::vector<std::array<char, 32>>(17, Field("C", 'C', 254)));  // 1 + 17 * 254 > 4096
+  EXPECT_EQ(DBF_NEW(Path("long.dbf").c_str(), 17, many.data()), -6);
+  auto fits = Fields(std::vector<std::array<char, 32>>(16, Field("C", 'C', 255 - 1)));
+  fits.insert(fits.end(), 32, 0);
+  fits[16 * 32 + 11] = 'C';
+  fits[16 * 32 + 16] = static_cast<char>(4095 - 16 * 254);  // record length exactly 4096
+  EXPECT_EQ(DBF_NEW(Path("fits.dbf").c_str(), 17, fits.data()), 0);
+  EXPECT_EQ(DBF_NEW(Path("neg.dbf").c_str(), -1, fits.data()), -6);
+  EXPECT_EQ(DBF_NEW(Path("big.dbf").c_str(), 256, fits.data()), -6);
+  EXPECT_EQ(DBF_NEW(Path("none.dbf").c_str(), 0, nullptr), 0);
+  EXPECT_EQ(Bytes(Path("none.dbf")).size(), 33u);
+  EXPECT_EQ(DBF_NEW(Path("nofolder/x.dbf").c_str(), 0, nullptr), -61);
+}
+
+TEST_F(DbaseTableTest, AppendedRecordsAreCountedAndEndWithTheEndOfFileByte) {
+  const std::string path = Path("add.dbf");
+  auto fields = Fields({Field("NAME", 'C', 10)});
+  ASSERT_EQ(DBF_NEW(path.c_str(), 1, fields.data()), 0);
+  const int fd = DBF_OPEN(path.c_str(), 1);
+  ASSERT_GE(fd, 0);
+  const char* records[] = {" first     ", " second    ", "*third     "};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(DB_ADD(fd, records[i]), i + 1);
+  EXPECT_EQ(DBF_CLOSE(fd), 0);
+  const std::vector<unsigned char> b = Bytes(path);
+  ASSERT_EQ(b.size(), 65u + 3 * 11 + 1);
+  EXPECT_EQ(b[4], 3);
+  EXPECT_EQ(std::string(b.begin() + 65, b.end() - 1), std::string(" first      second    *third     "));
+  EXPECT_EQ(b.back(), 0x1A);
+
+  // A descriptor open for reading only, or none at all, cannot append.
+  const int read_only = DBF_OPEN(path.c_str(), 0);
+  ASSERT_GE(read_only, 0);
+  EXPECT_EQ(DB_ADD(read_only, records[0]), -62);
+  EXPECT_EQ(DBF_CLOSE(read_only), 0);
+  EXPECT_EQ(DB_ADD(read_only, records[0]), -62);
+  EXPECT_EQ(DBF_CLOSE(-1), 0);
+  EXPECT_EQ(Bytes(path), b);
+}
+
+TEST_F(DbaseTableTest, OpeningTellsMissingShortAndForeignFilesApart) {
+  std::vector<unsigned char> header(32, 0);
+  header[0] = 3;
+  header[8] = 31;  // header length below 32
+  WriteBytes(Path("foreign.dbf"), header);
+  WriteBytes(Path("short.dbf"), std::vector<unsigned char>(31, 3));
+  header[8] = 33;
+  WriteBytes(Path("empty.dbf"), header);
+  EXPECT_EQ(DBF_OPEN(Path("missing.dbf").c_str(), 0), -61);
+  EXPECT_EQ(DBF_OPEN(Path("short.dbf").c_str(), 0), -62);
+  EXPECT_EQ(DBF_OPEN(Path("foreign.dbf").c_str(), 1), -63);
+  const int fd = DBF_OPEN(Path("empty.dbf").c_str(), 0);
+  EXPECT_GE(fd, 0);
+  DBF_CLOSE(fd);
+}
+
+TEST_F(DbaseTableTest, UserFieldsAreThoseBeyondTheSystemFields) {
+  const auto table = [&](const std::string& name, const std::vector<std::string>& names, std::size_t cut = 0) {
+    std::vector<unsigned char> b(32, 0);
+    b[0] = 3;
+    const std::size_t header_length = 32 + 32 * names.size() + 1;
+    b[8] = static_cast<unsigned char>(header_length);
+    b[9] = static_cast<unsigned char>(header_length >> 8);
+    for (const std::string& field : names) {
+      const auto d = Field(field, 'C', 10);
+      b.insert(b.end(), d.begin(), d.end());
+    }
+    b.push_back(0x0D);
+    b.resize(b.size() - cut);
+    WriteBytes(Path(name), b);
+    return Path(name);
+  };
+  const struct {
+    std::vector<std::string> names;
+    int result;
+  } cases[] = {
+      {{"UGIS_00_A", "_UGIS_00_"}, 0},
+      {{"_UGIS_00_X", "_UGIS_00_", "UGIS_00_A", "UGIS_00_F", "UGIS_00_I", "UGIS_00_O", "_UGIS_00_M", "UGIS_ATT"}, 0},
+      {{" UGIS_ATT ", "UGIS_00_O "}, 0},
+      {{"UGIS_00_A", "DEPTH"}, 1},
+      {{"ugis_00_a"}, 1},
+      {{"ZRB_LINK"}, 1},
+      {{}, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(DBF_USER_FIELDS(table("u" + std::to_string(n++) + ".dbf", c.names).c_str()), c.result) << n;
+  }
+  EXPECT_EQ(DBF_USER_FIELDS(table("cut.dbf", {"UGIS_00_A", "DEPTH"}, 40).c_str()), -62);
+  EXPECT_EQ(DBF_USER_FIELDS(Path("missing.dbf").c_str()), -61);
+}
+
+TEST_F(DbaseTableTest, CancelLeavesNoTableBehind) {
+  auto fields = Fields({Field("NAME", 'C', 10)});
+  GIS_Escape(1);
+  EXPECT_EQ(DBF_NEW(Path("cancel.dbf").c_str(), 1, fields.data()), -2);
+  EXPECT_FALSE(std::filesystem::exists(Path("cancel.dbf")));
+}
+
+// A write that fails while the table is made (here: the file size limit
+// stops it after 40 bytes) is a read or write error, and the half-made
+// table is removed.
+TEST_F(DbaseTableTest, WriteFailureGivesTheIoCodeAndRemovesTheFile) {
+  const std::string path = Path("full.dbf");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{40, 40};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto fields = Fields({Field("NAME", 'C', 10), Field("DEPTH", 'N', 8, 2)});
+    ::_exit(-DBF_NEW(path.c_str(), 2, fields.data()));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 62);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  if (status != 0) out += "\n[exit status " + std::to_string(status) + "]";
+  return out;
+}
+
+TEST_F(DbaseTableTest, GdalReadsOurTables) {
+  ASSERT_EQ(std::system("command -v ogrinfo >/dev/null 2>&1"), 0) << "ogrinfo (Debian gdal-bin) is needed";
+  const std::string path = Path("survey.dbf");
+  auto fields = Fields({Field("NAME", 'C', 12), Field("DEPTH", 'N', 8, 2), Field("SEEN", 'D', 0),
+                        Field("CHECKED", 'L', 0)});
+  ASSERT_EQ(DBF_NEW(path.c_str(), 4, fields.data()), 0);
+  const int fd = DBF_OPEN(path.c_str(), 1);
+  ASSERT_GE(fd, 0);
+  const auto record = [](const std::string& name, const std::string& depth, const char* date, char checked) {
+    return " " + name + std::string(12 - name.size(), ' ') + std::string(8 - depth.size(), ' ') + depth + date + checked;
+  };
+  EXPECT_EQ(DB_ADD(fd, record("Wreck A", "12.50", "20240229", 'T').c_str()), 1);
+  EXPECT_EQ(DB_ADD(fd, record("Rock", "-3.00", "19991231", 'F').c_str()), 2);
+  DBF_CLOSE(fd);
+  const std::string out = RunCommand("ogrinfo -ro -al '" + path + "' 2>&1");
+  EXPECT_NE(out.find("Feature Count: 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("NAME: String (12.0)"), std::string::npos) << out;
+  EXPECT_NE(out.find("DEPTH: Real (8.2)"), std::string::npos) << out;
+  EXPECT_NE(out.find("SEEN: Date (10.0)"), std::string::npos) << out;
+  EXPECT_NE(out.find("CHECKED: String (1.0)"), std::string::npos) << out;
+  EXPECT_NE(out.find("NAME (String) = Wreck A"), std::string::npos) << out;
+  EXPECT_NE(out.find("DEPTH (Real) = 12.50"), std::string::npos) << out;
+  EXPECT_NE(out.find("SEEN (Date) = 2024/02/29"), std::string::npos) << out;
+  EXPECT_NE(out.find("CHECKED (String) = T"), std::string::npos) << out;
+  EXPECT_NE(out.find("DEPTH (Real) = -3.00"), std::string::npos) << out;
+  EXPECT_NE(out.find("SEEN (Date) = 1999/12/31"), std::string::npos) << out;
+  EXPECT_NE(out.find("CHECKED (String) = F"), std::string::npos) << out;
+}
+
+}  // namespace
