@@ -164,13 +164,17 @@ class EditControl : public Control, public QObject {
     return {toStored(cursor.selectionStart()), toStored(cursor.selectionEnd())};
   }
 
+  int caret() const {
+    if (auto* line = lineEdit()) return line->cursorPosition();
+    return plainEdit()->textCursor().position();
+  }
+
   // EM_SETSEL: start -1 removes the selection; end -1 (or past the text)
   // selects to the end. The caret goes to `end`.
   void select(int start, int end) {
     const int size = length();
     if (start == -1) {
-      const int caret = selection().first;
-      start = end = caret;
+      start = end = caret();
     } else {
       start = std::clamp(toQt(start), 0, size);
       end = end < 0 ? size : std::clamp(toQt(end), 0, size);

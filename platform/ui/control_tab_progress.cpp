@@ -131,7 +131,7 @@ class TabControl : public Control, public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == panel_ && event->type() == QEvent::Resize) layout();
-    if (watched == tabs_ && event->type() == QEvent::MouseButtonPress) {
+    if (watched == tabs_ && event->type() == QEvent::MouseButtonPress && tabs_->isEnabled()) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       const int hit = tabs_->tabAt(mouse->position().toPoint());
       if (mouse->button() == Qt::LeftButton && hit >= 0 && hit != tabs_->currentIndex()) {

@@ -71,18 +71,24 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
   const int baseY = Scale(13, creation.pointSize, 8);
   DWORD style = t.style;
   if (style & DS_CONTROL) style = (style & ~(WS_POPUP | WS_CAPTION)) | WS_CHILD;
-  const HWND dialog = CreateWindowEx(t.exStyle, WC_DIALOG, t.caption.c_str(), style & ~WS_VISIBLE,
-                                     Scale(t.x, baseX, 4), Scale(t.y, baseY, 8), Scale(t.cx, baseX, 4),
-                                     Scale(t.cy, baseY, 8), owner, nullptr, instance, &creation);
+  // Corners map separately, so a size is the difference of mapped corners.
+  const auto place = [&](int x, int y, int cx, int cy) {
+    return RECT{Scale(x, baseX, 4), Scale(y, baseY, 8), Scale(x + cx, baseX, 4), Scale(y + cy, baseY, 8)};
+  };
+  const RECT frame = place(t.x, t.y, t.cx, t.cy);
+  const HWND dialog = CreateWindowEx(t.exStyle, WC_DIALOG, t.caption.c_str(), style & ~WS_VISIBLE, frame.left,
+                                     frame.top, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                                     instance, &creation);
   if (!dialog) return nullptr;
   HWND focus = nullptr;
   for (const DialogItem& item : t.items) {
     const DWORD itemStyle = item.style | WS_CHILD;
-    const int x = Scale(item.x, baseX, 4);
-    const int y = Scale(item.y, baseY, 8);
-    const HWND control = CreateWindowEx(
-        item.exStyle, item.className, item.text, itemStyle, x, y, Scale(item.cx, baseX, 4), Scale(item.cy, baseY, 8),
-        dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), instance, nullptr);
+    const RECT r = place(item.x, item.y, item.cx, item.cy);
+    const int x = r.left;
+    const int y = r.top;
+    const HWND control = CreateWindowEx(item.exStyle, item.className, item.text, itemStyle, x, y, r.right - r.left,
+                                        r.bottom - r.top, dialog,
+                                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), instance, nullptr);
     if (!control) {
       DestroyWindow(dialog);
       return nullptr;
