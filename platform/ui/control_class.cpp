@@ -27,7 +27,10 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   UiWindow* record = ExistingRecord(hwnd);
   LRESULT result = 0;
-  if (record && record->control && record->control->handle(hwnd, message, wParam, lParam, &result)) return result;
+  if (record && record->control && record->control->handle(hwnd, message, wParam, lParam, &result)) {
+    if (message == WM_SETTEXT) ControlRedrawn(hwnd);
+    return result;
+  }
   switch (message) {
     case WM_SHOWWINDOW:
     case WM_ENABLE:

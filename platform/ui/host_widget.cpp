@@ -7,11 +7,15 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "platform/base/cp1252.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/window_pos.h"
@@ -31,8 +35,6 @@ std::set<HWND>& HostedWindows() {
   static std::set<HWND> windows;
   return windows;
 }
-
-std::atomic<ScreenImageSource> g_imageSource{nullptr};
 
 void ReleaseRecord(HWND hwnd, void* data) {
   auto* record = static_cast<UiWindow*>(data);
@@ -103,9 +105,15 @@ void SyncHost(HWND hwnd) {
   SyncHostGeometry(host);
 }
 
+void ControlRedrawn(HWND hwnd) {
+  if (HostWidget* host = ExistingHostOf(hwnd)) ControlDrewItself(host);
+}
+
 }  // namespace plat::ui
 
 namespace plat {
+
+void RefreshScreenImages();
 
 using namespace plat::ui;
 
@@ -180,20 +188,84 @@ void HostWidget::setContent(QWidget* content) {
   setFocusProxy(content);
 }
 
+namespace {
+
+// Draws the window's screen image (the background when it has none).
+void DrawScreenImage(QWidget* widget, HWND hwnd) {
+  QPainter painter(widget);
+  const std::shared_ptr<GdiSurface> surface = hwnd ? WindowScreenImage(hwnd, false) : nullptr;
+  if (!surface) {
+    painter.fillRect(widget->rect(), widget->palette().window());
+    return;
+  }
+  std::lock_guard lock(surface->mutex());
+  painter.drawImage(0, 0, surface->image());
+}
+
+// Shows a control's screen image over its Qt widget.
+class ImageOverlay : public QWidget {
+ public:
+  ImageOverlay(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { DrawScreenImage(this, hwnd_); }
+
+ private:
+  HWND hwnd_;
+};
+
+}  // namespace
+
 void HostWidget::paintEvent(QPaintEvent*) {
   if (!hwnd_ || content_) return;
-  SendMessage(hwnd_, WM_PAINT, 0, 0);
-  QPainter painter(this);
-  const ScreenImageSource source = g_imageSource.load();
-  const QImage image = source ? source(hwnd_) : QImage();
-  if (image.isNull())
-    painter.fillRect(rect(), palette().window());
-  else
-    painter.drawImage(0, 0, image);
+  // A repaint for a new screen image does not ask the window to paint.
+  if (!refreshing_) SendMessage(hwnd_, WM_PAINT, 0, 0);
+  refreshing_ = false;
+  DrawScreenImage(this, hwnd_);
+}
+
+void HostWidget::refreshImage() {
+  if (!hwnd_ || !isVisible()) return;
+  const std::shared_ptr<GdiSurface> surface = WindowScreenImage(hwnd_, false);
+  if (!surface) return;
+  qint64 key;
+  {
+    std::lock_guard lock(surface->mutex());
+    key = surface->image().cacheKey();
+  }
+  if (key == imageKey_) return;
+  imageKey_ = key;
+  if (!content_) {
+    refreshing_ = true;
+    update();
+    return;
+  }
+  if (!overlay_) overlay_ = new ImageOverlay(hwnd_, this);
+  overlay_->setGeometry(rect());
+  overlay_->raise();
+  overlay_->show();
+  overlay_->update();
+}
+
+void ControlDrewItself(HostWidget* host) {
+  if (host->overlay_) host->overlay_->hide();
+  if (const std::shared_ptr<GdiSurface> surface = WindowScreenImage(host->hwnd_, false)) {
+    std::lock_guard lock(surface->mutex());
+    host->imageKey_ = surface->image().cacheKey();
+  }
+}
+
+void RefreshScreenImages() {
+  const std::set<HWND> windows = HostedWindows();
+  for (HWND hwnd : windows)
+    if (HostWidget* host = ExistingHostOf(hwnd)) host->refreshImage();
 }
 
 void HostWidget::resizeEvent(QResizeEvent*) {
   if (content_) content_->setGeometry(rect());
+  if (overlay_) overlay_->setGeometry(rect());
   if (hwnd_ && !syncingSize_ && isWindow()) SetClientSize(hwnd_, width(), height());
 }
 
@@ -275,6 +347,16 @@ void HostWidget::closeEvent(QCloseEvent* event) {
   SendMessage(hwnd_, WM_CLOSE, 0, 0);
 }
 
+void HostWidget::moveEvent(QMoveEvent* event) {
+  if (!hwnd_ || syncingSize_ || !isWindow()) return;
+  UiWindow* record = ExistingRecord(hwnd_);
+  const QPoint position = geometry().topLeft();
+  if (!record || (record->x == position.x() && record->y == position.y())) return;
+  record->x = position.x();
+  record->y = position.y();
+  SendMessage(hwnd_, WM_MOVE, 0, PointParam(event->pos()));
+}
+
 void SyncHostGeometry(HostWidget* host) {
   const HWND hwnd = host->hwnd();
   UiWindow* record = ExistingRecord(hwnd);
@@ -314,6 +396,13 @@ HostWidget* HostOf(HWND hwnd) {
   }
   auto* host = new HostWidget(hwnd, parentHost);
   record->host = host;
+  // Screen images drawn at any time show within a few tens of milliseconds.
+  static QPointer<QTimer> refresh;
+  if (!refresh) {
+    refresh = new QTimer(QCoreApplication::instance());
+    QObject::connect(refresh.data(), &QTimer::timeout, &RefreshScreenImages);
+    refresh->start(40);
+  }
   HostedWindows().insert(hwnd);
   SyncHostGeometry(host);
   return host;
@@ -326,6 +415,5 @@ void SyncHosts() {
     if (HostWidget* host = ExistingHostOf(hwnd)) SyncHostGeometry(host);
 }
 
-void SetScreenImageSource(ScreenImageSource source) { g_imageSource.store(source); }
 
 }  // namespace plat

@@ -12,10 +12,15 @@
 //   WM_KEYUP;
 // - focus: WM_SETFOCUS / WM_KILLFOCUS;
 // - size: a resize by the user sets the client size (WM_SIZE);
-// - paint: WM_PAINT, then the window's screen image is shown;
+// - paint: WM_PAINT, then the window's screen image (platform/gdi) is
+//   shown. Drawing into the image at other times (from any thread) shows
+//   within a few tens of milliseconds; on a standard control such drawing
+//   shows over the control until the control draws itself again (its text
+//   is set);
 // - close box: WM_CLOSE (the window decides whether it goes).
 // Standard controls embed a Qt widget that fills their host and handles the
 // input itself.
+// A top-level window moved by the user keeps its new screen position.
 #pragma once
 
 #include <QImage>
@@ -51,13 +56,21 @@ class HostWidget : public QWidget {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void mouseButton(QMouseEvent* event, int phase);
+  // Shows what was drawn into the screen image since the last look.
+  void refreshImage();
   HWND hwnd_;
   QWidget* content_ = nullptr;
+  QWidget* overlay_ = nullptr;
+  qint64 imageKey_ = 0;
+  bool refreshing_ = false;
   bool syncingSize_ = false;
   friend void SyncHostGeometry(HostWidget*);
+  friend void RefreshScreenImages();
+  friend void ControlDrewItself(HostWidget*);
 };
 
 // The host of a window of the GUI thread, created (hidden unless the window
@@ -71,11 +84,5 @@ HostWidget* ExistingHostOf(HWND hwnd);
 // enabled, position, size, caption. The message pump calls it after each
 // batch of messages; the standard controls keep theirs in line at once.
 void SyncHosts();
-
-// Where a host finds the picture of a window: the drawing layer installs a
-// source that copies the window's screen image; without one a host shows
-// its background only.
-using ScreenImageSource = QImage (*)(HWND hwnd);
-void SetScreenImageSource(ScreenImageSource source);
 
 }  // namespace plat

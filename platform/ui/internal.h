@@ -82,6 +82,9 @@ LRESULT NotifyParent(HWND control, void* nmhdr, UINT code);
 
 // Keeps a control's host in line with its window at once.
 void SyncHost(HWND hwnd);
+// The control showed its own state again (its text was set): what was
+// drawn into its screen image before no longer shows over it.
+void ControlRedrawn(HWND hwnd);
 
 // Registers the window class `name` whose windows run `control` objects
 // made by `make` on WM_CREATE.
