@@ -387,6 +387,14 @@ TEST(Format, Texts) {
   }
 }
 
+TEST(Format, SwappedIntoDmsShowsDegreesMinutesAndSeconds) {
+  C_Krv_Units units(3, 0, 1, 0, 2);  // "dms" -> "deg", fixed-point
+  char buf[C_Krv_Units::kFormatSize];
+  EXPECT_EQ(units.Format(buf, 1.5), nullptr);
+  ASSERT_EQ(units.Swap(), 0);
+  EXPECT_EQ(Text(units.Format(buf, 1.5)), "1\xB0 30' 00.00\"");
+}
+
 TEST(Format, RefusesWhatItCannotShow) {
   char buf[C_Krv_Units::kFormatSize];
   C_Krv_Units unset(9);
