@@ -1,0 +1,190 @@
+#include "gis/vector/src/vec_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "gis/core/err_code.h"
+
+namespace vec {
+
+namespace {
+
+struct KindInfo {
+  int open, io, check;
+  std::int32_t first;
+  const char* banner;
+};
+
+const KindInfo& Info(Kind kind) {
+  static const KindInfo table[3] = {
+      {krv::kErrObjectOpen, krv::kErrObjectIo, krv::kErrObjectNotObject, kObjectFirst, kObjectBanner},
+      {krv::kErrVertexOpen, krv::kErrVertexIo, krv::kErrVertexNotVertex, kCompanionFirst, kVertexBanner},
+      {krv::kErrLabelOpen, krv::kErrLabelIo, krv::kErrLabelNotLabel, kCompanionFirst, kLabelBanner},
+  };
+  return table[static_cast<int>(kind)];
+}
+
+// The field holds exactly `text` followed by a NUL.
+template <std::size_t N>
+bool TextIs(const char (&field)[N], const char* text) {
+  const std::size_t n = std::strlen(text);
+  return n < N && std::memcmp(field, text, n + 1) == 0;
+}
+
+template <std::size_t N>
+void PutText(char (&field)[N], const char* text) {
+  std::strncpy(field, text, N - 1);
+}
+
+}  // namespace
+
+int OpenCode(Kind kind) { return Info(kind).open; }
+int IoCode(Kind kind) { return Info(kind).io; }
+int CheckCode(Kind kind) { return Info(kind).check; }
+std::int32_t FirstRecord(Kind kind) { return Info(kind).first; }
+
+std::string CopyPath(const char* path, std::size_t max_chars) {
+  std::string out;
+  if (!path) return out;
+  for (std::size_t i = 0; i < max_chars && static_cast<unsigned char>(path[i]) >= 32; ++i) out += path[i];
+  return out;
+}
+
+int OpenFd(const std::string& path, bool write) {
+  if (path.empty()) return -1;
+  return ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+}
+
+int CreateFd(const std::string& path) {
+  if (path.empty()) return -1;
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+void CloseFd(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool SeekTo(int fd, std::int64_t offset) {
+  return fd >= 0 && offset >= 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == offset;
+}
+
+namespace {
+
+// Repeats a read(2) or write(2) until all `count` bytes are moved.
+template <typename Byte, typename Io>
+bool Transfer(Byte* p, std::size_t count, Io io) {
+  while (count > 0) {
+    const ssize_t n = io(p, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadAll(int fd, void* buffer, std::size_t count) {
+  return Transfer(static_cast<char*>(buffer), count, [fd](char* p, std::size_t n) { return ::read(fd, p, n); });
+}
+
+bool WriteAll(int fd, const void* buffer, std::size_t count) {
+  return Transfer(static_cast<const char*>(buffer), count,
+                  [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+}
+
+bool ReadAt(int fd, std::int64_t offset, void* buffer, std::size_t count) {
+  return SeekTo(fd, offset) && ReadAll(fd, buffer, count);
+}
+
+bool WriteAt(int fd, std::int64_t offset, const void* buffer, std::size_t count) {
+  return SeekTo(fd, offset) && WriteAll(fd, buffer, count);
+}
+
+bool WriteZeros(int fd, std::size_t count) {
+  static const char zeros[1024] = {};
+  while (count > 0) {
+    const std::size_t n = std::min(count, sizeof zeros);
+    if (!WriteAll(fd, zeros, n)) return false;
+    count -= n;
+  }
+  return true;
+}
+
+bool HeaderMatches(const VEC_HEAD& h, Kind kind) {
+  return TextIs(h.banner, Info(kind).banner) && TextIs(h.cpu, kCpuTag) && TextIs(h.version, kVersion);
+}
+
+int ReadHeader(int fd, Kind kind, VEC_HEAD& out) {
+  if (!ReadAt(fd, 0, &out, sizeof out)) return IoCode(kind);
+  return HeaderMatches(out, kind) ? 0 : CheckCode(kind);
+}
+
+int OpenChecked(const std::string& path, Kind kind, bool write, VEC_HEAD* header) {
+  const int fd = OpenFd(path, write);
+  if (fd < 0) return OpenCode(kind);
+  VEC_HEAD h;
+  const int rc = ReadHeader(fd, kind, h);
+  if (rc != 0) {
+    CloseFd(fd);
+    return rc;
+  }
+  if (header) *header = h;
+  return fd;
+}
+
+bool RecordAreaSane(const VEC_HEAD& h, Kind kind) {
+  return h.first >= FirstRecord(kind) && h.first <= h.last && h.last <= h.end;
+}
+
+bool FitsAfter(std::int32_t end, std::int64_t length) {
+  return length >= 0 && static_cast<std::int64_t>(end) + length <= INT32_MAX;
+}
+
+VEC_HEAD NewHeader(Kind kind, std::int32_t key, std::uint8_t geoFlag, double xmin, double xmax, double ymin,
+                   double ymax) {
+  VEC_HEAD h{};
+  PutText(h.banner, Info(kind).banner);
+  PutText(h.cpu, kCpuTag);
+  PutText(h.version, kVersion);
+  h.key = key;
+  if (kind == Kind::Object) {
+    h.commentOffset = kCommentOffset;
+    h.commentSize = kCommentBytes;
+    h.geoOffset = kObjectGeoOffset;
+    h.productOffset = kProductOffset;
+    h.productSize = kProductBytes;
+    h.nextId = 1;
+  }
+  h.count = 0;
+  h.first = h.last = h.end = FirstRecord(kind);
+  h.geoFlag = geoFlag;
+  h.xmin = xmin;
+  h.xmax = xmax;
+  h.ymin = ymin;
+  h.ymax = ymax;
+  return h;
+}
+
+bool CommitRecord(int fd, VEC_HEAD& h, std::int32_t length) {
+  const std::int32_t start = h.end;
+  h.count += 1;
+  h.last = start;
+  h.end = start + length;
+  return WriteAt(fd, 0, &h, sizeof h);
+}
+
+void Widen(VEC_HEAD& h, double xmin, double xmax, double ymin, double ymax) {
+  h.xmin = std::min(h.xmin, xmin);
+  h.xmax = std::max(h.xmax, xmax);
+  h.ymin = std::min(h.ymin, ymin);
+  h.ymax = std::max(h.ymax, ymax);
+}
+
+}  // namespace vec

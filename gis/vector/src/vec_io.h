@@ -1,0 +1,77 @@
+// Descriptor I/O and header checks shared by the vector-set functions.
+//
+// The vector functions hand descriptors to their callers and follow the
+// descriptor's file position (seek, then read or write), so these helpers
+// work on plain POSIX descriptors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "gis/vector/vec_records.h"
+
+namespace vec {
+
+// Codes of the vector writers besides the shared ones of err_code.h.
+inline constexpr int kErrUnknownCommand = -4;
+inline constexpr int kErrBadArgument = -5;
+
+enum class Kind { Object = 0, Vertex = 1, Label = 2 };
+
+// The kind's codes: open failure, read/write/seek failure, header check.
+int OpenCode(Kind kind);
+int IoCode(Kind kind);
+int CheckCode(Kind kind);
+// Offset of the kind's first record (3200 or 640).
+std::int32_t FirstRecord(Kind kind);
+
+// Copies a caller's path up to its first character below a space, at most
+// `max_chars` characters.
+std::string CopyPath(const char* path, std::size_t max_chars = 259);
+
+// open(2) of an existing file, read-write or read-only; -1 on failure.
+int OpenFd(const std::string& path, bool write);
+// Exclusive create, read-write; -1 on failure (also when it exists).
+int CreateFd(const std::string& path);
+void CloseFd(int fd);
+
+// Seeks to `offset` and reports whether the position came back equal.
+bool SeekTo(int fd, std::int64_t offset);
+// Full transfers at the current position (short reads and EINTR looped).
+bool ReadAll(int fd, void* buffer, std::size_t count);
+bool WriteAll(int fd, const void* buffer, std::size_t count);
+// Seek, then transfer.
+bool ReadAt(int fd, std::int64_t offset, void* buffer, std::size_t count);
+bool WriteAt(int fd, std::int64_t offset, const void* buffer, std::size_t count);
+// Writes `count` zero bytes at the current position.
+bool WriteZeros(int fd, std::size_t count);
+
+// Banner, processor tag and version of the kind.
+bool HeaderMatches(const VEC_HEAD& h, Kind kind);
+// Reads the header at offset 0 and checks it: 0, IoCode or CheckCode.
+int ReadHeader(int fd, Kind kind, VEC_HEAD& out);
+// Opens and checks; the descriptor, or the kind's code with nothing left open.
+int OpenChecked(const std::string& path, Kind kind, bool write, VEC_HEAD* header = nullptr);
+
+// The header's record area is usable: first record at or after the kind's
+// start, first <= last <= end. Appenders and walkers refuse anything else
+// with the kind's I/O code instead of writing over the header.
+bool RecordAreaSane(const VEC_HEAD& h, Kind kind);
+// A record of `length` bytes can be appended at `end` without its end
+// offset leaving the 32-bit range.
+bool FitsAfter(std::int32_t end, std::int64_t length);
+
+// A fresh header of the kind with `count` 0, the record area empty and the
+// given key, geo flag and extent.
+VEC_HEAD NewHeader(Kind kind, std::int32_t key, std::uint8_t geoFlag, double xmin, double xmax, double ymin,
+                   double ymax);
+
+// Counts a record of `length` bytes appended at the header's end into the
+// header (count, last, end) and writes the header at 0.
+bool CommitRecord(int fd, VEC_HEAD& h, std::int32_t length);
+
+// Widens the header's extent by the box.
+void Widen(VEC_HEAD& h, double xmin, double xmax, double ymin, double ymax);
+
+}  // namespace vec
