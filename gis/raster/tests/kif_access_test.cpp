@@ -1,0 +1,391 @@
+// C_KIF: opening, copies, channel records, associated files, value
+// conversions and coordinates, against files built at literal offsets.
+#include "gis/raster/kif_access.h"
+
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gis/raster/tests/kif_bytes.h"
+
+namespace {
+
+using kiftest::Bytes;
+using kiftest::ChanAt;
+using kiftest::Chan;
+using kiftest::Head;
+using kiftest::ReadFile;
+using kiftest::WriteFile;
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d) != nullptr) ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+class KifAccess : public kiftest::TempDir {
+ protected:
+  // A strip file of two channels, 16-bit unsigned, columns 1..4, rows 1..3.
+  std::string TwoChannels(const std::string& name = "a.ZRB_QIF") {
+    Head h;
+    h.n_channels = 2, h.data_type = 3, h.bytes_per_sample = 2;
+    Bytes b = kiftest::MakeFile(h);
+    kiftest::PutChan(b, 1, Chan{.title = "One", .data_type = 3, .bytes_per_sample = 2, .valid_max = 100});
+    kiftest::PutChan(b, 2, Chan{.title = "Two", .data_type = 3, .bytes_per_sample = 2, .valid_max = 200});
+    const std::string path = Path(name);
+    WriteFile(path, b);
+    return path;
+  }
+  // Writes the file, opens its channel 1 and loads the channel header.
+  void OpenLoaded(const Bytes& b, C_KIF& k) {
+    const std::string path = Path("v.ZRB_QIF");
+    WriteFile(path, b);
+    ASSERT_EQ(k.Open(path.c_str(), 1, 0, nullptr), 0);
+    KIF_CHAN_HEAD ch;
+    ASSERT_EQ(k.GetChanHeader(&ch), 0);
+  }
+};
+
+TEST_F(KifAccess, OpenChecksFileVersionAndChannel) {
+  const std::string good = TwoChannels();
+  struct Case {
+    const char* what;
+    std::size_t offset;  // byte changed in the file, or 0 for none
+    const char* text;
+    int channel;
+    int rc;
+  };
+  const Case cases[] = {
+      {"channel 1", 0, nullptr, 1, 0},
+      {"channel 2", 0, nullptr, 2, 0},
+      {"channel 0", 0, nullptr, 0, -6},
+      {"channel past the count", 0, nullptr, 3, -6},
+      {"banner", 0, "Kor-W Image", 1, -23},
+      {"cpu", 24, "i87", 1, -23},
+      {"version", 16, "3.2", 1, -23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = ReadFile(good);
+    if (c.text != nullptr) b.text(c.offset, c.text);
+    const std::string path = Path("case.ZRB_QIF");
+    WriteFile(path, b);
+    C_KIF k;
+    EXPECT_EQ(k.Open(path.c_str(), c.channel, 0, nullptr), c.rc);
+  }
+  C_KIF k;
+  EXPECT_EQ(k.Open(Path("missing.ZRB_QIF").c_str(), 1, 0, nullptr), -21);
+}
+
+TEST_F(KifAccess, OpeningAVersion30FileUpgradesIt) {
+  Head h;
+  h.version = "3.0";
+  Bytes b = kiftest::MakeFile(h);
+  b.f64(ChanAt(1) + 184, 1.0);  // valid range of the 3.0 channel header
+  b.f64(ChanAt(1) + 192, 9.0);
+  const std::string path = Path("old.ZRB_QIF");
+  WriteFile(path, b);
+
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 0, nullptr), 0);
+  KIF_HEAD head;
+  k.GetMainHeader(&head);
+  EXPECT_STREQ(head.version, "3.1");
+  KIF_CHAN_HEAD ch;
+  ASSERT_EQ(k.GetChanHeader(&ch), 0);
+  EXPECT_EQ(ch.valid_min, 1.0);
+  EXPECT_EQ(ch.valid_max, 9.0);
+  EXPECT_EQ(ReadFile(path).textAt(16, 8), "3.1");
+}
+
+// A copy has its own descriptor and the path; assigning into an object
+// with an open file closes that file first.
+TEST_F(KifAccess, AssignmentCopiesStateWithItsOwnDescriptor) {
+  const std::string a = TwoChannels("a.ZRB_QIF");
+  const std::string b = TwoChannels("b.ZRB_QIF");
+  C_KIF src;
+  ASSERT_EQ(src.Open(a.c_str(), 2, 0, nullptr), 0);
+  const int before = OpenDescriptors();
+  {
+    C_KIF dst;
+    ASSERT_EQ(dst.Open(b.c_str(), 1, 0, nullptr), 0);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+    dst = src;
+    EXPECT_EQ(OpenDescriptors(), before + 1);  // b closed, a duplicated
+    src.Close();
+    EXPECT_EQ(dst.GetCurrentChannel(), 2);
+    KIF_CHAN_HEAD ch;
+    ASSERT_EQ(dst.GetChanHeader(&ch), 0);
+    EXPECT_STREQ(ch.title, "Two");
+    KIF_NAMES names;
+    ASSERT_EQ(dst.GetKIFNames(&names), 0);
+    EXPECT_EQ(std::string(names.image_path), a);
+  }
+  EXPECT_EQ(OpenDescriptors(), before - 1);
+}
+
+TEST_F(KifAccess, ChannelRecordsAtTheirOffsets) {
+  const std::string path = TwoChannels();
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 2, 1, nullptr), 0);
+  const std::size_t block = ChanAt(2);
+
+  short lut[3][256];
+  for (int p = 0; p < 3; ++p) {
+    for (int i = 0; i < 256; ++i) lut[p][i] = static_cast<short>(p * 1000 + i);
+  }
+  ASSERT_EQ(k.SetLUT(lut), 0);
+  std::vector<char> comments(1024);
+  for (std::size_t i = 0; i < comments.size(); ++i) comments[i] = static_cast<char>('a' + i % 26);
+  ASSERT_EQ(k.SetChanComments(comments.data()), 0);
+  ASSERT_EQ(k.SetMainComments(comments.data()), 0);
+  std::vector<unsigned char> products(512);
+  for (std::size_t i = 0; i < products.size(); ++i) products[i] = static_cast<unsigned char>(i * 3);
+  ASSERT_EQ(k.SetProductRecords(products.data()), 0);
+
+  Bytes f = ReadFile(path);
+  EXPECT_EQ(f.get<std::int16_t>(block + 256 + 512 * 2 + 2 * 7), 2007);
+  EXPECT_EQ(f.get<char>(block + 2560 + 27), 'b');
+  EXPECT_EQ(f.get<char>(256 + 2), 'c');
+  EXPECT_EQ(f.get<std::uint8_t>(block + 12800 + 5), 15);
+  EXPECT_EQ(f.get<std::int16_t>(ChanAt(1) + 256 + 14), 0);  // channel 1 untouched
+
+  // Histogram and area are read from the block.
+  f.put<std::uint32_t>(block + 3584 + 4 * 9, 123456u);
+  f.f64(block + 4608 + 8 * 255, 2.5);
+  WriteFile(path, f);
+  ULONG histogram[256];
+  double area[256];
+  ASSERT_EQ(k.GetFrequency(histogram), 0);
+  ASSERT_EQ(k.GetArea(area), 0);
+  EXPECT_EQ(histogram[9], 123456u);
+  EXPECT_EQ(area[255], 2.5);
+  short back[3][256];
+  ASSERT_EQ(k.GetLUT(back), 0);
+  EXPECT_EQ(std::memcmp(back, lut, sizeof lut), 0);
+}
+
+TEST_F(KifAccess, ThematicClassesAndTheirCount) {
+  const std::string path = TwoChannels();
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 1, nullptr), 0);
+  THM_TABLE classes[3] = {{0, 1, 10, 20, 30, 0}, {1, 2, 11, 21, 31, 0}, {2, 3, 12, 22, 32, 0}};
+  ASSERT_EQ(k.SetThematic(3, classes), 0);
+  Bytes f = ReadFile(path);
+  EXPECT_EQ(f.get<std::int16_t>(ChanAt(1) + 216), 3);
+  EXPECT_EQ(f.get<double>(ChanAt(1) + 6656 + 24 * 2 + 8), 3.0);
+  EXPECT_EQ(f.get<std::int16_t>(ChanAt(1) + 6656 + 24 * 2 + 20), 32);
+
+  THM_TABLE back[256];
+  EXPECT_EQ(k.GetThematic(back), 3);
+  EXPECT_EQ(back[1].green, 21);
+
+  EXPECT_EQ(k.SetThematic(257, classes), -6);
+  EXPECT_EQ(k.SetThematic(-1, classes), -6);
+  EXPECT_EQ(ReadFile(path).get<std::int16_t>(ChanAt(1) + 216), 3);
+
+  ASSERT_EQ(k.SetThematic(0, nullptr), 0);
+  f = ReadFile(path);
+  EXPECT_EQ(f.get<std::int16_t>(ChanAt(1) + 216), 0);
+  EXPECT_EQ(f.get<double>(ChanAt(1) + 6656 + 8), 1.0);  // classes stay
+  EXPECT_EQ(k.GetThematic(back), 0);
+}
+
+TEST_F(KifAccess, ChannelHeaderTypeAndSampleSize) {
+  const std::string path = TwoChannels();
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 1, nullptr), 0);
+  KIF_CHAN_HEAD ch;
+  ASSERT_EQ(k.GetChanHeader(&ch), 0);
+  struct Case {
+    int type;
+    int rc;
+    int bytes;
+  };
+  // The file's samples are 2 bytes: wider types are refused.
+  const Case cases[] = {{0, -6, 0}, {9, -6, 0}, {11, -6, 0}, {5, -6, 0}, {8, -6, 0},
+                        {1, 0, 1},  {2, 0, 1},  {4, 0, 2},   {3, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    KIF_CHAN_HEAD h = ch;
+    h.data_type = static_cast<std::int16_t>(c.type);
+    h.bytes_per_sample = 77;
+    ASSERT_EQ(k.SetChanHeader(&h), c.rc);
+    const Bytes f = ReadFile(path);
+    if (c.rc == 0) {
+      EXPECT_EQ(f.get<std::int16_t>(ChanAt(1) + 128), c.type);
+      EXPECT_EQ(f.get<std::int16_t>(ChanAt(1) + 130), c.bytes);
+      EXPECT_EQ(k.GetBufBytes(10), 10 * c.bytes);
+    }
+  }
+}
+
+TEST_F(KifAccess, NamesRecordAndFlags) {
+  const std::string path = TwoChannels();
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 2, 1, nullptr), 0);
+  KIF_NAMES n;
+  std::memset(&n, 0, sizeof n);
+  n.label_flag = 1;
+  n.database_flag = 1;
+  std::strcpy(n.label_path, "/x/labels.ZRB_VLB");
+  std::strcpy(n.link.database_path, "/x/links.mdb");
+  std::strcpy(n.link.table_name, "ZRB_VOB");
+  n.link.link_flag = 5;
+  ASSERT_EQ(k.SetKIFNames(&n), 0);
+  const Bytes f = ReadFile(path);
+  const std::size_t block = ChanAt(2);
+  EXPECT_EQ(f.get<std::uint8_t>(block + 251), 1);
+  EXPECT_EQ(f.get<std::uint8_t>(block + 133), 1);
+  EXPECT_EQ(f.textAt(block + 1792, 256), "/x/labels.ZRB_VLB");
+  EXPECT_EQ(f.textAt(block + 2048, 256), "/x/links.mdb");
+  EXPECT_EQ(f.textAt(block + 2048 + 256, 128), "ZRB_VOB");
+  EXPECT_EQ(f.get<std::int32_t>(block + 2048 + 508), 5);
+
+  KIF_NAMES back;
+  ASSERT_EQ(k.GetKIFNames(&back), 0);
+  EXPECT_EQ(std::string(back.image_path), path);
+  EXPECT_EQ(back.label_flag, 1);
+  EXPECT_EQ(back.database_flag, 1);
+  EXPECT_STREQ(back.label_path, "/x/labels.ZRB_VLB");
+  EXPECT_EQ(back.link.link_flag, 5);
+}
+
+class KifAssociated : public KifAccess {
+ protected:
+  // Channel 1 names a missing label file; channel 2 a missing link database.
+  std::string Image(const char* database) {
+    const std::string path = TwoChannels("img.ZRB_QIF");
+    Bytes b = ReadFile(path);
+    b.u8(ChanAt(1) + 251, 1);
+    b.text(ChanAt(1) + 1792, "/nowhere/old.ZRB_VLB");
+    b.u8(ChanAt(2) + 133, 1);
+    b.text(ChanAt(2) + 2048, database);
+    b.text(ChanAt(2) + 2048 + 256, "Table");
+    WriteFile(path, b);
+    return path;
+  }
+  static void Touch(const std::string& path) { WriteFile(path, Bytes(1)); }
+};
+
+TEST_F(KifAssociated, RepairsLabelAndDatabasePaths) {
+  const std::string path = Image("C:\\old\\place\\Links.MDB");
+  Touch(Path("img.ZRB_VTX"));
+  Touch(Path("Links.MDB"));
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 2, 1, nullptr), 0);
+  ASSERT_EQ(k.FindAssociatedFiles(), 0);
+  EXPECT_EQ(k.GetCurrentChannel(), 2);
+  const Bytes f = ReadFile(path);
+  EXPECT_EQ(f.textAt(ChanAt(1) + 1792, 256), Path("img.ZRB_VLB"));
+  EXPECT_EQ(f.textAt(ChanAt(2) + 2048, 256), Path("Links.MDB"));
+  EXPECT_EQ(f.textAt(ChanAt(2) + 2048 + 256, 128), "Table");
+}
+
+// A failure part-way keeps the caller's channel and its header.
+TEST_F(KifAssociated, FailureRestoresTheChannel) {
+  struct Case {
+    const char* what;
+    bool vertex;
+    const char* database;
+  };
+  const Case cases[] = {
+      {"no vertex file for the label", false, "/nowhere/links.mdb"},
+      {"link database missing everywhere", true, "/nowhere/links.mdb"},
+      {"empty database path", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Image(c.database);
+    std::remove(Path("img.ZRB_VTX").c_str());
+    if (c.vertex) Touch(Path("img.ZRB_VTX"));
+    C_KIF k;
+    ASSERT_EQ(k.Open(path.c_str(), 2, 1, nullptr), 0);
+    KIF_CHAN_HEAD ch;
+    ASSERT_EQ(k.GetChanHeader(&ch), 0);
+    EXPECT_EQ(k.FindAssociatedFiles(), -23);
+    EXPECT_EQ(k.GetCurrentChannel(), 2);
+    ASSERT_EQ(k.GetChanHeader(&ch), 0);
+    EXPECT_STREQ(ch.title, "Two");
+  }
+}
+
+// Stored values, scaling and the valid range.
+TEST_F(KifAccess, ValueConversions) {
+  struct Case {
+    int type;
+    short scaled;
+    double offset, divisor;
+    double value;
+    std::vector<std::uint8_t> stored;
+    double back;
+  };
+  const Case cases[] = {
+      {3, 0, 0, 0, 1000, {0xE8, 0x03}, 1000},
+      {3, 1, 1, 10, 5, {49, 0}, 5},
+      {4, 1, 1, 0, -7.9, {0xF8, 0xFF}, -7},  // divisor 0 is not applied; truncated toward zero
+      {7, 0, 0, 0, 2.75, {0, 0, 0x30, 0x40}, 2.75},
+      {5, 0, 0, 0, 4000000000.0, {0x00, 0x28, 0x6B, 0xEE}, 4000000000.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Head h;
+    h.data_type = static_cast<std::int16_t>(c.type);
+    h.bytes_per_sample = static_cast<std::int16_t>(c.stored.size());
+    Bytes b = kiftest::MakeFile(h);
+    kiftest::PutChan(b, 1, Chan{.data_type = h.data_type, .bytes_per_sample = h.bytes_per_sample, .valid_min = -10,
+                                .valid_max = 10});
+    b.i16(ChanAt(1) + 142, c.scaled);
+    b.f64(ChanAt(1) + 144, c.offset);
+    b.f64(ChanAt(1) + 152, c.divisor);
+    C_KIF k;
+    OpenLoaded(b, k);
+    std::uint8_t sample[8] = {};
+    k.ConvertToFileValue(sample, c.value);
+    EXPECT_EQ(std::vector<std::uint8_t>(sample, sample + c.stored.size()), c.stored);
+    EXPECT_EQ(k.ConvertPixelValue(reinterpret_cast<char*>(sample)), c.back);
+  }
+}
+
+TEST_F(KifAccess, BackgroundTestUsesTheInclusiveValidRange) {
+  Head h;
+  h.data_type = 4, h.bytes_per_sample = 2;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.data_type = 4, .bytes_per_sample = 2, .valid_min = -5, .valid_max = 7});
+  C_KIF k;
+  OpenLoaded(b, k);
+  for (const auto& [v, rc] : std::vector<std::pair<std::int16_t, int>>{{-6, -1}, {-5, 0}, {7, 0}, {8, -1}}) {
+    EXPECT_EQ(k.TestIfBackgroundPixel(reinterpret_cast<char*>(const_cast<std::int16_t*>(&v))), rc) << v;
+  }
+}
+
+TEST_F(KifAccess, CoordinatesFollowTheView) {
+  Head h;
+  h.first_col = 10, h.last_col = 29, h.first_row = 10, h.last_row = 29;
+  h.origin_x = 1000, h.origin_y = 5000, h.cell_x = 2, h.cell_y = 2;
+  const std::string path = Path("c.ZRB_QIF");
+  WriteFile(path, kiftest::MakeFile(h));
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 0, nullptr), 0);
+  EXPECT_EQ(k.FileX_2_MapX(10), 1020.0);
+  EXPECT_EQ(k.FileY_2_MapY(10), 4980.0);
+  EXPECT_EQ(k.MapX_2_FileX(1020.9), 10);
+  EXPECT_EQ(k.MapX_2_FileX(1021.0), 11);
+  EXPECT_EQ(k.MapY_2_FileY(4979.1), 10);
+
+  KIF_HEAD view;
+  k.GetMainHeader(&view);
+  view.origin_x = 1000, view.origin_y = 5000, view.cell_x = 4, view.cell_y = 4;
+  ASSERT_EQ(k.SetResolution(&view), 0);
+  EXPECT_EQ(k.FileX_2_MapX(10), 1040.0);
+  EXPECT_EQ(k.MapY_2_FileY(4960.0), 10);
+}
+
+}  // namespace

@@ -1,0 +1,523 @@
+// C_KIF cell data: line reads and writes, display values, strips, views and
+// the tile chain, against strip and tiled files built at literal offsets and
+// against an independent decoder of the tile chain written here.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gis/raster/kif_access.h"
+#include "gis/raster/tests/kif_bytes.h"
+
+namespace {
+
+using kiftest::AppendTile;
+using kiftest::Bytes;
+using kiftest::Chan;
+using kiftest::ChanAt;
+using kiftest::Head;
+using kiftest::ReadFile;
+using kiftest::WriteFile;
+
+template <typename T>
+std::vector<std::uint8_t> AsBytes(const std::vector<T>& v) {
+  std::vector<std::uint8_t> out(v.size() * sizeof(T));
+  std::memcpy(out.data(), v.data(), out.size());
+  return out;
+}
+
+// Decodes one row of one channel of a tiled file from its bytes alone:
+// walks the chain from the data offset, later records over earlier ones,
+// only samples inside the valid range.
+template <typename T>
+std::vector<T> DecodeTiledRow(const Bytes& f, int channel, int col, int row, int count, T background) {
+  const auto data_offset = static_cast<std::size_t>(f.get<std::int32_t>(220));
+  const int n_channels = f.get<std::int32_t>(48);
+  const int bps = f.get<std::int16_t>(54);
+  const double lo = f.get<double>(ChanAt(channel) + 192);
+  const double hi = f.get<double>(ChanAt(channel) + 200);
+  std::vector<T> out(static_cast<std::size_t>(count), background);
+  std::size_t pos = data_offset;
+  while (pos + 108 <= f.size()) {
+    const int fc = f.get<std::int32_t>(pos), lc = f.get<std::int32_t>(pos + 4);
+    const int fr = f.get<std::int32_t>(pos + 8), lr = f.get<std::int32_t>(pos + 12);
+    const int line = f.get<std::int32_t>(pos + 16);
+    const int size = f.get<std::int32_t>(pos + 20);
+    if (row >= fr && row <= lr) {
+      for (int c = std::max(col, fc); c <= std::min(col + count - 1, lc); ++c) {
+        const std::size_t at = pos + 108 + static_cast<std::size_t>(((row - fr) * n_channels + channel - 1) * line) +
+                               static_cast<std::size_t>((c - fc) * bps);
+        const T v = f.get<T>(at);
+        if (static_cast<double>(v) >= lo && static_cast<double>(v) <= hi) out[static_cast<std::size_t>(c - col)] = v;
+      }
+    }
+    pos += static_cast<std::size_t>(size);
+  }
+  return out;
+}
+
+class KifLines : public kiftest::TempDir {
+ protected:
+  // A tiled 8-bit file, columns 1..20, rows 1..10, valid range 1..200.
+  Bytes Tiled8() {
+    Head h;
+    h.first_col = 1, h.last_col = 20, h.first_row = 1, h.last_row = 10, h.line_bytes = 0;
+    Bytes b = kiftest::MakeFile(h);
+    kiftest::PutChan(b, 1, Chan{.valid_min = 1, .valid_max = 200});
+    return b;
+  }
+  std::string Write(const Bytes& b, const std::string& name = "t.ZRB_QIF") {
+    const std::string path = Path(name);
+    WriteFile(path, b);
+    return path;
+  }
+};
+
+// Two overlapping tiles: the later one shows where its samples are valid;
+// cells of no tile and invalid samples read as the background.
+TEST_F(KifLines, TiledOverlapAndBackground) {
+  Bytes b = Tiled8();
+  std::vector<std::uint8_t> first(4 * 3, 50);     // columns 3..6, rows 2..4
+  std::vector<std::uint8_t> second(4 * 3, 90);    // columns 5..8, rows 3..5
+  second[1 * 4 + 1] = 0;                          // column 6, row 4: below the valid range
+  second[1 * 4 + 2] = 201;                        // column 7, row 4: above it
+  const std::size_t t1 = AppendTile(b, 0, 3, 6, 2, 4, 4, first);
+  AppendTile(b, t1, 5, 8, 3, 5, 4, second);
+  const std::string path = Write(b);
+
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 0, nullptr), 0);
+  std::vector<std::uint8_t> line(12, 0xEE);
+  ASSERT_EQ(k.GetLine(1, 4, reinterpret_cast<char*>(line.data()), 12), 0);
+  EXPECT_EQ(line, (std::vector<std::uint8_t>{0, 0, 50, 50, 90, 50, 0, 90, 0, 0, 0, 0}));
+  ASSERT_EQ(k.GetLine(1, 9, reinterpret_cast<char*>(line.data()), 12), 0);  // no tile on this row
+  EXPECT_EQ(line, std::vector<std::uint8_t>(12, 0));
+  ASSERT_EQ(k.GetLine(-3, 2, reinterpret_cast<char*>(line.data()), 8), 0);  // left of the file
+  EXPECT_EQ(line[6], 50);
+  EXPECT_EQ(line[5], 0);
+}
+
+TEST_F(KifLines, TiledSigned16BackgroundAndEmptyChain) {
+  Head h;
+  h.line_bytes = 0, h.data_type = 4, h.bytes_per_sample = 2;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.data_type = 4, .bytes_per_sample = 2, .valid_min = -100, .valid_max = 100});
+  const std::string empty = Write(b, "empty.ZRB_QIF");
+  AppendTile(b, 0, 2, 3, 1, 1, 4, AsBytes(std::vector<std::int16_t>{-100, 101}));
+  const std::string path = Write(b);
+
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 0, nullptr), 0);
+  std::int16_t line[4];
+  ASSERT_EQ(k.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(line[0], -32768);
+  EXPECT_EQ(line[1], -100);
+  EXPECT_EQ(line[2], -32768);
+  EXPECT_EQ(line[3], -32768);
+
+  C_KIF e;
+  ASSERT_EQ(e.Open(empty.c_str(), 1, 0, nullptr), 0);
+  EXPECT_EQ(e.GetLine(1, 1, reinterpret_cast<char*>(line), 4), -22);
+}
+
+// GetLine agrees with the decoder on a multi-channel file of many
+// overlapping 16-bit tiles, for every row and runs that reach past the file.
+TEST_F(KifLines, TiledReadsAgreeWithAnIndependentDecoder) {
+  Head h;
+  h.first_col = 1, h.last_col = 300, h.first_row = 1, h.last_row = 700, h.line_bytes = 0;
+  h.n_channels = 2, h.data_type = 3, h.bytes_per_sample = 2;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.data_type = 3, .bytes_per_sample = 2, .valid_min = 100, .valid_max = 60000});
+  kiftest::PutChan(b, 2, Chan{.data_type = 3, .bytes_per_sample = 2, .valid_min = 0, .valid_max = 65535});
+  std::mt19937 rng(7);
+  std::size_t prev = 0;
+  for (int t = 0; t < 60; ++t) {
+    const int fc = 1 + static_cast<int>(rng() % 280), fr = 1 + static_cast<int>(rng() % 650);
+    const int lc = std::min(300, fc + static_cast<int>(rng() % 60));
+    const int lr = std::min(700, fr + static_cast<int>(rng() % 300));  // some reach over several row bands
+    const int width = lc - fc + 1, pad = static_cast<int>(rng() % 3);
+    const int line = (width + pad) * 2;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(line * 2 * (lr - fr + 1)));
+    for (auto& x : data) x = static_cast<std::uint8_t>(rng());
+    prev = AppendTile(b, prev, fc, lc, fr, lr, line, data);
+  }
+  const std::string path = Write(b);
+
+  for (int channel = 1; channel <= 2; ++channel) {
+    C_KIF k;
+    ASSERT_EQ(k.Open(path.c_str(), channel, 0, nullptr), 0);
+    std::vector<std::uint16_t> got(320);
+    for (int row = -2; row <= 703; ++row) {
+      ASSERT_EQ(k.GetLine(-9, row, reinterpret_cast<char*>(got.data()), 320), 0);
+      ASSERT_EQ(got, DecodeTiledRow<std::uint16_t>(b, channel, -9, row, 320, 0)) << "channel " << channel << " row " << row;
+    }
+  }
+}
+
+// The same for a strip file read through the view, including the inclusive
+// ends of the valid range and runs that start left of the view.
+TEST_F(KifLines, StripReadsKeepOnlyValidSamples) {
+  Head h;
+  h.first_col = 5, h.last_col = 9, h.first_row = 2, h.last_row = 3, h.n_channels = 2;
+  h.data_type = 2, h.bytes_per_sample = 1;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 2, Chan{.data_type = 2, .bytes_per_sample = 1, .valid_min = -3, .valid_max = 4});
+  const std::size_t row3ch2 = static_cast<std::size_t>(kiftest::DataOffset(h)) + (1 * 2 + 1) * 5;
+  const std::int8_t values[5] = {-4, -3, 0, 4, 5};
+  for (int i = 0; i < 5; ++i) b.i8(row3ch2 + static_cast<std::size_t>(i), values[i]);
+  const std::string path = Write(b);
+
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 2, 0, nullptr), 0);
+  std::int8_t line[8];
+  ASSERT_EQ(k.GetLine(3, 3, reinterpret_cast<char*>(line), 8), 0);
+  EXPECT_EQ(std::vector<std::int8_t>(line, line + 8), (std::vector<std::int8_t>{-128, -128, -128, -3, 0, 4, -128, -128}));
+
+  struct Case {
+    int col, row, count;
+  };
+  for (const Case& c : {Case{5, 1, 5}, Case{5, 4, 5}, Case{10, 2, 3}, Case{1, 2, 4}, Case{5, 2, 0}}) {
+    EXPECT_EQ(k.GetLine(c.col, c.row, reinterpret_cast<char*>(line), c.count), -6) << c.col << "," << c.row;
+  }
+}
+
+TEST_F(KifLines, DisplayValues) {
+  Head h;
+  h.first_col = 1, h.last_col = 4, h.first_row = 1, h.last_row = 1;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.valid_min = 10, .valid_max = 137});
+  const std::size_t data = static_cast<std::size_t>(kiftest::DataOffset(h));
+  for (const auto& [i, v] : std::vector<std::pair<int, int>>{{0, 9}, {1, 10}, {2, 74}, {3, 137}}) {
+    b.u8(data + static_cast<std::size_t>(i), static_cast<std::uint8_t>(v));
+  }
+  std::string path = Write(b);
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 0, nullptr), 0);
+  unsigned char out[6];
+  ASSERT_EQ(k.GetColor(0, 1, out, 6), 0);
+  // 254 / 127 = 2 per step: 74 is 64 steps above 10.
+  EXPECT_EQ(std::vector<unsigned char>(out, out + 6), (std::vector<unsigned char>{0, 0, 1, 129, 255, 0}));
+
+  // An empty range shows every valid sample as 1.
+  b.f64(ChanAt(1) + 192, 74);
+  b.f64(ChanAt(1) + 200, 74);
+  WriteFile(path, b);
+  C_KIF one;
+  ASSERT_EQ(one.Open(path.c_str(), 1, 0, nullptr), 0);
+  ASSERT_EQ(one.GetColor(1, 1, out, 4), 0);
+  EXPECT_EQ(std::vector<unsigned char>(out, out + 4), (std::vector<unsigned char>{0, 0, 1, 0}));
+
+  // Tiled files: the run must lie within the file.
+  Bytes t = Tiled8();
+  AppendTile(t, 0, 1, 2, 1, 1, 2, {1, 200});
+  path = Write(t);
+  C_KIF tiled;
+  ASSERT_EQ(tiled.Open(path.c_str(), 1, 0, nullptr), 0);
+  ASSERT_EQ(tiled.GetColor(1, 1, out, 3), 0);
+  EXPECT_EQ(std::vector<unsigned char>(out, out + 3), (std::vector<unsigned char>{1, 255, 0}));
+  EXPECT_EQ(tiled.GetColor(0, 1, out, 3), -6);
+  EXPECT_EQ(tiled.GetColor(19, 1, out, 3), -6);
+}
+
+// Seismic profile: one trace record per column, samples down the rows.
+TEST_F(KifLines, SeismicTraceDisplayValues) {
+  Head h;
+  h.first_col = 1, h.last_col = 3, h.first_row = 1, h.last_row = 4, h.line_bytes = 0;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.kind_name = "PROFILE SEISMIC", .valid_min = 1, .valid_max = 255});
+  std::size_t prev = 0;
+  for (int c = 1; c <= 3; ++c) {
+    const auto base = static_cast<std::uint8_t>(c * 10);
+    prev = AppendTile(b, prev, c, c, 1, 4, 1, {base, static_cast<std::uint8_t>(base + 1),
+                                               static_cast<std::uint8_t>(base + 2), static_cast<std::uint8_t>(base + 3)});
+  }
+  const std::string path = Write(b);
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 0, nullptr), 0);
+  unsigned char out[4];
+  ASSERT_EQ(k.GetColor(2, 3, out, 4), 0);  // rows 3..6 of column 2
+  EXPECT_EQ(std::vector<unsigned char>(out, out + 4), (std::vector<unsigned char>{22, 23, 0, 0}));
+  EXPECT_EQ(k.GetColor(4, 1, out, 4), -6);
+  EXPECT_EQ(k.GetColor(1, 5, out, 4), -6);
+}
+
+TEST_F(KifLines, StripCursorsOverAWindow) {
+  Head h;
+  h.first_col = 1, h.last_col = 40, h.first_row = 1, h.last_row = 5;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.valid_max = 255});
+  const std::string path = Write(b);
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 1, nullptr), 0);
+  tagKIF_LIMITS bad{3, 41, 2, 3};
+  EXPECT_EQ(k.SetStripLimits(&bad), -6);
+  tagKIF_LIMITS w{3, 35, 2, 3};  // 33 columns
+  ASSERT_EQ(k.SetStripLimits(&w), 0);
+  EXPECT_EQ(k.GetBufPixels(1000), 33);
+
+  char buf[16];
+  std::vector<int> counts;
+  for (int rc; (rc = k.GetStrip(buf, 16)) != 0;) counts.push_back(rc);
+  EXPECT_EQ(counts, (std::vector<int>{16, 16, 1, 16, 16, 1}));
+  EXPECT_EQ(k.GetPercentDone(), 50);
+
+  // Writes: a run past the window's last column moves nothing.
+  std::memset(buf, 7, sizeof buf);
+  ASSERT_EQ(k.SetStrip(buf, 16), 16);
+  ASSERT_EQ(k.SetStrip(buf, 16), 16);
+  EXPECT_EQ(k.SetStrip(buf, 2), -6);
+  ASSERT_EQ(k.SetStrip(buf, 1), 1);
+  buf[0] = 9;
+  ASSERT_EQ(k.SetStrip(buf, 1), 1);  // next row, first column
+  const Bytes f = ReadFile(path);
+  const std::size_t data = static_cast<std::size_t>(kiftest::DataOffset(h));
+  EXPECT_EQ(f.get<std::uint8_t>(data + 40 * 1 + 2), 7);   // row 2, column 3
+  EXPECT_EQ(f.get<std::uint8_t>(data + 40 * 1 + 34), 7);  // row 2, column 35
+  EXPECT_EQ(f.get<std::uint8_t>(data + 40 * 1 + 35), 0);  // row 2, column 36
+  EXPECT_EQ(f.get<std::uint8_t>(data + 40 * 2 + 2), 9);   // row 3, column 3
+}
+
+TEST_F(KifLines, SetLineWritesOneChannelOfAStripFile) {
+  Head h;
+  h.first_col = 2, h.last_col = 5, h.first_row = 1, h.last_row = 2, h.n_channels = 2;
+  h.data_type = 4, h.bytes_per_sample = 2;
+  const std::string path = Write(kiftest::MakeFile(h));
+  Bytes b = ReadFile(path);
+  kiftest::PutChan(b, 2, Chan{.data_type = 4, .bytes_per_sample = 2, .valid_min = -9, .valid_max = 9});
+  WriteFile(path, b);
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 2, 1, nullptr), 0);
+  std::int16_t v[2] = {-2, 3};
+  ASSERT_EQ(k.SetLine(3, 2, reinterpret_cast<char*>(v), 2), 0);
+  const Bytes f = ReadFile(path);
+  const std::size_t line = static_cast<std::size_t>(kiftest::DataOffset(h)) + (1 * 2 + 1) * 8;
+  EXPECT_EQ(f.get<std::int16_t>(line + 2), -2);
+  EXPECT_EQ(f.get<std::int16_t>(line + 4), 3);
+  EXPECT_EQ(f.get<std::int16_t>(line - 8 + 2), 0);  // channel 1 untouched
+
+  // Outside the view (rows included) nothing is written.
+  for (const auto& [col, row, count] : std::vector<std::tuple<int, int, int>>{{1, 1, 2}, {5, 1, 2}, {2, 0, 1}, {2, 3, 1}}) {
+    EXPECT_EQ(k.SetLine(col, row, reinterpret_cast<char*>(v), count), -6) << col << "," << row;
+  }
+  EXPECT_EQ(ReadFile(path).data(), f.data());
+
+  Bytes t = kiftest::MakeFile(Head{.line_bytes = 0});
+  const std::string tiled = Write(t, "tiled.ZRB_QIF");
+  C_KIF kt;
+  ASSERT_EQ(kt.Open(tiled.c_str(), 1, 1, nullptr), 0);
+  EXPECT_EQ(kt.SetLine(1, 1, reinterpret_cast<char*>(v), 1), -6);
+}
+
+// A view of cells twice the file's: limits cover the file; reads give the
+// file cell under each view cell's centre; writes go to the file cells
+// under the view cells, rounding by half a cell.
+TEST_F(KifLines, ResampledView) {
+  Head h;
+  h.first_col = 1, h.last_col = 8, h.first_row = 1, h.last_row = 8;
+  h.origin_x = 0, h.origin_y = 100, h.cell_x = 1, h.cell_y = 1;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.valid_min = 1, .valid_max = 255});
+  const std::size_t data = static_cast<std::size_t>(kiftest::DataOffset(h));
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) b.u8(data + static_cast<std::size_t>(r * 8 + c), static_cast<std::uint8_t>(10 * (r + 1) + c + 1));
+  }
+  const std::string path = Write(b);
+
+  KIF_HEAD view;
+  std::memset(&view, 0, sizeof view);
+  view.origin_x = 0, view.origin_y = 100, view.cell_x = 2, view.cell_y = 2;
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 1, &view), 0);
+  KIF_HEAD got;
+  k.GetMainHeader(&got);
+  // Columns: (0 + 1 - 0.5 + 1 - 0) / 2 = 0.75 -> 0; (8 + 0.5 - 1) / 2 = 3.75 -> 3.
+  EXPECT_EQ(got.first_col, 0);
+  EXPECT_EQ(got.last_col, 3);
+  EXPECT_EQ(got.first_row, 0);
+  EXPECT_EQ(got.last_row, 3);
+  EXPECT_EQ(got.cell_x, 2.0);
+
+  // View column v has its centre at x = 2v: file column trunc(2v + 0.5) = 2v.
+  unsigned char line[5];
+  ASSERT_EQ(k.GetLine(0, 1, reinterpret_cast<char*>(line), 5), 0);
+  EXPECT_EQ(std::vector<unsigned char>(line, line + 5), (std::vector<unsigned char>{0, 22, 24, 26, 0}));
+  unsigned char colors[4];
+  ASSERT_EQ(k.GetColor(1, 2, colors, 3), 0);
+  EXPECT_EQ(colors[0], static_cast<unsigned char>(42 - 1 + 1));  // display of 42 over 1..255: 42
+
+  // Writing view row 2 (centre y = 96): file row 4; from view column 1
+  // (centre x = 2): file column 2, three file samples.
+  ASSERT_EQ(k.GetBufBytes(2), 2 + 5);
+  std::vector<char> buf(static_cast<std::size_t>(k.GetBufBytes(2)), 0);
+  buf[0] = 100, buf[1] = 101;
+  ASSERT_EQ(k.SetLine(1, 2, buf.data(), 2), 0);
+  const Bytes f = ReadFile(path);
+  const std::size_t row4 = data + 3 * 8;
+  // File column c (centre x = c) takes view column trunc(c / 2 + 0.5);
+  // columns past the caller's run take its last sample.
+  const std::vector<std::uint8_t> want{41, 100, 101, 101, 101, 101, 47, 48};
+  EXPECT_EQ(std::vector<std::uint8_t>(f.data().begin() + static_cast<std::ptrdiff_t>(row4),
+                                      f.data().begin() + static_cast<std::ptrdiff_t>(row4 + 8)), want);
+}
+
+TEST_F(KifLines, ChainRecordsAndAppends) {
+  Bytes b = Tiled8();
+  const std::string path = Write(b);
+  const std::int32_t start = kiftest::DataOffset(Head{});
+
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 1, nullptr), 0);
+  KIF_TILE_HEAD head;
+  LONG pos = 0;
+  EXPECT_EQ(k.GetNextTileHeader(&head, &pos), -2);
+  EXPECT_EQ(pos, start);
+
+  std::vector<char> data(4 * 2, 33);
+  KIF_TILE_HEAD t{};
+  t.first_col = 1, t.last_col = 4, t.first_row = 1, t.last_row = 2, t.line_bytes = 4;
+  ASSERT_EQ(k.UpdateTile(&t, data.data(), 8, true), 0);
+  EXPECT_EQ(t.size, 116);
+  EXPECT_EQ(t.prev, 0);
+  EXPECT_EQ(t.next, start + 116);
+  KIF_TILE_HEAD u = t;
+  u.first_col = 3, u.last_col = 6;
+  ASSERT_EQ(k.UpdateTile(&u, data.data(), 8, true), 0);
+  EXPECT_EQ(u.prev, start);
+  EXPECT_EQ(u.next, start + 232);
+
+  Bytes f = ReadFile(path);
+  ASSERT_EQ(f.size(), static_cast<std::size_t>(start + 232));
+  EXPECT_EQ(f.get<std::int32_t>(static_cast<std::size_t>(start) + 116 + 0), 3);
+  EXPECT_EQ(f.get<std::int32_t>(static_cast<std::size_t>(start) + 116 + 28), start);
+  EXPECT_EQ(f.get<std::int32_t>(static_cast<std::size_t>(start) + 116 + 24), start + 232);
+
+  pos = 0;
+  EXPECT_EQ(k.GetNextTileHeader(&head, &pos), 0);
+  EXPECT_EQ(pos, start + 116);
+  EXPECT_EQ(k.GetNextTileHeader(&head, &pos), 3);
+  EXPECT_EQ(head.first_col, 3);
+
+  // In place: the second record's samples are replaced.
+  std::vector<char> other(8, 44);
+  ASSERT_EQ(k.UpdateTile(&u, other.data(), 8, false), 0);
+  std::vector<char> back(8, 0);
+  char* p = back.data();
+  EXPECT_EQ(k.ReadTileData(start + 116, &head, &p), 3);
+  EXPECT_EQ(back, other);
+  unsigned char line[6];
+  ASSERT_EQ(k.GetLine(1, 1, reinterpret_cast<char*>(line), 6), 0);
+  EXPECT_EQ(std::vector<unsigned char>(line, line + 6), (std::vector<unsigned char>{33, 33, 44, 44, 44, 44}));
+
+  // Strip files have no chain.
+  const std::string strip = Write(kiftest::MakeFile(Head{}), "s.ZRB_QIF");
+  C_KIF s;
+  ASSERT_EQ(s.Open(strip.c_str(), 1, 1, nullptr), 0);
+  EXPECT_EQ(s.GetTileHeader(&head), -1);
+  pos = 0;
+  EXPECT_EQ(s.GetNextTileHeader(&head, &pos), -1);
+  EXPECT_EQ(pos, start);
+  EXPECT_EQ(s.UpdateTile(&t, data.data(), 8, true), -1);
+  EXPECT_EQ(ReadFile(strip).size(), kiftest::MakeFile(Head{}).size());
+}
+
+// A reader that has indexed the chain sees records that another descriptor
+// appends later, and samples rewritten in place.
+TEST_F(KifLines, ReaderSeesWhatAnotherDescriptorWrites) {
+  Bytes b = Tiled8();
+  AppendTile(b, 0, 1, 2, 1, 1, 2, {5, 6});
+  const std::string path = Write(b);
+
+  C_KIF reader, writer;
+  ASSERT_EQ(reader.Open(path.c_str(), 1, 0, nullptr), 0);
+  ASSERT_EQ(writer.Open(path.c_str(), 1, 1, nullptr), 0);
+  unsigned char line[4];
+  ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{5, 6, 0, 0}));
+
+  KIF_TILE_HEAD t{};
+  t.first_col = 2, t.last_col = 4, t.first_row = 1, t.last_row = 1, t.line_bytes = 3;
+  std::vector<char> data{7, 8, 9};
+  ASSERT_EQ(writer.UpdateTile(&t, data.data(), 3, true), 0);
+  ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{5, 7, 8, 9}));
+
+  data = {10, 11, 12};
+  ASSERT_EQ(writer.UpdateTile(&t, data.data(), 3, false), 0);
+  ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{5, 10, 11, 12}));
+
+  // The last record rewritten larger by another writer, then a new one.
+  Bytes f = ReadFile(path);
+  const std::size_t last = f.size() - 111;
+  f.resize(last);
+  const std::size_t grown = AppendTile(f, static_cast<std::size_t>(f.get<std::int32_t>(220)), 2, 3, 1, 2, 2, {13, 14, 15, 16});
+  ASSERT_EQ(grown, last);
+  AppendTile(f, grown, 4, 4, 2, 2, 1, {17});
+  WriteFile(path, f);
+  ASSERT_EQ(reader.GetLine(1, 2, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{0, 15, 16, 17}));
+}
+
+// Damaged chains end instead of looping or reading past the file.
+TEST_F(KifLines, DamagedChainsEnd) {
+  Bytes b = Tiled8();
+  const std::size_t first = AppendTile(b, 0, 1, 2, 1, 1, 2, {5, 6});
+  const std::size_t second = AppendTile(b, first, 3, 4, 1, 1, 2, {7, 8});
+  b.i32(second + 24, static_cast<std::int32_t>(first));  // points back
+  std::string path = Write(b, "loop.ZRB_QIF");
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 0, nullptr), 0);
+  unsigned char line[4];
+  ASSERT_EQ(k.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{5, 6, 7, 8}));
+  KIF_TILE_HEAD head;
+  LONG pos = static_cast<LONG>(second);
+  EXPECT_EQ(k.GetNextTileHeader(&head, &pos), 3);
+
+  // A record whose size runs past the end of the file: its samples are
+  // not read, and the record before it is the last.
+  b.i32(second + 24, static_cast<std::int32_t>(second + 110));
+  b.i32(second + 20, 5000);
+  path = Write(b, "long.ZRB_QIF");
+  C_KIF s;
+  ASSERT_EQ(s.Open(path.c_str(), 1, 0, nullptr), 0);
+  std::vector<char> room(5000, 0);
+  char* p = room.data();
+  EXPECT_EQ(s.ReadTileData(static_cast<LONG>(second), &head, &p), -22);
+  pos = 0;
+  EXPECT_EQ(s.GetNextTileHeader(&head, &pos), 3);
+  ASSERT_EQ(s.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{5, 6, 0, 0}));
+}
+
+// Tile offsets are 32-bit: an append that would end past 2 GiB is refused.
+TEST_F(KifLines, AppendPast2GiBIsRefused) {
+  Bytes b = Tiled8();
+  const std::size_t at = b.size();
+  AppendTile(b, 0, 1, 1, 1, 1, 1, {1});
+  const std::int32_t size = std::numeric_limits<std::int32_t>::max() - 200 - static_cast<std::int32_t>(at);
+  b.i32(at + 20, size);
+  b.i32(at + 24, static_cast<std::int32_t>(at) + size);
+  const std::string path = Write(b);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(at) + size), 0);  // sparse
+
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 1, nullptr), 0);
+  KIF_TILE_HEAD t{};
+  t.first_col = 1, t.last_col = 100, t.first_row = 1, t.last_row = 1, t.line_bytes = 100;
+  std::vector<char> data(100, 1);
+  EXPECT_EQ(k.UpdateTile(&t, data.data(), 100, true), -22);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, static_cast<off_t>(at) + size);
+  EXPECT_EQ(k.UpdateTile(&t, data.data(), 10, true), 0);  // 118 bytes still fit
+}
+
+}  // namespace
