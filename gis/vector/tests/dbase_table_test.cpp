@@ -18,53 +18,23 @@
 
 #include "gis/core/escape.h"
 #include "gis/vector/dbase_table.h"
+#include "gis/vector/tests/dbase_bytes.h"
 
 namespace {
 
-// A 32-byte field descriptor built at its literal offsets.
-std::array<char, 32> Field(const std::string& name, char type, int length, int decimals = 0) {
-  std::array<char, 32> d{};
-  name.copy(d.data(), std::min<std::size_t>(name.size(), 11));
-  d[11] = type;
-  d[16] = static_cast<char>(length);
-  d[17] = static_cast<char>(decimals);
-  return d;
-}
-
-std::vector<char> Fields(const std::vector<std::array<char, 32>>& list) {
-  std::vector<char> bytes;
-  for (const auto& d : list) bytes.insert(bytes.end(), d.begin(), d.end());
-  return bytes;
-}
-
-std::vector<unsigned char> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-}
+using dbase_test::Bytes;
+using dbase_test::Field;
+using dbase_test::Fields;
+using dbase_test::WriteBytes;
 
 unsigned U16(const std::vector<unsigned char>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 
-class DbaseTableTest : public ::testing::Test {
+class DbaseTableTest : public dbase_test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dbase_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
   void TearDown() override {
     GIS_Escape(0);
-    std::filesystem::remove_all(dir_);
+    ScratchFolderTest::TearDown();
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(DbaseTableTest, OneCharacterFieldMakesThe65ByteTable) {
@@ -179,16 +149,9 @@ TEST_F(DbaseTableTest, OpeningTellsMissingShortAndForeignFilesApart) {
 
 TEST_F(DbaseTableTest, UserFieldsAreThoseBeyondTheSystemFields) {
   const auto table = [&](const std::string& name, const std::vector<std::string>& names, std::size_t cut = 0) {
-    std::vector<unsigned char> b(32, 0);
-    b[0] = 3;
-    const std::size_t header_length = 32 + 32 * names.size() + 1;
-    b[8] = static_cast<unsigned char>(header_length);
-    b[9] = static_cast<unsigned char>(header_length >> 8);
-    for (const std::string& field : names) {
-      const auto d = Field(field, 'C', 10);
-      b.insert(b.end(), d.begin(), d.end());
-    }
-    b.push_back(0x0D);
+    std::vector<std::array<char, 32>> fields;
+    for (const std::string& field : names) fields.push_back(Field(field, 'C', 10));
+    std::vector<unsigned char> b = dbase_test::Table(fields, {});
     b.resize(b.size() - cut);
     WriteBytes(Path(name), b);
     return Path(name);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/test_support.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/tests/sqlite_rows.h"
 
 namespace {
 
@@ -24,36 +26,10 @@ namespace err = plat::dao_error;
 
 class DaoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dao_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return folder_.file(name); }
 
-  // Rows of a query run by SQLite directly, each column as text ("NULL"
-  // for NULL), columns joined with '|'.
   static std::vector<std::string> Raw(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    std::vector<std::string> rows;
-    while (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-        if (i > 0) row += '|';
-        const auto* text = sqlite3_column_text(stmt, i);
-        row += text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
-      }
-      rows.push_back(row);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return rows;
+    return dao_test::SqliteRows(path, sql);
   }
 
   // A database at `name` holding table "T" with the five field types.
@@ -72,7 +48,7 @@ class DaoTest : public ::testing::Test {
     return path;
   }
 
-  std::filesystem::path dir_;
+  testsupport::TempDir folder_;
 };
 
 long ErrorOf(const std::function<void()>& action) {
@@ -108,7 +84,7 @@ TEST_F(DaoTest, FilesAreCreatedOnlyWhenNewAndOpenedOnlyWhenDatabases) {
   } cases[] = {
       {Path("missing.MDB"), "", err::kFileNotFound},
       {Path("text.MDB"), "", err::kUnrecognizedFormat},
-      {dir_.string(), "", err::kInvalidPath},
+      {folder_.path(), "", err::kInvalidPath},
       {path, "ODBC;DSN=survey", err::kNoInstallableIsam},
       {path, "dBASE III;", err::kNoInstallableIsam},
       {Path("nofolder/x.MDB"), "", err::kFileNotFound},
