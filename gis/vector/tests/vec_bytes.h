@@ -27,13 +27,14 @@ inline constexpr char kObjects[] = "Kor-V Vector Objects";
 inline constexpr char kVertices[] = "Kor-V Vector Vertices";
 inline constexpr char kLabels[] = "Kor-V Vector Labels";
 
-// A 128-byte header at literal offsets with an empty record area at `first`.
-inline Bytes Header(const std::string& banner, std::int32_t key, std::int32_t first,
-                    const std::string& version = "2.0") {
-  Bytes b(128);
+// A whole empty file of the kind at literal offsets: the header with an
+// empty record area, then zeros up to the first record.
+inline Bytes EmptyFile(const std::string& banner, std::int32_t key) {
+  const std::int32_t first = banner == kObjects ? 3200 : 640;
+  Bytes b(static_cast<std::size_t>(first));
   b.text(0, banner);
   b.text(24, "i86");
-  b.text(32, version);
+  b.text(32, "2.0");
   b.i32(40, key);
   b.i32(64, 0);
   b.i32(68, first);
@@ -48,14 +49,6 @@ inline Bytes Header(const std::string& banner, std::int32_t key, std::int32_t fi
     b.i32(60, 512);
     b.i32(88, 1);
   }
-  return b;
-}
-
-// A whole empty file of the kind: header, then zeros up to the first record.
-inline Bytes EmptyFile(const std::string& banner, std::int32_t key) {
-  const std::int32_t first = banner == kObjects ? 3200 : 640;
-  Bytes b = Header(banner, key, first);
-  b.resize(static_cast<std::size_t>(first));
   return b;
 }
 

@@ -301,6 +301,12 @@ TEST_F(VecFileTest, FindFilesRefusesCompanionsOfAnotherSet) {
 
   vtx.i32(40, vtx.get<std::int32_t>(40) - 1);
   WriteFile(names.vertexPath, vtx);
+  Bytes vlb = ReadFile(names.labelPath);
+  vlb.i32(40, vlb.get<std::int32_t>(40) ^ 0x100);
+  WriteFile(names.labelPath, vlb);
+  EXPECT_EQ(VEC_FIND_FILES(object.data(), 0), -53);
+  EXPECT_EQ(ReadFile(object).data(), before.data());
+
   ASSERT_EQ(std::remove(names.labelPath), 0);
   EXPECT_EQ(VEC_FIND_FILES(object.data(), 0), -53);
   std::remove(names.vertexPath);
@@ -348,12 +354,18 @@ TEST_F(VecFileTest, BlockReadPutsThePositionBack) {
   EXPECT_EQ(std::string(buf, 21), kVertices);
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 17);
 
-  // offset -640 reads at 640, which is the end of an empty file.
-  EXPECT_EQ(VEC_Read(1, fd, -640, 1, buf), -42);
-  EXPECT_EQ(VEC_Read(1, fd, -632, 8, buf), 0);
+  // Offset -640 reads at 640: the first record.
+  Bytes vtx = ReadFile(names.vertexPath);
+  vtx.i32(640, 0x5EC0);
+  WriteFile(names.vertexPath, vtx);
+  std::int32_t length = 0;
+  EXPECT_EQ(VEC_Read(1, fd, -640, 4, &length), 0);
+  EXPECT_EQ(length, 0x5EC0);
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 17);
-  EXPECT_EQ(VEC_Read(0, fd, 640, 1, buf), -32);
-  EXPECT_EQ(VEC_Read(2, fd, 640, 1, buf), -52);
+  EXPECT_EQ(VEC_Read(1, fd, 642, 4, &length), -42);  // beyond the end
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 17);
+  EXPECT_EQ(VEC_Read(0, fd, 644, 1, buf), -32);
+  EXPECT_EQ(VEC_Read(2, fd, 644, 1, buf), -52);
   EXPECT_EQ(VEC_Read(2, -1, 0, 1, buf), -52);
   EXPECT_EQ(VEC_Read(3, fd, 0, 1, buf), -6);
   VTX_CLOSE(fd);
