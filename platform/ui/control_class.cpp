@@ -71,6 +71,8 @@ BOOL RegisterStandardControls() {
     Register<&MakeListBox>(WC_LISTBOX);
     Register<&MakeTabControl>(WC_TABCONTROL);
     Register<&MakeProgressBar>(PROGRESS_CLASS);
+    Register<&MakeListView>(WC_LISTVIEW);
+    Register<&MakeSlider>(TRACKBAR_CLASS);
     return true;
   }();
   return registered ? TRUE : FALSE;

@@ -97,6 +97,8 @@ std::unique_ptr<Control> MakeEdit(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeListBox(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeTabControl(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeProgressBar(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeListView(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeSlider(HWND, const CREATESTRUCT&);
 
 // Dialogs (dialog.cpp).
 bool DialogHandlesKey(HWND dialog, int qtKey);
