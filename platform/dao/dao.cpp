@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/file.h"
@@ -44,14 +45,56 @@ std::string FromUtf8(const unsigned char* utf8, int bytes) {
   return Utf8ToCp1252(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(bytes)));
 }
 
-// A prepared statement, finalized when it goes.
+}  // namespace
+
+// An open connection and its prepared statements, kept for reuse: link
+// tables are walked and updated row by row with the same few statements.
+struct DaoDatabase::Impl {
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool in_use = false;
+  };
+  sqlite3* db = nullptr;
+  bool in_transaction = false;
+  std::unordered_map<std::string, Cached> statements;
+  ~Impl() {
+    for (auto& [sql, cached] : statements) sqlite3_finalize(cached.stmt);
+    sqlite3_close_v2(db);
+  }
+};
+
+namespace {
+
+// A prepared statement of a connection: taken from the connection's cache
+// (or prepared and cached) and given back reset when it goes. A statement
+// that is in use already is prepared anew for the time being.
 class Statement {
  public:
-  Statement(sqlite3* db, const std::string& sql) : db_(db) {
-    const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) ThrowSqlite(db, rc);
+  Statement(DaoDatabase::Impl& d, const std::string& sql) : db_(d.db) {
+    auto it = d.statements.find(sql);
+    if (it != d.statements.end() && !it->second.in_use) {
+      cached_ = &it->second;
+    } else {
+      sqlite3_stmt* stmt = nullptr;
+      const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+      if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
+      if (it == d.statements.end()) {
+        cached_ = &d.statements.emplace(sql, DaoDatabase::Impl::Cached{stmt, false}).first->second;
+      } else {
+        own_ = stmt;
+      }
+    }
+    if (cached_ != nullptr) cached_->in_use = true;
+    stmt_ = cached_ != nullptr ? cached_->stmt : own_;
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (cached_ != nullptr) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+      cached_->in_use = false;
+    }
+    sqlite3_finalize(own_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -95,11 +138,13 @@ class Statement {
 
  private:
   sqlite3* db_;
+  DaoDatabase::Impl::Cached* cached_ = nullptr;
+  sqlite3_stmt* own_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-void Exec(sqlite3* db, const std::string& sql) {
-  Statement statement(db, sql);
+void Exec(DaoDatabase::Impl& d, const std::string& sql) {
+  Statement statement(d, sql);
   statement.Run();
 }
 
@@ -144,7 +189,7 @@ void SetTypeFromDeclared(std::string declared, DaoFieldInfo* field) {
 
 // The fields of a table as its schema declares them; empty when there is
 // no such table.
-std::vector<DaoFieldInfo> ReadFields(sqlite3* db, const std::string& table) {
+std::vector<DaoFieldInfo> ReadFields(DaoDatabase::Impl& db, const std::string& table) {
   Statement statement(db, "SELECT name, type FROM pragma_table_info(?)");
   statement.Bind(1, DaoValue::Text(table));
   std::vector<DaoFieldInfo> fields;
@@ -157,7 +202,7 @@ std::vector<DaoFieldInfo> ReadFields(sqlite3* db, const std::string& table) {
   return fields;
 }
 
-bool TableExists(sqlite3* db, const std::string& table) {
+bool TableExists(DaoDatabase::Impl& db, const std::string& table) {
   Statement statement(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE");
   statement.Bind(1, DaoValue::Text(table));
   return statement.Step();
@@ -282,11 +327,6 @@ std::string QuoteSqlIdentifier(std::string_view cp1252_name) {
 
 // ---- database -------------------------------------------------------------
 
-struct DaoDatabase::Impl {
-  sqlite3* db = nullptr;
-  bool in_transaction = false;
-  ~Impl() { sqlite3_close_v2(db); }
-};
 
 DaoDatabase::DaoDatabase() = default;
 DaoDatabase::~DaoDatabase() { Close(); }
@@ -320,7 +360,7 @@ void DaoDatabase::Create(const std::string& path, const std::string& /*locale*/)
     impl_ = OpenFile(path, SQLITE_OPEN_READWRITE);
     // A page size and schema written at once make the new file a database
     // that every reader recognises, even while it has no tables.
-    Exec(impl_->db, "PRAGMA user_version = 0");
+    Exec(*impl_, "PRAGMA user_version = 0");
   } catch (...) {
     impl_.reset();
     RemoveFile(path);
@@ -339,9 +379,9 @@ void DaoDatabase::Open(const std::string& path, bool exclusive, bool read_only, 
     Throw(dao_error::kFileNotFound, "Could not find file '" + path + "'.");
   }
   auto impl = OpenFile(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-  if (exclusive) Exec(impl->db, "PRAGMA locking_mode = EXCLUSIVE");
+  if (exclusive) Exec(*impl, "PRAGMA locking_mode = EXCLUSIVE");
   // SQLite reads the file lazily: a file that is no database shows here.
-  Exec(impl->db, "SELECT count(*) FROM sqlite_master");
+  Exec(*impl, "SELECT count(*) FROM sqlite_master");
   impl_ = std::move(impl);
   path_ = path;
 }
@@ -363,14 +403,14 @@ DaoDatabase::Impl& DaoDatabase::impl() const {
 void DaoDatabase::BeginTrans() {
   Impl& d = impl();
   if (d.in_transaction) Throw(dao_error::kInvalidArgument, "A transaction is already open.");
-  Exec(d.db, "BEGIN");
+  Exec(d, "BEGIN");
   d.in_transaction = true;
 }
 
 void DaoDatabase::CommitTrans() {
   Impl& d = impl();
   if (!d.in_transaction) Throw(dao_error::kInvalidArgument, "Commit without a transaction.");
-  Exec(d.db, "COMMIT");
+  Exec(d, "COMMIT");
   d.in_transaction = false;
 }
 
@@ -378,7 +418,7 @@ void DaoDatabase::Rollback() {
   Impl& d = impl();
   if (!d.in_transaction) Throw(dao_error::kInvalidArgument, "Rollback without a transaction.");
   d.in_transaction = false;
-  Exec(d.db, "ROLLBACK");
+  Exec(d, "ROLLBACK");
 }
 
 // ---- table definitions ----------------------------------------------------
@@ -416,7 +456,7 @@ void DaoTableDef::CreateField(const DaoFieldInfo& field) {
 }
 
 void DaoTableDef::Append() {
-  sqlite3* db = db_->impl().db;
+  DaoDatabase::Impl& db = db_->impl();
   if (name_.empty() || fields_.empty()) Throw(dao_error::kInvalidArgument, "A table needs a name and fields.");
   if (TableExists(db, name_)) Throw(dao_error::kTableExists, "Table '" + name_ + "' already exists.");
   std::string sql = "CREATE TABLE " + QuoteSqlIdentifier(name_) + " (";
@@ -430,7 +470,7 @@ void DaoTableDef::Append() {
 }
 
 void DaoTableDef::Open(const std::string& name) {
-  sqlite3* db = db_->impl().db;
+  DaoDatabase::Impl& db = db_->impl();
   if (!TableExists(db, name)) Throw(dao_error::kItemNotFound, "Item '" + name + "' not found in this collection.");
   name_ = name;
   fields_ = ReadFields(db, name);
@@ -464,7 +504,7 @@ void DaoRecordset::OpenSelection(const std::string& table, const std::string& co
 void DaoRecordset::OpenRows(const std::string& table, const std::string& condition,
                             const std::vector<DaoValue>& params) {
   Close();
-  sqlite3* db = db_->impl().db;
+  DaoDatabase::Impl& db = db_->impl();
   if (!TableExists(db, table)) Throw(dao_error::kInputTableNotFound, "Cannot find the input table '" + table + "'.");
   std::vector<DaoFieldInfo> fields = ReadFields(db, table);
   std::string sql = "SELECT rowid FROM " + QuoteSqlIdentifier(table);
@@ -573,7 +613,7 @@ void DaoRecordset::LoadCurrent() const {
     sql += QuoteSqlIdentifier(fields_[i].name);
   }
   sql += " FROM " + QuoteSqlIdentifier(table_) + " WHERE rowid = ?";
-  Statement statement(db_->impl().db, sql);
+  Statement statement(db_->impl(), sql);
   statement.BindRowId(1, rows_[pos_]);
   if (!statement.Step()) Throw(dao_error::kRecordDeleted, "Record is deleted.");
   current_.clear();
@@ -635,7 +675,7 @@ void DaoRecordset::CancelUpdate() {
 void DaoRecordset::Update() {
   CheckOpen();
   if (mode_ == Mode::None) Throw(dao_error::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
-  sqlite3* db = db_->impl().db;
+  DaoDatabase::Impl& db = db_->impl();
   std::vector<std::size_t> changed;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (changed_[i]) changed.push_back(i);
@@ -658,7 +698,7 @@ void DaoRecordset::Update() {
     int n = 1;
     for (const std::size_t i : changed) statement.Bind(n++, buffer_[i]);
     statement.Run();
-    rows_.push_back(sqlite3_last_insert_rowid(db));
+    rows_.push_back(sqlite3_last_insert_rowid(db.db));
   } else if (!changed.empty()) {
     std::string sql = "UPDATE " + table + " SET ";
     bool first = true;
@@ -680,7 +720,7 @@ void DaoRecordset::Update() {
 void DaoRecordset::Delete() {
   CheckCurrent();
   mode_ = Mode::None;
-  Statement statement(db_->impl().db, "DELETE FROM " + QuoteSqlIdentifier(table_) + " WHERE rowid = ?");
+  Statement statement(db_->impl(), "DELETE FROM " + QuoteSqlIdentifier(table_) + " WHERE rowid = ?");
   statement.BindRowId(1, rows_[pos_]);
   statement.Run();
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos_));
