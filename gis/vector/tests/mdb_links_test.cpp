@@ -152,13 +152,14 @@ class MdbLinksTest : public dbase_test::ScratchFolderTest {
 };
 
 TEST_F(MdbLinksTest, FixTurnsAnOlderTableIntoALinkTable) {
-  const std::string mdb = Path("Survey Links.MDB");
+  const std::string mdb = Path("Survey \"Links\" [1].MDB");
+  const std::string table = "Survey \"Links\" [1]";
   ASSERT_EQ(DB_Fix(OlderTable().c_str(), mdb.c_str()), 0);
   // The table is named after the database file; system fields are gone.
-  EXPECT_EQ(SqliteRows(mdb, "SELECT name, type FROM pragma_table_info('Survey Links')"),
+  EXPECT_EQ(SqliteRows(mdb, "SELECT name, type FROM pragma_table_info(" + Quoted(table, '\'') + ")"),
             (std::vector<std::string>{"NAME|VARCHAR(20)", "DEPTH|DOUBLE", "SEEN|DATETIME", "OK|BOOLEAN",
                                       "ZRB_LINK|INTEGER"}));
-  EXPECT_EQ(SqliteRows(mdb, "SELECT NAME, DEPTH, SEEN, OK, ZRB_LINK FROM \"Survey Links\" ORDER BY rowid"),
+  EXPECT_EQ(SqliteRows(mdb, "SELECT NAME, DEPTH, SEEN, OK, ZRB_LINK FROM " + Quoted(table, '"') + " ORDER BY rowid"),
             (std::vector<std::string>{
                 "Wreck \xC2\xB0 north|12.5|45351|-1|17",  // text stored as UTF-8
                 "NULL|NULL|NULL|NULL|NULL",               // blank fields and key 0
