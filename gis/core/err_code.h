@@ -13,6 +13,7 @@
 
 #include "gis/krv_export.h"
 #include "platform/base/win_types.h"
+#include "platform/dao/dao_exception.h"
 
 using ERR_CODE = int;
 
@@ -143,12 +144,8 @@ inline constexpr int kErrFieldName = -230;
 
 namespace krv {
 
-// What the library needs of a database-engine exception: its error number
-// and its description.
-struct DaoException {
-  long error_number = 0;
-  std::string description;
-};
+// The database layer's exception: its error number and its description.
+using DaoException = plat::DaoException;
 
 }  // namespace krv
 

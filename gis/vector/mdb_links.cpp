@@ -37,10 +37,7 @@ constexpr const char kLengthField[] = "UGIS_00_O";
 
 // The result code of a database failure; DB_Error keeps its description for
 // the messages of -61 and -62.
-int CodeOf(const plat::DaoException& e) {
-  const krv::DaoException engine{e.error_number, e.description};
-  return DB_Error(&engine);
-}
+int CodeOf(const plat::DaoException& e) { return DB_Error(&e); }
 
 // A NUL-terminated text of a fixed-size field.
 std::string FieldText(const char* field, std::size_t size) { return std::string(field, ::strnlen(field, size)); }
