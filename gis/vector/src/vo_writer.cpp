@@ -222,13 +222,14 @@ extern "C" {
 
 int VO_ADD(int command, const char* objectPath, int style, int type, int attribute, int a, int b) {
   VO_BUILDER& builder = t_builders.byPath;
-  if (!KnownCommand(command)) {
-    GoIdle(builder);
-    return vec::kErrUnknownCommand;
-  }
   if (!ValidType(type)) {
     GoIdle(builder);
     return krv::kErrBadParam;
+  }
+  // An unknown command is refused before anything is opened or written.
+  if (!KnownCommand(command)) {
+    GoIdle(builder);
+    return vec::kErrUnknownCommand;
   }
   if (builder.fd < 0) {
     builder.fd = vec::OpenFd(vec::CopyPath(objectPath), true);
@@ -253,13 +254,13 @@ int VO_ADD_2_Ext_Multi(int fd, int command, int style, int type, int attribute, 
   (void)extent;  // used by no command this builder accepts
   if (slot < 0 || slot >= kSlots) return krv::kErrBadParam;
   Slot& s = t_builders.slots[slot];
-  if (!KnownCommand(command)) {
-    s.restart = true;
-    return vec::kErrUnknownCommand;
-  }
   if (!ValidType(type)) {
     s.restart = true;
     return vec::kErrBadArgument;
+  }
+  if (!KnownCommand(command)) {
+    s.restart = true;
+    return vec::kErrUnknownCommand;
   }
   VO_BUILDER& builder = s.builder;
   if (s.restart) {

@@ -189,6 +189,7 @@ TEST_F(VoWriterTest, RefusedCommandsLeaveTheFileUnchanged) {
       {"string after a label", {{1, 2, 640, 2, 0}, {3, 2, 640, 127, 0}, {1, 2, 720, 2, -6}}},
       {"island after a label", {{1, 3, 640, 2, 0}, {3, 3, 640, 127, 0}, {2, 3, 4000, 0, -6}}},
       {"unknown command", {{5, 2, 640, 2, -4}}},
+      {"unknown command with a bad type", {{5, 9, 640, 2, -6}}},
       {"unknown command while building", {{1, 2, 640, 2, 0}, {0, 2, 0, 0, -4}}},
       {"abandon", {{1, 2, 640, 2, 0}, {-1, 2, 0, 0, 6}}},
   };
