@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -14,13 +15,46 @@
 namespace plat::ui {
 namespace {
 
+constexpr UINT kCtlColorStatic = 0x0138;  // WM_CTLCOLORSTATIC
+
 // ---- static ----------------------------------------------------------------
+// The label asks for its colours before it paints; with SS_NOTIFY a click
+// and a double click reach the parent as STN_CLICKED and STN_DBLCLK. Mouse
+// moves ask the control for its cursor.
+class StaticLabel : public QLabel {
+ public:
+  StaticLabel(HWND hwnd, bool notify) : hwnd_(hwnd), notify_(notify) { setMouseTracking(true); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (ApplyControlColours(hwnd_, this, kCtlColorStatic)) update();
+    QLabel::paintEvent(event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    SendSetCursor(hwnd_, this, WM_MOUSEMOVE);
+    QLabel::mouseMoveEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (notify_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      NotifyParent(hwnd_, STN_CLICKED);
+    QLabel::mouseReleaseEvent(event);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (notify_ && event->button() == Qt::LeftButton) NotifyParent(hwnd_, STN_DBLCLK);
+    QLabel::mouseDoubleClickEvent(event);
+  }
+
+ private:
+  HWND hwnd_;
+  bool notify_;
+};
+
 class StaticControl : public Control {
  public:
-  StaticControl(const CREATESTRUCT& create) {
+  StaticControl(HWND hwnd, const CREATESTRUCT& create) {
     const DWORD style = static_cast<DWORD>(create.style);
     const DWORD type = style & SS_TYPEMASK;
-    label_ = new QLabel();
+    label_ = new StaticLabel(hwnd, (style & SS_NOTIFY) != 0);
     setWidget(label_);
     label_->setText(ToQt(create.lpszName ? create.lpszName : ""));
     Qt::Alignment align = Qt::AlignLeft;
@@ -32,6 +66,10 @@ class StaticControl : public Control {
       label_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     else if (type == SS_BLACKFRAME)
       label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  }
+
+  void refreshLook(HWND hwnd) override {
+    if (label_) ApplyControlColours(hwnd, label_, kCtlColorStatic);
   }
 
   bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
@@ -188,8 +226,8 @@ class ButtonControl : public Control {
 
 }  // namespace
 
-std::unique_ptr<Control> MakeStatic(HWND, const CREATESTRUCT& create) {
-  return std::make_unique<StaticControl>(create);
+std::unique_ptr<Control> MakeStatic(HWND hwnd, const CREATESTRUCT& create) {
+  return std::make_unique<StaticControl>(hwnd, create);
 }
 
 std::unique_ptr<Control> MakeButton(HWND hwnd, const CREATESTRUCT& create) {

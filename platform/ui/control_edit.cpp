@@ -28,6 +28,7 @@ class EditControl : public Control, public QObject {
                                                                       : QPlainTextEdit::WidgetWidth);
       edit->setTabChangesFocus(true);
       QObject::connect(edit, &QPlainTextEdit::textChanged, &guard_, [this] { changed(); });
+      edit->viewport()->installEventFilter(this);
       widget = edit;
     } else {
       auto* edit = new QLineEdit();
@@ -43,6 +44,10 @@ class EditControl : public Control, public QObject {
     setWidget(widget);
     setReadOnly((style_ & ES_READONLY) != 0);
     show(create.lpszName ? create.lpszName : "");
+  }
+
+  void refreshLook(HWND hwnd) override {
+    if (widget() && ApplyControlColours(hwnd, widget(), WM_CTLCOLOREDIT)) widget()->update();
   }
 
   bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
@@ -111,6 +116,7 @@ class EditControl : public Control, public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) refreshLook(hwnd_);
     if (event->type() == QEvent::FocusIn) NotifyParent(hwnd_, EN_SETFOCUS);
     if (event->type() == QEvent::FocusOut) NotifyParent(hwnd_, EN_KILLFOCUS);
     return false;

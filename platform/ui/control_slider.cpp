@@ -83,10 +83,8 @@ class SliderControl : public Control {
   }
 
   void notify(WORD code, int position) {
-    const HWND parent = GetParent(hwnd_);
-    if (!parent) return;
-    SendMessage(parent, vertical_ ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)),
-                reinterpret_cast<LPARAM>(hwnd_));
+    Notify(hwnd_, vertical_ ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)),
+           reinterpret_cast<LPARAM>(hwnd_));
   }
 
   HWND hwnd_;

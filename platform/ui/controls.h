@@ -37,6 +37,29 @@ inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
 inline constexpr LRESULT HTCLIENT = 1;
 
+inline constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+inline constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+inline constexpr UINT WM_CTLCOLORBTN = 0x0135;
+// (WM_CTLCOLORSTATIC is 0x0138.)
+
+// Reflection: before a notification of a standard control (WM_COMMAND,
+// WM_NOTIFY, WM_HSCROLL, WM_VSCROLL) reaches its parent, the control's own
+// procedure gets it as OCM_ + the message with the same parameters. A
+// non-zero answer means the control took care of it, and the parent does
+// not get it. A static or edit asks for its colours the same way:
+// OCM_CTLCOLORSTATIC / OCM_CTLCOLOREDIT to itself, then WM_CTLCOLORSTATIC /
+// WM_CTLCOLOREDIT to its parent, with a device context as wParam and the
+// control as lParam; the first non-zero answer (a brush) gives the
+// background, and the text colour set in the device context the text.
+// Subclassed controls (SetWindowLongPtr with GWLP_WNDPROC) handle these.
+inline constexpr UINT OCM__BASE = WM_USER + 0x1C00;
+inline constexpr UINT OCM_COMMAND = OCM__BASE + WM_COMMAND;
+inline constexpr UINT OCM_NOTIFY = OCM__BASE + WM_NOTIFY;
+inline constexpr UINT OCM_HSCROLL = OCM__BASE + WM_HSCROLL;
+inline constexpr UINT OCM_VSCROLL = OCM__BASE + WM_VSCROLL;
+inline constexpr UINT OCM_CTLCOLOREDIT = OCM__BASE + WM_CTLCOLOREDIT;
+inline constexpr UINT OCM_CTLCOLORSTATIC = OCM__BASE + 0x0138;
+
 // WM_NOTIFY payload header.
 struct NMHDR {
   HWND hwndFrom;
@@ -324,15 +347,7 @@ struct NMLISTVIEW {
   LPARAM lParam;
 };
 
-struct NMITEMACTIVATE {
-  NMHDR hdr;
-  int iItem;
-  int iSubItem;
-  UINT uNewState;
-  UINT uOldState;
-  UINT uChanged;
-  POINT ptAction;
-  LPARAM lParam;
+struct NMITEMACTIVATE : NMLISTVIEW {
   UINT uKeyFlags;
 };
 

@@ -82,21 +82,24 @@ std::string WindowText(HWND hwnd) {
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 
-void NotifyParent(HWND control, WORD code) {
+LRESULT Notify(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND parent = GetParent(control);
-  if (!parent) return;
-  SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), code),
-              reinterpret_cast<LPARAM>(control));
+  if (!parent) return 0;
+  if (LRESULT taken = SendMessage(control, OCM__BASE + message, wParam, lParam)) return message == WM_NOTIFY ? taken : 0;
+  return SendMessage(parent, message, wParam, lParam);
+}
+
+void NotifyParent(HWND control, WORD code) {
+  Notify(control, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), code),
+         reinterpret_cast<LPARAM>(control));
 }
 
 LRESULT NotifyParent(HWND control, void* payload, UINT code) {
-  const HWND parent = GetParent(control);
-  if (!parent) return 0;
   auto* header = static_cast<NMHDR*>(payload);
   header->hwndFrom = control;
   header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
   header->code = code;
-  return SendMessage(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(payload));
+  return Notify(control, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(payload));
 }
 
 void SyncHost(HWND hwnd) {
@@ -271,7 +274,7 @@ void HostWidget::resizeEvent(QResizeEvent*) {
 
 void HostWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!hwnd_) return;
-  SendMessage(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendSetCursor(hwnd_, this, WM_MOUSEMOVE);
   if (hwnd_)
     SendMessage(hwnd_, WM_MOUSEMOVE, MouseKeys(event->buttons(), event->modifiers()),
                 PointParam(event->position().toPoint()));

@@ -25,6 +25,8 @@ class Control {
  public:
   virtual ~Control() { delete widget_.data(); }
   virtual bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
+  // Asks again for what the control's look depends on (InvalidateRect).
+  virtual void refreshLook(HWND) {}
   // The Qt widget shown in the control's host (null once Qt deleted it).
   QWidget* widget() const { return widget_.data(); }
 
@@ -75,10 +77,25 @@ std::string FromQt(const QString& text);
 std::string WindowText(HWND hwnd);
 DWORD Style(HWND hwnd);
 
+// A notification of a control to its parent, reflected to the control
+// first (see controls.h): the parent's answer, or the control's when it
+// took the notification (0 for all but WM_NOTIFY).
+LRESULT Notify(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_COMMAND to the parent with the control's id and `code`.
 void NotifyParent(HWND control, WORD code);
 // WM_NOTIFY to the parent with a payload that starts with an NMHDR.
 LRESULT NotifyParent(HWND control, void* nmhdr, UINT code);
+
+// Sends WM_SETCURSOR (HTCLIENT, mouseMessage) to the window; SetCursor
+// while it runs sets the cursor of `widget`.
+LRESULT SendSetCursor(HWND hwnd, QWidget* widget, UINT mouseMessage);
+
+// Colours of a static or edit control (see controls.h): asks the control,
+// then its parent, and shows the answer in `widget`. `message` is
+// WM_CTLCOLORSTATIC (0x0138) or WM_CTLCOLOREDIT. True when the colours changed (the
+// widget then needs another paint: its background is filled before it
+// paints).
+bool ApplyControlColours(HWND hwnd, QWidget* widget, UINT message);
 
 // Keeps a control's host in line with its window at once.
 void SyncHost(HWND hwnd);

@@ -1,0 +1,118 @@
+#include "platform/ui/window_paint.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPointer>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/internal.h"
+
+namespace plat::ui {
+namespace {
+
+thread_local QPointer<QWidget> t_cursorWidget;
+HCURSOR g_cursor = nullptr;  // GUI thread
+
+struct Shape {
+  std::uintptr_t id;
+  Qt::CursorShape shape;
+};
+constexpr Shape kShapes[] = {
+    {32512, Qt::ArrowCursor},   {32513, Qt::IBeamCursor},   {32514, Qt::WaitCursor},     {32515, Qt::CrossCursor},
+    {32516, Qt::UpArrowCursor}, {32642, Qt::SizeFDiagCursor}, {32643, Qt::SizeBDiagCursor}, {32644, Qt::SizeHorCursor},
+    {32645, Qt::SizeVerCursor}, {32646, Qt::SizeAllCursor}, {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
+};
+
+}  // namespace
+
+LRESULT SendSetCursor(HWND hwnd, QWidget* widget, UINT mouseMessage) {
+  t_cursorWidget = widget;
+  const LRESULT result =
+      SendMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(1 /* HTCLIENT */, static_cast<WORD>(mouseMessage)));
+  t_cursorWidget = nullptr;
+  return result;
+}
+
+}  // namespace plat::ui
+
+using namespace plat::ui;
+
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+  plat::HostWidget* host = plat::ExistingHostOf(hwnd);
+  if (!IsWindow(hwnd)) return FALSE;
+  if (host) {
+    if (UiWindow* record = ExistingRecord(hwnd); record && record->control) record->control->refreshLook(hwnd);
+    host->update();
+    if (host->content()) host->content()->update();
+  }
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  plat::HostWidget* host = plat::ExistingHostOf(hwnd);
+  if (!IsWindow(hwnd)) return FALSE;
+  if (host && host->isVisible()) {
+    host->repaint();
+    if (host->content()) host->content()->repaint();
+  }
+  return TRUE;
+}
+
+HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
+  const auto id = reinterpret_cast<std::uintptr_t>(name);
+  if (instance) return nullptr;
+  for (const Shape& s : kShapes)
+    if (s.id == id) return reinterpret_cast<HCURSOR>(id);
+  return nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  const HCURSOR previous = g_cursor;
+  g_cursor = cursor;
+  if (QWidget* widget = t_cursorWidget.data()) {
+    Qt::CursorShape shape = Qt::BlankCursor;
+    for (const Shape& s : kShapes)
+      if (reinterpret_cast<HCURSOR>(s.id) == cursor) shape = s.shape;
+    widget->setCursor(shape);
+  }
+  return previous;
+}
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  const QPoint p = QCursor::pos();
+  *point = POINT{p.x(), p.y()};
+  return TRUE;
+}
+
+namespace plat::ui {
+
+bool ApplyControlColours(HWND hwnd, QWidget* widget, UINT message) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return false;
+  LRESULT brush = SendMessage(hwnd, OCM__BASE + message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+  if (!brush)
+    if (const HWND parent = GetParent(hwnd))
+      brush = SendMessage(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+  QPalette palette = QApplication::palette(widget);
+  const bool coloured = brush != 0;
+  if (coloured) {
+    const auto qt = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    LOGBRUSH logBrush{};
+    if (GetObject(reinterpret_cast<HGDIOBJ>(brush), sizeof logBrush, &logBrush) && logBrush.lbStyle == BS_SOLID) {
+      palette.setColor(QPalette::Window, qt(logBrush.lbColor));
+      palette.setColor(QPalette::Base, qt(logBrush.lbColor));
+    }
+    palette.setColor(QPalette::WindowText, qt(GetTextColor(dc)));
+    palette.setColor(QPalette::Text, qt(GetTextColor(dc)));
+  }
+  DeleteDC(dc);
+  const bool changed = widget->autoFillBackground() != coloured || widget->palette() != palette;
+  widget->setAutoFillBackground(coloured);
+  widget->setPalette(palette);
+  return changed;
+}
+
+}  // namespace plat::ui

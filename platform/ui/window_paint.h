@@ -1,0 +1,37 @@
+// Repainting windows, and the mouse cursor.
+#pragma once
+
+#include "platform/messages/msg_types.h"
+
+// Asks the window to be painted again (its host repaints: WM_PAINT for a
+// window, the control's own look for a standard control). The rectangle
+// and the erase flag are accepted; the whole window repaints.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+// Repaints now what InvalidateRect asked for.
+BOOL UpdateWindow(HWND hwnd);
+
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
+
+// The system cursors (LoadCursor with a null instance).
+inline const char* const IDC_ARROW = reinterpret_cast<const char*>(32512);
+inline const char* const IDC_IBEAM = reinterpret_cast<const char*>(32513);
+inline const char* const IDC_WAIT = reinterpret_cast<const char*>(32514);
+inline const char* const IDC_CROSS = reinterpret_cast<const char*>(32515);
+inline const char* const IDC_UPARROW = reinterpret_cast<const char*>(32516);
+inline const char* const IDC_SIZENWSE = reinterpret_cast<const char*>(32642);
+inline const char* const IDC_SIZENESW = reinterpret_cast<const char*>(32643);
+inline const char* const IDC_SIZEWE = reinterpret_cast<const char*>(32644);
+inline const char* const IDC_SIZENS = reinterpret_cast<const char*>(32645);
+inline const char* const IDC_SIZEALL = reinterpret_cast<const char*>(32646);
+inline const char* const IDC_NO = reinterpret_cast<const char*>(32648);
+inline const char* const IDC_HAND = reinterpret_cast<const char*>(32649);
+
+// A system cursor; null for any other name (there are no cursor resources).
+HCURSOR LoadCursor(HINSTANCE instance, const char* name);
+// Sets the cursor of the window the mouse is over (called while handling
+// WM_SETCURSOR); returns the previous one. Null hides it.
+HCURSOR SetCursor(HCURSOR cursor);
+// Screen position of the mouse.
+BOOL GetCursorPos(POINT* point);
