@@ -157,9 +157,12 @@ int DrawStraightLabel(const IMAGE_CONTEXT* ctx, const DrawTargets& dc, VL_HEAD& 
     int extra = 0;
     if (fit) {
       // Widen the spacing until the text spans the distance, then keep one
-      // pixel less than the first spacing that reached it.
+      // pixel less than the first spacing that reached it. A gap wider than
+      // the window shows nothing more, so the widening stops there (a
+      // distance that is far off or not a number would never be reached).
+      const int max_extra = std::max(ctx->width, ctx->height);
       SIZE ext{};
-      while (GetTextExtentPoint32(dc.window(), text, n, &ext)) {
+      while (extra <= max_extra && GetTextExtentPoint32(dc.window(), text, n, &ext)) {
         const double mx = ext.cx * ctx->view_px, my = ext.cy * ctx->view_py;
         if (std::sqrt(mx * mx + my * my) >= dist) break;
         SetTextCharacterExtra(dc.window(), ++extra);

@@ -7,6 +7,7 @@
 
 #include "gis/display/image_io.h"
 #include "gis/display/tests/display_window.h"
+#include "platform/messages/message_queue.h"
 
 namespace {
 
@@ -201,6 +202,15 @@ TEST(ImageIo, LookUpTablesLoadAndRead) {
   EXPECT_EQ(out[200], 200);
   ASSERT_EQ(IMAGE_IO(ctx, 7, 3, 0, 0, 0, out.data()), 256);
   EXPECT_EQ(out[17], 17);
+
+  // A window that shows the tables is asked to paint again.
+  HWND legend = MakeHostWindow(5, 5);
+  ctx->notify_hwnd = legend;
+  ASSERT_EQ(IMAGE_IO(ctx, 8, 1, 0, 0, 0, in.data()), 256);
+  MSG msg;
+  EXPECT_TRUE(PeekMessage(&msg, legend, WM_PAINT, WM_PAINT, PM_REMOVE));
+  ctx->notify_hwnd = nullptr;
+  DestroyWindow(legend);
 
   EXPECT_EQ(IMAGE_IO(ctx, 8, 4, 0, 0, 0, in.data()), -3);
   EXPECT_EQ(IMAGE_IO(ctx, 8, 0, 0, 0, 0, in.data()), -3);

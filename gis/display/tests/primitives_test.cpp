@@ -361,6 +361,16 @@ TEST(ImageText, PlacesStraightLabelsInTheView) {
   EXPECT_EQ(log[0].align & (TA_CENTER | TA_RIGHT), TA_LEFT);
   EXPECT_EQ(GetTextCharacterExtra(ctx->mem_dc), 0);
 
+  // A second point far off (or not a number) still ends the widening.
+  for (double far : {1e12, std::nan("")}) {
+    plat::ClearTextLog(ctx->mem_dc);
+    VL_HEAD stretched = Label(100, 100, 1, LABEL_FIT, 0);
+    stretched.x2 = far;
+    ASSERT_EQ(IMAGE_TEXT(ctx, &stretched, "Quays"), 0);
+    ASSERT_EQ(plat::TextLog(ctx->mem_dc).size(), 1u);
+    EXPECT_EQ(GetTextCharacterExtra(ctx->mem_dc), 0);
+  }
+
   // Anchors outside the view draw nothing, even when text would show.
   plat::ClearTextLog(ctx->mem_dc);
   VL_HEAD outside = Label(-0.5, 100, 15, 0, 0);
