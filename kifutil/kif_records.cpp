@@ -1,0 +1,135 @@
+// Record I/O on caller-opened KIF files, zero-filling, valid ranges and
+// GetLine.
+#include "kifutil/kif_records.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kifutil/kif_lines.h"
+#include "kifutil/kifutil_library.h"
+#include "kifutil/raw_io.h"
+#include "platform/messages/message_queue.h"
+#include "platform/messages/msg_types.h"
+
+namespace kifutil {
+namespace {
+
+constexpr UINT kProgressSetPos = WM_USER + 2;  // PBM_SETPOS of a progress bar
+
+bool ReadRecord(HANDLE file, std::int64_t offset, void* buffer, std::size_t count) {
+  return ReadExact(FdFromHandle(file), offset, buffer, count);
+}
+
+bool WriteRecord(HANDLE file, std::int64_t offset, const void* buffer, std::size_t count) {
+  return WriteExact(FdFromHandle(file), offset, buffer, count);
+}
+
+std::int64_t ChanHeadOffset(short channel) { return kif::kChanOffset + std::int64_t{channel} * kif::kChanSize; }
+
+int Read(HANDLE file, std::int64_t offset, void* info, int at, std::size_t count) {
+  if (ReadRecord(file, offset, static_cast<std::uint8_t*>(info) + at, count)) return 0;
+  return ReportFailure(kStrReadFailed, kCaptionRecords);
+}
+
+int Write(HANDLE file, std::int64_t offset, const void* info, int at, std::size_t count) {
+  if (WriteRecord(file, offset, static_cast<const std::uint8_t*>(info) + at, count)) return 0;
+  return ReportFailure(kStrWriteFailed, kCaptionRecords);
+}
+
+}  // namespace
+}  // namespace kifutil
+
+using namespace kifutil;
+
+extern "C" {
+
+KIFUTIL_API int lec_header_kif(HANDLE file, void* info) { return Read(file, 0, info, kInfoHead, sizeof(KIF_HEAD)); }
+
+KIFUTIL_API int ecr_header_kif(HANDLE file, const void* info) {
+  return Write(file, 0, info, kInfoHead, sizeof(KIF_HEAD));
+}
+
+KIFUTIL_API int lec_georec_kif(HANDLE file, void* info) {
+  return Read(file, kif::kGeoRecOffset, info, kInfoGeoRec, sizeof(GEO_REC));
+}
+
+KIFUTIL_API int lec_chan_kif(HANDLE file, void* info, short channel) {
+  return Read(file, ChanHeadOffset(channel), info, kInfoChan, sizeof(KIF_CHAN_HEAD));
+}
+
+KIFUTIL_API int write_chan_kif(HANDLE file, const void* info, short channel) {
+  return Write(file, ChanHeadOffset(channel), info, kInfoChan, sizeof(KIF_CHAN_HEAD));
+}
+
+KIFUTIL_API int maz_kif(HWND progress, HANDLE file, const KIF_HEAD* header) {
+  const std::int64_t lineBytes = header->line_bytes;
+  if (lineBytes == 0) return 0;
+  std::vector<std::uint8_t> line;
+  try {
+    if (lineBytes < 0) throw std::bad_alloc();
+    line.assign(static_cast<std::size_t>(lineBytes), 0);
+  } catch (const std::bad_alloc&) {
+    return ReportFailure(kStrNoMemory, kCaptionRecords);
+  }
+  std::int64_t offset = kif::DataOffset(header->n_channels);
+  const std::int64_t span = std::int64_t{header->last_row} - header->first_row;
+  for (std::int64_t r = header->first_row; r <= header->last_row; ++r) {
+    // A one-row image has no span to report on.
+    if (progress != nullptr && span > 0) {
+      const auto pct = static_cast<int>(static_cast<double>(r - header->first_row) * 100.0 / static_cast<double>(span));
+      if (pct % 10 == 0) SendMessage(progress, kProgressSetPos, static_cast<WPARAM>(pct), 0);
+    }
+    for (std::int32_t c = 0; c < header->n_channels; ++c) {
+      if (!WriteRecord(file, offset, line.data(), line.size())) return ReportFailure(kStrWriteFailed, kCaptionRecords);
+      offset += lineBytes;
+    }
+  }
+  return 0;
+}
+
+KIFUTIL_API int open_kif_file(const char* path, void* info, HANDLE* file) {
+  *file = INVALID_HANDLE_VALUE;
+  const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const HANDLE h = HandleFromFd(fd);
+  if (lec_header_kif(h, info) != 0 || lec_georec_kif(h, info) != 0 || lec_chan_kif(h, info, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  *file = h;
+  return 0;
+}
+
+KIFUTIL_API int UpdateChan(HANDLE file, const double* minValues, const double* maxValues) {
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  alignas(8) std::uint8_t info[kInfoBytes] = {};
+  if (lec_header_kif(file, info) != 0) return -1;
+  KIF_HEAD head;
+  std::memcpy(&head, info + kInfoHead, sizeof head);
+  const auto channels = static_cast<std::int16_t>(head.n_channels);
+  if (channels < 1) return ReportFailure(kStrNoData, kCaptionRecords);
+  for (short i = 0; i < channels; ++i) {
+    if (lec_chan_kif(file, info, i) != 0) return -1;
+    KIF_CHAN_HEAD chan;
+    std::memcpy(&chan, info + kInfoChan, sizeof chan);
+    chan.valid_min = minValues[i];
+    chan.valid_max = maxValues[i];
+    std::memcpy(info + kInfoChan, &chan, sizeof chan);
+    if (write_chan_kif(file, info, i) != 0) return -1;
+  }
+  return 0;
+}
+
+KIFUTIL_API int GetLine(HANDLE file, KIF_HEAD header, KIF_CHAN_HEAD chanHeader, int channel, int firstCol, int row,
+                        void* dst, int count) {
+  LineReader reader;
+  const int rc = reader.open(FdFromHandle(file), header, chanHeader, channel);
+  if (rc != 0) return rc;
+  return reader.read(firstCol, row, dst, count);
+}
+
+}  // extern "C"
