@@ -2,12 +2,14 @@
 // read/write loop in the same run. The synthetic MST file has 20,000 pings
 // of 2 x 4096 two-byte samples (about 330 MB) with 10-byte ping records,
 // navigation, depth records and notes; with KRV_BENCH_SMOKE set it is tiny.
-// After the runs the ratio of conversion time to copy time is printed.
+// After the runs the ratio of the median conversion time to the median copy
+// time is printed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +29,18 @@ struct Geometry {
   int samples;
 };
 
+bool Smoke() { return std::getenv("KRV_BENCH_SMOKE") != nullptr; }
+
+// Half a second of unmeasured runs first: the first run of each benchmark
+// also pays for fresh page-cache memory, which on a virtual machine that
+// hands freed memory back to its host costs more than the work measured.
+// Five repetitions, interleaved with those of the other benchmark (see
+// main), so that both meet the same state of the machine.
+double WarmUpSeconds() { return Smoke() ? 0.0 : 0.5; }
+int Repetitions() { return Smoke() ? 1 : 5; }
+
 Geometry BenchGeometry() {
-  if (std::getenv("KRV_BENCH_SMOKE")) return {20, 64};
+  if (Smoke()) return {20, 64};
   return {20000, 4096};
 }
 
@@ -125,11 +137,29 @@ void WriteMstFile(const std::string& path, Geometry g) {
   out.write(b);
 }
 
+// Brings the file into the page cache as a file read from the disk is:
+// written out, dropped from the cache and read once. A file written in small
+// pieces sits in the cache in small pages, which a mapping takes 4 KB at a
+// time; read-ahead fills the cache in large pages, which a mapping takes up
+// to 2 MB at a time. Converted files come from the disk, so both benchmarks
+// start from that state.
+void CacheAsReadFromDisk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  while (::read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  ::close(fd);
+}
+
 // The input file, written once for both benchmarks and removed at exit.
 const std::string& MstPath() {
   static const std::string path = [] {
     std::string p = BenchDir() + "/xvf_convert_bench_" + std::to_string(::getpid()) + ".mst";
     WriteMstFile(p, BenchGeometry());
+    CacheAsReadFromDisk(p);
     return p;
   }();
   return path;
@@ -144,17 +174,26 @@ std::int64_t FileSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
+// Removes the last run's output without timing it: freeing the pages of a
+// large file costs as much as writing them, and is not part of either run.
+void RemoveUntimed(benchmark::State& state, const std::string& path) {
+  state.PauseTiming();
+  ::unlink(path.c_str());
+  state.ResumeTiming();
+}
+
 void BM_ConvertMstToXvf(benchmark::State& state) {
   const std::string in = MstPath(), out = OutputPath(".xvf");
   std::vector<std::uint8_t> packet(sonvert::kPacketBufferSize);
   sonvert::MstFileInfo info;
+  sonvert::XvfFile xvf;  // one for the whole run, as the converter keeps it
   for (auto _ : state) {
+    RemoveUntimed(state, out);
     info.packetBuffer = packet.data();
     if (!sonvert::ReadMstFile(in.c_str(), info)) {
       state.SkipWithError("cannot read the MST file");
       break;
     }
-    sonvert::XvfFile xvf;
     std::uint8_t header[1024];
     sonvert::BuildXvfFileHeader(info, header);
     bool ok = xvf.create(out) && xvf.write(header, sizeof header);
@@ -164,6 +203,7 @@ void BM_ConvertMstToXvf(benchmark::State& state) {
       const std::uint8_t* data = sonvert::BuildXvfPing(info, writer, p, p == 0, false, xvf, &length);
       ok = data && xvf.write(data, length);
     }
+    ok = xvf.close() && ok;
     sonvert::CloseMstFile(info);
     if (!ok) {
       state.SkipWithError("conversion failed");
@@ -173,12 +213,17 @@ void BM_ConvertMstToXvf(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileSize(in));
   ::unlink(out.c_str());
 }
-BENCHMARK(BM_ConvertMstToXvf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertMstToXvf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(WarmUpSeconds())
+    ->Repetitions(Repetitions());
 
 void BM_PlainCopy(benchmark::State& state) {
   const std::string in = MstPath(), out = OutputPath(".copy");
   std::vector<std::uint8_t> buffer(sonvert::kPacketBufferSize);
   for (auto _ : state) {
+    RemoveUntimed(state, out);
     const int src = ::open(in.c_str(), O_RDONLY);
     const int dst = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     bool ok = src >= 0 && dst >= 0;
@@ -194,33 +239,48 @@ void BM_PlainCopy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileSize(in));
   ::unlink(out.c_str());
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(WarmUpSeconds())
+    ->Repetitions(Repetitions());
 
-// Console output, plus the mean time of each benchmark for the ratio.
+// Console output, plus the time of each repetition of each benchmark; the
+// ratio is that of the median times.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        seconds_[r.run_name.function_name].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  void printRatio() const {
-    const auto convert = seconds_.find("BM_ConvertMstToXvf/real_time");
-    const auto copy = seconds_.find("BM_PlainCopy/real_time");
-    if (convert == seconds_.end() || copy == seconds_.end() || copy->second <= 0) return;
-    std::printf("conversion / copy time: %.2f (file of %lld bytes)\n", convert->second / copy->second,
-                static_cast<long long>(FileSize(MstPath())));
+  void printRatio() {
+    const double convert = median("BM_ConvertMstToXvf"), copy = median("BM_PlainCopy");
+    if (convert <= 0 || copy <= 0) return;
+    std::printf("conversion / copy time (medians): %.2f (%.0f ms / %.0f ms, file of %lld bytes)\n", convert / copy,
+                convert * 1e3, copy * 1e3, static_cast<long long>(FileSize(MstPath())));
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  double median(const std::string& name) {
+    std::vector<double>& v = seconds_[name];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::map<std::string, std::vector<double>> seconds_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);  // a flag given on the command line still wins
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

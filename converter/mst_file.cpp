@@ -10,6 +10,7 @@
 
 #include "platform/base/le.h"
 #include "platform/base/msgbox.h"
+#include "platform/base/trace.h"
 
 namespace sonvert {
 namespace {
@@ -45,9 +46,6 @@ enum : std::uint16_t {
 
 constexpr std::size_t kDirectoryEntrySize = 12;
 
-// Progress steps go to the debugger output, which nobody reads on this
-// platform; the platform's trace output takes them once it exists.
-void DebugTrace(const char*) {}
 
 void ShowMessage(const char* text, UINT icon) { MessageBox(nullptr, text, kMstCaption, MB_OK | icon); }
 
@@ -85,7 +83,7 @@ bool OpenMstMapping(const char* path, plat::File& file, plat::MappedFile& mappin
     ShowMessage(text.data(), 0);
     return false;
   }
-  DebugTrace("Got MSTL at start of file.  This is a good thing.\n");
+  OutputDebugString("Got MSTL at start of file.  This is a good thing.\n");
   return true;
 }
 
@@ -324,7 +322,7 @@ bool ReadMstFile(const char* path, MstFileInfo& info) {
   CloseMstFile(info);
   info.surveyDate = SYSTEMTIME{};
   const bool ok = MstReader(info).read(path);
-  DebugTrace("read MST file complete.\n");
+  OutputDebugString("read MST file complete.\n");
   return ok;
 }
 

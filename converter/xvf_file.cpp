@@ -1,21 +1,100 @@
 #include "converter/xvf_file.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace sonvert {
+namespace {
+
+// A record at least this large goes to the file directly: copying it into
+// the buffer would save no system call.
+constexpr std::size_t kDirectRecord = XvfFile::kBufferSize / 4;
+// Largest single transfer asked of the system.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+}  // namespace
 
 bool XvfFile::create(const std::string& path) {
-  position_ = 0;
-  return file_.open(path, plat::OpenMode::CreateTruncate, 0666) == plat::FileStatus::Ok;
+  close();
+  used_ = 0;
+  recordEnds_.clear();
+  written_ = 0;
+  failed_ = false;
+  errno_ = 0;
+  if (file_.open(path, plat::OpenMode::CreateTruncate, 0666) != plat::FileStatus::Ok) {
+    errno_ = file_.lastErrno();
+    return false;
+  }
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
+    recordEnds_.reserve(64);
+  }
+  return true;
 }
 
-void XvfFile::close() {
-  file_.close();
-  position_ = 0;
+bool XvfFile::close() {
+  if (!file_.isOpen()) return false;
+  bool ok = flush();
+  if (file_.close() != plat::FileStatus::Ok && ok) ok = fail(file_.lastErrno());
+  used_ = 0;
+  recordEnds_.clear();
+  return ok;
 }
 
 bool XvfFile::write(const void* data, std::size_t n) {
-  if (file_.writeAt(position_, data, n) != plat::FileStatus::Ok) return false;
-  position_ += n;
+  if (failed_ || !file_.isOpen()) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (n >= kDirectRecord) {
+    if (!flush()) return false;
+    return append(bytes, n, &n, 1);
+  }
+  if (n > kBufferSize - used_ && !flush()) return false;
+  std::memcpy(buffer_.get() + used_, bytes, n);
+  used_ += n;
+  recordEnds_.push_back(used_);
   return true;
+}
+
+bool XvfFile::flush() {
+  if (failed_ || !file_.isOpen()) return false;
+  if (used_ == 0) return true;
+  const bool ok = append(buffer_.get(), used_, recordEnds_.data(), recordEnds_.size());
+  used_ = 0;
+  recordEnds_.clear();
+  return ok;
+}
+
+bool XvfFile::append(const std::uint8_t* data, std::size_t n, const std::size_t* recordEnds, std::size_t records) {
+  std::size_t done = 0;
+  int err = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(file_.fd(), data + done, std::min(n - done, kMaxTransfer),
+                               static_cast<off_t>(written_ + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : ENOSPC;  // no progress: nothing more fits
+      break;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (done == n) {
+    written_ += n;
+    return true;
+  }
+  // Keep the records that reached the file whole and cut off the rest.
+  const std::size_t* whole = std::upper_bound(recordEnds, recordEnds + records, done);
+  written_ += whole == recordEnds ? 0 : whole[-1];
+  file_.truncate(written_);
+  return fail(err);
+}
+
+bool XvfFile::fail(int err) {
+  failed_ = true;
+  errno_ = err;
+  return false;
 }
 
 }  // namespace sonvert

@@ -202,7 +202,8 @@ void CopyChannel(const MstFileInfo& info, std::uint8_t* dst, const std::uint8_t*
   const auto width = static_cast<std::size_t>(info.bytesPerSample);
   if (width == 1 && info.bitsPerSample == 6) {
     if (reversed) {
-      for (std::size_t k = 0; k < n; ++k) dst[k] = static_cast<std::uint8_t>(src[n - 1 - k] << 2);
+      CopyReversedBytes(dst, src, n);
+      for (std::size_t k = 0; k < n; ++k) dst[k] = static_cast<std::uint8_t>(dst[k] << 2);
     } else {
       for (std::size_t k = 0; k < n; ++k) dst[k] = static_cast<std::uint8_t>(src[k] << 2);
     }
@@ -362,23 +363,19 @@ int FrequencyFromCode(int code) {
   }
 }
 
+// Both copies read the source forwards and store backwards: the source is
+// the mapped file, whose reading the processor only streams ahead of the
+// loads when they ascend; the stores go to the packet, which is in cache.
 void CopyReversedBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
   std::size_t k = 0;
-  // Eight samples at a time: the last eight not yet copied, end for end.
-  for (; k + 8 <= n; k += 8) le::put<std::uint64_t>(dst, k, __builtin_bswap64(le::u64(src, n - 8 - k)));
-  for (; k < n; ++k) dst[k] = src[n - 1 - k];
+  // Eight samples at a time, end for end.
+  for (; k + 8 <= n; k += 8) le::put<std::uint64_t>(dst, n - 8 - k, __builtin_bswap64(le::u64(src, k)));
+  for (; k < n; ++k) dst[n - 1 - k] = src[k];
 }
 
 void CopyReversedWords(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-  std::size_t k = 0;
-  // Four samples at a time: the four 16-bit lanes of a 64-bit load, end for end.
-  for (; k + 4 <= n; k += 4) {
-    std::uint64_t v = le::u64(src, 2 * (n - 4 - k));
-    v = (v >> 32) | (v << 32);
-    v = ((v >> 16) & 0x0000FFFF0000FFFFull) | ((v & 0x0000FFFF0000FFFFull) << 16);
-    le::put<std::uint64_t>(dst, 2 * k, v);
-  }
-  for (; k < n; ++k) le::put<std::uint16_t>(dst, 2 * k, le::u16(src, 2 * (n - 1 - k)));
+  // A plain loop: the compiler turns it into vector shuffles.
+  for (std::size_t k = 0; k < n; ++k) le::put<std::uint16_t>(dst, 2 * (n - 1 - k), le::u16(src, 2 * k));
 }
 
 void CopyReversedSamples(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size_t width) {

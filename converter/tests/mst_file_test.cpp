@@ -9,6 +9,7 @@
 
 #include "converter/tests/mst_builder.h"
 #include "platform/base/msgbox.h"
+#include "platform/base/trace.h"
 
 using namespace mst_test;
 using sonvert::CloseMstFile;
@@ -234,6 +235,31 @@ TEST_F(MstReaderTest, FailuresShowTheirMessages) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, text);
     EXPECT_EQ(messages[0].flags, c.flags);
+  }
+}
+
+TEST_F(MstReaderTest, ProgressStepsGoToTheTraceOutput) {
+  const std::string good = "Got MSTL at start of file.  This is a good thing.\n";
+  const std::string done = "read MST file complete.\n";
+  Bytes badSignature = CompleteFile().finish();
+  badSignature[0] = 'X';
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string trace;
+  } cases[] = {
+      {"complete", CompleteFile().finish(), good + done},
+      {"compression 2", CompleteFile().value(kCompression, 2).finish(), good + done},
+      {"signature", badSignature, done},
+      {"empty", {}, done},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.write("t.mst", c.bytes);
+    MstFileInfo info;
+    plat::ScopedTraceCapture capture;
+    ReadMstFile(path.c_str(), info);
+    EXPECT_EQ(capture.text(), c.trace);
   }
 }
 
