@@ -5,10 +5,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/base/cp1252.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 
@@ -83,6 +86,39 @@ class StaticControl : public Control {
   QPointer<QLabel> label_;
 };
 
+// An owner-drawn button: the parent (or the button itself, through
+// reflection) draws it with WM_DRAWITEM into its screen image, which the
+// button then shows.
+class OwnerDrawnButton : public QPushButton {
+ public:
+  explicit OwnerDrawnButton(HWND hwnd) : hwnd_(hwnd) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const std::shared_ptr<GdiSurface> surface = WindowScreenImage(hwnd_, true);
+    if (!surface) return;
+    if (HDC dc = CreateSurfaceDC(surface)) {
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      UINT state = 0;
+      if (isDown()) state |= ODS_SELECTED;
+      if (!isEnabled()) state |= ODS_DISABLED;
+      if (hasFocus()) state |= ODS_FOCUS;
+      const UINT id = static_cast<UINT>(GetDlgCtrlID(hwnd_));
+      DRAWITEMSTRUCT draw{ODT_BUTTON, id, 0, ODA_DRAWENTIRE, state, hwnd_, dc, client, 0};
+      Notify(hwnd_, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&draw));
+      DeleteDC(dc);
+    }
+    ControlRedrawn(hwnd_);  // what was just drawn shows here, not over it
+    QPainter painter(this);
+    std::lock_guard lock(surface->mutex());
+    painter.drawImage(0, 0, surface->image());
+  }
+
+ private:
+  HWND hwnd_;
+};
+
 // ---- button ----------------------------------------------------------------
 // Push buttons (also push-like check boxes and owner-drawn buttons), check
 // boxes, radio buttons and group boxes. The check state is kept here; the
@@ -108,6 +144,8 @@ class ButtonControl : public Control {
       auto* radio = new QRadioButton(text);
       radio->setAutoExclusive(false);
       button = radio;
+    } else if (type == BS_OWNERDRAW) {
+      button = new OwnerDrawnButton(hwnd);
     } else {
       auto* push = new QPushButton(text);
       push->setAutoDefault(false);

@@ -7,6 +7,7 @@
 // embedded Qt widget and keeps its state there.
 #pragma once
 
+#include "platform/gdi/gdi_types.h"
 #include "platform/messages/msg_types.h"
 
 // ---- class names ------------------------------------------------------------
@@ -55,6 +56,7 @@ inline constexpr UINT WM_CTLCOLORBTN = 0x0135;
 inline constexpr UINT OCM__BASE = WM_USER + 0x1C00;
 inline constexpr UINT OCM_COMMAND = OCM__BASE + WM_COMMAND;
 inline constexpr UINT OCM_NOTIFY = OCM__BASE + WM_NOTIFY;
+inline constexpr UINT OCM_DRAWITEM = OCM__BASE + WM_DRAWITEM;
 inline constexpr UINT OCM_HSCROLL = OCM__BASE + WM_HSCROLL;
 inline constexpr UINT OCM_VSCROLL = OCM__BASE + WM_VSCROLL;
 inline constexpr UINT OCM_CTLCOLOREDIT = OCM__BASE + WM_CTLCOLOREDIT;
@@ -127,11 +129,14 @@ inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
 inline constexpr UINT ODA_SELECT = 0x0002;
 inline constexpr UINT ODA_FOCUS = 0x0004;
 inline constexpr UINT ODS_SELECTED = 0x0001;
+inline constexpr UINT ODS_GRAYED = 0x0002;
 inline constexpr UINT ODS_DISABLED = 0x0004;
+inline constexpr UINT ODS_CHECKED = 0x0008;
 inline constexpr UINT ODS_FOCUS = 0x0010;
 
-// The device context is the control's screen image (see platform/gdi); it is
-// null while no drawing layer is attached.
+// lParam of WM_DRAWITEM. For an owner-drawn button the device context
+// draws into the button's screen image; for a menu item into the image the
+// menu shows (hwndItem then carries the menu).
 struct DRAWITEMSTRUCT {
   UINT CtlType;
   UINT CtlID;
@@ -139,7 +144,7 @@ struct DRAWITEMSTRUCT {
   UINT itemAction;
   UINT itemState;
   HWND hwndItem;
-  void* hDC;
+  HDC hDC;
   RECT rcItem;
   ULONG_PTR itemData;
 };

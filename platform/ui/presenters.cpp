@@ -162,6 +162,25 @@ void RecordingUiPresenter::runModalDialog(HWND dialog) {
   if (!ui::DialogEnded(dialog)) EndDialog(dialog, IDCANCEL);
 }
 
+UINT_PTR RecordingUiPresenter::trackPopupMenu(const PopupMenuCall& call) {
+  std::lock_guard lock(mutex_);
+  menuCalls_.push_back(call);
+  if (menuAnswers_.empty()) return 0;
+  const UINT_PTR id = menuAnswers_.front();
+  menuAnswers_.pop_front();
+  return id;
+}
+
+void RecordingUiPresenter::answerMenu(UINT_PTR id) {
+  std::lock_guard lock(mutex_);
+  menuAnswers_.push_back(id);
+}
+
+std::vector<PopupMenuCall> RecordingUiPresenter::menuCalls() const {
+  std::lock_guard lock(mutex_);
+  return menuCalls_;
+}
+
 void RecordingUiPresenter::answerFiles(std::vector<std::string> paths, bool checked) {
   std::lock_guard lock(mutex_);
   fileAnswers_.emplace_back(std::move(paths), checked);

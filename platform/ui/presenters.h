@@ -1,5 +1,5 @@
-// File and folder choosers and modal dialog runs, through a replaceable
-// presenter.
+// File and folder choosers, modal dialog runs and pop-up menus, through a
+// replaceable presenter.
 //
 // Programs install the Qt presenter (qt_presenters.h); tests install a
 // RecordingUiPresenter that records each chooser and answers from a script,
@@ -10,11 +10,13 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/surface.h"
 #include "platform/messages/msg_types.h"
 
 // ---- GetOpenFileName / GetSaveFileName --------------------------------------------
@@ -93,6 +95,25 @@ struct FolderChooserCall {
   std::string initialFolder;
 };
 
+// One pop-up menu as the presenter sees it.
+struct PopupMenuItem {
+  UINT flags = 0;  // MF_ flags (menu.h)
+  UINT_PTR id = 0;
+  std::string text;
+  // Owner-drawn items: what the owner drew, plain and selected.
+  std::shared_ptr<GdiSurface> picture;
+  std::shared_ptr<GdiSurface> selectedPicture;
+  std::vector<PopupMenuItem> submenu;
+};
+
+struct PopupMenuCall {
+  HWND owner = nullptr;
+  int x = 0;
+  int y = 0;
+  UINT flags = 0;  // TPM_ flags
+  std::vector<PopupMenuItem> items;
+};
+
 class UiPresenter {
  public:
   virtual ~UiPresenter() = default;
@@ -103,6 +124,11 @@ class UiPresenter {
   // Runs a modal dialog that is shown and initialised until EndDialog was
   // called for it (or gives up, the dialog then ends with IDCANCEL).
   virtual void runModalDialog(HWND dialog) = 0;
+  // The chosen command of a pop-up menu, 0 for none.
+  virtual UINT_PTR trackPopupMenu(const PopupMenuCall& call) {
+    (void)call;
+    return 0;
+  }
 };
 
 // Installs a presenter (nullptr: none); returns the previous one.
@@ -118,7 +144,7 @@ BOOL BrowseForFolder(HWND owner, const char* title, const char* initialFolder, s
 std::vector<std::string> ChooseFiles(FileChooserCall& call);
 
 // Records every chooser and modal run; answers choosers from queues of
-// scripted answers (then Cancel) and drives each modal dialog with the next
+// scripted answers (then Cancel, or no command for a menu) and drives each modal dialog with the next
 // scripted step (then ends it with IDCANCEL). Safe to use from several
 // threads.
 class RecordingUiPresenter : public UiPresenter {
@@ -126,6 +152,11 @@ class RecordingUiPresenter : public UiPresenter {
   std::vector<std::string> chooseFiles(FileChooserCall& call) override;
   std::optional<std::string> chooseFolder(const FolderChooserCall& call) override;
   void runModalDialog(HWND dialog) override;
+  UINT_PTR trackPopupMenu(const PopupMenuCall& call) override;
+
+  // Answers the next pop-up menu with this command (0: dismissed).
+  void answerMenu(UINT_PTR id);
+  std::vector<PopupMenuCall> menuCalls() const;
 
   // Answers the next file chooser with these paths ({} = Cancel) and the
   // check box state.
@@ -146,6 +177,8 @@ class RecordingUiPresenter : public UiPresenter {
   std::deque<std::pair<std::vector<std::string>, bool>> fileAnswers_;
   std::deque<std::optional<std::string>> folderAnswers_;
   std::deque<std::function<void(HWND)>> modalSteps_;
+  std::vector<PopupMenuCall> menuCalls_;
+  std::deque<UINT_PTR> menuAnswers_;
   int modalRuns_ = 0;
 };
 

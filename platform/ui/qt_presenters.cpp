@@ -4,10 +4,14 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidgetAction>
 
 #include "platform/ui/internal.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/qt_app.h"
 
 namespace plat {
@@ -140,5 +144,56 @@ std::optional<std::string> QtUiPresenter::chooseFolder(const FolderChooserCall& 
 }
 
 void QtUiPresenter::runModalDialog(HWND dialog) { RunModalLoop(&ui::DialogEnded, dialog); }
+
+namespace {
+
+QPixmap PictureOf(const std::shared_ptr<GdiSurface>& surface) {
+  std::lock_guard lock(surface->mutex());
+  return QPixmap::fromImage(surface->image().copy());
+}
+
+void FillMenu(QMenu* menu, const std::vector<PopupMenuItem>& items) {
+  for (const PopupMenuItem& item : items) {
+    const bool enabled = !(item.flags & (MF_GRAYED | MF_DISABLED));
+    if (item.flags & MF_SEPARATOR) {
+      menu->addSeparator();
+    } else if (item.flags & MF_POPUP) {
+      QMenu* sub = menu->addMenu(ui::ToQt(item.text));
+      sub->setEnabled(enabled);
+      FillMenu(sub, item.submenu);
+    } else if (item.picture) {
+      // The owner's picture; the selected one while the pointer is over it.
+      auto* action = new QWidgetAction(menu);
+      auto* label = new QLabel();
+      label->setPixmap(PictureOf(item.picture));
+      action->setDefaultWidget(label);
+      action->setEnabled(enabled);
+      action->setData(QVariant::fromValue<qulonglong>(item.id));
+      if (item.selectedPicture) {
+        const QPixmap plain = PictureOf(item.picture);
+        const QPixmap selected = PictureOf(item.selectedPicture);
+        QObject::connect(menu, &QMenu::hovered, label, [label, action, plain, selected](QAction* hovered) {
+          label->setPixmap(hovered == action ? selected : plain);
+        });
+      }
+      menu->addAction(action);
+    } else {
+      QAction* action = menu->addAction(ui::ToQt(item.text));
+      action->setEnabled(enabled);
+      action->setCheckable((item.flags & MF_CHECKED) != 0);
+      action->setChecked((item.flags & MF_CHECKED) != 0);
+      action->setData(QVariant::fromValue<qulonglong>(item.id));
+    }
+  }
+}
+
+}  // namespace
+
+UINT_PTR QtUiPresenter::trackPopupMenu(const PopupMenuCall& call) {
+  QMenu menu(OwnerWidget(call.owner));
+  FillMenu(&menu, call.items);
+  QAction* chosen = menu.exec(QPoint(call.x, call.y));
+  return chosen ? static_cast<UINT_PTR>(chosen->data().toULongLong()) : 0;
+}
 
 }  // namespace plat

@@ -5,8 +5,9 @@
 // platform SendMessage: the asking thread waits for the answer, the GUI
 // thread shows the box in its own modal loop and keeps running, and a GUI
 // thread that waits for that worker while pumping sent messages shows it
-// too. QtUiPresenter shows the Qt file and folder choosers and runs modal
-// dialogs in a Qt modal loop.
+// too. QtUiPresenter shows the Qt file and folder choosers and pop-up menus
+// (owner-drawn items as the owner drew them) and runs modal dialogs in a Qt
+// modal loop.
 #pragma once
 
 #include "platform/base/msgbox.h"
@@ -34,6 +35,7 @@ class QtUiPresenter : public UiPresenter {
   std::vector<std::string> chooseFiles(FileChooserCall& call) override;
   std::optional<std::string> chooseFolder(const FolderChooserCall& call) override;
   void runModalDialog(HWND dialog) override;
+  UINT_PTR trackPopupMenu(const PopupMenuCall& call) override;
 };
 
 }  // namespace plat
