@@ -320,33 +320,44 @@ int C_KIF::ReadSamples(int col, int row, int count, void* out, bool display) {
 int C_KIF::ReadFileRun(std::int64_t col, std::int64_t row, std::int64_t count, void* out, bool display) {
   const SampleOps* ops = OpsFor(chan_head_, file_head_);
   if (ops == nullptr) return 0;
-  if (!display) ops->fill(out, static_cast<std::size_t>(count));
-  if (IsTiled(file_head_)) return ReadTileRun(col, row, count, out, display);
+  const auto bytes = static_cast<std::size_t>(chan_head_.bytes_per_sample);
+  auto* dst = static_cast<unsigned char*>(out);
+  if (IsTiled(file_head_)) {
+    if (!display) ops->fill(dst, static_cast<std::size_t>(count));
+    return ReadTileRun(col, row, count, out, display);
+  }
 
+  // Strip files: the background goes only where the file has no column.
   const KIF_HEAD& h = file_head_;
-  if (row < h.first_row || row > h.last_row) return 0;
-  const std::int64_t c0 = std::max<std::int64_t>(col, h.first_col);
-  const std::int64_t c1 = std::min<std::int64_t>(col + count - 1, h.last_col);
+  std::int64_t c0 = std::max<std::int64_t>(col, h.first_col);
+  std::int64_t c1 = std::min<std::int64_t>(col + count - 1, h.last_col);
+  if (row < h.first_row || row > h.last_row || c0 > c1) {
+    c0 = col + count;  // nothing of the file: all background
+    c1 = c0 - 1;
+  }
+  if (!display) {
+    ops->fill(dst, static_cast<std::size_t>(c0 - col));
+    ops->fill(dst + (c1 + 1 - col) * bytes, static_cast<std::size_t>(col + count - 1 - c1));
+  }
   if (c0 > c1) return 0;
   const auto n = static_cast<std::size_t>(c1 - c0 + 1);
-  const auto bytes = static_cast<std::size_t>(chan_head_.bytes_per_sample);
   const std::int64_t at = kif::StripSampleOffset(h, channel_, c0, row);
   const Valid valid = ValidOf(chan_head_);
   if (display) {
     unsigned char* raw = Grow(raw_, n * bytes);
     if (raw == nullptr) return kErrNoMemory;
     if (int rc = kif::ReadAt(file_, at, raw, n * bytes); rc != 0) return rc;
-    ops->display(static_cast<unsigned char*>(out) + (c0 - col), raw, n, bytes, valid);
+    ops->display(dst + (c0 - col), raw, n, bytes, valid);
     return 0;
   }
   // Read straight into the caller's buffer, then put the background over
   // the samples outside the valid range.
-  unsigned char* dst = static_cast<unsigned char*>(out) + (c0 - col) * bytes;
-  if (int rc = kif::ReadAt(file_, at, dst, n * bytes); rc != 0) {
-    ops->fill(dst, n);
+  unsigned char* run = dst + (c0 - col) * bytes;
+  if (int rc = kif::ReadAt(file_, at, run, n * bytes); rc != 0) {
+    ops->fill(run, n);
     return rc;
   }
-  ops->filter(dst, n, valid);
+  ops->filter(run, n, valid);
   return 0;
 }
 
@@ -365,6 +376,7 @@ int C_KIF::ReadTileRun(std::int64_t col, std::int64_t row, std::int64_t count, v
   auto* dst = static_cast<unsigned char*>(out);
   const std::int64_t last = col + count - 1;
   int rc = 0;
+  tiles_->BeginLine();
   tiles_->ForRow(row, [&](std::size_t index, const kif::TileCache::Entry& e) {
     if (rc != 0) return;
     const std::int64_t c0 = std::max<std::int64_t>(col, e.head.first_col);
@@ -380,6 +392,7 @@ int C_KIF::ReadTileRun(std::int64_t col, std::int64_t row, std::int64_t count, v
       ops->copy(dst + (c0 - col) * bytes, src, n, stride, valid);
     }
   });
+  tiles_->EndLine();
   return rc;
 }
 

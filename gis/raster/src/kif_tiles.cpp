@@ -2,9 +2,9 @@
 #include "gis/raster/src/kif_tiles.h"
 
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -15,19 +15,23 @@ namespace kif {
 namespace {
 
 constexpr std::size_t kCacheBudget = std::size_t{64} << 20;  // bytes of tile data kept
-constexpr std::size_t kChunkBytes = std::size_t{256} << 10;  // preferred size of one read
+// Preferred size of one read: small enough that the chunks of the tiles
+// across a line stay in the processor's cache.
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
 // Data read later than this after the file's last change are trusted as
 // long as its size and time stamps stay the same; the time stamps are taken
 // from a clock that may lag by a tick.
 constexpr std::int64_t kStampSlackNs = 100'000'000;
 
-std::int64_t Ns(const struct timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+template <typename Time>
+std::int64_t Ns(const Time& t) {
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
 
 std::int64_t NowNs() {
-  struct timespec t;
-  ::clock_gettime(CLOCK_REALTIME, &t);
-  return Ns(t);
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // The record's rows, columns and line length lie within its size, so that
@@ -89,7 +93,7 @@ int TileCache::Refresh(plat::File& file, const KIF_HEAD& h) {
   const std::int64_t length = st.st_size;
   const std::int64_t stamp = std::max(Ns(st.st_mtim), Ns(st.st_ctim));
   if (built_ && length == length_ && stamp == stamp_) {
-    DropSuspect();
+    DropTentative();
     return 0;
   }
   DropData();
@@ -126,48 +130,53 @@ void TileCache::DropData() {
     if (s.entry >= 0) entries[static_cast<std::size_t>(s.entry)].slot = -1;
     s.entry = -1;
   }
-  suspects_ = 0;
+  tentative_count_ = 0;
 }
 
-void TileCache::DropSuspect() {
-  if (suspects_ == 0) return;
+void TileCache::DropTentative() {
+  if (tentative_count_ == 0) return;
   for (Slot& s : slots_) {
-    if (s.entry >= 0 && s.suspect) {
+    if (s.entry >= 0 && s.tentative) {
       entries[static_cast<std::size_t>(s.entry)].slot = -1;
       s.entry = -1;
     }
   }
-  suspects_ = 0;
+  tentative_count_ = 0;
 }
 
-std::int32_t TileCache::TakeSlot(std::size_t bytes) {
-  // A free slot first, then a new one within the budget, else the least
-  // recently used one.
-  std::int32_t pick = -1;
+bool TileCache::SizeSlot(Slot& s, std::size_t bytes) {
+  if (bytes > s.capacity) {
+    cached_bytes_ -= s.capacity;
+    s.capacity = 0;
+    s.size = 0;
+    s.bytes.reset(new (std::nothrow) unsigned char[bytes]);
+    if (!s.bytes) return false;
+    s.capacity = bytes;
+    cached_bytes_ += bytes;
+  }
+  s.size = bytes;
+  return true;
+}
+
+std::int32_t TileCache::TakeSlot() {
+  // A free slot first, then a new one while the budget and the line
+  // working set allow, else the least recently used one.
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].entry < 0) {
-      pick = static_cast<std::int32_t>(i);
-      break;
-    }
+    if (slots_[i].entry < 0) return static_cast<std::int32_t>(i);
   }
-  if (pick < 0 && cached_bytes_ + bytes > kCacheBudget && !slots_.empty()) {
-    pick = 0;
-    for (std::size_t i = 1; i < slots_.size(); ++i) {
-      if (slots_[i].used < slots_[static_cast<std::size_t>(pick)].used) pick = static_cast<std::int32_t>(i);
-    }
-    Slot& old = slots_[static_cast<std::size_t>(pick)];
-    entries[static_cast<std::size_t>(old.entry)].slot = -1;
-    old.entry = -1;
-  }
-  if (pick < 0) {
+  const std::size_t keep = std::max<std::size_t>(16, 2 * max_line_records_);
+  if (slots_.empty() || (cached_bytes_ < kCacheBudget && slots_.size() < keep)) {
     slots_.emplace_back();
-    pick = static_cast<std::int32_t>(slots_.size() - 1);
+    return static_cast<std::int32_t>(slots_.size() - 1);
   }
-  Slot& s = slots_[static_cast<std::size_t>(pick)];
-  cached_bytes_ -= s.bytes.size();
-  s.bytes.resize(bytes);
-  cached_bytes_ += s.bytes.size();
-  return pick;
+  std::size_t pick = 0;
+  for (std::size_t i = 1; i < slots_.size(); ++i) {
+    if (slots_[i].used < slots_[pick].used) pick = i;
+  }
+  Slot& old = slots_[pick];
+  entries[static_cast<std::size_t>(old.entry)].slot = -1;
+  old.entry = -1;
+  return static_cast<std::int32_t>(pick);
 }
 
 const unsigned char* TileCache::Samples(plat::File& file, const KIF_HEAD& h, std::size_t entry, int channel,
@@ -184,22 +193,24 @@ const unsigned char* TileCache::Samples(plat::File& file, const KIF_HEAD& h, std
     }
     const std::int64_t chunk_rows = std::max<std::int64_t>(1, static_cast<std::int64_t>(kChunkBytes) / row_span);
     const std::int64_t first = t.first_row + (row - t.first_row) / chunk_rows * chunk_rows;
+    ++line_records_;
     if (e.slot < 0 || slots_[static_cast<std::size_t>(e.slot)].first_row != first) {
       const std::int64_t rows = std::min<std::int64_t>(chunk_rows, std::int64_t{t.last_row} - first + 1);
-      const std::int32_t k = e.slot >= 0 ? e.slot : TakeSlot(static_cast<std::size_t>(rows * row_span));
+      const std::int32_t k = e.slot >= 0 ? e.slot : TakeSlot();
       Slot& s = slots_[static_cast<std::size_t>(k)];
-      if (e.slot >= 0) {
-        cached_bytes_ -= s.bytes.size();
-        s.bytes.resize(static_cast<std::size_t>(rows * row_span));
-        cached_bytes_ += s.bytes.size();
+      if (!SizeSlot(s, static_cast<std::size_t>(rows * row_span))) {
+        s.entry = -1;
+        e.slot = -1;
+        *rc = -3;
+        return nullptr;
       }
       s.entry = static_cast<std::int64_t>(entry);
       s.first_row = first;
       s.file_offset = TileSampleOffset(e.pos, t, h.n_channels, 1, t.first_col, first, h.bytes_per_sample);
       e.slot = k;
-      s.suspect = NowNs() < stamp_ + kStampSlackNs;
-      if (s.suspect) ++suspects_;
-      if (ReadAt(file, s.file_offset, s.bytes.data(), s.bytes.size()) != 0) {
+      s.tentative = NowNs() < stamp_ + kStampSlackNs;
+      if (s.tentative) ++tentative_count_;
+      if (ReadAt(file, s.file_offset, s.bytes.get(), s.size) != 0) {
         s.entry = -1;
         e.slot = -1;
         *rc = -22;
@@ -209,7 +220,7 @@ const unsigned char* TileCache::Samples(plat::File& file, const KIF_HEAD& h, std
     Slot& s = slots_[static_cast<std::size_t>(e.slot)];
     s.used = ++tick_;
     *rc = 0;
-    return s.bytes.data() + (at - s.file_offset);
+    return s.bytes.get() + (at - s.file_offset);
   } catch (const std::bad_alloc&) {
     *rc = -3;
     return nullptr;

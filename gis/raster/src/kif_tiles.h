@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +52,12 @@ struct TileCache {
   // Forgets the cached tile data (the index stays).
   void DropData();
 
+  // Brackets one line read: the most records any line has needed bounds
+  // the number of chunks kept, so that a reader going row by row keeps
+  // about two rows of tiles instead of filling the whole budget.
+  void BeginLine() { line_records_ = 0; }
+  void EndLine() { max_line_records_ = std::max(max_line_records_, line_records_); }
+
   std::vector<Entry> entries;
 
  private:
@@ -57,27 +65,32 @@ struct TileCache {
     std::int64_t entry = -1;  // -1: free
     std::int64_t first_row = 0;
     std::int64_t file_offset = 0;
-    std::vector<unsigned char> bytes;
+    std::unique_ptr<unsigned char[]> bytes;  // not cleared: every chunk is read whole before use
+    std::size_t size = 0;
+    std::size_t capacity = 0;
     std::uint64_t used = 0;
-    bool suspect = false;  // read too soon after the file's last change to be trusted later
+    bool tentative = false;  // read too soon after the file's last change to be trusted later
   };
 
   void Add(const Entry& e);
   void RemoveLast();
   void Clear();
-  void DropSuspect();
-  std::int32_t TakeSlot(std::size_t bytes);
+  void DropTentative();
+  std::int32_t TakeSlot();
+  bool SizeSlot(Slot& s, std::size_t bytes);
 
   std::unordered_map<std::int64_t, std::vector<std::uint32_t>> bands_;
   std::vector<std::uint32_t> wide_;  // records reaching over too many bands
   std::vector<Slot> slots_;
   std::size_t cached_bytes_ = 0;
+  std::size_t line_records_ = 0;
+  std::size_t max_line_records_ = 0;
   std::uint64_t tick_ = 0;
   std::vector<unsigned char> direct_;
   bool built_ = false;
   std::int64_t length_ = -1;
   std::int64_t stamp_ = 0;  // latest change time of the file, ns
-  std::size_t suspects_ = 0;
+  std::size_t tentative_count_ = 0;
 };
 
 inline constexpr std::int64_t kBandRows = 128;

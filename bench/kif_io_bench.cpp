@@ -1,0 +1,224 @@
+// Reading KIF images row by row through C_KIF::GetLine, against reading the
+// same file's bytes sequentially in the same run. Two 8-bit images of
+// 20,000 x 20,000 cells (about 400 MB each): a tiled one of 1,000 x 1,000
+// cell tiles appended through C_KIF::UpdateTile, and a strip one made by
+// KIF_NEW. With KRV_BENCH_SMOKE set they are tiny. After the runs the ratio
+// of each line read to the sequential read of its file is printed.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gis/raster/kif_access.h"
+#include "gis/raster/kif_file.h"
+#include "platform/base/file.h"
+
+namespace {
+
+struct Geometry {
+  int cells;  // columns and rows
+  int tile;   // tile side
+};
+
+Geometry BenchGeometry() {
+  if (std::getenv("KRV_BENCH_SMOKE")) return {200, 50};
+  return {20000, 1000};
+}
+
+// Unmeasured runs first, so that every benchmark finds its file in the page
+// cache and its memory already mapped.
+double WarmUpSeconds() { return std::getenv("KRV_BENCH_SMOKE") ? 0.0 : 0.5; }
+
+std::string BenchPath(const char* name) {
+  const char* base = std::getenv("TMPDIR");
+  return std::string(base && *base ? base : "/tmp") + "/kif_io_bench_" + std::to_string(::getpid()) + "_" + name;
+}
+
+const std::string& TiledPath() {
+  static const std::string path = BenchPath("tiled.ZRB_QIF");
+  return path;
+}
+
+const std::string& StripPath() {
+  static const std::string path = BenchPath("strip.ZRB_QIF");
+  return path;
+}
+
+std::uint8_t Sample(int col, int row) { return static_cast<std::uint8_t>((col * 7 + row * 13) & 0xFF); }
+
+// The main header and channel block of a one-channel 8-bit file whose
+// valid range is 1..255 (so that zero samples are no data).
+void WriteHeaders(plat::File& f, const Geometry& g, bool tiled) {
+  KIF_HEAD h;
+  std::memset(&h, 0, sizeof h);
+  std::memcpy(h.banner, kif::kBanner, sizeof kif::kBanner);
+  std::memcpy(h.version, kif::kVersion, sizeof kif::kVersion);
+  std::memcpy(h.cpu, kif::kCpu, sizeof kif::kCpu);
+  h.first_col = 1, h.last_col = g.cells, h.first_row = 1, h.last_row = g.cells;
+  h.n_channels = 1, h.data_type = 1, h.bytes_per_sample = 1;
+  h.cell_x = 1, h.cell_y = 1;
+  h.data_offset = static_cast<std::int32_t>(kif::DataOffset(1));
+  h.line_bytes = tiled ? 0 : g.cells;
+  h.chan_offset = kif::kChanOffset, h.chan_size = kif::kChanSize;
+  h.comment_offset = kif::kCommentOffset, h.georec_offset = kif::kGeoRecOffset;
+  h.reserved_offset = kif::kReservedOffset;
+  auto block = std::make_unique<KIF_CHAN_BLOCK>();
+  std::memset(block.get(), 0, sizeof *block);
+  block->head.data_type = 1, block->head.bytes_per_sample = 1;
+  block->head.valid_min = 1, block->head.valid_max = 255;
+  if (f.writeAt(0, &h, sizeof h) != plat::FileStatus::Ok ||
+      f.writeAt(kif::kChanOffset, block.get(), sizeof *block) != plat::FileStatus::Ok) {
+    throw std::runtime_error("cannot write the headers");
+  }
+}
+
+void MakeTiledFile(const Geometry& g) {
+  {
+    plat::File f(TiledPath(), plat::OpenMode::CreateTruncate, 0644);
+    if (!f) throw std::runtime_error("cannot create " + TiledPath());
+    WriteHeaders(f, g, true);
+  }
+  C_KIF k;
+  if (k.Open(TiledPath().c_str(), 1, 1, nullptr) != 0) throw std::runtime_error("cannot open the tiled file");
+  std::vector<char> data(static_cast<std::size_t>(g.tile) * g.tile);
+  for (int tr = 0; tr < g.cells / g.tile; ++tr) {
+    for (int tc = 0; tc < g.cells / g.tile; ++tc) {
+      KIF_TILE_HEAD t;
+      std::memset(&t, 0, sizeof t);
+      t.first_col = 1 + tc * g.tile, t.last_col = (tc + 1) * g.tile;
+      t.first_row = 1 + tr * g.tile, t.last_row = (tr + 1) * g.tile;
+      t.line_bytes = g.tile;
+      for (int r = 0; r < g.tile; ++r) {
+        for (int c = 0; c < g.tile; ++c) {
+          data[static_cast<std::size_t>(r) * g.tile + c] = static_cast<char>(Sample(t.first_col + c, t.first_row + r));
+        }
+      }
+      if (k.UpdateTile(&t, data.data(), g.tile * g.tile, true) != 0) throw std::runtime_error("cannot append a tile");
+    }
+  }
+}
+
+// Rows are written about 1 MiB at a time, as the tiles are, so that both
+// files sit in the page cache in the same way.
+void MakeStripFile(const Geometry& g) {
+  plat::File f(StripPath(), plat::OpenMode::CreateTruncate, 0644);
+  if (!f) throw std::runtime_error("cannot create " + StripPath());
+  WriteHeaders(f, g, false);
+  const int rows_per_write = std::max(1, (1 << 20) / g.cells);
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(rows_per_write) * g.cells);
+  for (int r0 = 1; r0 <= g.cells; r0 += rows_per_write) {
+    const int n = std::min(rows_per_write, g.cells - r0 + 1);
+    for (int k = 0; k < n; ++k) {
+      for (int c = 1; c <= g.cells; ++c) rows[static_cast<std::size_t>(k) * g.cells + (c - 1)] = Sample(c, r0 + k);
+    }
+    const std::int64_t at = kif::DataOffset(1) + std::int64_t{r0 - 1} * g.cells;
+    if (f.writeAt(static_cast<std::uint64_t>(at), rows.data(), static_cast<std::size_t>(n) * g.cells) !=
+        plat::FileStatus::Ok) {
+      throw std::runtime_error("cannot write the rows");
+    }
+  }
+}
+
+std::int64_t FileSize(const std::string& path) {
+  plat::File f(path, plat::OpenMode::Read);
+  return f.size();
+}
+
+// The file's bytes in 1 MiB reads from the start to the end.
+void SequentialRead(benchmark::State& state, const std::string& path) {
+  std::vector<char> buf(std::size_t{1} << 20);
+  for (auto _ : state) {
+    plat::File f(path, plat::OpenMode::Read);
+    std::uint64_t at = 0;
+    for (std::int64_t n; (n = f.readAt(at, buf.data(), buf.size())) > 0;) at += static_cast<std::uint64_t>(n);
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+// Every row of the image, whole width, through GetLine on a freshly opened object.
+void LineRead(benchmark::State& state, const std::string& path) {
+  const Geometry g = BenchGeometry();
+  std::vector<char> line(static_cast<std::size_t>(g.cells));
+  for (auto _ : state) {
+    C_KIF k;
+    if (k.Open(path.c_str(), 1, 0, nullptr) != 0) {
+      state.SkipWithError("cannot open");
+      break;
+    }
+    for (int r = 1; r <= g.cells; ++r) {
+      if (k.GetLine(1, r, line.data(), g.cells) != 0) {
+        state.SkipWithError("GetLine failed");
+        break;
+      }
+      benchmark::DoNotOptimize(line.data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t{g.cells} * g.cells);
+}
+
+void BM_TiledSequentialRead(benchmark::State& state) { SequentialRead(state, TiledPath()); }
+void BM_TiledGetLine(benchmark::State& state) { LineRead(state, TiledPath()); }
+void BM_StripSequentialRead(benchmark::State& state) { SequentialRead(state, StripPath()); }
+void BM_StripGetLine(benchmark::State& state) { LineRead(state, StripPath()); }
+
+BENCHMARK(BM_TiledSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_TiledGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_StripSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_StripGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+
+// Console output, plus the mean time of each benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+        seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio(const char* what, const char* lines, const char* sequential) const {
+    const auto a = seconds_.find(lines);
+    const auto b = seconds_.find(sequential);
+    if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) return;
+    std::printf("%s: GetLine / sequential read time: %.2f\n", what, a->second / b->second);
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int rc = 0;
+  try {
+    const Geometry g = BenchGeometry();
+    MakeTiledFile(g);
+    MakeStripFile(g);
+    std::printf("images of %d x %d cells, tiles of %d x %d; files of %lld and %lld bytes\n", g.cells, g.cells, g.tile,
+                g.tile, static_cast<long long>(FileSize(TiledPath())), static_cast<long long>(FileSize(StripPath())));
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("tiled", "BM_TiledGetLine", "BM_TiledSequentialRead");
+    reporter.PrintRatio("strip", "BM_StripGetLine", "BM_StripSequentialRead");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    rc = 1;
+  }
+  ::unlink(TiledPath().c_str());
+  ::unlink(StripPath().c_str());
+  benchmark::Shutdown();
+  return rc;
+}
