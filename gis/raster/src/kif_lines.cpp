@@ -53,6 +53,10 @@ bool IntBounds(const Valid& r, T* a, T* b) {
   return true;
 }
 
+// The sample loops are built for the processor's widest vectors too; the
+// loader picks the variant once.
+#define KIF_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
+
 template <typename T>
 struct Ops {
   static constexpr bool kInt = std::numeric_limits<T>::is_integer;
@@ -69,7 +73,7 @@ struct Ops {
   }
 
   // Samples outside the valid range become the background, in place.
-  static void Filter(void* dst, std::size_t n, const Valid& r) {
+  KIF_SAMPLE_LOOP static void Filter(void* dst, std::size_t n, const Valid& r) {
     auto* d = static_cast<unsigned char*>(dst);
     const T bg = Background();
     if constexpr (kInt) {
@@ -89,7 +93,7 @@ struct Ops {
   }
 
   // Copies the valid samples of `src` (`stride` bytes apart) over `dst`.
-  static void Copy(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r) {
+  KIF_SAMPLE_LOOP static void Copy(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r) {
     auto* d = static_cast<unsigned char*>(dst);
     if constexpr (kInt) {
       T a, b;

@@ -158,6 +158,14 @@ TEST_F(KifLines, TiledReadsAgreeWithAnIndependentDecoder) {
       ASSERT_EQ(k.GetLine(-9, row, reinterpret_cast<char*>(got.data()), 320), 0);
       ASSERT_EQ(got, DecodeTiledRow<std::uint16_t>(b, channel, -9, row, 320, 0)) << "channel " << channel << " row " << row;
     }
+    // Runs in random order move between chunks and push chunks out.
+    for (int i = 0; i < 400; ++i) {
+      const int row = static_cast<int>(rng() % 700) + 1, col = static_cast<int>(rng() % 300) + 1;
+      const int count = 1 + static_cast<int>(rng() % 200);
+      got.assign(static_cast<std::size_t>(count), 1);
+      ASSERT_EQ(k.GetLine(col, row, reinterpret_cast<char*>(got.data()), count), 0);
+      ASSERT_EQ(got, DecodeTiledRow<std::uint16_t>(b, channel, col, row, count, 0)) << row << "," << col << "," << count;
+    }
   }
 }
 
@@ -453,8 +461,26 @@ TEST_F(KifLines, ReaderSeesWhatAnotherDescriptorWrites) {
   ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
   EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{5, 10, 11, 12}));
 
-  // The last record rewritten larger by another writer, then a new one.
+  // A record whose samples are not all written yet is left out until they are.
   Bytes f = ReadFile(path);
+  const std::size_t pending = AppendTile(f, f.size() - 111, 1, 1, 1, 1, 1, {99});
+  Bytes partial = f;
+  partial.resize(pending + 108);
+  WriteFile(path, partial);
+  ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(line[0], 5);
+  WriteFile(path, f);
+  ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(line[0], 99);
+  // Cut off again, the file is indexed anew.
+  WriteFile(path, partial);
+  ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
+  EXPECT_EQ(line[0], 5);
+  f.resize(pending);
+  WriteFile(path, f);
+
+  // The last record rewritten larger by another writer, then a new one.
+  f = ReadFile(path);
   const std::size_t last = f.size() - 111;
   f.resize(last);
   const std::size_t grown = AppendTile(f, static_cast<std::size_t>(f.get<std::int32_t>(220)), 2, 3, 1, 2, 2, {13, 14, 15, 16});
