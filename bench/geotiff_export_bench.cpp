@@ -63,7 +63,8 @@ void MakeInput() {
   geo.geo_zone = 31;
   geo.geo_proj_code = 3503;
   geo.datum_code = 47;
-  if (KIF_NEW(KifPath().c_str(), &head, &geo, "") < 0) throw std::runtime_error("cannot create " + KifPath());
+  static const char comments[kif::kCommentBytes] = {};
+  if (KIF_NEW(KifPath().c_str(), &head, &geo, comments) < 0) throw std::runtime_error("cannot create " + KifPath());
   std::int16_t lut[3][256];
   for (auto& plane : lut)
     for (int i = 0; i < 256; ++i) plane[i] = static_cast<std::int16_t>(i);

@@ -41,13 +41,19 @@ KRV_STRING_TABLE(kStrings);
 
 std::atomic<HINSTANCE> g_module{nullptr};
 
-// The library is attached when it is loaded.
-[[maybe_unused]] const BOOL g_attached = DllMain(plat::ThisModule(), DLL_PROCESS_ATTACH, nullptr);
+bool Attach(HINSTANCE module) {
+  g_module.store(module);
+  return true;
+}
+
+// The library is attached when it is loaded. (Not through the exported
+// DllMain: another loaded module's DllMain could stand in for it.)
+[[maybe_unused]] const bool g_attached = Attach(plat::ThisModule());
 
 }  // namespace
 
 extern "C" KIFUTIL_API BOOL DllMain(HINSTANCE module, DWORD reason, void* /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) g_module.store(module);
+  if (reason == DLL_PROCESS_ATTACH) Attach(module);
   return TRUE;
 }
 
