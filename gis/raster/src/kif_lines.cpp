@@ -304,9 +304,11 @@ int C_KIF::ReadSamples(int col, int row, int count, void* out, bool display) {
   const std::int64_t v0 = std::max<std::int64_t>(col, view_head_.first_col);
   const std::int64_t v1 = std::min<std::int64_t>(std::int64_t{col} + count - 1, view_head_.last_col);
   if (v0 > v1) return 0;
-  const std::int32_t* map = view_to_file_.get() - view_head_.first_col;
-  const std::int64_t f0 = map[v0];
-  const std::int64_t span = std::int64_t{map[v1]} - f0 + 1;
+  auto file_col = [&](std::int64_t v) -> std::int64_t {
+    return view_to_file_[static_cast<std::size_t>(v - view_head_.first_col)];
+  };
+  const std::int64_t f0 = file_col(v0);
+  const std::int64_t span = file_col(v1) - f0 + 1;
   if (span > std::numeric_limits<std::int32_t>::max()) return kErrBadParam;
   unsigned char* line = Grow(scratch_, static_cast<std::size_t>(span) * elem);
   if (line == nullptr) return kErrNoMemory;
@@ -314,7 +316,7 @@ int C_KIF::ReadSamples(int col, int row, int count, void* out, bool display) {
   if (display) std::memset(line, 0, static_cast<std::size_t>(span));
   if (int rc = ReadFileRun(f0, file_row, span, line, display); rc != 0) return rc;
   for (std::int64_t v = v0; v <= v1; ++v) {
-    std::memcpy(dst + (v - col) * elem, line + (map[v] - f0) * elem, elem);
+    std::memcpy(dst + (v - col) * elem, line + (file_col(v) - f0) * elem, elem);
   }
   return 0;
 }
