@@ -262,6 +262,7 @@ TEST_F(GeoTiffExport, ProjectedCoordinateSystemCodes) {
     int result;
     int epsg;  // 0: not checked
     const char* name = "";
+    bool keepsId = true;  // gdalinfo names the code as well as the zone
   };
   const std::vector<Case> cases = {
       {"UTM WGS 84 north", {.zone = 31, .proj_code = 3503, .datum_code = 47}, 0, 32631, "WGS 84 / UTM zone 31N"},
@@ -274,9 +275,10 @@ TEST_F(GeoTiffExport, ProjectedCoordinateSystemCodes) {
       {"UTM AGD84 south", {.zone = 55, .proj_code = 3505, .datum_code = 3, .y0 = -1}, 0, 20355, "AGD84 / AMG zone 55"},
       {"UTM Minna zone 32", {.zone = 32, .proj_code = 3508, .datum_code = 24}, 0, 26332, "Minna / UTM zone 32N"},
       {"UTM unknown datum", {.zone = 31, .proj_code = 3503, .datum_code = 2}, 1, 0},
-      {"state plane NAD27 TM zone 1", {.zone = 1, .datum_year = 1927, .proj_code = 3000, .datum_code = 25}, 0, 26729, "NAD27 / Alabama East"},
+      {"state plane NAD27 TM zone 1", {.zone = 1, .datum_year = 1927, .proj_code = 3000, .datum_code = 25}, 0, 26729, "NAD27 / Alabama East",
+       false},
       {"state plane NAD27 oblique zone 1", {.zone = 1, .datum_year = 1927, .proj_code = 3200, .datum_code = 25}, 0,
-       26731, "NAD27 / Alaska zone 1"},
+       26731, "NAD27 / Alaska zone 1", false},
       {"state plane NAD83 Lambert zone 10", {.zone = 10, .datum_year = 1983, .proj_code = 3100, .datum_code = 147}, 0,
        26953, "NAD83 / Colorado North"},
       {"state plane NAD83 TM zone 54", {.zone = 54, .datum_year = 1983, .proj_code = 3000, .datum_code = 147}, 0,
@@ -285,7 +287,7 @@ TEST_F(GeoTiffExport, ProjectedCoordinateSystemCodes) {
        0},
       // GDAL names the deprecated code by its successor.
       {"French Lambert family 47", {.zone = 0, .proj_code = 4708, .datum_code = 50}, 0, 27581,
-       "NTF (Paris) / Lambert zone I"},
+       "NTF (Paris) / Lambert zone I", false},
       {"family 40 is unsupported", {.zone = 0, .proj_code = 4008, .datum_code = 50}, 1, 0},
       {"transverse Mercator cannot be described", {.zone = 0, .proj_code = 3403, .datum_code = 47}, 2, 0},
   };
@@ -301,7 +303,12 @@ TEST_F(GeoTiffExport, ProjectedCoordinateSystemCodes) {
       const std::string info = Tool("tiffinfo '" + tif + "'");
       EXPECT_NE(info.find(",3072,0,1," + std::to_string(c.epsg) + ","), std::string::npos) << info;
       const std::string json = Tool("gdalinfo -json '" + tif + "'");
-      EXPECT_NE(json.find("PROJCRS[\\\"" + std::string(c.name) + "\\\""), std::string::npos) << json.substr(json.find("PROJCRS"), 200);
+      EXPECT_NE(json.find("PROJCRS[\\\"" + std::string(c.name) + "\\\""), std::string::npos) << c.name;
+      // The NAD27 zones are defined in US feet: with the metre units key GDAL
+      // describes them in metres, without the registry's id.
+      if (c.keepsId) {
+        EXPECT_NE(json.find("ID[\\\"EPSG\\\"," + std::to_string(c.epsg) + "]]\""), std::string::npos);
+      }
     }
   }
 }
