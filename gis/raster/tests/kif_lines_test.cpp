@@ -344,6 +344,10 @@ TEST_F(KifLines, ResampledView) {
   C_KIF k;
   ASSERT_EQ(k.Open(path.c_str(), 1, 1, &view), 0);
   KIF_HEAD got;
+  KIF_HEAD flat = view;
+  flat.cell_y = 0;
+  EXPECT_EQ(k.SetResolution(&flat), -6);
+  ASSERT_EQ(k.SetResolution(&view), 0);
   k.GetMainHeader(&got);
   // Columns: (0 + 1 - 0.5 + 1 - 0) / 2 = 0.75 -> 0; (8 + 0.5 - 1) / 2 = 3.75 -> 3.
   EXPECT_EQ(got.first_col, 0);
@@ -422,6 +426,14 @@ TEST_F(KifLines, ChainRecordsAndAppends) {
   unsigned char line[6];
   ASSERT_EQ(k.GetLine(1, 1, reinterpret_cast<char*>(line), 6), 0);
   EXPECT_EQ(std::vector<unsigned char>(line, line + 6), (std::vector<unsigned char>{33, 33, 44, 44, 44, 44}));
+
+  // A record that is not in the file is not written.
+  KIF_TILE_HEAD stray = u;
+  stray.next = u.next + 1000;
+  EXPECT_EQ(k.UpdateTile(&stray, other.data(), 8, false), -6);
+  stray = u;
+  EXPECT_EQ(k.UpdateTile(&stray, other.data(), 9, false), -6);
+  EXPECT_EQ(ReadFile(path).size(), static_cast<std::size_t>(start + 232));
 
   // Strip files have no chain.
   const std::string strip = Write(kiftest::MakeFile(Head{}), "s.ZRB_QIF");
