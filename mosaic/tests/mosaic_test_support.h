@@ -40,7 +40,9 @@ inline std::string Text(const Bytes& b, std::size_t off, std::size_t width) {
   return s.substr(0, s.find('\0'));
 }
 
-inline void PutText(Bytes& b, std::size_t off, const char* text) { std::memcpy(b.data() + off, text, std::strlen(text)); }
+inline void PutText(Bytes& b, std::size_t off, const char* text) {
+  for (std::size_t i = 0; text[i] != '\0'; ++i) b.at(off + i) = static_cast<std::uint8_t>(text[i]);
+}
 
 // A georeference built from a standard code with its prepared blocks.
 struct Georef {
