@@ -52,10 +52,13 @@ bool XvfFile::write(const void* data, std::size_t n) {
     return append(bytes, n, &n, 1);
   }
   if (n > kBufferSize - used_ && !flush()) return false;
+  const bool first = position() == 0;
   std::memcpy(buffer_.get() + used_, bytes, n);
   used_ += n;
   recordEnds_.push_back(used_);
-  return true;
+  // The file header goes to the file at once, so that a file that cannot
+  // take even its header says so when the header is written.
+  return !first || flush();
 }
 
 bool XvfFile::flush() {

@@ -2,9 +2,9 @@
 // of the file, one record per write call.
 //
 // Records are gathered in a write-behind buffer of kBufferSize bytes and
-// reach the file in large writes; a record too large for the buffer goes to
-// the file directly. Whatever happens, the file holds a run of whole
-// records:
+// reach the file in large writes; the first record of a file (its header)
+// and records too large for the buffer go to the file directly. Whatever
+// happens, the file holds a run of whole records:
 // - a write that fails (a full disk, a short write) cuts the file back to
 //   the end of its last whole record before the failure is reported;
 // - a failure is reported by the call that caused it, or, for records that

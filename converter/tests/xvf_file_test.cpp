@@ -72,22 +72,18 @@ TEST(XvfFileTest, RecordsReachTheFileWholeAndInOrder) {
   EXPECT_EQ(dir.read("b.xvf"), Record(0, 300));
 }
 
-// A device that takes nothing: the record is buffered at first, and the
-// close that cannot write it reports the failure. The same object then
-// writes the next file as if nothing had happened.
-TEST(XvfFileTest, CloseReportsWhatItCouldNotWrite) {
+// A device that takes nothing: the header's own write fails; so does every
+// later call. The same object then writes the next file as if nothing had
+// happened.
+TEST(XvfFileTest, NothingSucceedsAfterAFailedWrite) {
   TempDir dir;
   XvfFile xvf;
   ASSERT_TRUE(xvf.create("/dev/full"));
-  EXPECT_TRUE(xvf.write(Record(0, kHeaderSize).data(), kHeaderSize));
-  EXPECT_FALSE(xvf.close());
+  EXPECT_FALSE(xvf.write(Record(0, kHeaderSize).data(), kHeaderSize));
   EXPECT_TRUE(xvf.failed());
   EXPECT_EQ(xvf.lastErrno(), ENOSPC);
-
-  ASSERT_TRUE(xvf.create("/dev/full"));
-  EXPECT_TRUE(xvf.write(Record(1, 256).data(), 256));
+  EXPECT_FALSE(xvf.write(Record(1, 256).data(), 256));
   EXPECT_FALSE(xvf.flush());
-  EXPECT_FALSE(xvf.write(Record(2, 256).data(), 256));  // nothing more after a failure
   EXPECT_FALSE(xvf.close());
 
   ASSERT_TRUE(xvf.create(dir.file("next.xvf")));
