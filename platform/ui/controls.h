@@ -389,6 +389,41 @@ inline constexpr WORD TB_TOP = 6;
 inline constexpr WORD TB_BOTTOM = 7;
 inline constexpr WORD TB_ENDTRACK = 8;
 
+// ---- tool tips ------------------------------------------------------------------------
+// A tool tip window (TOOLTIPS_CLASS, a pop-up) shows the text of the tool
+// the mouse rests on. It hears of the mouse through TTM_RELAYEVENT, or by
+// itself for tools added with TTF_SUBCLASS.
+inline constexpr const char* TOOLTIPS_CLASS = "tooltips_class32";
+
+inline constexpr UINT TTM_ACTIVATE = WM_USER + 1;
+inline constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;
+inline constexpr UINT TTM_ADDTOOL = WM_USER + 4;
+inline constexpr UINT TTM_DELTOOL = WM_USER + 5;
+inline constexpr UINT TTM_NEWTOOLRECT = WM_USER + 6;
+inline constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
+inline constexpr UINT TTM_GETTOOLINFO = WM_USER + 8;
+inline constexpr UINT TTM_GETTEXT = WM_USER + 11;
+inline constexpr UINT TTM_UPDATETIPTEXT = WM_USER + 12;
+inline constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+inline constexpr UINT TTM_GETCURRENTTOOL = WM_USER + 15;
+inline constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
+inline constexpr UINT TTM_POP = WM_USER + 28;
+
+inline constexpr UINT TTF_IDISHWND = 0x0001;
+inline constexpr UINT TTF_SUBCLASS = 0x0010;
+inline constexpr WPARAM TTDT_INITIAL = 3;
+
+struct TOOLINFO {
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;
+  UINT_PTR uId;
+  RECT rect;  // in the client area of hwnd (the whole of it with TTF_IDISHWND)
+  HINSTANCE hinst;
+  char* lpszText;
+  LPARAM lParam;
+};
+
 // ---- progress bar ------------------------------------------------------------------
 inline constexpr UINT PBM_SETRANGE = WM_USER + 1;
 inline constexpr UINT PBM_SETPOS = WM_USER + 2;

@@ -63,6 +63,8 @@ TEST(HostWidget, MouseInputArrivesInWin32Order) {
   LoggingWindow top(WS_OVERLAPPED | WS_VISIBLE, nullptr, 0, 0, 200, 100);
   plat::HostWidget* host = plat::HostOf(top.hwnd());
   Pump();
+  // Qt drops a move to where the pointer already is: start elsewhere.
+  QTest::mouseMove(host, QPoint(3, 3));
   top.clear();
   QTest::mouseMove(host, QPoint(10, 20));
   ASSERT_EQ(top.messages(kMouse), (std::vector<UINT>{WM_SETCURSOR, WM_MOUSEMOVE}));
