@@ -274,6 +274,9 @@ TEST_F(GeoTiffExport, ProjectedCoordinateSystemCodes) {
       {"UTM AGD84 north has no code", {.zone = 55, .proj_code = 3505, .datum_code = 3}, 1, 0},
       {"UTM AGD84 south", {.zone = 55, .proj_code = 3505, .datum_code = 3, .y0 = -1}, 0, 20355, "AGD84 / AMG zone 55"},
       {"UTM Minna zone 32", {.zone = 32, .proj_code = 3508, .datum_code = 24}, 0, 26332, "Minna / UTM zone 32N"},
+      // NAD83 base + zone 31 is the code of a state-plane zone of Alaska.
+      {"UTM NAD83 zone 31 is not a UTM code", {.zone = 31, .proj_code = 3503, .datum_code = 147}, 1, 0},
+      {"UTM NAD83 zone 15", {.zone = 15, .proj_code = 3503, .datum_code = 147}, 0, 26915, "NAD83 / UTM zone 15N"},
       {"UTM unknown datum", {.zone = 31, .proj_code = 3503, .datum_code = 2}, 1, 0},
       {"state plane NAD27 TM zone 1", {.zone = 1, .datum_year = 1927, .proj_code = 3000, .datum_code = 25}, 0, 26729, "NAD27 / Alabama East",
        false},
