@@ -9,6 +9,7 @@ namespace {
 
 constexpr COLORREF kSystemColour = 0xFFFFFFFF;
 constexpr UINT_PTR kBlinkTimer = 1;
+constexpr UINT kCtlColorStatic = 6;  // CTLCOLOR_STATIC
 
 UINT TextBlinkPeriod(unsigned int speed) {
   switch (speed) {
@@ -182,10 +183,7 @@ HBRUSH CColorStatic::CtlColor(CDC* dc, unsigned int) {
   return m_brBk;
 }
 
-bool CColorStatic::ReflectCtlColor(CDC* dc, HBRUSH* brush) {
-  *brush = CtlColor(dc, CTLCOLOR_STATIC);
-  return true;
-}
+HBRUSH CColorStatic::CtlColorReflect(CDC* dc) { return CtlColor(dc, kCtlColorStatic); }
 
 void CColorStatic::OnTimer(UINT_PTR id) {
   if (id != m_nTimerId) {

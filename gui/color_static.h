@@ -86,7 +86,7 @@ class VGX_API CColorStatic : public CFontStatic {
   BOOL DestroyWindow() override;
 
  protected:
-  bool ReflectCtlColor(CDC* dc, HBRUSH* brush) override;
+  HBRUSH CtlColorReflect(CDC* dc) override;
   void OnTimer(UINT_PTR id) override;
   BOOL OnEraseBkgnd(CDC* dc) override;
   void OnDestroy() override;

@@ -1,11 +1,20 @@
 #include "gui/static_text.h"
 
+#include <QColor>
+#include <QPalette>
+
+#include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/host_widget.h"
+#include "platform/ui/window_pos.h"
 
 namespace {
+
+constexpr UINT kCtlColorStatic = 0x0138;  // WM_CTLCOLORSTATIC
+constexpr DWORD kNoPrefix = 0x0080;       // SS_NOPREFIX
 
 bool IsTextStyle(DWORD type) {
   return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
@@ -22,7 +31,7 @@ UINT TextFormat(DWORD style) {
     default: format |= DT_WORDBREAK; break;
   }
   if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
-  if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+  if (style & kNoPrefix) format |= DT_NOPREFIX;
   return format;
 }
 
@@ -37,6 +46,11 @@ LRESULT CStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT:
       return font_ ? reinterpret_cast<LRESULT>(font_) : Default();
+    case OCM_CTLCOLORSTATIC: {
+      CDC dc(reinterpret_cast<HDC>(wParam));
+      if (HBRUSH brush = CtlColorReflect(&dc)) return reinterpret_cast<LRESULT>(brush);
+      return Default();
+    }
     case WM_SETTEXT: {
       const LRESULT result = Default();
       Invalidate();
@@ -52,7 +66,30 @@ LRESULT CStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-bool CStatic::ReflectCtlColor(CDC*, HBRUSH*) { return false; }
+HBRUSH CStatic::CtlColorReflect(CDC*) { return nullptr; }
+
+void CStatic::PaintParentBackground(CDC& dc, const RECT& client) {
+  const HWND parent = GetParent();
+  RECT window{};
+  GetWindowRect(m_hWnd, &window);
+  POINT origin{window.left, window.top};
+  if (parent) ScreenToClient(parent, &origin);
+  if (parent && plat::WindowScreenImage(parent, false)) {
+    HDC parentDc = ::GetDC(parent);
+    BitBlt(dc.m_hDC, 0, 0, client.right, client.bottom, parentDc, origin.x, origin.y, SRCCOPY);
+    ::ReleaseDC(parent, parentDc);
+    return;
+  }
+  // A parent without a screen image shows its host's background.
+  COLORREF colour = GetSysColor(COLOR_BTNFACE);
+  if (plat::HostWidget* host = parent ? plat::ExistingHostOf(parent) : nullptr) {
+    const QColor c = host->palette().color(QPalette::Window);
+    colour = RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+  }
+  CBrush brush;
+  brush.CreateSolidBrush(colour);
+  dc.FillRect(&client, brush);
+}
 
 void CStatic::OnPaint() {
   const DWORD style = GetStyle();
@@ -68,19 +105,16 @@ void CStatic::OnPaint() {
   GetClientRect(&client);
   HGDIOBJ oldFont = font_ ? dc.SelectObject(font_) : nullptr;
 
-  CBrush faceBrush;
-  HBRUSH brush = nullptr;
-  if (!ReflectCtlColor(&dc, &brush)) {
-    brush = reinterpret_cast<HBRUSH>(
-        ::SendMessage(GetParent(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWnd)));
-    if (!brush) {
-      dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-      dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
-      faceBrush.CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-      brush = faceBrush;
-    }
+  const auto hdcParam = reinterpret_cast<WPARAM>(hdc);
+  const auto selfParam = reinterpret_cast<LPARAM>(m_hWnd);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessage(OCM_CTLCOLORSTATIC, hdcParam, selfParam));
+  if (!brush) brush = reinterpret_cast<HBRUSH>(::SendMessage(GetParent(), kCtlColorStatic, hdcParam, selfParam));
+  if (brush) {
+    dc.FillRect(&client, brush);
+  } else {
+    dc.SetBkMode(TRANSPARENT);
+    PaintParentBackground(dc, client);
   }
-  if (brush) dc.FillRect(&client, brush);
   const CString text = GetWindowText();
   dc.DrawText(text, text.GetLength(), &client, TextFormat(style));
   if (oldFont) dc.SelectObject(oldFont);

@@ -7,6 +7,7 @@
 
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
+#include "platform/ui/window_paint.h"
 
 namespace {
 
@@ -160,7 +161,11 @@ void CWnd::SetFont(const CFont* font, BOOL redraw) {
 
 HFONT CWnd::GetFont() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
 
-void CWnd::Invalidate(BOOL) {
-  if (!m_hWnd || paintPosted_) return;
-  paintPosted_ = PostMessage(WM_PAINT) != FALSE;
+void CWnd::Invalidate(BOOL erase) {
+  if (!m_hWnd) return;
+  ::InvalidateRect(m_hWnd, nullptr, erase);
+  // A standard control's host repaints only the control's own look, so a
+  // subclassed window is sent WM_PAINT for what the object draws itself.
+  // Repeated requests before it paints fold into one.
+  if (oldProc_ && !paintPosted_) paintPosted_ = PostMessage(WM_PAINT) != FALSE;
 }

@@ -7,8 +7,8 @@
 // WindowProc dispatches to; each one defaults to Default(). A subclassed
 // window is let go when it is destroyed or when the object is.
 //
-// Invalidate marks the window for painting: it posts one WM_PAINT, which
-// the window receives once its thread runs its messages.
+// Invalidate asks the window to be painted again; a subclassed window also
+// gets one WM_PAINT once its thread runs its messages.
 #pragma once
 
 #include "gui/gdi_objects.h"

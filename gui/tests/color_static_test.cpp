@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 #include "gui/color_static.h"
@@ -19,6 +21,7 @@
 #include "platform/gdi/text.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/host_widget.h"
 
 namespace {
 
@@ -135,22 +138,34 @@ TEST_F(ColorStaticTest, AllOnesStandsForTheSystemColours) {
   EXPECT_EQ(ScreenPixel(hwnd_, 1, 1), GetSysColor(COLOR_BTNFACE));
 }
 
-TEST_F(ColorStaticTest, TransparentControlDrawsOnlyItsText) {
+TEST_F(ColorStaticTest, TransparentControlShowsItsParentBehindItsText) {
   Attach();
   control_.SetTextColor(kRed);
   control_.SetBkColor(kDarkBlue);
+  // The parent's pixels: green, with a yellow block under the control's
+  // left end (the control sits at 10, 10).
+  Fill(parent_.hwnd(), kGreen);
+  HDC parentDc = GetDC(parent_.hwnd());
+  HBRUSH yellow = CreateSolidBrush(kYellow);
+  const RECT block{10, 10, 20, 40};
+  FillRect(parentDc, &block, yellow);
+  DeleteObject(yellow);
+  ReleaseDC(parent_.hwnd(), parentDc);
+
   control_.SetTransparent(true);
   EXPECT_TRUE(control_.IsTransparent());
-  Fill(hwnd_, kGreen);  // what lies behind the text
   PumpAll();
-  EXPECT_EQ(ScreenPixel(hwnd_, 1, 1), kGreen);
+  EXPECT_EQ(ScreenPixel(hwnd_, 0, 0), kYellow);
+  EXPECT_EQ(ScreenPixel(hwnd_, 9, 29), kYellow);
+  EXPECT_EQ(ScreenPixel(hwnd_, 10, 0), kGreen);
+  EXPECT_EQ(ScreenPixel(hwnd_, 159, 29), kGreen);
   const int red = CountPixels(hwnd_, kRed);
   EXPECT_GT(red, 20);
-  EXPECT_EQ(CountPixels(hwnd_, kGreen) + red, 160 * 30);
+  EXPECT_EQ(CountPixels(hwnd_, kGreen) + CountPixels(hwnd_, kYellow) + red, 160 * 30);
 
   HDC hdc = GetDC(hwnd_);
   CDC dc(hdc);
-  EXPECT_EQ(control_.CtlColor(&dc, CTLCOLOR_STATIC), nullptr);
+  EXPECT_EQ(control_.CtlColor(&dc, 6 /* static */), nullptr);
   EXPECT_EQ(GetBkMode(hdc), TRANSPARENT);
   EXPECT_EQ(GetTextColor(hdc), kRed);
   EXPECT_EQ(SendMessage(hwnd_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0), TRUE);
@@ -159,6 +174,40 @@ TEST_F(ColorStaticTest, TransparentControlDrawsOnlyItsText) {
   control_.SetTransparent(false);
   PumpAll();
   EXPECT_EQ(ScreenPixel(hwnd_, 1, 1), kDarkBlue);
+}
+
+TEST(FontStatic, PlainControlTakesItsColoursFromItsParent) {
+  guitest::RecordingWindow parent;
+  HWND hwnd = MakeStatic(parent.hwnd(), 7, "Slant Correction");
+  CFontStatic control;
+  ASSERT_TRUE(control.SubclassWindow(hwnd));
+  control.Font_SetQuality(NONANTIALIASED_QUALITY);
+  PumpAll();
+  // Without an answer: black text over what lies behind.
+  const QColor face = plat::ExistingHostOf(parent.hwnd())->palette().color(QPalette::Window);
+  const COLORREF background = RGB(face.red(), face.green(), face.blue());
+  EXPECT_EQ(ScreenPixel(hwnd, 1, 1), background);
+  const int black = CountPixels(hwnd, kBlack);
+  EXPECT_GT(black, 20);
+  EXPECT_EQ(CountPixels(hwnd, background) + black, 160 * 30);
+
+  // A parent that answers the colour request colours the control.
+  HBRUSH brush = CreateSolidBrush(kDarkBlue);
+  parent.answer = [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message != 0x0138 || reinterpret_cast<HWND>(lParam) != hwnd) return false;
+    SetTextColor(reinterpret_cast<HDC>(wParam), kYellow);
+    SetBkColor(reinterpret_cast<HDC>(wParam), kDarkBlue);
+    *result = reinterpret_cast<LRESULT>(brush);
+    return true;
+  };
+  control.Invalidate();
+  PumpAll();
+  EXPECT_EQ(ScreenPixel(hwnd, 1, 1), kDarkBlue);
+  EXPECT_EQ(CountPixels(hwnd, kDarkBlue) + CountPixels(hwnd, kYellow), 160 * 30);
+  EXPECT_GT(CountPixels(hwnd, kYellow), 20);
+  parent.answer = nullptr;
+  DestroyWindow(hwnd);
+  DeleteObject(brush);
 }
 
 TEST_F(ColorStaticTest, BlinksChangeColoursOnTheirTimerAndNotify) {
