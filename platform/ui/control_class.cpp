@@ -73,6 +73,7 @@ BOOL RegisterStandardControls() {
     Register<&MakeProgressBar>(PROGRESS_CLASS);
     Register<&MakeListView>(WC_LISTVIEW);
     Register<&MakeSlider>(TRACKBAR_CLASS);
+    Register<&MakeTree>(WC_TREEVIEW);
     return true;
   }();
   return registered ? TRUE : FALSE;

@@ -76,6 +76,9 @@ TEST(HostWidget, MouseInputArrivesInWin32Order) {
   EXPECT_EQ(LOWORD(cursor.lParam), HTCLIENT);
   EXPECT_EQ(HIWORD(cursor.lParam), WM_MOUSEMOVE);
 
+  // A click of another button first, so that no earlier click pairs with
+  // the first click below.
+  QTest::mouseClick(host->windowHandle(), Qt::MiddleButton, {}, QPoint(90, 90));
   top.clear();
   // Through the window, as the system delivers a double click.
   QTest::mouseDClick(host->windowHandle(), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 6));
