@@ -111,12 +111,19 @@ TEST_F(ColorStaticTest, PaintsTextInItsColoursOverItsBackground) {
   EXPECT_GT(white, 20);
   EXPECT_EQ(CountPixels(hwnd_, kDarkBlue) + white, 160 * 30);
 
-  // The same colour again keeps the brush.
+  // The same colour again keeps the brush. (A context holds the brush, so
+  // that a new one could not take over its address.)
   const HGDIOBJ brush = control_.m_brBk.m_hObject;
+  HDC holder = CreateCompatibleDC(nullptr);
+  SelectObject(holder, brush);
   control_.SetBkColor(kDarkBlue);
   EXPECT_EQ(control_.m_brBk.m_hObject, brush);
   control_.SetBkColor(kRed);
-  EXPECT_NE(control_.m_brBk.m_hObject, nullptr);
+  EXPECT_NE(control_.m_brBk.m_hObject, brush);
+  LOGBRUSH red{};
+  ASSERT_GT(GetObject(control_.m_brBk.m_hObject, sizeof red, &red), 0);
+  EXPECT_EQ(red.lbColor, kRed);
+  DeleteDC(holder);
 
   // A new text repaints.
   control_.SetBkColor(kDarkBlue);
@@ -393,10 +400,12 @@ TEST(FontStatic, TakesTheControlsFontAtTwelvePixels) {
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);
   DeleteDC(dc);
 
-  // Rebuilding gives the original font back first, then the new one.
+  // A changed field gives the control a font built anew.
   control.Font_SetWeight(FW_NORMAL);
   EXPECT_EQ(control.GetFont(), static_cast<HFONT>(control.m_font));
-  EXPECT_NE(control.GetFont(), font);
+  ASSERT_GT(GetObject(control.GetFont(), sizeof given, &given), 0);
+  EXPECT_EQ(given.lfWeight, FW_NORMAL);
+  EXPECT_EQ(given.lfHeight, -12);
   DestroyWindow(hwnd);
 }
 
