@@ -1,0 +1,372 @@
+// Editing single objects of a vector set in place.
+#include "gis/vector/vo_edit.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#include "gis/core/err_code.h"
+#include "gis/core/progress.h"
+#include "gis/vector/src/vec_walk.h"
+#include "gis/vector/vo_writer.h"
+
+using vec::BlockReader;
+using vec::Extent;
+using vec::ObjectRecord;
+
+namespace {
+
+constexpr double kRadPerDeg = 0.017453292519943295;
+
+std::int64_t Abs(std::int32_t v) { return std::llabs(static_cast<long long>(v)); }
+
+// Offsets among `wanted` that a live record other than the one at `self`
+// refers to (vertex strings, or labels when `labels`).
+int UsedElsewhere(BlockReader& r, const VEC_HEAD& h, std::int32_t self, const std::unordered_set<std::int64_t>& wanted,
+                  bool labels, std::unordered_set<std::int64_t>& used) {
+  return vec::WalkObjects(r, h, 0, [&](ObjectRecord& rec) {
+    if (rec.offset == self || rec.head.type < 0) return 0;
+    const auto& list = labels ? rec.labels : rec.refs;
+    for (std::size_t i = 0; i < list.size(); i += 2) {
+      const std::int64_t at = labels ? list[i] : Abs(list[i]);
+      if (wanted.count(at)) used.insert(at);
+    }
+    return 0;
+  });
+}
+
+bool Grows(VEC_HEAD& h, const Extent& e) {
+  if (!(e.xmin <= e.xmax && e.ymin <= e.ymax)) return false;
+  const bool grows = e.xmin < h.xmin || e.xmax > h.xmax || e.ymin < h.ymin || e.ymax > h.ymax;
+  vec::Widen(h, e.xmin, e.xmax, e.ymin, e.ymax);
+  return grows;
+}
+
+// A move or a rotation of points.
+struct Motion {
+  bool rotate = false;
+  double dx = 0, dy = 0;              // move
+  double cx = 0, cy = 0, angle = 0;   // rotation (degrees)
+  double c = 1, s = 0;
+
+  void Apply(double& x, double& y) const {
+    if (!rotate) {
+      x += dx;
+      y += dy;
+      return;
+    }
+    const double rx = x - cx, ry = y - cy;
+    x = cx + rx * c - ry * s;
+    y = cy + ry * c + rx * s;
+  }
+};
+
+float TurnAngle(float value, double by) {
+  double v = value + by;
+  if (v > 360) v -= 360;
+  if (v < -360) v += 360;
+  return static_cast<float>(v);
+}
+
+int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsigned bytes) {
+  if (!names || !work || vec::WorkPoints(bytes) < 2) return krv::kErrBadParam;
+  const int cap = vec::WorkPoints(bytes);
+  vec::FdGuard g;
+  VEC_HEAD oh;
+  const int ofd = g.add(vec::OpenObjectFile(names->objectPath, true, oh));
+  if (ofd < 0) return ofd;
+  BlockReader obj(ofd);
+  ObjectRecord rec;
+  int rc = vec::FindObject(obj, oh, id, false, vec::kPoll, rec);
+  if (rc != 0) return rc;
+  int result = 0;
+  bool headerGrew = false;
+  if (!m.rotate) {
+    rec.head.xmin += m.dx;
+    rec.head.xmax += m.dx;
+    rec.head.ymin += m.dy;
+    rec.head.ymax += m.dy;
+    if (!vec::WriteAt(ofd, rec.offset, &rec.head, sizeof rec.head)) return krv::kErrObjectIo;
+    obj.Drop();
+    if (Grows(oh, {rec.head.xmin, rec.head.xmax, rec.head.ymin, rec.head.ymax})) {
+      headerGrew = true;
+      oh.state = 2;
+      if (!vec::WriteAt(ofd, 0, &oh, sizeof oh)) return krv::kErrObjectIo;
+    }
+  }
+
+  VEC_HEAD vh;
+  const int vfd = g.add(vec::OpenVertexFile(names->vertexPath, true, vh));
+  if (vfd < 0) return vfd;
+  std::unordered_set<std::int64_t> mine, shared, done;
+  for (int i = 0; i < rec.strings(); ++i) mine.insert(Abs(rec.refs[2 * i]));
+  rc = UsedElsewhere(obj, oh, rec.offset, mine, false, shared);
+  if (rc != 0) return rc;
+
+  auto pts = reinterpret_cast<double(*)[2]>(work);
+  Extent objectBox = Extent::Empty();
+  bool vertexGrew = false;
+  for (int i = 0; i < rec.strings(); ++i) {
+    const int stop = STOPIT(nullptr);
+    if (stop != 0) return stop;
+    std::int64_t at = Abs(rec.refs[2 * i]);
+    VV_HEAD v;
+    if (!vec::ReadAt(vfd, at, &v, sizeof v) || v.length < 48 || v.extra < 0) return krv::kErrVertexIo;
+    const std::int64_t n = vec::VertexPoints(v);
+    if (n < 0) return krv::kErrVertexIo;
+    if (shared.count(at)) {
+      if (n > cap || !vec::ReadAll(vfd, work, static_cast<std::size_t>(16 * n))) return krv::kErrVertexIo;
+      const int copy = VV_ADD_2(vfd, static_cast<int>(n), pts);
+      if (copy < 0) return copy;
+      const std::int32_t ref = rec.refs[2 * i] < 0 ? -copy : copy;
+      if (!vec::WriteAt(ofd, rec.offset + 84 + 8 * static_cast<std::int64_t>(i), &ref, sizeof ref))
+        return krv::kErrObjectIo;
+      obj.Drop();
+      result = 1;
+      at = copy;
+      if (vec::ReadHeader(vfd, vec::Kind::Vertex, vh) != 0 || !vec::ReadAt(vfd, at, &v, sizeof v))
+        return krv::kErrVertexIo;
+    }
+    // A string referred to twice by the object moves once.
+    if (!done.insert(at).second || v.state == 0) continue;
+    Extent box = Extent::Empty();
+    for (std::int64_t k = 0; k < n; k += cap) {
+      const std::int64_t take = std::min<std::int64_t>(cap, n - k);
+      const std::int64_t pos = at + 48 + 16 * k;
+      if (!vec::ReadAt(vfd, pos, work, static_cast<std::size_t>(16 * take))) return krv::kErrVertexIo;
+      for (std::int64_t j = 0; j < take; ++j) {
+        m.Apply(pts[j][0], pts[j][1]);
+        box.Add(pts[j][0], pts[j][1]);
+      }
+      if (!vec::WriteAt(vfd, pos, work, static_cast<std::size_t>(16 * take))) return krv::kErrVertexIo;
+    }
+    if (!m.rotate) box = {v.xmin + m.dx, v.xmax + m.dx, v.ymin + m.dy, v.ymax + m.dy};
+    v.xmin = box.xmin;
+    v.ymin = box.ymin;
+    v.xmax = box.xmax;
+    v.ymax = box.ymax;
+    if (!vec::WriteAt(vfd, at, &v, sizeof v)) return krv::kErrVertexIo;
+    vertexGrew |= Grows(vh, box);
+    objectBox.Add(box);
+    headerGrew |= Grows(oh, box);
+  }
+  if (vertexGrew && !vec::WriteAt(vfd, 0, &vh, sizeof vh)) return krv::kErrVertexIo;
+  if (m.rotate) {
+    rec.head.xmin = objectBox.xmin;
+    rec.head.xmax = objectBox.xmax;
+    rec.head.ymin = objectBox.ymin;
+    rec.head.ymax = objectBox.ymax;
+    if (!vec::WriteAt(ofd, rec.offset, &rec.head, sizeof rec.head)) return krv::kErrObjectIo;
+  }
+  if (headerGrew) {
+    oh.state = 2;
+    if (!vec::WriteAt(ofd, 0, &oh, sizeof oh)) return krv::kErrObjectIo;
+    result = 1;
+  }
+
+  VEC_HEAD lh;
+  const int lfd = g.add(vec::OpenLabelFile(names->labelPath, true, lh));
+  if (lfd < 0) return lfd;
+  bool labelGrew = false;
+  for (std::size_t i = 0; i < rec.labels.size(); i += 2) {
+    const std::int64_t at = rec.labels[i];
+    VL_HEAD l{};
+    if (at < lh.first || at + vec::kLabelHeadBytes > lh.end || !vec::ReadAt(lfd, at, &l, vec::kLabelHeadBytes))
+      return krv::kErrLabelIo;
+    m.Apply(l.x, l.y);
+    m.Apply(l.x2, l.y2);
+    m.Apply(l.cx, l.cy);
+    if (m.rotate) {
+      l.angle = TurnAngle(l.angle, m.angle);
+      l.slant = TurnAngle(l.slant, m.angle);
+    }
+    if (!vec::WriteAt(lfd, at, &l, vec::kLabelHeadBytes)) return krv::kErrLabelIo;
+    labelGrew |= Grows(lh, {l.x, l.x, l.y, l.y});
+  }
+  if (labelGrew && !vec::WriteAt(lfd, 0, &lh, sizeof lh)) return krv::kErrLabelIo;
+  return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+int VO_FIND(VO_HEAD* out, const char* objectPath, int id) {
+  if (!out) return krv::kErrBadParam;
+  vec::FdGuard g;
+  VEC_HEAD h;
+  const int fd = g.add(vec::OpenObjectFile(objectPath, false, h));
+  if (fd < 0) return fd;
+  BlockReader r(fd);
+  ObjectRecord rec;
+  const int rc = vec::FindObject(r, h, id, false, vec::kPoll, rec);
+  if (rc != 0) return rc;
+  *out = rec.head;
+  return rec.offset;
+}
+
+int VO_DEL(const char* objectPath, int id) {
+  vec::FdGuard g;
+  VEC_HEAD h;
+  const int fd = g.add(vec::OpenObjectFile(objectPath, true, h));
+  if (fd < 0) return fd;
+  BlockReader r(fd);
+  ObjectRecord rec;
+  const int rc = vec::FindObject(r, h, id, false, vec::kPoll, rec);
+  if (rc == krv::kErrBadParam) return 0;
+  if (rc != 0) return rc;
+  if (rec.head.type < 0) return 0;
+  rec.head.type = -rec.head.type;
+  h.state = 2;
+  if (!vec::WriteAt(fd, rec.offset, &rec.head, sizeof rec.head) || !vec::WriteAt(fd, 0, &h, sizeof h))
+    return krv::kErrObjectIo;
+  return rec.offset;
+}
+
+int VO_KILL(const VEC_NAME* names, int id) {
+  if (!names) return krv::kErrBadParam;
+  vec::FdGuard g;
+  VEC_HEAD oh, vh, lh;
+  const int ofd = g.add(vec::OpenObjectFile(names->objectPath, true, oh));
+  if (ofd < 0) return ofd;
+  const int vfd = g.add(vec::OpenVertexFile(names->vertexPath, true, vh));
+  if (vfd < 0) return vfd;
+  const int lfd = g.add(vec::OpenLabelFile(names->labelPath, true, lh));
+  if (lfd < 0) return lfd;
+  BlockReader r(ofd);
+  ObjectRecord rec;
+  int rc = vec::FindObject(r, oh, id, true, 0, rec);
+  if (rc != 0) return rc;
+  if (rec.head.type > 0) rec.head.type = -rec.head.type;
+  if (!vec::WriteAt(ofd, rec.offset, &rec.head, sizeof rec.head)) return krv::kErrObjectIo;
+  r.Drop();
+
+  std::unordered_set<std::int64_t> strings, labels, usedStrings, usedLabels;
+  for (int i = 0; i < rec.strings(); ++i) strings.insert(Abs(rec.refs[2 * i]));
+  for (std::size_t i = 0; i < rec.labels.size(); i += 2) labels.insert(rec.labels[i]);
+  rc = UsedElsewhere(r, oh, rec.offset, strings, false, usedStrings);
+  if (rc == 0) rc = UsedElsewhere(r, oh, rec.offset, labels, true, usedLabels);
+  if (rc != 0) return rc;
+  const std::int32_t zero = 0;
+  for (std::int64_t at : strings) {
+    if (usedStrings.count(at)) continue;
+    if (at < vh.first || at + 48 > vh.end || !vec::WriteAt(vfd, at + 4, &zero, 4)) return krv::kErrVertexIo;
+  }
+  const std::int16_t none = 0;
+  for (std::int64_t at : labels) {
+    if (usedLabels.count(at)) continue;
+    if (at < lh.first || at + vec::kLabelHeadBytes > lh.end || !vec::WriteAt(lfd, at + 120, &none, 2))
+      return krv::kErrLabelIo;
+  }
+  oh.state = 2;
+  return vec::WriteAt(ofd, 0, &oh, sizeof oh) ? 1 : krv::kErrObjectIo;
+}
+
+int VV_REF(VO_HEAD* out, const char* objectPath, int startOffset, int vertexOffset) {
+  if (!out) return krv::kErrBadParam;
+  vec::FdGuard g;
+  VEC_HEAD h;
+  const int fd = g.add(vec::OpenObjectFile(objectPath, false, h));
+  if (fd < 0) return fd;
+  if (!vec::RecordAreaSane(h, vec::Kind::Object)) return krv::kErrObjectIo;
+  BlockReader r(fd);
+  std::int64_t off = h.first;
+  if (startOffset >= h.first) {
+    VO_HEAD head;
+    if (!vec::ReadObjectHead(r, h, startOffset, head)) return krv::kErrObjectIo;
+    off = static_cast<std::int64_t>(startOffset) + head.length;
+  }
+  const std::int64_t wanted = Abs(vertexOffset);
+  while (off < h.end) {
+    ObjectRecord rec;
+    if (!vec::ReadObject(r, h, off, rec)) return krv::kErrObjectIo;
+    if (rec.head.type >= 0)
+      for (int i = 0; i < rec.strings(); ++i)
+        if (Abs(rec.refs[2 * i]) == wanted) {
+          *out = rec.head;
+          return rec.offset;
+        }
+    off += rec.head.length;
+  }
+  return 0;
+}
+
+int VO_COPY(const VEC_NAME* destination, const VEC_NAME* source, int id) {
+  if (!destination || !source) return krv::kErrBadParam;
+  vec::FdGuard g;
+  VEC_HEAD soh, svh, doh, dvh;
+  const int sofd = g.add(vec::OpenObjectFile(source->objectPath, false, soh));
+  if (sofd < 0) return sofd;
+  const int svfd = g.add(vec::OpenVertexFile(source->vertexPath, false, svh));
+  if (svfd < 0) return svfd;
+  BlockReader sr(sofd);
+  ObjectRecord rec;
+  int rc = vec::FindObject(sr, soh, id, false, vec::kPoll, rec);
+  if (rc != 0) return rc;
+  const int dofd = g.add(vec::OpenObjectFile(destination->objectPath, true, doh));
+  if (dofd < 0) return dofd;
+  const int dvfd = g.add(vec::OpenVertexFile(destination->vertexPath, true, dvh));
+  if (dvfd < 0) return dvfd;
+  if (!vec::RecordAreaSane(doh, vec::Kind::Object)) return krv::kErrObjectIo;
+  const std::int64_t length = 92 + 8 * static_cast<std::int64_t>(rec.strings());
+  if (!vec::FitsAfter(doh.end, length)) return krv::kErrObjectIo;
+  VO_HEAD head = rec.head;
+  head.back = doh.end - doh.last;
+  head.id = doh.nextId;
+  head.length = static_cast<std::int32_t>(length);
+  std::vector<std::int32_t> tail;
+  std::vector<double> pts;
+  BlockReader vr(svfd);
+  for (int i = 0; i < rec.strings(); ++i) {
+    const int stop = STOPIT(nullptr);
+    if (stop != 0) return stop;
+    const std::int32_t ref = rec.refs[2 * i];
+    const std::int32_t bytes = rec.refs[2 * i + 1];
+    VV_HEAD v;
+    if (!vec::ReadVertexHead(vr, svh, Abs(ref), v) || bytes < 0 || bytes / 16 > vec::VertexPoints(v))
+      return krv::kErrVertexIo;
+    const int n = bytes / 16;
+    try {
+      pts.resize(2 * static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return krv::kErrNoMemory;
+    }
+    if (n > 0 && !vr.Read(Abs(ref) + 48, pts.data(), 16 * static_cast<std::size_t>(n))) return krv::kErrVertexIo;
+    const int at = VV_ADD_2(dvfd, n, reinterpret_cast<const double(*)[2]>(pts.data()));
+    if (at < 0) return at;
+    tail.push_back(ref < 0 ? -at : at);
+    tail.push_back(bytes);
+  }
+  tail.push_back(0);
+  tail.push_back(0);
+  const std::int32_t start = doh.end;
+  if (!vec::WriteAt(dofd, start, &head, sizeof head) || !vec::WriteAll(dofd, tail.data(), tail.size() * 4))
+    return krv::kErrObjectIo;
+  doh.nextId += 1;
+  doh.state = 1;
+  if (head.xmin <= head.xmax && head.ymin <= head.ymax) vec::Widen(doh, head.xmin, head.xmax, head.ymin, head.ymax);
+  if (!vec::CommitRecord(dofd, doh, head.length)) return krv::kErrObjectIo;
+  return head.id;
+}
+
+int VO_TRANS(const VEC_NAME* names, int id, double dx, double dy, double* work, unsigned bytes) {
+  Motion m;
+  m.dx = dx;
+  m.dy = dy;
+  return Transform(names, id, m, work, bytes);
+}
+
+int VO_ROT(const VEC_NAME* names, int id, double cx, double cy, double angle, double* work, unsigned bytes) {
+  Motion m;
+  m.rotate = true;
+  m.cx = cx;
+  m.cy = cy;
+  m.angle = angle;
+  m.c = std::cos(angle * kRadPerDeg);
+  m.s = std::sin(angle * kRadPerDeg);
+  return Transform(names, id, m, work, bytes);
+}
+
+}  // extern "C"
