@@ -78,4 +78,50 @@ class DrawTargets {
 // added), through SaturatedPixel.
 POINT MapToPixel(const IMAGE_CONTEXT* ctx, double x, double y);
 
+// The GIS layer list.
+// True while a GIS exists (the banner "GIS 2.10" in GIS_Header).
+bool GisCreated();
+// The slot of the entry named name (exact), or -16.
+int FindEntryByName(const char* name);
+// The slot of the entry named name when n < 0, else of the n-th used entry
+// (1-based, table order); -16 when there is none.
+int FindEntry(int n, const char* name);
+// GIS extent = minima and maxima over all used entries; cell sizes kept.
+void RecomputeExtent();
+// Replaces unit_name by the abbreviation of the entry's unit when unit_type
+// and unit name a known unit.
+void SetUnitName(GIS_ENTRY* entry);
+
+// Per-entry display settings of the windows (entry_shown .. entry_list).
+// Clears the settings of one slot in a window; a selection list file that
+// the slot owns is removed from the temporary folder.
+void ClearEntrySettings(IMAGE_CONTEXT* ctx, int slot);
+// Removes the selection list files of every slot of a window (their names
+// stay in the context).
+void RemoveSelectionLists(IMAGE_CONTEXT* ctx);
+
+// Copies a map file path the way every file function takes it: at most 259
+// characters, ending at the first control character.
+void CopyFilePath(char out[260], const char* path);
+
+// Stroke-symbol libraries. A library is checked when it is loaded: every
+// symbol offset and stroke of symbols 1..count lies inside it.
+// The asset library, loaded on first use; null when it cannot be loaded.
+const char* Asset_Load();
+// Number of symbols of a loaded library (int16 at byte 54).
+int SymbolCount(const char* library);
+// Calls fn(pairs, n) for each stroke of a symbol record; pairs holds n
+// (dx, dy) signed bytes.
+template <typename Fn>
+void ForEachStroke(const char* symbol, Fn fn) {
+  const auto* p = reinterpret_cast<const signed char*>(symbol);
+  const int strokes = p[2];
+  p += 3;
+  for (int s = 0; s < strokes; ++s) {
+    const int n = *p > 0 ? *p : 0;
+    fn(p + 1, n);
+    p += 1 + 2 * n;
+  }
+}
+
 }  // namespace krv::display

@@ -48,6 +48,7 @@ void ReleaseContext(IMAGE_CONTEXT* ctx) {
   release_dc(ctx->mask_dc, ctx->mask_dc_old, ctx->mask_bitmap);
   if (ctx->palette != nullptr) DeleteObject(ctx->palette);
   for (void*& data : ctx->draw_data) std::free(data);
+  krv::display::RemoveSelectionLists(ctx);
   std::free(ctx->bmi);
   std::free(ctx->pixels);
   std::memset(ctx, 0, sizeof *ctx);
