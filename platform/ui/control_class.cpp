@@ -74,6 +74,7 @@ BOOL RegisterStandardControls() {
     Register<&MakeListView>(WC_LISTVIEW);
     Register<&MakeSlider>(TRACKBAR_CLASS);
     Register<&MakeTree>(WC_TREEVIEW);
+    Register<&MakeRichEdit>(RICHEDIT_CLASS);
     return true;
   }();
   return registered ? TRUE : FALSE;

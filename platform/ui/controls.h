@@ -182,6 +182,77 @@ inline constexpr WORD EN_CHANGE = 0x0300;
 inline constexpr WORD EN_UPDATE = 0x0400;
 inline constexpr WORD EN_MAXTEXT = 0x0501;
 
+// ---- rich edit (the subset the kit uses) ----------------------------------------------
+// Text as an edit control's, with "\r\n" between paragraphs in the window
+// text; a character position counts a paragraph break as one. The parent
+// hears EN_UPDATE and EN_CHANGE for the user's edits only when the event
+// mask holds ENM_UPDATE and ENM_CHANGE (none by default).
+inline constexpr const char* RICHEDIT_CLASS = "RichEdit20A";
+
+inline constexpr UINT EM_EXGETSEL = WM_USER + 52;
+inline constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;
+inline constexpr UINT EM_EXSETSEL = WM_USER + 55;
+inline constexpr UINT EM_GETCHARFORMAT = WM_USER + 58;
+inline constexpr UINT EM_GETEVENTMASK = WM_USER + 59;
+inline constexpr UINT EM_HIDESELECTION = WM_USER + 63;
+inline constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67;
+inline constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;
+inline constexpr UINT EM_SETEVENTMASK = WM_USER + 69;
+inline constexpr UINT EM_GETTEXTRANGE = WM_USER + 75;
+inline constexpr UINT EM_FINDTEXTEX = WM_USER + 79;
+
+inline constexpr DWORD ENM_CHANGE = 0x00000001;
+inline constexpr DWORD ENM_UPDATE = 0x00000002;
+
+inline constexpr WPARAM SCF_SELECTION = 0x0001;
+inline constexpr WPARAM SCF_ALL = 0x0004;
+
+inline constexpr DWORD CFM_BOLD = 0x00000001;
+inline constexpr DWORD CFM_ITALIC = 0x00000002;
+inline constexpr DWORD CFM_UNDERLINE = 0x00000004;
+inline constexpr DWORD CFM_STRIKEOUT = 0x00000008;
+inline constexpr DWORD CFM_FACE = 0x20000000;
+inline constexpr DWORD CFM_COLOR = 0x40000000;
+inline constexpr DWORD CFM_SIZE = 0x80000000;
+inline constexpr DWORD CFE_BOLD = CFM_BOLD;
+inline constexpr DWORD CFE_ITALIC = CFM_ITALIC;
+inline constexpr DWORD CFE_UNDERLINE = CFM_UNDERLINE;
+inline constexpr DWORD CFE_STRIKEOUT = CFM_STRIKEOUT;
+inline constexpr DWORD CFE_AUTOCOLOR = 0x40000000;
+
+inline constexpr WPARAM FR_DOWN = 0x00000001;
+inline constexpr WPARAM FR_WHOLEWORD = 0x00000002;
+inline constexpr WPARAM FR_MATCHCASE = 0x00000004;
+
+struct CHARRANGE {
+  LONG cpMin;
+  LONG cpMax;  // -1: to the end
+};
+
+struct FINDTEXTEX {
+  CHARRANGE chrg;
+  const char* lpstrText;
+  CHARRANGE chrgText;
+};
+
+struct TEXTRANGE {
+  CHARRANGE chrg;
+  char* lpstrText;
+};
+
+// yHeight in twentieths of a point.
+struct CHARFORMAT {
+  UINT cbSize;
+  DWORD dwMask;
+  DWORD dwEffects;
+  LONG yHeight;
+  LONG yOffset;
+  COLORREF crTextColor;
+  BYTE bCharSet;
+  BYTE bPitchAndFamily;
+  char szFaceName[LF_FACESIZE];
+};
+
 // ---- list box ----------------------------------------------------------------------
 inline constexpr DWORD LBS_NOTIFY = 0x0001;
 inline constexpr DWORD LBS_SORT = 0x0002;

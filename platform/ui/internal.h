@@ -117,6 +117,7 @@ std::unique_ptr<Control> MakeProgressBar(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeListView(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeSlider(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeTree(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeRichEdit(HWND, const CREATESTRUCT&);
 
 // Dialogs (dialog.cpp).
 bool DialogHandlesKey(HWND dialog, int qtKey);
