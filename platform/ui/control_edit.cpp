@@ -52,6 +52,7 @@ class EditControl : public Control, public QObject {
 
   bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (!widget()) return false;
+    if (HandleModifyFlag(message, wParam, modified_, result)) return true;
     switch (message) {
       case WM_SETTEXT:
         *result = DefWindowProc(hwnd, message, wParam, lParam);
@@ -74,16 +75,9 @@ class EditControl : public Control, public QObject {
         replaceSelection(reinterpret_cast<const char*>(lParam));
         *result = 0;
         return true;
-      case EM_GETMODIFY:
-        *result = modified_ ? TRUE : FALSE;
-        return true;
-      case EM_SETMODIFY:
-        modified_ = wParam != 0;
-        *result = 0;
-        return true;
       case EM_SETREADONLY:
         setReadOnly(wParam != 0);
-        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (Style(hwnd) | ES_READONLY) : (Style(hwnd) & ~ES_READONLY)));
+        SetReadOnlyStyle(hwnd, wParam != 0);
         *result = TRUE;
         return true;
       case EM_LIMITTEXT:
@@ -258,6 +252,24 @@ class EditControl : public Control, public QObject {
 };
 
 }  // namespace
+
+bool HandleModifyFlag(UINT message, WPARAM wParam, bool& modified, LRESULT* result) {
+  if (message == EM_GETMODIFY) {
+    *result = modified ? TRUE : FALSE;
+    return true;
+  }
+  if (message == EM_SETMODIFY) {
+    modified = wParam != 0;
+    *result = 0;
+    return true;
+  }
+  return false;
+}
+
+void SetReadOnlyStyle(HWND hwnd, bool readOnly) {
+  const DWORD style = Style(hwnd);
+  SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(readOnly ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+}
 
 std::unique_ptr<Control> MakeEdit(HWND hwnd, const CREATESTRUCT& create) {
   return std::make_unique<EditControl>(hwnd, create);

@@ -35,6 +35,7 @@ class RichEditControl : public Control {
   bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (!edit_) return false;
     *result = 0;
+    if (HandleModifyFlag(message, wParam, modified_, result)) return true;
     switch (message) {
       case WM_SETTEXT:
         *result = DefWindowProc(hwnd, message, wParam, lParam);
@@ -96,14 +97,8 @@ class RichEditControl : public Control {
         return true;
       case EM_SETREADONLY:
         edit_->setReadOnly(wParam != 0);
-        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (Style(hwnd) | ES_READONLY) : (Style(hwnd) & ~ES_READONLY)));
+        SetReadOnlyStyle(hwnd, wParam != 0);
         *result = TRUE;
-        return true;
-      case EM_GETMODIFY:
-        *result = modified_ ? TRUE : FALSE;
-        return true;
-      case EM_SETMODIFY:
-        modified_ = wParam != 0;
         return true;
       case EM_EXLIMITTEXT:
       case EM_LIMITTEXT:

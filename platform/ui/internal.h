@@ -97,6 +97,11 @@ LRESULT SendSetCursor(HWND hwnd, QWidget* widget, UINT mouseMessage);
 // paints).
 bool ApplyControlColours(HWND hwnd, QWidget* widget, UINT message);
 
+// Shared by the edit controls: EM_GETMODIFY and EM_SETMODIFY on `modified`
+// (true when `message` was one of them), and the ES_READONLY style bit.
+bool HandleModifyFlag(UINT message, WPARAM wParam, bool& modified, LRESULT* result);
+void SetReadOnlyStyle(HWND hwnd, bool readOnly);
+
 // Keeps a control's host in line with its window at once.
 void SyncHost(HWND hwnd);
 // The control showed its own state again (its text was set): what was
