@@ -1,0 +1,195 @@
+// Object editing: finding, deleting, killing with unshared strings and
+// labels, references to strings, copying, moving and rotating.
+#include "gis/vector/vo_edit.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gis/core/escape.h"
+#include "gis/vector/tests/vec_bytes.h"
+
+namespace {
+
+using namespace vectest;
+
+class VoEditTest : public VecDir {
+ protected:
+  std::vector<double> work = std::vector<double>(64);
+  unsigned bytes() const { return static_cast<unsigned>(work.size() * 8); }
+};
+
+TEST_F(VoEditTest, FindAndDelete) {
+  TestSet set;
+  const std::int32_t s = AppendVertex(set.vtx, {{0, 0}, {1, 1}});
+  AppendObject(set.vob, Obj(-2).S(s, 2).Id(4));
+  const std::int32_t live = AppendObject(set.vob, Obj(2).S(s, 2).Id(4));
+  const VEC_NAME names = set.Write(dir_);
+  VO_HEAD head;
+  EXPECT_EQ(VO_FIND(&head, names.objectPath, 4), 3200);  // deleted ones count
+  EXPECT_EQ(head.type, -2);
+  EXPECT_EQ(VO_FIND(&head, names.objectPath, 9), -6);
+  EXPECT_EQ(VO_DEL(names.objectPath, 4), 0);  // the first with the id is deleted already
+  Bytes b = ReadFile(names.objectPath);
+  b.i32(3200 + 8, 3);
+  WriteFile(names.objectPath, b);
+  EXPECT_EQ(VO_DEL(names.objectPath, 4), live);
+  EXPECT_EQ(VO_DEL(names.objectPath, 4), 0);
+  b = ReadFile(names.objectPath);
+  EXPECT_EQ(b.get<std::int32_t>(live + 12), -2);
+  EXPECT_EQ(b.get<std::uint8_t>(81), 2);
+  GIS_Escape(1);
+  EXPECT_EQ(VO_FIND(&head, names.objectPath, 4), -2);
+  GIS_Escape(0);
+}
+
+TEST_F(VoEditTest, KillDeletesWhatNoOtherLiveObjectUses) {
+  TestSet set;
+  const std::int32_t shared = AppendVertex(set.vtx, {{0, 0}, {1, 1}});
+  const std::int32_t own = AppendVertex(set.vtx, {{2, 2}, {3, 3}});
+  const std::int32_t sharedWithDead = AppendVertex(set.vtx, {{4, 4}, {5, 5}});
+  const std::size_t l1 = AppendLabel(set.vlb, "own");
+  const std::size_t l2 = AppendLabel(set.vlb, "shared");
+  const auto L1 = static_cast<std::int32_t>(l1), L2 = static_cast<std::int32_t>(l2);
+  AppendObject(set.vob, Obj(2).S(-shared, 2).S(own, 2).S(sharedWithDead, 2).Label(L1, 126).Label(L2, 129));
+  AppendObject(set.vob, Obj(2).S(shared, 2).Label(L2, 129));
+  AppendObject(set.vob, Obj(-2).S(sharedWithDead, 2));
+  const VEC_NAME names = set.Write(dir_);
+  EXPECT_EQ(VO_KILL(&names, 1), 1);
+  const Bytes v = ReadFile(names.vertexPath);
+  EXPECT_EQ(v.get<std::uint8_t>(shared + 4), 2);
+  EXPECT_EQ(v.get<std::uint8_t>(own + 4), 0);
+  EXPECT_EQ(v.get<std::uint8_t>(sharedWithDead + 4), 0);
+  const Bytes l = ReadFile(names.labelPath);
+  EXPECT_EQ(l.get<std::int16_t>(l1 + 120), 0);
+  EXPECT_EQ(l.get<std::int16_t>(l2 + 120), 6);
+  const Bytes o = ReadFile(names.objectPath);
+  EXPECT_EQ(o.get<std::int32_t>(3200 + 12), -2);
+  EXPECT_EQ(o.get<std::uint8_t>(81), 2);
+  EXPECT_EQ(VO_KILL(&names, 1), -6);
+}
+
+TEST_F(VoEditTest, ReferencesToAString) {
+  TestSet set;
+  const std::int32_t s = AppendVertex(set.vtx, {{0, 0}, {1, 1}});
+  const std::int32_t t = AppendVertex(set.vtx, {{0, 0}, {2, 2}});
+  const std::int32_t a = AppendObject(set.vob, Obj(2).S(t, 2).S(-s, 2));
+  AppendObject(set.vob, Obj(-2).S(s, 2));
+  const std::int32_t c = AppendObject(set.vob, Obj(2).S(s, 2));
+  const VEC_NAME names = set.Write(dir_);
+  VO_HEAD head;
+  EXPECT_EQ(VV_REF(&head, names.objectPath, 0, s), a);
+  EXPECT_EQ(VV_REF(&head, names.objectPath, a, -s), c);
+  EXPECT_EQ(head.id, 3);
+  EXPECT_EQ(VV_REF(&head, names.objectPath, c, s), 0);
+}
+
+TEST_F(VoEditTest, CopyAppendsAnObjectWithItsStrings) {
+  TestSet src;
+  const std::int32_t s = AppendVertex(src.vtx, {{1, 2}, {3, 4}});
+  const std::size_t l = AppendLabel(src.vlb, "x");
+  AppendObject(src.vob, Obj(3).S(-s, 2).Island(3200).Label(static_cast<std::int32_t>(l), 124).Box(1, 3, 2, 4).Area(5)
+                            .Style(7).Attr(9));
+  const VEC_NAME from = src.Write(dir_, "src");
+  TestSet dst;
+  AppendObject(dst.vob, Obj(2).S(AppendVertex(dst.vtx, {{0, 0}}), 1));
+  const VEC_NAME to = dst.Write(dir_, "dst");
+  ASSERT_EQ(VO_COPY(&to, &from, 1), 2);
+  const Bytes o = ReadFile(to.objectPath);
+  const std::size_t at = 3200 + 100;
+  EXPECT_EQ(o.get<std::int32_t>(at + 0), 100);
+  EXPECT_EQ(o.get<std::int32_t>(at + 4), 100);
+  EXPECT_EQ(o.get<std::int32_t>(at + 8), 2);
+  EXPECT_EQ(o.get<std::int32_t>(at + 12), 3);
+  EXPECT_EQ(o.get<std::int32_t>(at + 16), 7);
+  EXPECT_EQ(o.get<std::int32_t>(at + 20), 9);
+  EXPECT_EQ(o.get<double>(at + 64), 5.0);
+  const std::int32_t ref = o.get<std::int32_t>(at + 84);
+  EXPECT_EQ(ref, -(640 + 64));
+  EXPECT_EQ(o.get<std::int32_t>(at + 88), 32);
+  EXPECT_EQ(o.get<std::int32_t>(at + 92), 0);  // islands
+  EXPECT_EQ(o.get<std::int32_t>(at + 96), 0);  // labels
+  EXPECT_EQ(o.get<std::int32_t>(64), 2);
+  EXPECT_EQ(o.get<std::int32_t>(88), 3);
+  EXPECT_EQ(o.get<std::int32_t>(76), 3400);
+  const Bytes v = ReadFile(to.vertexPath);
+  EXPECT_EQ(v.get<double>(-ref + 48), 1.0);
+  EXPECT_EQ(v.get<double>(-ref + 72), 4.0);
+  EXPECT_EQ(VO_COPY(&to, &from, 5), -6);
+}
+
+TEST_F(VoEditTest, MovingASharedStringCopiesItFirst) {
+  TestSet set;
+  const std::int32_t border = AppendVertex(set.vtx, {{0, 0}, {10, 0}});
+  const std::size_t lab = AppendLabel(set.vlb, "l");
+  const std::int32_t line = AppendObject(set.vob, Obj(2).S(-border, 2).Label(static_cast<std::int32_t>(lab), 124)
+                                                      .Box(0, 10, 0, 0));
+  AppendObject(set.vob, Obj(3).S(border, 2).Box(0, 10, 0, 0));
+  set.vob.f64(96, 0), set.vob.f64(104, 10), set.vob.f64(112, 0), set.vob.f64(120, 0);
+  const VEC_NAME names = set.Write(dir_);
+  const double labelX = ReadFile(names.labelPath).get<double>(lab + 72);
+  ASSERT_EQ(VO_TRANS(&names, 1, 5, 1, work.data(), bytes()), 1);
+
+  const Bytes v = ReadFile(names.vertexPath);
+  EXPECT_EQ(v.get<std::int32_t>(64), 2);
+  EXPECT_EQ(v.get<double>(border + 48 + 16), 10.0);  // the area keeps its string
+  const Bytes o = ReadFile(names.objectPath);
+  const std::int32_t ref = o.get<std::int32_t>(line + 84);
+  EXPECT_EQ(ref, -(border + 80));
+  EXPECT_EQ(v.get<double>(-ref + 48), 5.0);
+  EXPECT_EQ(v.get<double>(-ref + 56), 1.0);
+  EXPECT_EQ(v.get<double>(-ref + 32), 15.0);  // the copy's extent moved
+  EXPECT_EQ(o.get<double>(line + 32), 5.0);
+  EXPECT_EQ(o.get<double>(line + 40), 15.0);
+  EXPECT_EQ(o.get<double>(104), 15.0);
+  EXPECT_EQ(o.get<std::uint8_t>(81), 2);
+  EXPECT_EQ(ReadFile(names.labelPath).get<double>(lab + 72), labelX + 5);
+}
+
+TEST_F(VoEditTest, MovingInsideTheExtentAnUnsharedStringReturnsZero) {
+  TestSet set;
+  const std::int32_t s = AppendVertex(set.vtx, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+  const std::int32_t o = AppendObject(set.vob, Obj(2).S(s, 5).S(s, 5).Box(0, 4, 0, 0));
+  set.vob.f64(96, -100), set.vob.f64(104, 100), set.vob.f64(112, -100), set.vob.f64(120, 100);
+  const VEC_NAME names = set.Write(dir_);
+  // Two points per chunk; a string referred to twice moves once.
+  std::vector<double> small(6);
+  ASSERT_EQ(VO_TRANS(&names, 1, 1, 2, small.data(), 48), 0);
+  const Bytes v = ReadFile(names.vertexPath);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(v.get<double>(s + 48 + 16 * i), i + 1.0);
+    EXPECT_EQ(v.get<double>(s + 56 + 16 * i), 2.0);
+  }
+  EXPECT_EQ(ReadFile(names.objectPath).get<std::uint8_t>(81), 0);
+  (void)o;
+  EXPECT_EQ(VO_TRANS(&names, 1, 1, 2, small.data(), 47), -6);
+  EXPECT_EQ(VO_TRANS(&names, 7, 1, 2, small.data(), 48), -6);
+}
+
+TEST_F(VoEditTest, RotationTurnsPointsExtentsAndLabels) {
+  TestSet set;
+  const std::int32_t s = AppendVertex(set.vtx, {{1, 0}, {2, 0}});
+  const std::size_t lab = AppendLabel(set.vlb, "r");
+  set.vlb.f64(lab + 72, 1), set.vlb.f64(lab + 80, 0);
+  set.vlb.f32(lab + 56, 300.0f);
+  const std::int32_t o = AppendObject(set.vob, Obj(2).S(s, 2).Label(static_cast<std::int32_t>(lab), 124).Box(1, 2, 0, 0));
+  set.vob.f64(96, 1), set.vob.f64(104, 2), set.vob.f64(112, 0), set.vob.f64(120, 0);
+  const VEC_NAME names = set.Write(dir_);
+  ASSERT_EQ(VO_ROT(&names, 1, 0, 0, 90, work.data(), bytes()), 1);
+  const Bytes v = ReadFile(names.vertexPath);
+  EXPECT_NEAR(v.get<double>(s + 48), 0.0, 1e-15);
+  EXPECT_EQ(v.get<double>(s + 56), 1.0);
+  EXPECT_EQ(v.get<double>(s + 56 + 16), 2.0);
+  EXPECT_EQ(v.get<double>(s + 40), 2.0);  // y max of the string
+  const Bytes b = ReadFile(names.objectPath);
+  EXPECT_EQ(b.get<double>(o + 48), 1.0);
+  EXPECT_EQ(b.get<double>(o + 56), 2.0);
+  EXPECT_EQ(b.get<std::uint8_t>(81), 2);
+  const Bytes l = ReadFile(names.labelPath);
+  EXPECT_NEAR(l.get<double>(lab + 72), 0.0, 1e-15);
+  EXPECT_EQ(l.get<double>(lab + 80), 1.0);
+  EXPECT_EQ(l.get<float>(lab + 56), 30.0f);  // 300 + 90 - 360
+}
+
+}  // namespace
