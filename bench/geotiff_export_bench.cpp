@@ -7,15 +7,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/peer_ratio.h"
 #include "gis/raster/kif_file.h"
 #include "kifutil/geotiff_export.h"
 
@@ -138,49 +137,14 @@ BENCHMARK(BM_GdalTranslate)
     ->MinWarmUpTime(WarmUpSeconds())
     ->Repetitions(Repetitions());
 
-// Console output, plus the time of each repetition of each benchmark; the
-// ratio is that of the median times.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        seconds_[r.run_name.function_name].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printRatio() {
-    const double ours = median("BM_KifutilExport"), gdal = median("BM_GdalTranslate");
-    if (ours <= 0 || gdal <= 0) return;
-    std::printf("export / gdal_translate time (medians): %.2f (%.0f ms / %.0f ms, %d x %d cells)\n", ours / gdal,
-                ours * 1e3, gdal * 1e3, Side(), Side());
-  }
-
- private:
-  double median(const std::string& name) {
-    std::vector<double>& v = seconds_[name];
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
-  std::map<std::string, std::vector<double>> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);  // a flag given on the command line still wins
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
+  const int rc = bench::RunAgainstPeer(argc, argv, "BM_KifutilExport", "BM_GdalTranslate", [](double ours, double peer) {
+    std::printf("export / gdal_translate time (medians): %.2f (%.0f ms / %.0f ms, %d x %d cells)\n", ours / peer,
+                ours * 1e3, peer * 1e3, Side(), Side());
+  });
   ::unlink(KifPath().c_str());
   ::unlink(VrtPath().c_str());
-  benchmark::Shutdown();
-  return 0;
+  return rc;
 }
