@@ -157,6 +157,60 @@ inline std::size_t AppendTile(Bytes& b, std::size_t prev, std::int32_t fc, std::
   return at;
 }
 
+// A QAF file at literal offsets: main header, zero channel blocks and a zero
+// sample area (pixel-interleaved rows).
+struct QafHead {
+  std::string version = "3.0";
+  std::int32_t first_col = 1, last_col = 4, first_row = 1, last_row = 3, n_channels = 1;
+  std::int16_t sample_type = 1, bytes_per_sample = 1;
+  double origin_x = 0, origin_y = 0, cell_x = 1, cell_y = 1;
+  std::int16_t coord_kind = 2;
+};
+
+inline std::int32_t QafDataOffset(const QafHead& h) { return 3072 + 4096 * h.n_channels; }
+inline std::int32_t QafLineBytes(const QafHead& h) {
+  return h.n_channels * h.bytes_per_sample * (h.last_col - h.first_col + 1);
+}
+// File offset of channel n's sample of cell (c, r).
+inline std::size_t QafSampleAt(const QafHead& h, int c, int r, int n) {
+  return static_cast<std::size_t>(QafDataOffset(h)) + static_cast<std::size_t>(r - h.first_row) * QafLineBytes(h) +
+         static_cast<std::size_t>((c - h.first_col) * h.n_channels + (n - 1)) * h.bytes_per_sample;
+}
+
+inline Bytes MakeQaf(const QafHead& h) {
+  Bytes b(static_cast<std::size_t>(QafDataOffset(h)) +
+          static_cast<std::size_t>(h.last_row - h.first_row + 1) * QafLineBytes(h));
+  b.text(0, "Nevira BIP Image");
+  b.text(16, h.version);
+  b.text(24, "80i86");
+  b.i32(32, h.first_col);
+  b.i32(36, h.last_col);
+  b.i32(40, h.first_row);
+  b.i32(44, h.last_row);
+  b.i32(48, h.n_channels);
+  b.i16(52, h.sample_type);
+  b.i16(54, h.bytes_per_sample);
+  b.f64(56, h.origin_x);
+  b.f64(64, h.origin_y);
+  b.f64(72, h.cell_x);
+  b.f64(80, h.cell_y);
+  b.i16(216, h.coord_kind);
+  b.i32(220, QafDataOffset(h));
+  b.i32(224, QafLineBytes(h));
+  b.i32(228, 3072);
+  b.i32(232, 4096);
+  b.i32(236, 256);
+  b.i32(240, 1280);
+  b.i32(244, 1792);
+  return b;
+}
+
+// Valid range of a QAF channel (doubles at 184 and 192 of its block).
+inline void PutQafRange(Bytes& b, int ch, double vmin, double vmax) {
+  b.f64(3072 + 4096 * static_cast<std::size_t>(ch - 1) + 184, vmin);
+  b.f64(3072 + 4096 * static_cast<std::size_t>(ch - 1) + 192, vmax);
+}
+
 inline void WriteFile(const std::string& path, const Bytes& b) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(b.data().data()), static_cast<std::streamsize>(b.size()));
