@@ -6,4 +6,7 @@ list(APPEND display_sources
   src/stroke_symbols.cpp
   src/assets.cpp)
 list(APPEND display_test_sources
-  tests/map_file_id_test.cpp)
+  tests/map_file_id_test.cpp
+  tests/gis_layers_test.cpp
+  tests/stroke_symbols_test.cpp
+  tests/assets_test.cpp)

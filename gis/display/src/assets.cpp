@@ -83,6 +83,8 @@ void WalkGlyph(const IMAGE_CONTEXT* ctx, const char* glyph, double x, double y, 
 int RunGlyph(IMAGE_CONTEXT* ctx, double x, double y, double size, double heading, int colour, int symbol,
              bool erase) {
   if (ctx == nullptr) return krv::kErrBadWindow;
+  // Nothing is drawn outside the view, nor while the window has no view.
+  if (!(ctx->view_px > 0) || !(ctx->view_py > 0)) return 0;
   if (x < ctx->view_xmin || x > ctx->view_xmax || y < ctx->view_ymin || y > ctx->view_ymax) return 0;
   if (ctx->hwnd == nullptr) return krv::kErrBadWindow;
   HDC dc = GetDC(ctx->hwnd);

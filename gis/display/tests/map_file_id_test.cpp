@@ -38,7 +38,11 @@ class MapFileId : public layertest::GisTest {
     s.value_class = 0x0103, s.decimals = 2, s.scaled = 1, s.scale_offset = 0.5, s.scale_divisor = 4;
     return s;
   }
-  std::string kif_ = Path("depth.zrb_qif");
+  void SetUp() override {
+    layertest::GisTest::SetUp();
+    kif_ = Path("depth.zrb_qif");
+  }
+  std::string kif_;
 };
 
 TEST_F(MapFileId, KifEntryComesFromItsHeaders) {
