@@ -193,9 +193,14 @@ TEST_F(Assets, DeletingAnAssetForgetsItInEveryWindow) {
   EXPECT_EQ(Asset_Table.key[0], 0);
 }
 
-TEST_F(Assets, MissingLibraryAndMissingWindow) {
-  ::unlink(Path("Assets.ZRB").c_str());
+TEST_F(Assets, MissingOrMalformedLibraryAndMissingWindow) {
+  // A point count reaching past the end of the file.
+  kiftest::Bytes lib = layertest::SymbolLibrary({{{{0, 0}, {10, 0}}}});
+  lib.i8(lib.size() - 5, 100);
+  kiftest::WriteFile(Path("Assets.ZRB"), lib);
   krv::display::SetSymbolFoldersForTesting(dir_.c_str(), dir_.c_str());
+  EXPECT_EQ(Asset_Draw(w_.ctx(), 0, 0, 1, 0, 0xFF, 1), -81);
+  ::unlink(Path("Assets.ZRB").c_str());
   EXPECT_EQ(Asset_Draw(w_.ctx(), 0, 0, 1, 0, 0xFF, 1), -81);
   EXPECT_EQ(Asset_Erase(w_.ctx(), 0, 0, 1, 0, 1), -81);
   EXPECT_EQ(Asset_Draw(nullptr, 0, 0, 1, 0, 0xFF, 1), -4);
