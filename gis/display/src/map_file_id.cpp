@@ -3,6 +3,7 @@
 // them.
 #include "gis/display/map_file_id.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -171,7 +172,13 @@ int CheckKif(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
   e->decimals = static_cast<std::uint8_t>(c.decimals);
   e->linked = c.has_database;
   FillImageValues(e, c.data_type == 1, c.scaled & 0xFF, c.scale_offset, c.scale_divisor);
-  if (c.has_label != 0) return CheckLabelFile(h.names, c.label_key, e);
+  if (c.has_label != 0) {
+    // The label path is the first field (256 bytes) of the name block.
+    char label[257];
+    std::memcpy(label, h.names, 256);
+    label[256] = '\0';
+    return CheckLabelFile(label, c.label_key, e);
+  }
   return 0;
 }
 
