@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/scroll.h"
 
 namespace plat::ui {
 namespace {
@@ -75,6 +76,7 @@ BOOL RegisterStandardControls() {
     Register<&MakeSlider>(TRACKBAR_CLASS);
     Register<&MakeTree>(WC_TREEVIEW);
     Register<&MakeRichEdit>(RICHEDIT_CLASS);
+    Register<&MakeScrollBar>(WC_SCROLLBAR);
     return true;
   }();
   return registered ? TRUE : FALSE;

@@ -1,5 +1,6 @@
 // Tool tips. The tip shows (a QToolTip) once the mouse has rested on a tool
-// for the initial delay; a button press or leaving the tool hides it.
+// for the initial delay; a button press or leaving the tool hides it. The
+// tool tip window is visible while its tip shows.
 #include <cstring>
 
 #include <QCursor>
@@ -26,7 +27,7 @@ struct Tool {
 
 class ToolTip : public Control, public QObject {
  public:
-  ToolTip() {
+  explicit ToolTip(HWND hwnd) : hwnd_(hwnd) {
     timer_.setSingleShot(true);
     timer_.setInterval(500);
     QObject::connect(&timer_, &QTimer::timeout, &guard_, [this] { show(); });
@@ -175,15 +176,19 @@ class ToolTip : public Control, public QObject {
   void show() {
     if (current_ < 0 || !active_) return;
     const Tool& tool = tools_[static_cast<std::size_t>(current_)];
+    SetWindowText(hwnd_, tool.text.c_str());
+    ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
     QToolTip::showText(QCursor::pos(), ToQt(tool.text), ExistingHostOf(tool.hwnd));
   }
 
   void pop() {
     timer_.stop();
     current_ = -1;
+    if (IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_HIDE);
     QToolTip::hideText();
   }
 
+  HWND hwnd_;
   std::vector<Tool> tools_;
   bool active_ = true;
   int current_ = -1;
@@ -194,7 +199,7 @@ LRESULT ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     UiWindow* record = Record(hwnd);
     if (!record || !OnGuiThread()) return -1;
-    record->control = std::make_unique<ToolTip>();
+    record->control = std::make_unique<ToolTip>(hwnd);
     return 0;
   }
   UiWindow* record = ExistingRecord(hwnd);

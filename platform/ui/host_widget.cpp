@@ -269,7 +269,11 @@ void RefreshScreenImages() {
 void HostWidget::resizeEvent(QResizeEvent*) {
   if (content_) content_->setGeometry(rect());
   if (overlay_) overlay_->setGeometry(rect());
-  if (hwnd_ && !syncingSize_ && isWindow()) SetClientSize(hwnd_, width(), height());
+  if (hwnd_ && !syncingSize_ && isWindow()) {
+    const QSize room = ScrollBarRoom(hwnd_);
+    SetClientSize(hwnd_, width() - room.width(), height() - room.height());
+    PlaceScrollBars(hwnd_, this);
+  }
 }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -368,8 +372,10 @@ void SyncHostGeometry(HostWidget* host) {
   GetClientRect(hwnd, &client);
   const DWORD style = Style(hwnd);
   host->syncingSize_ = true;
-  const QRect wanted(record->x, record->y, client.right, client.bottom);
+  const QSize room = ScrollBarRoom(hwnd);
+  const QRect wanted(record->x, record->y, client.right + room.width(), client.bottom + room.height());
   if (host->geometry() != wanted) host->setGeometry(wanted);
+  PlaceScrollBars(hwnd, host);
   host->syncingSize_ = false;
   host->setEnabled(!(style & WS_DISABLED));
   if (host->isWindow()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "platform/messages/message_queue.h"
@@ -49,12 +50,15 @@ struct DialogState {
   int baseY = 13;
 };
 
+struct WindowScrollBars;
+
 struct UiWindow {
   int x = 0;
   int y = 0;
   QPointer<HostWidget> host;
   std::unique_ptr<Control> control;
   std::unique_ptr<DialogState> dialog;
+  std::shared_ptr<WindowScrollBars> scroll;  // the window's own scroll bars
   // Controls created in this window, in creation order (dialog order).
   std::vector<HWND> children;
 };
@@ -123,6 +127,12 @@ std::unique_ptr<Control> MakeListView(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeSlider(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeTree(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeRichEdit(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeScrollBar(HWND, const CREATESTRUCT&);
+
+// The room a window's shown scroll bars take beside its client area, and
+// their placement in its host (scroll.cpp).
+QSize ScrollBarRoom(HWND hwnd);
+void PlaceScrollBars(HWND hwnd, QWidget* host);
 
 // Dialogs (dialog.cpp).
 bool DialogHandlesKey(HWND dialog, int qtKey);
