@@ -241,6 +241,17 @@ TEST_F(GisLayers, StoredListsThatAreNotLayerListsAreRefused) {
   }
 }
 
+TEST_F(GisLayers, AStoredRecordWithoutAProjectionIsRefused) {
+  ASSERT_EQ(GIS_Create(project_.c_str()), 0);
+  Bytes geo = layertest::GeoBytes(7);
+  geo.i32(80, 2);       // projected
+  geo.i32(92, 99999);   // by no known projection
+  CProjFile pf;
+  ASSERT_GE(pf.Open(project_.c_str()), 0);
+  ASSERT_EQ(pf.SF_Write("GEOREC", 0, reinterpret_cast<char*>(geo.data().data()), 512), 512);
+  EXPECT_EQ(GIS_Create(project_.c_str()), -8);
+}
+
 // A list in the older layout: 384-byte entries; image entries are refilled
 // from their files or dropped when the file is gone.
 TEST_F(GisLayers, OldListIsConvertedOnOpenAndRewrittenBySave) {
