@@ -60,6 +60,22 @@ BOOL UpdateWindow(HWND hwnd) {
   return TRUE;
 }
 
+HWND SetFocus(HWND hwnd) {
+  const HWND previous = GetFocus();
+  plat::HostWidget* host = plat::HostOf(hwnd);
+  if (!host) return previous;
+  QWidget* target = host->content() ? host->content() : host;
+  target->window()->activateWindow();
+  target->setFocus(Qt::OtherFocusReason);
+  return previous;
+}
+
+HWND GetFocus() {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (auto* host = dynamic_cast<plat::HostWidget*>(w)) return host->hwnd();
+  return nullptr;
+}
+
 HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
   const auto id = reinterpret_cast<std::uintptr_t>(name);
   if (instance) return nullptr;

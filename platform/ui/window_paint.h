@@ -1,4 +1,4 @@
-// Repainting windows, and the mouse cursor.
+// Repainting windows, the mouse cursor and the keyboard focus.
 #pragma once
 
 #include "platform/messages/msg_types.h"
@@ -35,3 +35,12 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 HCURSOR SetCursor(HCURSOR cursor);
 // Screen position of the mouse.
 BOOL GetCursorPos(POINT* point);
+
+// Gives the window (a control: its Qt widget) the keyboard focus and
+// activates its top-level window; returns the window that had the focus.
+// The focus change itself arrives as WM_KILLFOCUS / WM_SETFOCUS (a control
+// reports it to its parent, an edit as EN_KILLFOCUS / EN_SETFOCUS) once
+// the Qt window is active.
+HWND SetFocus(HWND hwnd);
+// The window of the GUI thread that has the keyboard focus, or null.
+HWND GetFocus();

@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/presenters.h"
+#include "platform/ui/window_paint.h"
 #include "platform/ui/tests/ui_test_support.h"
 #include "platform/ui/window_pos.h"
 
@@ -261,6 +262,35 @@ TEST_F(Dialogs, CheckAndRadioHelpers) {
   CheckDlgButton(dialog, 3, BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(dialog, 3), BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(dialog, 99), 0u);
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dialogs, TabMovesTheFocusAlongTheTabStopsAndEditsReportIt) {
+  plat::DialogTemplate t;
+  t.style |= WS_VISIBLE;
+  t.cx = 150;
+  t.cy = 80;
+  t.items = {
+      {WC_EDIT, "", 11, WS_VISIBLE | WS_TABSTOP, 4, 4, 60, 12},
+      {WC_STATIC, "label", -1, WS_VISIBLE, 4, 20, 60, 10},
+      {WC_BUTTON, "Go", 12, WS_VISIBLE, 4, 34, 60, 14},  // no tab stop
+      {WC_EDIT, "", 13, WS_VISIBLE | WS_TABSTOP, 4, 52, 60, 12},
+  };
+  const HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, &SampleProc, 0);
+  uitest::Pump();
+  SetFocus(GetDlgItem(dialog, 11));
+  ASSERT_TRUE(uitest::WaitFor([&] { return GetFocus() == GetDlgItem(dialog, 11); }));
+  script.seen.clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 13));
+  std::vector<WPARAM> focus;
+  for (const auto& [message, wParam] : script.seen)
+    if (message == WM_COMMAND) focus.push_back(wParam);
+  EXPECT_EQ(focus, (std::vector<WPARAM>{MAKEWPARAM(11, EN_KILLFOCUS), MAKEWPARAM(13, EN_SETFOCUS)}));
   DestroyWindow(dialog);
 }
 
