@@ -1,0 +1,289 @@
+// Batch painting: cell averaging, the first tile of a new mosaic, samples
+// that share a cell, pings without a position, gap lines, the 5 x 5 hole
+// fill, tiles that grow and close, merges that link to the file's last tile,
+// and write failures that are reported.
+#include "mosaic/batch_paint.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "mosaic/ping_batch.h"
+#include "mosaic/tests/run_test_support.h"
+#include "platform/base/msgbox.h"
+
+namespace {
+
+using namespace mosaictest;
+using namespace mosaic;
+
+TEST(AccumulateCell, HitsAreAveragedRoundingHalfUpUntil255) {
+  struct Case {
+    std::vector<int> values;
+    int grid, hits;
+  };
+  std::vector<int> many(255, 10);
+  many.push_back(200);
+  const Case cases[] = {
+      {{100, 200}, 150, 2},
+      {{100, 101}, 101, 2},
+      {{10, 20, 30}, 20, 3},
+      {many, 10, 255},
+  };
+  for (const Case& c : cases) {
+    std::uint8_t grid[6] = {}, hits[6] = {};
+    for (int v : c.values) AccumulateCell(grid, hits, 1, 1, 3, static_cast<std::uint8_t>(v));
+    EXPECT_EQ(grid[4], c.grid) << c.values.size();
+    EXPECT_EQ(hits[4], c.hits);
+    EXPECT_EQ(grid[0] + grid[1] + grid[2] + grid[3] + grid[5], 0);
+  }
+}
+
+class PaintTest : public ::testing::Test {
+ protected:
+  // Cell centres near (1000, 2000) on the 0.5 m grid.
+  static constexpr double kX = 1000.25, kY = 2000.25;
+
+  void SetUp() override {
+    path_ = dir_.file("mosaic.ZRB_QIF");
+    ASSERT_EQ(CreateMosaicKif(path_.c_str(), setup_.get(), 2, &painter_.header_image), 0);
+    ASSERT_EQ(OpenMosaicOutputHandle(0, path_.c_str(), &painter_.paint_file), 0);
+    ctx_->grid.assign(1 << 22, 0);
+    ctx_->hits.assign(1 << 22, 0);
+    ctx_->process_batch.assign(1 << 21, 0);
+    ctx_->samples_per_channel = 500;
+    ctx_->sample_spacing = 0.2f;
+  }
+  void TearDown() override { OpenMosaicOutputHandle(1, nullptr, &painter_.paint_file); }
+
+  // Puts the entries into the processed batch as the batching would: their
+  // footprints make the window, the sort orders them.
+  void Batch(const std::vector<EntrySpec>& entries) {
+    Bytes all;
+    std::int16_t first = 1;
+    BatchBox box;
+    for (const EntrySpec& e : entries) {
+      const Bytes b = BatchEntry(e);
+      PING_BATCH_ENTRY head = EntryAt(b.data(), 0);
+      ComputePingFootprint(0, &head, &box, &first, setup_.get());
+      all.insert(all.end(), b.begin(), b.end());
+    }
+    std::memcpy(ctx_->process_batch.data(), all.data(), all.size());
+    ctx_->process_bytes = static_cast<std::int32_t>(all.size());
+    ctx_->processed_box = box;
+    SortBatchAlongTrack(ctx_.get());
+  }
+  int Paint() {
+    x_min_ = x_max_ = y_min_ = y_max_ = 0;
+    return PaintBatch(ctx_.get(), setup_.get(), &painter_, &x_min_, &x_max_, &y_min_, &y_max_);
+  }
+  // The painter of a new run on the same file.
+  void FreshPainter() {
+    MosaicPainter p;
+    p.paint_file = painter_.paint_file;
+    p.header_image = painter_.header_image;
+    painter_ = std::move(p);
+  }
+  // Window cell (c, r) of the last painted batch.
+  int Cell(int c, int r) const {
+    return ctx_->grid[static_cast<std::size_t>(c + r * ctx_->processed_box.cols)];
+  }
+  static int Col(double x) { return static_cast<int>(std::trunc((x + 21000000.25) / 0.5 + 0.5)); }
+  static int Row(double y) { return static_cast<int>(std::trunc((21000000.25 - y) / 0.5 + 0.5)); }
+
+  TempDir dir_;
+  plat::ScopedRecordingPresenter boxes_;
+  std::string path_;
+  std::unique_ptr<MOSAIC_SETUP> setup_ = MakeSetup(0.5f);
+  std::unique_ptr<MosaicContext> ctx_ = std::make_unique<MosaicContext>();
+  MosaicPainter painter_;
+  double x_min_ = 0, x_max_ = 0, y_min_ = 0, y_max_ = 0;
+};
+
+TEST_F(PaintTest, TheFirstBatchOfANewMosaicBecomesTheFirstTileAndSetsTheExtent) {
+  Batch({{kX, kY, 0.5f, 0, 10, 2, OneBytes({10, 20, 30, 40, 50})}});
+  ASSERT_EQ(Paint(), 0);
+  const int c0 = Col(kX - 1), r0 = Row(kY);
+  EXPECT_EQ(ctx_->processed_box.first_col, c0);
+  EXPECT_EQ(ctx_->processed_box.cols, 5);
+  EXPECT_EQ(ctx_->processed_box.rows, 1);
+
+  const Bytes f = ReadFile(path_);
+  ASSERT_EQ(f.size(), 16384u + 108 + 5);
+  EXPECT_EQ(le::i32(f.data(), 32), c0);
+  EXPECT_EQ(le::i32(f.data(), 36), c0 + 4);
+  EXPECT_EQ(le::i32(f.data(), 40), r0);
+  EXPECT_EQ(le::i32(f.data(), 44), r0);
+  EXPECT_EQ(le::i32(f.data(), 16384 + 0), c0);
+  EXPECT_EQ(le::i32(f.data(), 16384 + 4), c0 + 4);
+  EXPECT_EQ(le::i32(f.data(), 16384 + 8), r0);
+  EXPECT_EQ(le::i32(f.data(), 16384 + 12), r0);
+  EXPECT_EQ(le::i32(f.data(), 16384 + 16), 5);
+  EXPECT_EQ(le::i32(f.data(), 16384 + 20), 113);
+  EXPECT_EQ(le::i32(f.data(), 16384 + 24), 16384 + 113);
+  EXPECT_EQ(le::i32(f.data(), 16384 + 28), 0);
+  for (int i = 32; i < 108; ++i) ASSERT_EQ(f[16384 + static_cast<std::size_t>(i)], 0) << i;
+  EXPECT_EQ(Bytes(f.begin() + 16384 + 108, f.end()), OneBytes({10, 20, 30, 40, 50}));
+
+  // The painted area and the settings follow the window on the grid.
+  const double ox = -21000000.25, oy = 21000000.25;
+  EXPECT_EQ(x_min_, c0 * 0.5 + ox);
+  EXPECT_EQ(x_max_, (c0 + 5) * 0.5 + ox);
+  EXPECT_EQ(y_max_, oy - r0 * 0.5);
+  EXPECT_EQ(y_min_, oy - (r0 + 1) * 0.5);
+  EXPECT_EQ(setup_->first_col, c0);
+  EXPECT_EQ(setup_->last_row, r0);
+  EXPECT_EQ(setup_->x_min, c0 * 0.5 + ox);
+  EXPECT_EQ(setup_->width, 4 * 0.5);
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(PaintTest, SamplesOfOnePingInOneCellCountOnceAndZerosAndUnplacedPingsNotAtAll) {
+  // Starboard pings at the same place: 100 and 200 average to 150; the
+  // second sample of a ping that stays in the cell of the first is skipped.
+  Batch({{kX - 0.1, kY, 0.25f, 0, 10, 1, OneBytes({100, 250, 0, 0, 0})},
+         {kX - 0.1, kY, 0.25f, 0, 10, 1, OneBytes({200, 0, 0, 0, 0})},
+         {std::nan(""), kY, 0.25f, 0, 10, 1, OneBytes({1, 1, 1, 1, 1})}});
+  ASSERT_EQ(Paint(), 0);
+  const int c = Col(kX) - ctx_->processed_box.first_col;
+  EXPECT_EQ(Cell(c, 0), 150);
+  EXPECT_EQ(ctx_->hits[static_cast<std::size_t>(c)], 2);
+  for (int k = 0; k < ctx_->processed_box.cols; ++k) {
+    if (k != c) {
+      EXPECT_EQ(Cell(k, 0), 0) << k;
+    }
+  }
+}
+
+TEST_F(PaintTest, GapLinesJoinConsecutivePingsThatLieApart) {
+  for (int gap : {0, 1}) {
+    ctx_->gap_fill = gap;
+    FreshPainter();
+    Batch({{kX, kY, 0.5f, 0, 10, 2, OneBytes({100, 100, 100, 100, 100})},
+           {kX, kY + 2, 0.5f, 0, 10, 2, OneBytes({200, 200, 200, 200, 200})}});
+    ASSERT_EQ(Paint(), 0);
+    ASSERT_EQ(ctx_->processed_box.rows, 5);
+    ASSERT_EQ(ctx_->processed_box.cols, 5);
+    // Row 0 is the northern ping.
+    const int with[5] = {200, 175, 150, 125, 100};
+    const int without[5] = {200, 0, 0, 0, 100};
+    for (int c = 0; c < 5; ++c) {
+      for (int r = 0; r < 5; ++r) EXPECT_EQ(Cell(c, r), gap ? with[r] : without[r]) << gap << " " << c << " " << r;
+    }
+  }
+}
+
+TEST_F(PaintTest, HolesSurroundedOnThreeQuadrantsTakeTheirNeighboursMedian) {
+  struct Case {
+    const char* what;
+    int cols, rows;
+    std::vector<std::pair<int, int>> set;  // cells holding values 10, 20, 30, ...
+    int expected;                          // at (3, rows / 2)
+  };
+  const Case cases[] = {
+      {"three quadrants", 7, 7, {{1, 1}, {3, 1}, {1, 3}}, 20},
+      {"median of four", 7, 7, {{1, 1}, {3, 1}, {1, 3}, {4, 4}}, 20},
+      {"left only", 7, 7, {{1, 1}, {1, 3}, {2, 5}}, 0},
+      {"window of four rows", 7, 4, {{1, 0}, {3, 0}, {1, 3}, {4, 3}}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> grid(static_cast<std::size_t>(c.cols * c.rows), 0), hits(grid.size());
+    int v = 10;
+    for (auto [col, row] : c.set) {
+      grid[static_cast<std::size_t>(col + row * c.cols)] = static_cast<std::uint8_t>(v);
+      v += 10;
+    }
+    BatchBox box;
+    box.cols = c.cols;
+    box.rows = c.rows;
+    box.first_col = 1000;
+    box.first_row = 1000;
+    FreshPainter();
+    ASSERT_EQ(WriteMosaicTile(setup_.get(), &painter_, grid.data(), hits.data(), box, 1, 100), 0);
+    EXPECT_EQ(grid[static_cast<std::size_t>(3 + (c.rows / 2) * c.cols)], c.expected) << c.what;
+  }
+}
+
+TEST_F(PaintTest, TilesGrowOverTheirBatchesUntilLargerThanTheSwathSquared) {
+  // Swath 2 x 500 x 0.2 = 200: a tile of 0.5 m cells closes above 160,000.
+  const Bytes samples(401, 77);
+  std::int64_t size = 0;
+  for (int batch = 0; batch < 6; ++batch) {
+    Batch({{kX, kY + 50.0 * batch, 0.5f, 0, 10, 2, samples}});
+    ASSERT_EQ(Paint(), 0) << batch;
+    const Bytes f = ReadFile(path_);
+    const int rows = 100 * (batch < 5 ? batch : 0) + 1;
+    const std::size_t at = batch < 5 ? 16384 : 16384 + static_cast<std::size_t>(size);
+    ASSERT_EQ(f.size(), at + 108 + 401u * rows) << batch;
+    EXPECT_EQ(le::i32(f.data(), at + 8), Row(kY + 50.0 * batch));
+    EXPECT_EQ(le::i32(f.data(), at + 12), Row(batch < 5 ? kY : kY + 250));
+    EXPECT_EQ(le::i32(f.data(), at + 16), 401);
+    EXPECT_EQ(le::i32(f.data(), at + 20), 108 + 401 * rows);
+    EXPECT_EQ(le::i32(f.data(), at + 24), static_cast<std::int32_t>(f.size()));
+    EXPECT_EQ(le::i32(f.data(), at + 28), batch < 5 ? 0 : 16384);
+    // The first and last rows hold the pings, the rows between no data.
+    EXPECT_EQ(f[at + 108], 77);
+    EXPECT_EQ(f.back(), 77);
+    if (rows > 1) {
+      EXPECT_EQ(f[at + 108 + 401], 0);
+    }
+    EXPECT_EQ(painter_.tile_header_image.size == 0, batch == 4) << batch;
+    if (batch == 4) size = le::i32(f.data(), at + 20);
+  }
+  // The header spans every tile.
+  const Bytes f = ReadFile(path_);
+  EXPECT_EQ(le::i32(f.data(), 40), Row(kY + 250));
+  EXPECT_EQ(le::i32(f.data(), 44), Row(kY));
+
+  // A later run on the same file links its first tile to the file's last.
+  const std::int64_t last = 16384 + size;
+  auto setup = MakeSetup(0.5f);
+  MosaicPainter next;
+  ASSERT_EQ(OpenMosaicKif(path_.c_str(), setup.get(), 2, &next.header_image), 0);
+  ASSERT_EQ(OpenMosaicOutputHandle(0, path_.c_str(), &next.paint_file), 0);
+  Batch({{kX, kY + 400, 0.5f, 0, 10, 2, samples}});
+  ASSERT_EQ(PaintBatch(ctx_.get(), setup.get(), &next, &x_min_, &x_max_, &y_min_, &y_max_), 0);
+  const Bytes g = ReadFile(path_);
+  ASSERT_EQ(g.size(), f.size() + 108 + 401);
+  EXPECT_EQ(le::i32(g.data(), f.size() + 28), last);
+  EXPECT_EQ(le::i32(g.data(), 40), Row(kY + 400));
+  EXPECT_EQ(le::i32(g.data(), 44), Row(kY));
+  OpenMosaicOutputHandle(1, nullptr, &next.paint_file);
+}
+
+TEST_F(PaintTest, WriteFailuresAreReportedAndKeptAsTheRunsResult) {
+  // A descriptor that cannot write.
+  const int writable = painter_.paint_file;
+  painter_.paint_file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  Batch({{kX, kY, 0.5f, 0, 10, 2, OneBytes({10, 20, 30})}});
+  EXPECT_EQ(Paint(), kPaintWriteFailed);
+  EXPECT_EQ(ctx_->paint_result, kPaintWriteFailed);
+  const auto calls = boxes_.calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].text, "unable to write file");
+  EXPECT_EQ(calls[0].caption, "mosaic");
+  EXPECT_EQ(calls[0].owner, nullptr);
+  EXPECT_EQ(ReadFile(path_).size(), 16384u);
+  ::close(painter_.paint_file);
+
+  // Painting goes on; the failure stays the run's result.
+  painter_.paint_file = writable;
+  EXPECT_EQ(Paint(), 0);
+  EXPECT_EQ(ReadFile(path_).size(), 16384u + 108 + 3);
+  EXPECT_EQ(ctx_->paint_result, kPaintWriteFailed);
+
+  // A tile that would end beyond 2 GiB is refused without writing.
+  painter_.tile_header_image.size = 0;
+  painter_.chain_end = std::numeric_limits<std::int32_t>::max() - 100;
+  boxes_.clear();
+  EXPECT_EQ(Paint(), kPaintWriteFailed);
+  EXPECT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(ReadFile(path_).size(), 16384u + 108 + 3);
+}
+
+}  // namespace
