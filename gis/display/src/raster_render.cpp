@@ -1,0 +1,360 @@
+// KIF renderers: strip and tiled files through one tile walk, and seismic
+// profile files trace by trace.
+//
+// The draw area's rows are collected in an output raster of `width` bytes
+// per row and sent to the window at the end, one IMAGE_IO call per row that
+// received file cells. A strip file is one tile covering the whole image;
+// the tiles of a tiled file are drawn in chain order, each writing only the
+// display values of its samples that lie in the valid range, so that later
+// tiles cover earlier ones except where they hold no data.
+#include "gis/display/raster_render.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "gis/core/err_code.h"
+#include "gis/core/progress.h"
+#include "gis/display/image_io.h"
+#include "gis/display/src/raster_values.h"
+#include "gis/raster/kif_file.h"
+#include "gis/raster/src/kif_io.h"
+
+using namespace krv;
+using krv::display::Edges;
+using krv::display::FileGrid;
+using krv::display::ValueMapper;
+
+namespace {
+
+constexpr int kMaxWork = 0x7ffffff0;
+
+// The map rectangle of KIF_DISP2 and KIF_DISP_SEIS.
+struct Rect {
+  double x0, x1, y0, y1;
+};
+
+// One channel of an open KIF file, ready to be drawn.
+struct Source {
+  kif::OpenFile f;
+  KIF_CHAN_HEAD chan{};
+  ValueMapper mapper;
+  FileGrid grid{};
+  int channel = 1;
+  int stride = 1;         // file bytes per sample
+  int tag = 0;
+  bool drawable = false;  // the channel's samples have display values
+};
+
+int OpenSource(const char* path, int channel, int entry, int planes, Source& s) {
+  int rc = kif::OpenKif(kif::CopyPath(path), plat::OpenMode::Read, s.f);
+  if (rc == 0) rc = kif::CheckChannel(s.f.head, channel);
+  if (rc == 0) rc = kif::ReadAt(s.f.file, kif::ChanBlockOffset(s.f.head, channel), &s.chan, sizeof s.chan);
+  if (rc != 0) return rc;
+  const KIF_HEAD& h = s.f.head;
+  s.channel = channel;
+  s.stride = h.bytes_per_sample;
+  const bool scaled = s.chan.scaled == 1 && s.chan.scale_divisor != 0.0;
+  const int kind = s.chan.has_database != 0 ? 3 : (s.chan.data_type == 1 && !scaled ? 1 : 2);
+  s.tag = display::LineTag(entry, kind, planes);
+  s.grid = display::GridOf(h.coord_kind, h.origin_x, h.origin_y, h.cell_x, h.cell_y);
+  const kif::TypeInfo* type = kif::FindValueType(s.chan.data_type);
+  // Channels of types without values, or whose samples would not fit the
+  // file's sample size, and grids without a cell size draw nothing.
+  s.drawable = type != nullptr && s.stride >= type->bytes && s.stride <= 8 && s.grid.cell_x > 0 &&
+               s.grid.cell_y > 0 && s.mapper.ForKif(s.chan.data_type, s.chan.valid_min, s.chan.valid_max);
+  return 0;
+}
+
+// The draw area's rows: display values, and a flag per row that received cells.
+struct Raster {
+  int width = 0;
+  int rows = 0;
+  std::unique_ptr<std::uint8_t[]> px;
+  std::unique_ptr<std::uint8_t[]> flags;
+  std::unique_ptr<std::int32_t[]> colmap;  // per window column; -1 = no cell
+
+  int Allocate(int w, int h) {
+    width = w;
+    rows = h;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    px.reset(new (std::nothrow) std::uint8_t[n]());
+    flags.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(h)]());
+    colmap.reset(new (std::nothrow) std::int32_t[static_cast<std::size_t>(w)]);
+    return px && flags && colmap ? 0 : kErrNoMemory;
+  }
+  std::uint8_t* Row(int k) { return px.get() + static_cast<std::size_t>(k) * width; }
+
+  // Sends every flagged row; -5 when IMAGE_IO refuses one.
+  int Send(IMAGE_CONTEXT* ctx, int tag) {
+    for (int k = 0; k < rows; ++k) {
+      if (flags[k] != 0 && IMAGE_IO(ctx, IMAGE_IO_WRITE, tag, ctx->area_y0 + k, 0, width, Row(k)) < 0) {
+        return kErrImageContext;
+      }
+    }
+    return 0;
+  }
+};
+
+// A rectangle of cells and where its channel's rows lie in the file.
+struct Tile {
+  std::int64_t first_col, last_col, first_row, last_row;
+  std::int64_t first_line;  // offset of the first row's line of the channel
+  std::int64_t row_step;    // bytes from one row's line to the next
+};
+
+// The work buffer: file bytes of one row segment, in pieces of `capacity`
+// bytes (a multiple of the sample size).
+struct Work {
+  unsigned char* data;
+  std::int64_t capacity;
+};
+
+// Column index of x in cells of width `cell` from `left`, within 0..n-1.
+std::int64_t CellIndex(double x, double left, double cell, std::int64_t n) {
+  const auto c = static_cast<std::int64_t>((x - left) / cell);
+  return std::clamp<std::int64_t>(c, 0, n - 1);
+}
+
+int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Raster& out, const Work& work) {
+  const Edges e = display::EdgesOf(s.grid, t.first_col, t.last_col, t.first_row, t.last_row);
+  if (e.right <= ctx->view_xmin || e.left > ctx->view_xmax || e.bottom >= ctx->view_ymax ||
+      e.top < ctx->view_ymin) {
+    return 0;
+  }
+  // Columns: the tile column under each window column.
+  const std::int64_t ncols = t.last_col - t.first_col + 1;
+  std::int64_t cmin = ncols, cmax = -1;
+  int jfirst = -1, jlast = -1;
+  std::int32_t* colmap = out.colmap.get();
+  for (int j = std::max(ctx->area_x0, 0); j <= ctx->win_x1 && j < out.width; ++j) {
+    colmap[j] = -1;
+    const double x = ctx->view_xmin + (j - ctx->area_x0) * ctx->view_px;
+    if (x < e.left || x >= e.right) continue;
+    if (rect != nullptr && (x < rect->x0 || x >= rect->x1)) continue;
+    const std::int64_t c = CellIndex(x, e.left, s.grid.cell_x, ncols);
+    colmap[j] = static_cast<std::int32_t>(c);
+    cmin = std::min(cmin, c);
+    cmax = std::max(cmax, c);
+    if (jfirst < 0) jfirst = j;
+    jlast = j;
+  }
+  if (jfirst < 0) return 0;
+  for (int j = jfirst; j <= jlast; ++j) {
+    if (colmap[j] >= 0) colmap[j] -= static_cast<std::int32_t>(cmin);
+  }
+  const std::int64_t stride = s.stride;
+  const std::int64_t seg_bytes = (cmax - cmin + 1) * stride;
+  const std::int64_t seg_start = cmin * stride;
+
+  // Rows, top to bottom.
+  const std::int64_t nrows = t.last_row - t.first_row + 1;
+  std::int64_t prev_r = -1;
+  int prev_k = -2;
+  for (int k = 0; k < out.rows; ++k) {
+    const double y = ctx->view_ymax - k * ctx->view_py;
+    if (rect != nullptr && y > rect->y1) continue;
+    if (rect != nullptr && y < rect->y0) break;
+    if (y > e.top) continue;
+    if (y <= e.bottom) break;
+    if (int stop = STOPIT(ctx); stop != 0) return stop;
+    const std::int64_t r = CellIndex(-y, -e.top, s.grid.cell_y, nrows);
+    std::uint8_t* row = out.Row(k);
+    if (r == prev_r && prev_k == k - 1) {
+      std::memcpy(row + jfirst, out.Row(prev_k) + jfirst, static_cast<std::size_t>(jlast - jfirst + 1));
+    } else {
+      const std::int64_t line = t.first_line + r * t.row_step + seg_start;
+      int j = jfirst;
+      for (std::int64_t p = 0; p < seg_bytes; p += work.capacity) {
+        if (p > 0) {
+          if (int stop = STOPIT(ctx); stop != 0) return stop;
+        }
+        const std::int64_t n = std::min(work.capacity, seg_bytes - p);
+        if (kif::ReadAt(s.f.file, line + p, work.data, static_cast<std::size_t>(n)) != 0) return kErrImageIo;
+        const std::int64_t first = p / stride;
+        const std::int64_t end = first + n / stride;
+        for (; j <= jlast; ++j) {
+          const std::int64_t idx = colmap[j];
+          if (idx < 0) continue;
+          if (idx >= end) break;
+          const std::uint8_t v = s.mapper.Map(work.data + (idx - first) * stride);
+          if (v != 0) row[j] = v;
+        }
+      }
+    }
+    out.flags[k] = 1;
+    prev_r = r;
+    prev_k = k;
+  }
+  return 0;
+}
+
+// The tile record at `pos` of a tiled file as a Tile of the drawn channel;
+// -22 when its samples do not fit the record.
+int TileOfRecord(const Source& s, std::int64_t pos, const KIF_TILE_HEAD& th, Tile& t) {
+  const KIF_HEAD& h = s.f.head;
+  const std::int64_t cols = std::int64_t{th.last_col} - th.first_col + 1;
+  const std::int64_t rows = std::int64_t{th.last_row} - th.first_row + 1;
+  if (cols < 1 || rows < 1 || th.line_bytes < cols * s.stride ||
+      kif::kTileHeadBytes + rows * h.n_channels * std::int64_t{th.line_bytes} > th.size) {
+    return kErrImageIo;
+  }
+  t = Tile{th.first_col, th.last_col, th.first_row, th.last_row,
+           pos + kif::kTileHeadBytes + std::int64_t{s.channel - 1} * th.line_bytes,
+           std::int64_t{h.n_channels} * th.line_bytes};
+  return 0;
+}
+
+int DrawTiles(IMAGE_CONTEXT* ctx, Source& s, const Rect* rect, Raster& out, const Work& work) {
+  const KIF_HEAD& h = s.f.head;
+  if (h.line_bytes != 0) {
+    const Tile strip{h.first_col, h.last_col, h.first_row, h.last_row,
+                     std::int64_t{h.data_offset} + std::int64_t{s.channel - 1} * h.line_bytes,
+                     std::int64_t{h.n_channels} * h.line_bytes};
+    if (h.last_col < h.first_col || h.last_row < h.first_row) return 0;
+    return DrawTile(ctx, s, strip, rect, out, work);
+  }
+  for (std::int64_t pos = h.data_offset; pos >= 0 && pos + kif::kTileHeadBytes <= s.f.length;) {
+    KIF_TILE_HEAD th;
+    if (kif::ReadAt(s.f.file, pos, &th, sizeof th) != 0) return kErrImageIo;
+    // A record still being appended ends the chain.
+    if (!kif::TileRecordFits(pos, th, s.f.length)) break;
+    Tile t;
+    int rc = TileOfRecord(s, pos, th, t);
+    if (rc == 0) rc = DrawTile(ctx, s, t, rect, out, work);
+    if (rc != 0) return rc;
+    pos = kif::TileNext(pos, th, s.f.length);
+  }
+  return 0;
+}
+
+int RenderKif(IMAGE_CONTEXT* ctx, int planes, const char* path, int channel, int entry, void* buf, int size,
+              const Rect* rect) {
+  if (ctx == nullptr) return kErrImageContext;
+  Source s;
+  int rc = OpenSource(path, channel, entry, planes, s);
+  if (rc != 0) return rc;
+  if (buf == nullptr || size < 8) return kErrBadParam;
+  if (!s.drawable || !display::SetDrawArea(ctx)) return 0;
+  const int rows = ctx->area_y1 - ctx->area_y0 + 1;
+  if (rows <= 0 || ctx->width <= 0) return 0;
+  Raster out;
+  if (out.Allocate(ctx->width, rows) != 0) return kErrNoMemory;
+  const std::int64_t bytes = std::min(size, kMaxWork) & ~7;
+  const Work work{static_cast<unsigned char*>(buf), bytes / s.stride * s.stride};
+  rc = DrawTiles(ctx, s, rect, out, work);
+  if (rc != 0) return rc;
+  return out.Send(ctx, s.tag);
+}
+
+// One trace of a seismic profile file: its rows and its samples.
+struct Trace {
+  std::int64_t index = -1;
+  std::int64_t first_row = 0, rows = 0;
+  double top = 0, bottom = 0;
+};
+
+int ReadTrace(Source& s, std::int64_t index, std::int32_t record_size, unsigned char* data, Trace& t) {
+  const std::int64_t at = kif::SeismicTraceOffset(s.f.head, s.f.head.first_col + index, record_size);
+  KIF_TILE_HEAD th;
+  if (kif::ReadAt(s.f.file, at, &th, sizeof th) != 0) return kErrImageIo;
+  const std::int64_t rows = std::int64_t{th.last_row} - th.first_row + 1;
+  if (rows < 1 || rows * s.stride > record_size - kif::kTileHeadBytes) return kErrImageIo;
+  if (kif::ReadAt(s.f.file, at + kif::kTileHeadBytes, data, static_cast<std::size_t>(rows * s.stride)) != 0) {
+    return kErrImageIo;
+  }
+  const Edges e = display::EdgesOf(s.grid, 0, 0, th.first_row, th.last_row);
+  t = Trace{index, th.first_row, rows, e.top, e.bottom};
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+KRV_API int CheckSeismicFileFormat(const char* path) {
+  kif::OpenFile f;
+  const int rc = kif::OpenKif(kif::CopyPath(path), plat::OpenMode::Read, f, false);
+  if (rc != 0) return rc;
+  if (f.head.line_bytes != 0) return 0;
+  KIF_CHAN_HEAD chan;
+  if (kif::ReadAt(f.file, kif::ChanBlockOffset(f.head, 1), &chan, sizeof chan) != 0) return kErrImageIo;
+  return chan.kind_name[0] == 'P' && chan.kind_name[1] == 'R' ? 1 : 0;
+}
+
+KRV_API int KIF_DISP(IMAGE_CONTEXT* ctx, int planes, const char* path, int channel, int entry, void* buf, int size) {
+  return RenderKif(ctx, planes, path, channel, entry, buf, size, nullptr);
+}
+
+KRV_API int KIF_DISP2(IMAGE_CONTEXT* ctx, int planes, const char* path, int channel, int entry, void* buf, int size,
+                      double x0, double x1, double y0, double y1) {
+  const Rect rect{x0, x1, y0, y1};
+  return RenderKif(ctx, planes, path, channel, entry, buf, size, &rect);
+}
+
+KRV_API int KIF_DISP_EXT(IMAGE_CONTEXT* ctx, int planes, const char* path, int channel, int entry, void* buf,
+                         int size, double x0, double x1, double y0, double y1) {
+  if (CheckSeismicFileFormat(path) == 1) return KIF_DISP_SEIS(ctx, planes, path, channel, entry, x0, x1, y0, y1);
+  if (x0 == 0 && x1 == 0 && y0 == 0 && y1 == 0) return KIF_DISP(ctx, planes, path, channel, entry, buf, size);
+  return KIF_DISP2(ctx, planes, path, channel, entry, buf, size, x0, x1, y0, y1);
+}
+
+KRV_API int KIF_DISP_SEIS(IMAGE_CONTEXT* ctx, int planes, const char* path, int channel, int entry, double x0,
+                          double x1, double y0, double y1) {
+  if (ctx == nullptr) return kErrImageContext;
+  Source s;
+  int rc = OpenSource(path, channel, entry, planes, s);
+  if (rc != 0) return rc;
+  if (!s.drawable || !display::SetDrawArea(ctx)) return 0;
+  const int rows = ctx->area_y1 - ctx->area_y0 + 1;
+  if (rows <= 0 || ctx->width <= 0) return 0;
+  Raster out;
+  if (out.Allocate(ctx->width, rows) != 0) return kErrNoMemory;
+  const KIF_HEAD& h = s.f.head;
+  KIF_TILE_HEAD first;
+  if (kif::ReadAt(s.f.file, h.data_offset, &first, sizeof first) != 0) return kErrImageIo;
+  if (first.size <= kif::kTileHeadBytes || std::int64_t{h.data_offset} + first.size > s.f.length) return kErrImageIo;
+  std::unique_ptr<unsigned char[]> samples(new (std::nothrow) unsigned char[first.size - kif::kTileHeadBytes]);
+  if (!samples) return kErrNoMemory;
+
+  const bool use_rect = x0 != 0 && x1 != 0 && y0 != 0 && y1 != 0;
+  const Edges file = display::EdgesOf(s.grid, h.first_col, h.last_col, h.first_row, h.last_row);
+  if (file.right < ctx->view_xmin || file.left > ctx->view_xmax) return 0;
+  if (use_rect && (x1 < ctx->view_xmin || x0 > ctx->view_xmax)) return 0;
+
+  // Every window column from the file's left edge on shows the trace under it.
+  const std::int64_t ncols = std::int64_t{h.last_col} - h.first_col + 1;
+  std::int32_t* colmap = out.colmap.get();
+  std::fill(colmap, colmap + out.width, -1);
+  for (int j = std::max(ctx->area_x0, 0); j <= ctx->win_x1 && j < out.width; ++j) {
+    const double x = ctx->view_xmin + (j - ctx->area_x0) * ctx->view_px;
+    if (x < file.left || (use_rect && x < x0)) continue;
+    if (x >= file.right || x >= ctx->view_xmax || (use_rect && x >= x1)) break;
+    colmap[j] = static_cast<std::int32_t>(CellIndex(x, file.left, s.grid.cell_x, ncols));
+  }
+
+  Trace trace;
+  for (int j = 0; j < out.width; ++j) {
+    if (colmap[j] < 0) continue;
+    if (colmap[j] != trace.index) {
+      rc = ReadTrace(s, colmap[j], first.size, samples.get(), trace);
+      if (rc != 0) return rc;
+    }
+    // Row k shows the trace's sample of the row under it.
+    for (int k = 0; k < out.rows; ++k) {
+      if (int stop = STOPIT(ctx); stop != 0) return stop;
+      const double y = ctx->view_ymax - k * ctx->view_py;
+      if (y > trace.top || (use_rect && y > y1)) continue;
+      if (y <= trace.bottom || (use_rect && y < y0)) break;
+      const std::int64_t i = CellIndex(-y, -trace.top, s.grid.cell_y, trace.rows);
+      out.Row(k)[j] = s.mapper.Map(samples.get() + i * s.stride);
+      out.flags[k] = 1;
+    }
+  }
+  return out.Send(ctx, s.tag);
+}
+
+}  // extern "C"
