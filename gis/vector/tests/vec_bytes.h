@@ -230,12 +230,6 @@ struct TestSet {
   }
 };
 
-// A string reference's point count as stored (bytes / 16) at `ref` of an
-// object record at `at`.
-inline std::int32_t RefAt(const Bytes& b, std::size_t at, int index) {
-  return b.get<std::int32_t>(at + 84 + 8 * static_cast<std::size_t>(index));
-}
-
 inline std::int64_t FileSize(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;

@@ -192,4 +192,23 @@ TEST_F(VoEditTest, RotationTurnsPointsExtentsAndLabels) {
   EXPECT_EQ(l.get<float>(lab + 56), 30.0f);  // 300 + 90 - 360
 }
 
+// Every walk refuses a record chain that leaves the record area or does not
+// advance, instead of reading beyond it or looping.
+TEST_F(VoEditTest, WalksRefuseCorruptChains) {
+  for (std::int32_t length : {0, 91, 5000}) {
+    SCOPED_TRACE(length);
+    TestSet set;
+    const std::int32_t s = AppendVertex(set.vtx, {{0, 0}, {1, 1}});
+    AppendObject(set.vob, Obj(2).S(s, 2));
+    AppendObject(set.vob, Obj(2).S(s, 2).Id(5));
+    set.vob.i32(3200 + 4, length);
+    const VEC_NAME names = set.Write(dir_);
+    VO_HEAD head;
+    EXPECT_EQ(VO_FIND(&head, names.objectPath, 5), -32);
+    EXPECT_EQ(VO_DEL(names.objectPath, 5), -32);
+    EXPECT_EQ(VO_KILL(&names, 5), -32);
+    EXPECT_EQ(VO_TRANS(&names, 5, 1, 1, work.data(), bytes()), -32);
+  }
+}
+
 }  // namespace
