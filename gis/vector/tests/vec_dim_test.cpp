@@ -139,6 +139,12 @@ TEST_F(VecDimTest, DeletedStringDeletesTheObject) {
   EXPECT_EQ(ReadFile(names.objectPath).get<std::int32_t>(a + 12), -3);
   VEC_HEAD h;
   EXPECT_EQ(VO_LIMIT(&names, &h, work.data(), bytes()), 0);  // now deleted: skipped
+  // The full recomputation reports the same find as an I/O error.
+  TestSet again;
+  AppendObject(again.vob, Obj(2).S(AppendVertex(again.vtx, kTriangle, 0), 4));
+  const VEC_NAME other = again.Write(dir_, "again");
+  EXPECT_EQ(VO_LIMIT(&other, &h, work.data(), bytes()), -32);
+  EXPECT_EQ(ReadFile(other.objectPath).get<std::int32_t>(3200 + 12), -2);
 }
 
 TEST_F(VecDimTest, OneObjectClearsTheStateUnlessItIsAnArea) {
