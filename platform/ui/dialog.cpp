@@ -7,6 +7,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/qt_app.h"
 #include "platform/ui/window_pos.h"
@@ -169,6 +170,9 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
       return 0;
     }
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(dialog, WM_CLOSE, 0, 0);
+      return 0;
     case DM_GETDEFID:
       return state && state->defaultId ? MAKELRESULT(static_cast<WORD>(state->defaultId), DC_HASDEFID) : 0;
     case DM_SETDEFID: {

@@ -10,6 +10,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
@@ -18,6 +19,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/window_pos.h"
 
 namespace plat::ui {
@@ -40,6 +42,7 @@ void ReleaseRecord(HWND hwnd, void* data) {
   auto* record = static_cast<UiWindow*>(data);
   HostedWindows().erase(hwnd);
   if (record->host) record->host->detach();
+  if (record->systemMenu) DestroyMenu(record->systemMenu);
   delete record;
 }
 
@@ -405,6 +408,12 @@ HostWidget* HostOf(HWND hwnd) {
   }
   auto* host = new HostWidget(hwnd, parentHost);
   record->host = host;
+  if (!parentHost && (Style(hwnd) & WS_SYSMENU)) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), host);
+    QObject::connect(shortcut, &QShortcut::activated, host, [host] {
+      if (host->hwnd()) ShowSystemMenu(host->hwnd(), host->geometry().x(), host->geometry().y());
+    });
+  }
   // Screen images drawn at any time show within a few tens of milliseconds.
   static QPointer<QTimer> refresh;
   if (!refresh) {

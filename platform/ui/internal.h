@@ -59,6 +59,7 @@ struct UiWindow {
   std::unique_ptr<Control> control;
   std::unique_ptr<DialogState> dialog;
   std::shared_ptr<WindowScrollBars> scroll;  // the window's own scroll bars
+  HMENU systemMenu = nullptr;
   // Controls created in this window, in creation order (dialog order).
   std::vector<HWND> children;
 };
@@ -105,6 +106,10 @@ bool ApplyControlColours(HWND hwnd, QWidget* widget, UINT message);
 // (true when `message` was one of them), and the ES_READONLY style bit.
 bool HandleModifyFlag(UINT message, WPARAM wParam, bool& modified, LRESULT* result);
 void SetReadOnlyStyle(HWND hwnd, bool readOnly);
+
+// Shows the window's system menu at a screen point and sends the choice as
+// WM_SYSCOMMAND (menu.cpp).
+void ShowSystemMenu(HWND hwnd, int x, int y);
 
 // Keeps a control's host in line with its window at once.
 void SyncHost(HWND hwnd);

@@ -9,6 +9,7 @@
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/internal.h"
 #include "platform/ui/presenters.h"
 
 namespace {
@@ -270,3 +271,29 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
   return TRUE;
 }
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  plat::ui::UiWindow* record = plat::ui::Record(hwnd);
+  if (!record) return nullptr;
+  if (revert) {
+    if (record->systemMenu) DestroyMenu(record->systemMenu);
+    record->systemMenu = nullptr;
+    return nullptr;
+  }
+  if (!record->systemMenu) {
+    record->systemMenu = CreatePopupMenu();
+    AppendMenu(record->systemMenu, MF_STRING, SC_CLOSE, "&Close");
+  }
+  return record->systemMenu;
+}
+
+namespace plat::ui {
+
+void ShowSystemMenu(HWND hwnd, int x, int y) {
+  const HMENU menu = GetSystemMenu(hwnd, FALSE);
+  const auto chosen = static_cast<UINT_PTR>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, hwnd, nullptr));
+  if (chosen && IsWindow(hwnd)) SendMessage(hwnd, WM_SYSCOMMAND, chosen, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+}  // namespace plat::ui

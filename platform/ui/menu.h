@@ -65,6 +65,15 @@ int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 UINT EnableMenuItem(HMENU menu, UINT item, UINT enable);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 
+// WM_SYSCOMMAND commands (the low four bits are the system's own).
+inline constexpr UINT SC_CLOSE = 0xF060;
+
+// The window's system menu (created with a "Close" item, SC_CLOSE, on first
+// use); `revert` drops the window's changes and returns null. Alt+Space in
+// a top-level window with WS_SYSMENU shows it; the choice arrives as
+// WM_SYSCOMMAND with the item's command. A dialog closes on SC_CLOSE.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+
 // Sends the owner WM_INITMENUPOPUP, measures and draws the owner-drawn
 // items, shows the menu at (x, y) on the screen and waits for a choice.
 // With TPM_RETURNCMD it returns the chosen command (0: none); otherwise it

@@ -8,6 +8,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_widget.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/tests/ui_test_support.h"
@@ -56,6 +57,10 @@ INT_PTR SampleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     g_script->initFocus = reinterpret_cast<HWND>(wParam);
     if (g_script->postOkAtInit) PostMessage(dialog, WM_COMMAND, IDOK, 0);
     return TRUE;
+  }
+  if (message == WM_SYSCOMMAND) {
+    g_script->seen.emplace_back(message, wParam);
+    return FALSE;  // the default handling runs too
   }
   if (message == WM_COMMAND) {
     g_script->seen.emplace_back(message, wParam);
@@ -291,6 +296,42 @@ TEST_F(Dialogs, TabMovesTheFocusAlongTheTabStopsAndEditsReportIt) {
   for (const auto& [message, wParam] : script.seen)
     if (message == WM_COMMAND) focus.push_back(wParam);
   EXPECT_EQ(focus, (std::vector<WPARAM>{MAKEWPARAM(11, EN_KILLFOCUS), MAKEWPARAM(13, EN_SETFOCUS)}));
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dialogs, SystemMenuShowsOnAltSpaceAndReportsTheChoice) {
+  plat::ScopedRecordingUiPresenter presenter;
+  plat::DialogTemplate t = SampleTemplate();
+  t.style |= WS_VISIBLE;
+  const HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, &SampleProc, 0);
+  const HMENU menu = GetSystemMenu(dialog, FALSE);
+  ASSERT_TRUE(IsMenu(menu));
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, MF_STRING, 16, "&About");
+  EXPECT_EQ(GetSystemMenu(dialog, FALSE), menu);
+
+  plat::HostWidget* host = plat::HostOf(dialog);
+  host->activateWindow();
+  ASSERT_TRUE(uitest::WaitFor([&] { return host->isActiveWindow(); }));
+  presenter.answerMenu(16);
+  QTest::keyClick(host, Qt::Key_Space, Qt::AltModifier);
+  ASSERT_EQ(presenter.menuCalls().size(), 1u);
+  EXPECT_EQ(presenter.menuCalls()[0].items.size(), 3u);
+  EXPECT_EQ(script.seen.back(), std::make_pair(UINT{WM_SYSCOMMAND}, WPARAM{16}));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+
+  // Close from the system menu: the dialog hears IDCANCEL.
+  presenter.answerMenu(SC_CLOSE);
+  QTest::keyClick(host, Qt::Key_Space, Qt::AltModifier);
+  EXPECT_EQ(commands().back(), MAKEWPARAM(IDCANCEL, BN_CLICKED));
+
+  EXPECT_EQ(GetSystemMenu(dialog, TRUE), nullptr);
+  EXPECT_FALSE(IsMenu(menu));
+  EXPECT_EQ(GetMenuItemCount(GetSystemMenu(dialog, FALSE)), 1);
   DestroyWindow(dialog);
 }
 
