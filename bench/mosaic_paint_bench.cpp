@@ -101,10 +101,11 @@ void BM_PaintSurveyLine(benchmark::State& state) {
   RegisterClass(&wc);
   HWND window = CreateWindow("MosaicBenchPainter", "GEOWINDOW", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 
-  // The pings are made once, outside the timing: the host hands them over.
+  // The host hands over one ping at a time: a few sample patterns are made
+  // outside the timing and each ping gets its own position.
+  constexpr int kPatterns = 16;
   std::vector<std::vector<std::uint8_t>> records;
-  records.reserve(static_cast<std::size_t>(pings));
-  for (int i = 0; i < pings; ++i) records.push_back(MakePing(500000.0, 6000000.0 + kSpeed / kPingsPerSecond * i, i));
+  for (int i = 0; i < kPatterns; ++i) records.push_back(MakePing(500000.0, 6000000.0, i));
 
   std::vector<std::uint8_t> header(1024, 0);
   le::put<std::uint16_t>(header.data(), 166, 2);
@@ -140,7 +141,9 @@ void BM_PaintSurveyLine(benchmark::State& state) {
     g_target = PaintTarget{&ctx, &s, &run->painter};
     state.ResumeTiming();
 
-    for (const auto& ping : records) {
+    for (int i = 0; i < pings; ++i) {
+      std::vector<std::uint8_t>& ping = records[static_cast<std::size_t>(i % kPatterns)];
+      le::put<double>(ping.data(), 160, 6000000.0 + kSpeed / kPingsPerSecond * i);
       const std::uint8_t* port = nullptr;
       const std::uint8_t* stbd = nullptr;
       if (NavigatePingDirect(&xvf, ping.data(), &ctx, nullptr, &s, &port, &stbd) != 0) continue;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "mosaic/ping_batch.h"
@@ -75,7 +76,7 @@ bool FindChainEnd(MosaicPainter* p) {
 // Forgets the current tile; after a failure the chain is looked up afresh.
 void DropTile(MosaicPainter* p, bool failed) {
   p->tile_header_image.size = 0;
-  std::vector<std::uint8_t>().swap(p->tile_buffer);
+  p->tile_buffer.reset();
   if (failed) p->chain_end = -1;
 }
 
@@ -288,15 +289,14 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     t.size = static_cast<std::int32_t>(size);
     t.next = static_cast<std::int32_t>(offset + size);
     t.prev = painter->last_tile_offset;
-    try {
-      painter->tile_buffer.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
+    painter->tile_buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+    if (!painter->tile_buffer) {
       DropTile(painter, false);
       return WriteFailed();
     }
-    std::memcpy(painter->tile_buffer.data(), &t, sizeof t);
-    std::memcpy(painter->tile_buffer.data() + kTileHead, grid, static_cast<std::size_t>(size - kTileHead));
-    if (!WriteAt(painter->paint_file, offset, painter->tile_buffer.data(), painter->tile_buffer.size())) {
+    std::memcpy(painter->tile_buffer.get(), &t, sizeof t);
+    std::memcpy(painter->tile_buffer.get() + kTileHead, grid, static_cast<std::size_t>(size - kTileHead));
+    if (!WriteAt(painter->paint_file, offset, painter->tile_buffer.get(), static_cast<std::size_t>(size))) {
       DropTile(painter, true);
       return WriteFailed();
     }
@@ -324,20 +324,28 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
   t.line_bytes = static_cast<std::int32_t>(width * bps);
   t.size = static_cast<std::int32_t>(size);
   t.next = static_cast<std::int32_t>(offset + size);
-  std::vector<std::uint8_t> grown;
-  try {
-    grown.assign(static_cast<std::size_t>(size), 0);
-  } catch (const std::bad_alloc&) {
+  // Each row of the grown tile is written once: the old tile's row with
+  // zeros around it, or zeros; then the window's cells that hold data.
+  std::unique_ptr<std::uint8_t[]> grown(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+  if (!grown) {
     DropTile(painter, false);
     return WriteFailed();
   }
-  std::uint8_t* cells = grown.data() + kTileHead;
+  std::uint8_t* cells = grown.get() + kTileHead;
   const std::int64_t old_cols = std::int64_t{cur.last_col} - cur.first_col + 1;
-  const std::int64_t old_rows = std::int64_t{cur.last_row} - cur.first_row + 1;
-  const std::uint8_t* old_cells = painter->tile_buffer.data() + kTileHead;
-  for (std::int64_t r = 0; r < old_rows; ++r) {
-    std::memcpy(cells + (r + cur.first_row - t.first_row) * width + (cur.first_col - t.first_col),
-                old_cells + r * old_cols, static_cast<std::size_t>(old_cols));
+  const std::int64_t left = std::int64_t{cur.first_col} - t.first_col;
+  const std::int64_t right = width - left - old_cols;
+  const std::uint8_t* old_cells = painter->tile_buffer.get() + kTileHead;
+  for (std::int64_t r = 0; r < height; ++r) {
+    std::uint8_t* row = cells + r * width;
+    const std::int64_t old_r = r + t.first_row - cur.first_row;
+    if (old_r < 0 || old_r > std::int64_t{cur.last_row} - cur.first_row) {
+      std::memset(row, 0, static_cast<std::size_t>(width));
+      continue;
+    }
+    std::memset(row, 0, static_cast<std::size_t>(left));
+    std::memcpy(row + left, old_cells + old_r * old_cols, static_cast<std::size_t>(old_cols));
+    std::memset(row + left + old_cols, 0, static_cast<std::size_t>(right));
   }
   for (std::int64_t r = 0; r < box.rows; ++r) {
     std::uint8_t* dst = cells + (r + box.first_row - t.first_row) * width + (box.first_col - t.first_col);
@@ -346,8 +354,8 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
       if (src[c] != 0) dst[c] = src[c];
     }
   }
-  std::memcpy(grown.data(), &t, sizeof t);
-  if (!WriteAt(painter->paint_file, offset, grown.data(), grown.size())) {
+  std::memcpy(grown.get(), &t, sizeof t);
+  if (!WriteAt(painter->paint_file, offset, grown.get(), static_cast<std::size_t>(size))) {
     DropTile(painter, true);
     return WriteFailed();
   }
@@ -358,7 +366,7 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
   if (swath * swath < static_cast<double>(height) * static_cast<double>(width) * h.cell_x * h.cell_x) {
     DropTile(painter, false);
   } else {
-    painter->tile_buffer.swap(grown);
+    painter->tile_buffer = std::move(grown);
   }
   return rc;
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "converter/xvf_records.h"
@@ -181,7 +182,7 @@ struct MosaicPainter {
   KIF_HEAD header_image{};
   std::int32_t last_tile_offset = 0;
   KIF_TILE_HEAD tile_header_image{};  // size 0: no tile is current
-  std::vector<std::uint8_t> tile_buffer;  // the current tile record, header and cells
+  std::unique_ptr<std::uint8_t[]> tile_buffer;  // the current tile record, header and cells
   std::int64_t chain_end = -1;      // where the next new tile goes; -1 until the file's chain was walked
 };
 

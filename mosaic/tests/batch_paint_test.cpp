@@ -63,11 +63,11 @@ class PaintTest : public ::testing::Test {
 
   // Puts the entries into the processed batch as the batching would: their
   // footprints make the window, the sort orders them.
-  void Batch(const std::vector<EntrySpec>& entries) {
+  void Batch(const std::vector<EntryFields>& entries) {
     Bytes all;
     std::int16_t first = 1;
     BatchBox box;
-    for (const EntrySpec& e : entries) {
+    for (const EntryFields& e : entries) {
       const Bytes b = BatchEntry(e);
       PING_BATCH_ENTRY head = EntryAt(b.data(), 0);
       ComputePingFootprint(0, &head, &box, &first, setup_.get());

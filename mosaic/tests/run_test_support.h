@@ -120,14 +120,14 @@ inline std::vector<PingChan> TwoChannels(int n, std::uint8_t v, float ground = 5
 }
 
 // Batch entries written at literal offsets.
-struct EntrySpec {
+struct EntryFields {
   double x = 0, y = 0;
   float pixel = 0.5f, heading = 0, altitude = 10;
   int sides = 2;
   Bytes samples;
 };
 
-inline Bytes BatchEntry(const EntrySpec& e) {
+inline Bytes BatchEntry(const EntryFields& e) {
   Bytes b(54, 0);
   le::put<std::int32_t>(b.data(), 0, static_cast<std::int32_t>(54 + e.samples.size()));
   le::put<double>(b.data(), 4, e.x);
