@@ -1,6 +1,10 @@
-#include <cstdio>
+// Sonvert: converts MST sonar record files into XVF files.
+#include "converter/sonvert_app.h"
 
-int main() {
-  std::fputs("Sonvert: the converter's dialog is not built yet.\n", stderr);
-  return 1;
-}
+namespace {
+
+sonvert::CJyrMSTApp theApp;
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunApp(argc, argv); }
