@@ -154,6 +154,49 @@ TEST_F(RasterRender, EightBitStripNearestCellsAtSeveralScales) {
   }
 }
 
+TEST_F(RasterRender, ScreenColoursComeFromTheLookUpTablesAndPlanesFromTheCaller) {
+  kiftest::Head h;
+  const Bytes b = Strip8(h, 0, 254);
+  kiftest::WriteFile(Path("c.ZRB_QIF"), b);
+  const View v{102.25, 48.125, 2.0, 1.0};
+  ImageWindow win(8, 6);
+  SetView(win.ctx(), v);
+  std::int16_t red[256], green[256], blue[256];
+  for (int i = 0; i < 256; ++i) {
+    red[i] = static_cast<std::int16_t>(255 - i), green[i] = static_cast<std::int16_t>(i / 2 + 1);
+    blue[i] = static_cast<std::int16_t>((i * 3) & 0xFF);
+  }
+  ASSERT_EQ(IMAGE_IO(win.ctx(), IMAGE_IO_LOAD_LUT, 1, 0, 0, 0, red), 256);
+  ASSERT_EQ(IMAGE_IO(win.ctx(), IMAGE_IO_LOAD_LUT, 2, 0, 0, 0, green), 256);
+  ASSERT_EQ(IMAGE_IO(win.ctx(), IMAGE_IO_LOAD_LUT, 3, 0, 0, 0, blue), 256);
+  ASSERT_EQ(KIF_DISP(win.ctx(), 1, Path("c.ZRB_QIF").c_str(), 1, 0, work_.data(), 65536), 0);
+  const auto values = Values(win.ctx());
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const int d = values[static_cast<std::size_t>(y * 8 + x)];
+      if (d == 0) continue;
+      EXPECT_EQ(win.Screen(x, y), RGB(red[d], green[d], blue[d])) << x << "," << y;
+      EXPECT_EQ(win.Cache(x, y), RGB(red[d], green[d], blue[d])) << x << "," << y;
+    }
+  }
+
+  // An RGB window: the caller's plane receives the display values.
+  ImageWindow rgb(8, 6, 24);
+  ASSERT_EQ(rgb.result(), 0);
+  SetView(rgb.ctx(), v);
+  ASSERT_EQ(KIF_DISP(rgb.ctx(), 2, Path("c.ZRB_QIF").c_str(), 1, 0, work_.data(), 65536), 0);
+  const std::size_t plane = 8 * 6;
+  const IMAGE_CONTEXT* c = rgb.ctx();
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const std::size_t at = static_cast<std::size_t>(5 - y) * 8 + x;  // rows run bottom-up
+      EXPECT_EQ(c->pixels[at], 0);
+      EXPECT_EQ(c->pixels[plane + at], values[static_cast<std::size_t>(y * 8 + x)]) << x << "," << y;
+      EXPECT_EQ(c->pixels[2 * plane + at], 0);
+    }
+  }
+}
+
 TEST_F(RasterRender, KifValueMappingPerType) {
   struct Case {
     int type, bytes;

@@ -1,0 +1,271 @@
+// Rendering a 1920 x 1080 overview of an 8-bit KIF image of 20,000 x 20,000
+// cells (strip and tiled with 1,000 x 1,000 cell tiles) into an 8-bit image
+// window, against reading the file bytes that the view needs (the visible
+// part of every file row under a window row) with plain positional reads in
+// the same run. With KRV_BENCH_SMOKE set everything is tiny. After the runs
+// the ratio of each render to its reads is printed.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gis/display/image_window.h"
+#include "gis/display/raster_render.h"
+#include "gis/raster/kif_file.h"
+#include "platform/base/file.h"
+#include "platform/messages/window.h"
+
+namespace {
+
+struct Geometry {
+  int cells;  // columns and rows
+  int tile;   // tile side
+  int width, height;  // window
+};
+
+Geometry BenchGeometry() {
+  if (std::getenv("KRV_BENCH_SMOKE")) return {200, 50, 64, 48};
+  return {20000, 1000, 1920, 1080};
+}
+
+double WarmUpSeconds() { return std::getenv("KRV_BENCH_SMOKE") ? 0.0 : 0.5; }
+
+std::string BenchPath(const char* name) {
+  const char* base = std::getenv("TMPDIR");
+  return std::string(base && *base ? base : "/tmp") + "/raster_render_bench_" + std::to_string(::getpid()) + "_" +
+         name;
+}
+
+const std::string& TiledPath() {
+  static const std::string path = BenchPath("tiled.ZRB_QIF");
+  return path;
+}
+
+const std::string& StripPath() {
+  static const std::string path = BenchPath("strip.ZRB_QIF");
+  return path;
+}
+
+std::uint8_t Sample(int col, int row) { return static_cast<std::uint8_t>((col * 7 + row * 13) & 0xFF); }
+
+// The view: the whole width of the image, pixel size chosen so that its
+// columns fit the window; the top of the image at the top of the window.
+constexpr double kXmin = 0.75;
+constexpr double kYmax = -0.75;
+double PixelSize(const Geometry& g) { return std::ceil(static_cast<double>(g.cells) / (g.width - 1) * 4) / 4; }
+
+// Main header and channel block of a one-channel 8-bit file at cell size 1
+// (origin 0, so row r lies at map y -r), valid range 1..255.
+void WriteHeaders(plat::File& f, const Geometry& g, bool tiled) {
+  KIF_HEAD h;
+  std::memset(&h, 0, sizeof h);
+  std::memcpy(h.banner, kif::kBanner, sizeof kif::kBanner);
+  std::memcpy(h.version, kif::kVersion, sizeof kif::kVersion);
+  std::memcpy(h.cpu, kif::kCpu, sizeof kif::kCpu);
+  h.first_col = 1, h.last_col = g.cells, h.first_row = 1, h.last_row = g.cells;
+  h.n_channels = 1, h.data_type = 1, h.bytes_per_sample = 1;
+  h.cell_x = 1, h.cell_y = 1, h.coord_kind = 2;
+  h.data_offset = static_cast<std::int32_t>(kif::DataOffset(1));
+  h.line_bytes = tiled ? 0 : g.cells;
+  h.chan_offset = kif::kChanOffset, h.chan_size = kif::kChanSize;
+  h.comment_offset = kif::kCommentOffset, h.georec_offset = kif::kGeoRecOffset;
+  h.reserved_offset = kif::kReservedOffset;
+  auto block = std::make_unique<KIF_CHAN_BLOCK>();
+  std::memset(block.get(), 0, sizeof *block);
+  block->head.data_type = 1, block->head.bytes_per_sample = 1;
+  block->head.valid_min = 1, block->head.valid_max = 255;
+  if (f.writeAt(0, &h, sizeof h) != plat::FileStatus::Ok ||
+      f.writeAt(kif::kChanOffset, block.get(), sizeof *block) != plat::FileStatus::Ok) {
+    throw std::runtime_error("cannot write the headers");
+  }
+}
+
+void Write(plat::File& f, std::int64_t at, const void* data, std::size_t n) {
+  if (f.writeAt(static_cast<std::uint64_t>(at), data, n) != plat::FileStatus::Ok) {
+    throw std::runtime_error("cannot write the samples");
+  }
+}
+
+// Tiles in row-major order, each a 108-byte record head and its rows.
+void MakeTiledFile(const Geometry& g) {
+  plat::File f(TiledPath(), plat::OpenMode::CreateTruncate, 0644);
+  if (!f) throw std::runtime_error("cannot create " + TiledPath());
+  WriteHeaders(f, g, true);
+  const std::int64_t size = kif::kTileHeadBytes + std::int64_t{g.tile} * g.tile;
+  std::vector<std::uint8_t> rec(static_cast<std::size_t>(size));
+  std::int64_t at = kif::DataOffset(1);
+  for (int tr = 0; tr < g.cells / g.tile; ++tr) {
+    for (int tc = 0; tc < g.cells / g.tile; ++tc) {
+      KIF_TILE_HEAD t;
+      std::memset(&t, 0, sizeof t);
+      t.first_col = 1 + tc * g.tile, t.last_col = (tc + 1) * g.tile;
+      t.first_row = 1 + tr * g.tile, t.last_row = (tr + 1) * g.tile;
+      t.line_bytes = g.tile;
+      t.size = static_cast<std::int32_t>(size);
+      t.next = static_cast<std::int32_t>(at + size);
+      t.prev = at == kif::DataOffset(1) ? 0 : static_cast<std::int32_t>(at - size);
+      std::memcpy(rec.data(), &t, sizeof t);
+      for (int r = 0; r < g.tile; ++r)
+        for (int c = 0; c < g.tile; ++c)
+          rec[static_cast<std::size_t>(kif::kTileHeadBytes + r * g.tile + c)] = Sample(t.first_col + c, t.first_row + r);
+      Write(f, at, rec.data(), rec.size());
+      at += size;
+    }
+  }
+}
+
+void MakeStripFile(const Geometry& g) {
+  plat::File f(StripPath(), plat::OpenMode::CreateTruncate, 0644);
+  if (!f) throw std::runtime_error("cannot create " + StripPath());
+  WriteHeaders(f, g, false);
+  const int rows_per_write = std::max(1, (1 << 20) / g.cells);
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(rows_per_write) * g.cells);
+  for (int r0 = 1; r0 <= g.cells; r0 += rows_per_write) {
+    const int n = std::min(rows_per_write, g.cells - r0 + 1);
+    for (int k = 0; k < n; ++k)
+      for (int c = 1; c <= g.cells; ++c) rows[static_cast<std::size_t>(k) * g.cells + (c - 1)] = Sample(c, r0 + k);
+    Write(f, kif::DataOffset(1) + std::int64_t{r0 - 1} * g.cells, rows.data(), static_cast<std::size_t>(n) * g.cells);
+  }
+}
+
+// The file rows under the window rows of the draw area (all but the
+// window's last row), in window order.
+std::vector<int> ViewRows(const Geometry& g) {
+  std::vector<int> rows;
+  const double p = PixelSize(g);
+  for (int k = 0; k + 1 < g.height; ++k) {
+    const double y = kYmax - k * p;
+    const int r = static_cast<int>((-0.5 - y) / 1.0) + 1;
+    if (r >= 1 && r <= g.cells) rows.push_back(r);
+  }
+  return rows;
+}
+
+// Reads the bytes the view needs: the visible part of each file row under a
+// window row (all its columns), once per row; in a tiled file from each
+// tile of the row.
+void RowReads(benchmark::State& state, bool tiled) {
+  const Geometry g = BenchGeometry();
+  const std::vector<int> rows = ViewRows(g);
+  std::vector<char> buf(static_cast<std::size_t>(g.cells));
+  const std::int64_t data = kif::DataOffset(1);
+  const std::int64_t tile_size = kif::kTileHeadBytes + std::int64_t{g.tile} * g.tile;
+  const int tiles_across = g.cells / g.tile;
+  for (auto _ : state) {
+    plat::File f(tiled ? TiledPath() : StripPath(), plat::OpenMode::Read);
+    for (int r : rows) {
+      if (!tiled) {
+        f.readExactAt(static_cast<std::uint64_t>(data + std::int64_t{r - 1} * g.cells), buf.data(), buf.size());
+        continue;
+      }
+      const int tr = (r - 1) / g.tile, in = (r - 1) % g.tile;
+      for (int tc = 0; tc < tiles_across; ++tc) {
+        const std::int64_t rec = data + (std::int64_t{tr} * tiles_across + tc) * tile_size;
+        f.readExactAt(static_cast<std::uint64_t>(rec + kif::kTileHeadBytes + std::int64_t{in} * g.tile), buf.data(),
+                      static_cast<std::size_t>(g.tile));
+      }
+    }
+    benchmark::DoNotOptimize(buf.data());
+  }
+}
+
+HWND MakeWindow(const Geometry& g) {
+  static const bool registered = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RasterRenderBench";
+    return RegisterClass(&wc) != 0;
+  }();
+  if (!registered) throw std::runtime_error("cannot register the window class");
+  HWND hwnd = CreateWindow("RasterRenderBench", "", 0, 0, 0, g.width, g.height, nullptr, nullptr, nullptr, nullptr);
+  if (hwnd == nullptr || Image_Create(hwnd, 8) != 0) throw std::runtime_error("cannot create the image window");
+  return hwnd;
+}
+
+void Render(benchmark::State& state, const std::string& path) {
+  const Geometry g = BenchGeometry();
+  HWND hwnd = MakeWindow(g);
+  IMAGE_CONTEXT* ctx = Image_Get_Context(hwnd);
+  const double p = PixelSize(g);
+  ctx->view_xmin = kXmin, ctx->view_xmax = kXmin + (ctx->width - 1) * p, ctx->view_px = p;
+  ctx->view_ymax = kYmax, ctx->view_ymin = kYmax - (ctx->height - 1) * p, ctx->view_py = p;
+  std::vector<unsigned char> work(65536);
+  for (auto _ : state) {
+    if (KIF_DISP(ctx, 1, path.c_str(), 1, 0, work.data(), static_cast<int>(work.size())) != 0) {
+      state.SkipWithError("KIF_DISP failed");
+      break;
+    }
+  }
+  Image_Destroy(hwnd);
+  DestroyWindow(hwnd);
+}
+
+void BM_StripRowReads(benchmark::State& state) { RowReads(state, false); }
+void BM_StripRender(benchmark::State& state) { Render(state, StripPath()); }
+void BM_TiledRowReads(benchmark::State& state) { RowReads(state, true); }
+void BM_TiledRender(benchmark::State& state) { Render(state, TiledPath()); }
+
+BENCHMARK(BM_StripRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_StripRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_TiledRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_TiledRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+
+// Console output, plus the mean time of each benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+        seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio(const char* what, const char* render, const char* reads) const {
+    const auto a = seconds_.find(render);
+    const auto b = seconds_.find(reads);
+    if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) return;
+    std::printf("%s: render / row reads time: %.2f\n", what, a->second / b->second);
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int rc = 0;
+  try {
+    const Geometry g = BenchGeometry();
+    MakeTiledFile(g);
+    MakeStripFile(g);
+    std::printf("images of %d x %d cells, tiles of %d x %d; view of %d x %d pixels, %zu file rows\n", g.cells,
+                g.cells, g.tile, g.tile, g.width, g.height, ViewRows(g).size());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("strip", "BM_StripRender", "BM_StripRowReads");
+    reporter.PrintRatio("tiled", "BM_TiledRender", "BM_TiledRowReads");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    rc = 1;
+  }
+  ::unlink(TiledPath().c_str());
+  ::unlink(StripPath().c_str());
+  benchmark::Shutdown();
+  return rc;
+}
