@@ -3,7 +3,8 @@
 // window, against reading the file bytes that the view needs (the visible
 // part of every file row under a window row) with plain positional reads in
 // the same run. With KRV_BENCH_SMOKE set everything is tiny. After the runs
-// the ratio of each render to its reads is printed.
+// the ratio of each render to its reads is printed, with and without the
+// time that the window lines alone take (IMAGE_IO, measured in the same run).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "gis/display/image_io.h"
 #include "gis/display/image_window.h"
 #include "gis/display/raster_render.h"
 #include "gis/raster/kif_file.h"
@@ -210,11 +212,31 @@ void Render(benchmark::State& state, const std::string& path) {
   DestroyWindow(hwnd);
 }
 
+// The window lines of a render alone: one IMAGE_IO op 2 per draw-area row.
+void BM_LineWrites(benchmark::State& state) {
+  const Geometry g = BenchGeometry();
+  HWND hwnd = MakeWindow(g);
+  IMAGE_CONTEXT* ctx = Image_Get_Context(hwnd);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(g.width));
+  for (auto _ : state) {
+    for (int y = 0; y + 1 < g.height; ++y) {
+      for (int x = 0; x < g.width; ++x) line[static_cast<std::size_t>(x)] = Sample(x, y) | 1;
+      if (IMAGE_IO(ctx, IMAGE_IO_WRITE, 0, y, 0, g.width, line.data()) != g.width) {
+        state.SkipWithError("IMAGE_IO failed");
+        break;
+      }
+    }
+  }
+  Image_Destroy(hwnd);
+  DestroyWindow(hwnd);
+}
+
 void BM_StripRowReads(benchmark::State& state) { RowReads(state, false); }
 void BM_StripRender(benchmark::State& state) { Render(state, StripPath()); }
 void BM_TiledRowReads(benchmark::State& state) { RowReads(state, true); }
 void BM_TiledRender(benchmark::State& state) { Render(state, TiledPath()); }
 
+BENCHMARK(BM_LineWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_StripRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_StripRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_TiledRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
@@ -231,11 +253,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     ConsoleReporter::ReportRuns(runs);
   }
+  // The render against the reads, and the render without its window lines
+  // (the time of the same lines written alone) against the reads.
   void PrintRatio(const char* what, const char* render, const char* reads) const {
     const auto a = seconds_.find(render);
     const auto b = seconds_.find(reads);
+    const auto l = seconds_.find("BM_LineWrites");
     if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) return;
-    std::printf("%s: render / row reads time: %.2f\n", what, a->second / b->second);
+    std::printf("%s: render / row reads time: %.2f", what, a->second / b->second);
+    if (l != seconds_.end()) std::printf("; without the line writes: %.2f", (a->second - l->second) / b->second);
+    std::printf("\n");
   }
 
  private:
