@@ -13,9 +13,13 @@
 #include <limits>
 #include <memory>
 
+#include "gis/raster/kif_access.h"
+#include "mosaic/navigation.h"
 #include "mosaic/ping_batch.h"
 #include "mosaic/tests/run_test_support.h"
 #include "platform/base/msgbox.h"
+#include "platform/messages/sync_event.h"
+#include "platform/messages/window.h"
 
 namespace {
 
@@ -254,6 +258,80 @@ TEST_F(PaintTest, TilesGrowOverTheirBatchesUntilLargerThanTheSwathSquared) {
   EXPECT_EQ(le::i32(g.data(), 40), Row(kY + 400));
   EXPECT_EQ(le::i32(g.data(), 44), Row(kY));
   OpenMosaicOutputHandle(1, nullptr, &next.paint_file);
+
+  // The raster library reads every tile through the chain.
+  C_KIF kif;
+  ASSERT_EQ(kif.Open(path_.c_str(), 1, 0, nullptr), 0);
+  char line[401];
+  for (double y : {kY, kY + 100, kY + 200, kY + 250, kY + 400}) {
+    std::memset(line, 0, sizeof line);
+    ASSERT_EQ(kif.GetLine(Col(kX - 100), Row(y), line, 401), 0) << y;
+    for (char v : line) ASSERT_EQ(static_cast<std::uint8_t>(v), 77) << y;
+  }
+  ASSERT_EQ(kif.GetLine(Col(kX - 100), Row(kY + 25), line, 401), 0);
+  for (char v : line) ASSERT_EQ(v, 0);
+}
+
+// The painter's window of the pipeline test.
+MosaicRun* g_run = nullptr;
+LRESULT PipelinePainter(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != kMsgMosaicPaint) return DefWindowProc(h, m, w, l);
+  double x0, x1, y0, y1;
+  PaintBatch(&g_run->context, &g_run->setup, &g_run->painter, &x0, &x1, &y0, &y1);
+  return 0;
+}
+
+TEST_F(PaintTest, PingRecordsArePaintedPortSideLeftOfTheHeadingFarEndFirst) {
+  IdentityConversion conversion;
+  auto run = std::make_unique<MosaicRun>();
+  run->setup = *setup_;
+  run->painter.paint_file = painter_.paint_file;
+  run->painter.header_image = painter_.header_image;
+  ASSERT_EQ(ResetMosaicContext(run.get()), 0);
+  MosaicContext& ctx = run->context;
+  const XVF_FILE_HEADER header = AsFileHeader(XvfFileHeader(0, {{1, 1, 100}, {2, 1, 100}}));
+  ASSERT_EQ(ParseXvfFileHeader(&header, &ctx, &run->setup), 0);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &PipelinePainter;
+  wc.lpszClassName = "MosaicPipelinePainter";
+  RegisterClass(&wc);
+  HWND window = CreateWindow("MosaicPipelinePainter", "GEOWINDOW", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  g_run = run.get();
+
+  // 100 samples over 25 m a side: 0.25 m, half a cell. Port samples run
+  // from the far end to the nadir.
+  for (int k = 0; k < 3; ++k) {
+    Ping p;
+    p.sensor_x = kX;
+    p.sensor_y = kY + 0.5 * k;
+    p.heading = 360;  // north; 0 would mean no heading
+    p.chans = TwoChannels(100, 0, 25);
+    for (int i = 0; i < 100; ++i) {
+      p.chans[0].samples[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(1 + i);
+      p.chans[1].samples[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(101 + i);
+    }
+    const Bytes rec = p.Write();
+    const std::uint8_t *port = nullptr, *stbd = nullptr;
+    ASSERT_EQ(NavigatePingDirect(&header, rec.data(), &ctx, nullptr, &run->setup, &port, &stbd), 0);
+    ASSERT_EQ(AllocPingBuffers(&ctx, &run->setup), 0);
+    AddPingToBatch(&ctx, nullptr, &run->setup, port, stbd);
+  }
+  ctx.batch_state = kBatchFlush;
+  FlushBatch(window, &ctx, nullptr, &run->setup, nullptr, nullptr);
+  EXPECT_EQ(ctx.paint_result, 0);
+  DestroyWindow(window);
+  CloseHandle(ctx.event);
+
+  C_KIF kif;
+  ASSERT_EQ(kif.Open(path_.c_str(), 1, 0, nullptr), 0);
+  unsigned char line[101];
+  ASSERT_EQ(kif.GetLine(Col(kX - 25), Row(kY + 0.5), reinterpret_cast<char*>(line), 101), 0);
+  // The footprint reaches (n - 1) / 2 pixels either side of the nadir
+  // sample, so the outermost starboard sample falls beyond the window.
+  for (int c = 0; c < 99; ++c) EXPECT_LT(line[c], line[c + 1]) << c;
+  EXPECT_EQ(line[100], 0);
+  EXPECT_LE(line[49], 100);
+  EXPECT_GE(line[51], 101);
 }
 
 TEST_F(PaintTest, WriteFailuresAreReportedAndKeptAsTheRunsResult) {
