@@ -8,9 +8,11 @@
 #include <limits>
 
 #include "geodesy/geo_rec.h"
+#include "geodesy/llne_library.h"
 #include "geodesy/projection.h"
 #include "platform/base/le.h"
 #include "platform/base/msgbox.h"
+#include "platform/base/strtable.h"
 
 namespace {
 
@@ -69,6 +71,21 @@ TEST(LlNeData, FailedSetUpShowsTheBoxAndReturnsOne) {
     EXPECT_EQ(calls[0].caption, "LL_NE_DATA Error");
     EXPECT_EQ(calls[0].flags, MB_OK | MB_ICONSTOP);
     EXPECT_TRUE(AllBytes(inv, 0)) << "the inverse set-up does not run after the forward one failed";
+  }
+}
+
+TEST(LlNeData, ErrorTextsOfTheLibrary) {
+  // The caption and the text of every set-up result, including those of the
+  // zone, datum and aspect tests that no family built so far can reach.
+  struct Text {
+    UINT id;
+    const char* text;
+  } const texts[] = {{8014, "LL_NE_DATA Error"},    {8015, "Invalid Projection Code"}, {8016, "Invalid Ellipse Code"},
+                     {8017, "Invalid Zone Number"}, {8018, "Invalid Datum Code"},      {8019, "Invalid Aspect Code"}};
+  for (const Text& t : texts) {
+    char buf[64];
+    EXPECT_GT(LoadString(LLNE_Instance(), t.id, buf, sizeof buf), 0) << t.id;
+    EXPECT_STREQ(buf, t.text) << t.id;
   }
 }
 
