@@ -328,3 +328,38 @@ TEST_F(NavigationTest, ARecordingWithoutTimesGetsMadeUpTimesInTheStoredCopyOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilteredNavigation, TheKalmanLibrarySmoothsASteadyLineOntoItself) {
+  IdentityConversion conversion;
+  auto setup = MakeSetup(0.5f);
+  auto ctx = std::make_unique<MosaicContext>();
+  const XVF_FILE_HEADER header = AsFileHeader(XvfFileHeader(0, {{1, 1, 100}, {2, 1, 100}}));
+  ResetNavigation(ctx.get(), 1);
+  ASSERT_EQ(ctx->nav.filter_active, 1);
+  int positioned = 0;
+  // East at 2 m/s, a fix every second.
+  for (int k = 0; k < 12; ++k) {
+    Ping p;
+    p.status = 0;
+    p.sensor_x = 1000 + 2.0 * k;
+    p.sensor_y = 2000;
+    p.time_tag = p.nav_fix_ms = 1000 + 1000u * static_cast<std::uint32_t>(k);
+    p.chans = TwoChannels(100, 50);
+    const Bytes rec = p.Write();
+    ASSERT_EQ(FilterNavigation(&header, rec.data(), ctx.get(), setup.get()), 0) << k;
+    const std::uint8_t *port = nullptr, *stbd = nullptr;
+    if (NavigatePingFiltered(&header, ctx.get(), nullptr, setup.get(), &port, &stbd) != 0) continue;
+    ++positioned;
+    EXPECT_NEAR(+ctx->entry.y, 2000, 0.5) << k;
+    EXPECT_NEAR(+ctx->entry.heading, 90, 5) << k;
+    EXPECT_GE(+ctx->entry.x, 999.5);
+    EXPECT_LE(+ctx->entry.x, 1000 + 2.0 * k + 0.5);
+  }
+  EXPECT_EQ(ctx->nav.fix_count, 5);
+  EXPECT_EQ(positioned, 11);
+  ResetNavigation(ctx.get(), 0);
+}
+
+}  // namespace
