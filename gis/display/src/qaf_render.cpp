@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -17,6 +18,7 @@
 #include "gis/core/progress.h"
 #include "gis/display/image_io.h"
 #include "gis/display/src/raster_values.h"
+#include "gis/raster/kif_file.h"
 #include "gis/raster/qaf_file.h"
 #include "gis/raster/src/kif_io.h"
 
@@ -82,11 +84,13 @@ KRV_API int QAF_DISP(IMAGE_CONTEXT* ctx, int planes, const char* path, int chann
     cmax = std::max(cmax, c);
   }
   if (cmax == 0) return 0;
+  // Entries into the segment live in the 32-bit column map.
+  if ((cmax - cmin + 1) * h.n_channels > std::numeric_limits<std::int32_t>::max()) return kErrAppIo;
 
   // The row segment cmin..cmax and the entries into it.
   const std::int64_t cell_bytes = std::int64_t{h.n_channels} * bps;
   const std::int64_t seg_bytes = (cmax - cmin + 1) * cell_bytes;
-  const std::int64_t seg_start = (cmin - 1) * cell_bytes;
+  const std::int64_t seg_start = kif::Saturate(kif::Wide{cmin - 1} * cell_bytes);
   for (int j = 0; j < width; ++j) {
     if (colmap[j] != 0) colmap[j] = static_cast<std::int32_t>((colmap[j] - cmin) * h.n_channels + channel);
   }
@@ -108,7 +112,7 @@ KRV_API int QAF_DISP(IMAGE_CONTEXT* ctx, int planes, const char* path, int chann
     if (y < e.bottom) break;
     const std::int64_t r = static_cast<std::int64_t>((e.top - y) / grid.cell_y);
     if (r > last_r) break;
-    const std::int64_t row_at = std::int64_t{h.data_offset} + r * h.line_bytes + seg_start;
+    const std::int64_t row_at = kif::Saturate(kif::Wide{h.data_offset} + kif::Wide{r} * h.line_bytes + seg_start);
     if (whole_rows) {
       if (r != prev_r) {
         if (ReadAt(file, row_at, work + bps, static_cast<std::size_t>(seg_bytes)) != 0) return kErrAppIo;

@@ -127,6 +127,9 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
   }
   // Columns: the tile column under each window column.
   const std::int64_t ncols = t.last_col - t.first_col + 1;
+  const std::int64_t nrows = t.last_row - t.first_row + 1;
+  // Column indices live in the 32-bit column map.
+  if (ncols > std::numeric_limits<std::int32_t>::max()) return kErrImageIo;
   std::int64_t cmin = ncols, cmax = -1;
   int jfirst = -1, jlast = -1;
   std::int32_t* colmap = out.colmap.get();
@@ -151,7 +154,6 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
   const std::int64_t seg_start = cmin * stride;
 
   // Rows, top to bottom.
-  const std::int64_t nrows = t.last_row - t.first_row + 1;
   std::int64_t prev_r = -1;
   int prev_k = -2;
   for (int k = 0; k < out.rows; ++k) {
@@ -166,7 +168,7 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
     if (r == prev_r && prev_k == k - 1) {
       std::memcpy(row + jfirst, out.Row(prev_k) + jfirst, static_cast<std::size_t>(jlast - jfirst + 1));
     } else {
-      const std::int64_t line = t.first_line + r * t.row_step + seg_start;
+      const std::int64_t line = kif::Saturate(kif::Wide{t.first_line} + kif::Wide{r} * t.row_step + seg_start);
       int j = jfirst;
       for (std::int64_t p = 0; p < seg_bytes; p += work.capacity) {
         if (p > 0) {
@@ -199,7 +201,7 @@ int TileOfRecord(const Source& s, std::int64_t pos, const KIF_TILE_HEAD& th, Til
   const std::int64_t cols = std::int64_t{th.last_col} - th.first_col + 1;
   const std::int64_t rows = std::int64_t{th.last_row} - th.first_row + 1;
   if (cols < 1 || rows < 1 || th.line_bytes < cols * s.stride ||
-      kif::kTileHeadBytes + rows * h.n_channels * std::int64_t{th.line_bytes} > th.size) {
+      kif::kTileHeadBytes + kif::Wide{rows} * h.n_channels * th.line_bytes > th.size) {
     return kErrImageIo;
   }
   t = Tile{th.first_col, th.last_col, th.first_row, th.last_row,

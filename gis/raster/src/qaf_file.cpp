@@ -191,9 +191,10 @@ int C_QAF::GetLine(int col, int row, float* buf, int count, int raw) {
     return kErrBadParam;
   }
   const std::int64_t cell = std::int64_t{channels} * bps;
-  const std::int64_t bytes = cell * count;
-  const std::int64_t at = std::int64_t{head_.data_offset} + std::int64_t{row - head_.first_row} * head_.line_bytes +
-                          std::int64_t{col - head_.first_col} * cell;
+  const kif::Wide bytes = kif::Wide{cell} * count;
+  if (bytes > std::numeric_limits<std::int32_t>::max()) return kErrNoMemory;
+  const std::int64_t at = kif::Saturate(kif::Wide{head_.data_offset} + (kif::Wide{row} - head_.first_row) * head_.line_bytes +
+                                        (kif::Wide{col} - head_.first_col) * cell);
   // The caller's buffer holds only what it asked for, so the cells are read
   // through the object's own buffer.
   try {
