@@ -28,7 +28,9 @@ LLNE_API int ATS_2_LL(double azimuth, double tilt, double slant_range, const dou
   int code = rec->datum_code;
   if (code == 101) code = 3;
   if (code == 102 || code == 147) code = 47;
-  const int row = llne::DatumRow(code);
+  // Only the rows of codes 1 to 60 serve here: any other code, 61 to 64
+  // among them, places the target on the WGS 84 ellipsoid.
+  const int row = code >= 1 && code <= 60 ? code : 47;
   double a = Datum_Params.a[row];
   double b = Datum_Params.b[row];
   if (code == 20) {

@@ -110,6 +110,23 @@ TEST(AtsToLl, OnTheRecordsOwnEllipsoid) {
   EXPECT_NEAR(out[2], std::hypot(6371000.0, 1000.0) - 6371000.0, 1e-6);
 }
 
+TEST(AtsToLl, CodesBeyondSixtyUseTheWgs84Ellipsoid) {
+  // Datum 61 has its own (Bessel) row for conversions, but a target is
+  // placed on WGS 84 for it, exactly as for datum 47; datum 60 keeps its own.
+  const double origin[3] = {10, 55, -20};
+  auto place = [&](int datum, double out[3]) {
+    Record r(500);
+    r.rec.datum_code = datum;
+    ASSERT_EQ(r.Place(30, 60, 500, origin, out), 0);
+  };
+  double wgs[3], rikets[3], indian[3];
+  place(47, wgs);
+  place(61, rikets);
+  place(60, indian);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rikets[i], wgs[i]) << i;
+  EXPECT_NE(indian[1], wgs[1]);
+}
+
 TEST(AtsToLl, OriginOutOfRange) {
   Record geo(500);
   const double nan = std::numeric_limits<double>::quiet_NaN();
