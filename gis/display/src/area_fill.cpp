@@ -303,13 +303,13 @@ int OpenSetFiles(const IMAGE_CONTEXT* ctx, const VEC_NAME* names, OpenFile& obje
   return vertices.get() < 0 ? vertices.get() : 0;
 }
 
-// Legend fill code of a swatch index; -1 for none.
+// Fill code of a legend index (from 42 on, mostly codes that name no fill).
 int LegendCode(unsigned index) {
   if (index <= 7) return static_cast<int>(index);
   if (index <= 13) return static_cast<int>(index) + 3;
   if (index <= 31) return static_cast<int>(index) + 6;
   if (index <= 41) return static_cast<int>(index) + 8;
-  return index > 0x7FFFFFF0u ? -1 : static_cast<int>(index) + 6;
+  return static_cast<int>(std::min(index, 0x7FFFFFF0u)) + 6;
 }
 
 }  // namespace
@@ -330,6 +330,7 @@ KRV_API int VO_Fill2(IMAGE_CONTEXT* ctx, VEC_NAME* names, int colour, int style,
   VEC_HEAD head;
   const int r = OpenSetFiles(ctx, names, objects, vertices, head);
   if (r != 0) return r;
+  ReadAhead ahead(objects.get(), vertices.get());
   ObjectRecord rec;
   const int f = FindObject(ctx, objects.get(), head, id, &rec);
   if (f != 0) return f;
@@ -345,6 +346,7 @@ KRV_API int VOB_Fill(IMAGE_CONTEXT* ctx, VEC_NAME* names, int style, int colour,
   int r = OpenSetFiles(ctx, names, objects, vertices, head);
   if (r != 0) return r;
   const int ofd = objects.get();
+  ReadAhead ahead(ofd, vertices.get());
   std::vector<std::int32_t> islands;
   ObjectRecord rec;
   try {

@@ -17,6 +17,7 @@
 #include "gis/vector/src/vec_io.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 
 namespace {
@@ -161,7 +162,14 @@ int LabelCall::Draw(VL_HEAD& lab, const char* text, int colour, bool numeric, bo
   if ((lab.flags & LABEL_ARC) != 0) {
     DropFont();
     if (lab.x == lab.cx && lab.y == lab.cy) return krv::kErrBadParam;
-    return IMAGE_TEXT(ctx_, &lab, text);
+    const int r = IMAGE_TEXT(ctx_, &lab, text);
+    // The primitive lifts the clip rectangle off the bitmap when it is done.
+    if (Dc(1) != nullptr) {
+      HRGN clip = CreateRectRgn(ctx_->clip_x0, ctx_->clip_y0, AddPixels(ctx_->clip_x1, 1), AddPixels(ctx_->clip_y1, 1));
+      SelectClipRgn(Dc(1), clip);
+      DeleteObject(clip);
+    }
+    return r;
   }
   for (int k = 0; k < 2; ++k)
     if (Dc(k) != nullptr && (k == 0 || to_cache)) SetTextColor(Dc(k), static_cast<COLORREF>(colour) & 0xFFFFFF);
@@ -285,7 +293,7 @@ struct LabelRecord {
 // and the text length and size are usable. 0 or -52.
 int ReadLabel(const IMAGE_CONTEXT* ctx, int fd, std::int64_t at, LabelRecord& out) {
   out.head = VL_HEAD{};
-  if (!vec::ReadAt(fd, at, &out.head, vec::kLabelHeadBytes)) return krv::kErrLabelIo;
+  if (ReadBytesAt(fd, at, &out.head, vec::kLabelHeadBytes) != 0) return krv::kErrLabelIo;
   const VL_HEAD& h = out.head;
   out.in_view = HasView(ctx) && h.x >= ctx->view_xmin && h.x <= ctx->view_xmax && h.y >= ctx->view_ymin &&
                 h.y <= ctx->view_ymax;
@@ -294,8 +302,7 @@ int ReadLabel(const IMAGE_CONTEXT* ctx, int fd, std::int64_t at, LabelRecord& ou
   out.sized = h.height > 0;
   out.text[0] = '\0';
   if (!out.in_view || !out.has_text || !out.sized) return 0;
-  if (!vec::ReadAt(fd, at + vec::kLabelHeadBytes, out.text, static_cast<std::size_t>(h.text)))
-    return krv::kErrLabelIo;
+  if (ReadBytesAt(fd, at + vec::kLabelHeadBytes, out.text, h.text) != 0) return krv::kErrLabelIo;
   out.text[h.text] = '\0';
   if (out.text[0] == '\0') out.has_text = false;
   return 0;
@@ -323,6 +330,7 @@ KRV_API int VLB_DISP(IMAGE_CONTEXT* ctx, const char* labelPath, int colour) {
   LabelFile labels;
   const int r = labels.Open(labelPath);
   if (r != 0) return r;
+  ReadAhead ahead(labels.file.get());
   LabelRecord lab;
   return WalkRecords(ctx, labels.head, 4, vec::kLabelHeadBytes, krv::kErrLabelIo, labels.file.get(),
                      [&](std::int32_t at) {
@@ -343,6 +351,7 @@ KRV_API int VO_LABL(IMAGE_CONTEXT* ctx, int colour, VEC_NAME* names, int id) {
   VEC_HEAD head;
   OpenFile objects(OpenVectorFile(names->objectPath, VecKind::kObjects, &head));
   if (objects.get() < 0) return objects.get();
+  ReadAhead ahead(objects.get());
   ObjectRecord rec;
   bool found = false;
   int r = WalkRecords(ctx, head, 4, vec::kObjectHeadBytes, krv::kErrObjectIo, objects.get(), [&](std::int32_t at) {
@@ -386,6 +395,7 @@ KRV_API int VL_DRAW(IMAGE_CONTEXT* ctx, int colour, const char* labelPath, int n
   LabelFile labels;
   const int r = labels.Open(labelPath);
   if (r != 0) return r;
+  ReadAhead ahead(labels.file.get());
   int seen = 0;
   std::int32_t found = -1;
   const int w = WalkRecords(ctx, labels.head, 4, vec::kLabelHeadBytes, krv::kErrLabelIo, labels.file.get(),

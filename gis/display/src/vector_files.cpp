@@ -1,7 +1,12 @@
 // Reading vector sets for the renderers.
 #include "gis/display/src/vector_files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "gis/core/err_code.h"
@@ -29,9 +34,66 @@ bool MeetsView(const IMAGE_CONTEXT* ctx, double xmin, double xmax, double ymin, 
 
 bool HasView(const IMAGE_CONTEXT* ctx) { return ctx->view_px > 0 && ctx->view_py > 0; }
 
+namespace {
+
+constexpr std::int64_t kReadAheadBytes = 64 * 1024;
+thread_local ReadAhead* active_read_ahead = nullptr;
+
+// Positioned read of up to n bytes; the count read (short at the end of the
+// file), or -1.
+std::int64_t ReadUpTo(int fd, std::int64_t at, unsigned char* p, std::int64_t n) {
+  std::int64_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, p + done, static_cast<std::size_t>(n - done), static_cast<off_t>(at + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(int fd1, int fd2, int fd3) : outer_(active_read_ahead) {
+  const int fds[3] = {fd1, fd2, fd3};
+  for (int i = 0; i < 3; ++i) {
+    if (fds[i] < 0) continue;
+    blocks_[i].bytes = new (std::nothrow) unsigned char[kReadAheadBytes];
+    if (blocks_[i].bytes != nullptr) blocks_[i].fd = fds[i];
+  }
+  active_read_ahead = this;
+}
+
+ReadAhead::~ReadAhead() {
+  for (Block& b : blocks_) delete[] b.bytes;
+  active_read_ahead = outer_;
+}
+
+bool ReadAhead::Read(int fd, std::int64_t at, void* out, std::int64_t n, int* result) {
+  for (Block& b : blocks_) {
+    if (b.fd != fd || fd < 0) continue;
+    if (n > kReadAheadBytes) return false;
+    if (at < b.start || at + n > b.start + b.length) {
+      const std::int64_t got = ReadUpTo(fd, at, b.bytes, kReadAheadBytes);
+      b.start = at;
+      b.length = got < 0 ? 0 : got;
+    }
+    *result = at >= b.start && at + n <= b.start + b.length ? 0 : -1;
+    if (*result == 0) std::memcpy(out, b.bytes + (at - b.start), static_cast<std::size_t>(n));
+    return true;
+  }
+  return outer_ != nullptr && outer_->Read(fd, at, out, n, result);
+}
+
 int ReadBytesAt(int fd, std::int64_t at, void* out, std::int64_t n) {
-  if (n < 0 || !vec::ReadAt(fd, at, out, static_cast<std::size_t>(n))) return -1;
-  return 0;
+  // Positioned reads: one call each, and the descriptor's position (which
+  // a caller holding the files may rely on) stays where it was.
+  auto* p = static_cast<unsigned char*>(out);
+  if (fd < 0 || at < 0 || n < 0) return -1;
+  int cached = 0;
+  if (active_read_ahead != nullptr && active_read_ahead->Read(fd, at, out, n, &cached)) return cached;
+  return ReadUpTo(fd, at, p, n) == n ? 0 : -1;
 }
 
 int PollStop(IMAGE_CONTEXT* ctx) { return STOPIT(ctx); }
@@ -41,14 +103,13 @@ int ObjectRecord::Read(int fd, std::int32_t offset) {
   offset_ = offset;
   islands_ = -1;
   have_ = 0;
-  if (offset < 0 || !vec::ReadAt(fd, offset, &head_, sizeof head_)) return kErrObjectIo;
+  if (ReadBytesAt(fd, offset, &head_, sizeof head_) != 0) return kErrObjectIo;
   // The references of most records fit the block; read them with the head's
   // neighbours in one go when the record says they are there.
   const std::int64_t rest = static_cast<std::int64_t>(head_.length) - static_cast<std::int64_t>(sizeof head_);
   if (rest > 0) {
     const std::int64_t want = rest < static_cast<std::int64_t>(sizeof block_) ? rest : sizeof block_;
-    if (vec::ReadAt(fd, offset + static_cast<std::int64_t>(sizeof head_), block_, static_cast<std::size_t>(want)))
-      have_ = want;
+    if (ReadBytesAt(fd, offset + static_cast<std::int64_t>(sizeof head_), block_, want) == 0) have_ = want;
   }
   return 0;
 }
@@ -58,7 +119,7 @@ int ObjectRecord::Int32At(std::int64_t rel, std::int32_t* out) {
     std::memcpy(out, block_ + rel, 4);
     return 0;
   }
-  if (!vec::ReadAt(fd_, offset_ + static_cast<std::int64_t>(sizeof head_) + rel, out, 4)) return kErrObjectIo;
+  if (ReadBytesAt(fd_, offset_ + static_cast<std::int64_t>(sizeof head_) + rel, out, 4) != 0) return kErrObjectIo;
   return 0;
 }
 
@@ -149,7 +210,7 @@ void PointReader::Point(std::int64_t i, double* x, double* y) const {
 }
 
 int ReadVertexHead(int fd, std::int32_t offset, VV_HEAD* head, std::int64_t* points) {
-  if (offset < 0 || !vec::ReadAt(fd, offset, head, sizeof *head)) return kErrVertexIo;
+  if (ReadBytesAt(fd, offset, head, sizeof *head) != 0) return kErrVertexIo;
   std::int64_t bytes = static_cast<std::int64_t>(head->length) - vec::kVertexHeadBytes;
   if (head->state == 2 && head->caller > 0 && head->extra > 0) bytes -= head->extra;
   *points = bytes > 0 ? bytes / 16 : 0;

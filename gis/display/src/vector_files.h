@@ -84,7 +84,8 @@ int FindObject(IMAGE_CONTEXT* ctx, int fd, const VEC_HEAD& h, std::int32_t id, O
 class PointReader {
  public:
   PointReader(void* buf, unsigned size);
-  // Points per piece: the size rounded down to whole points, less one.
+  // Points per piece: the size from the buffer's first 8-byte boundary
+  // rounded down to whole points, less one.
   std::int64_t capacity() const { return capacity_; }
   // Reads the n points starting at file offset `at` piece by piece and
   // calls fn(count) for each piece (its points through Point); with
@@ -110,6 +111,30 @@ class PointReader {
 // length - 48, less the extra caller bytes of a state-2 record. 0 with the
 // head and the count, or -42.
 int ReadVertexHead(int fd, std::int32_t offset, VV_HEAD* head, std::int64_t* points);
+
+// Reads ahead in the files of one renderer call: while the object lives,
+// reads of these descriptors on this thread go through a block kept per
+// file, so that the small records of a file walk cost few system calls.
+// Nothing is kept beyond the object (other writers may change the files
+// between calls).
+class ReadAhead {
+ public:
+  ReadAhead(int fd1, int fd2 = -1, int fd3 = -1);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  // Reads through the block of fd; false when fd has none here.
+  bool Read(int fd, std::int64_t at, void* out, std::int64_t n, int* result);
+
+ private:
+  struct Block {
+    int fd = -1;
+    std::int64_t start = 0, length = 0;
+    unsigned char* bytes = nullptr;
+  };
+  Block blocks_[3];
+  ReadAhead* outer_;
+};
 
 // ---- templates ----
 

@@ -220,6 +220,8 @@ int DrawObject(IMAGE_CONTEXT* ctx, ObjectRecord& rec, int vfd, int colour, int s
   }
 }
 
+bool NoWindow(const IMAGE_CONTEXT* ctx) { return ctx == nullptr || ctx->hwnd == nullptr; }
+
 // A single object: a deleted one draws nothing, one outside the view gives 1.
 int DrawOneObject(IMAGE_CONTEXT* ctx, ObjectRecord& rec, int vfd, int colour, int style, double width, int symbol,
                   Caller caller, void* buf, unsigned size) {
@@ -238,7 +240,7 @@ struct OpenSet {
 
   // The window and view checks of a set renderer, then Open.
   int Start(const IMAGE_CONTEXT* ctx, const VEC_NAME* names) {
-    if (ctx == nullptr || ctx->hwnd == nullptr) return krv::kErrBadWindow;
+    if (NoWindow(ctx)) return krv::kErrBadWindow;
     return HasView(ctx) ? Open(ctx, names) : 1;
   }
 
@@ -252,8 +254,6 @@ struct OpenSet {
     return vertices.get() < 0 ? vertices.get() : 0;
   }
 };
-
-bool NoWindow(const IMAGE_CONTEXT* ctx) { return ctx == nullptr || ctx->hwnd == nullptr; }
 
 // Pixel of a map point on a string that the arc tool hands back.
 void ArcPixel(const IMAGE_CONTEXT* c, double x, double y, int out[2]) {
@@ -270,6 +270,7 @@ KRV_API int VO_DISP(IMAGE_CONTEXT* ctx, VEC_NAME* names, int colour, int style, 
   OpenSet set;
   const int r = set.Start(ctx, names);
   if (r != 0) return r;
+  ReadAhead ahead(set.objects.get(), set.vertices.get());
   ObjectRecord rec;
   const int f = FindObject(ctx, set.objects.get(), set.head, id, &rec);
   if (f != 0) return f;
@@ -291,6 +292,7 @@ KRV_API int VOB_DISP(IMAGE_CONTEXT* ctx, VEC_NAME* names, int colour, int style,
   OpenSet set;
   const int r = set.Start(ctx, names);
   if (r != 0) return r;
+  ReadAhead ahead(set.objects.get(), set.vertices.get());
   PointReader reader(buf, size);
   ObjectRecord rec;
   return WalkRecords(ctx, set.head, 4, vec::kObjectHeadBytes, krv::kErrObjectIo, set.objects.get(),
@@ -321,6 +323,7 @@ KRV_API int VOL_DISP(IMAGE_CONTEXT* ctx, VEC_NAME* names, const char* listPath, 
   set.vertices.reset(OpenVectorFile(names->vertexPath, VecKind::kVertices, &vh));
   if (set.vertices.get() < 0) return set.vertices.get();
   const unsigned bytes = size > 0 ? static_cast<unsigned>(size) : 0;
+  ReadAhead ahead(set.objects.get(), set.vertices.get());
   int stop = STOPIT(ctx);
   if (stop != 0) return stop;
   for (;;) {
@@ -378,6 +381,7 @@ KRV_API int VV_DRAW(IMAGE_CONTEXT* ctx, int colour, const char* vertexPath, void
   const double gx1 = c->view_xmin + (8100.0 - c->area_x0) * c->view_px;
   const double gy0 = c->view_ymin - (8100.0 - c->area_y0) * c->view_py;
   const double gy1 = c->view_ymin + (8100.0 - c->area_y0) * c->view_py;
+  ReadAhead ahead(file.get());
   PointReader reader(buf, size);
   Pen pen{ctx, colour, kSolidPen, 0, 0, Caller::kSet, &reader};
   return WalkRecords(ctx, head, 0, vec::kVertexHeadBytes, krv::kErrVertexIo, file.get(), [&](std::int32_t at) {
