@@ -4,4 +4,5 @@ list(APPEND display_sources
   src/layer_render.cpp
   src/paint.cpp)
 list(APPEND display_test_sources
-  tests/paint_test.cpp)
+  tests/paint_test.cpp
+  tests/end_to_end_test.cpp)
