@@ -395,6 +395,7 @@ KRV_API int VL_DRAW(IMAGE_CONTEXT* ctx, int colour, const char* labelPath, int n
   LabelFile labels;
   const int r = labels.Open(labelPath);
   if (r != 0) return r;
+  if (number < 1) return krv::kErrBadParam;
   ReadAhead ahead(labels.file.get());
   int seen = 0;
   std::int32_t found = -1;

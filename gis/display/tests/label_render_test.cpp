@@ -129,6 +129,10 @@ TEST_F(LabelRender, NumericLabelsCentreTheirPointAndDoNotOverlap) {
     EXPECT_EQ(Log().size(), 2u);
   }
   EXPECT_EQ(VL_DRAW(ctx(), 0, names.labelPath, 4), -6);
+  EXPECT_EQ(VL_DRAW(ctx(), 0, names.labelPath, 0), -6);
+  // A cancel request ends the walk.
+  Image_Escape(win_.hwnd(), 1);
+  EXPECT_EQ(VLB_DISP(ctx(), names.labelPath, 0), -2);
 }
 
 TEST_F(LabelRender, OverlapsAreFoundAmongManyLabels) {

@@ -134,6 +134,10 @@ TEST_F(VectorRender, FileAndLookupFailures) {
   VEC_NAME missing = names;
   std::snprintf(missing.objectPath, sizeof missing.objectPath, "%s/none.ZRB_VOB", dir_.c_str());
   EXPECT_EQ(VOB_DISP(ctx(), &missing, 0, 0, 0, 0, buf_, sizeof buf_), -31);
+  Image_Escape(win_.hwnd(), 1);  // a cancel request ends the walk
+  EXPECT_EQ(VOB_DISP(ctx(), &names, 0, 0, 0, 0, buf_, sizeof buf_), -2);
+  EXPECT_EQ(VOB_DISP(ctx(), &names, 0, 0, 0, 0, buf_, sizeof buf_), 0);
+
   kiftest::Bytes foreign = set_.vob;
   foreign.text(0, "Kor-V Vector Labels");
   kiftest::WriteFile(names.objectPath, foreign);
@@ -144,13 +148,20 @@ TEST_F(VectorRender, FileAndLookupFailures) {
   EXPECT_EQ(VOB_DISP(ctx(), &names, 0, 0, 0, 0, buf_, sizeof buf_), -32);
 }
 
-TEST_F(VectorRender, PointSymbolsOutsideTheLibrary) {
+TEST_F(VectorRender, PointSymbolsOutsideTheLibraryAndReversedPoints) {
   Symbols({{{{0, 0}, {4, 0}}}});
   Add(1, {{20, 30}}, kCyan, 2);  // symbol 2 of a one-symbol library
+  const std::int32_t v = vectest::AppendVertex(set_.vtx, {{50, 50}});
+  Obj reversed{1};
+  reversed.strings = {{-v, 1}};
+  reversed.style = 1;
+  reversed.xmin = reversed.xmax = reversed.ymin = reversed.ymax = 50;
+  vectest::AppendObject(set_.vob, reversed);
   VEC_NAME names = Write();
+  EXPECT_EQ(VO_DISP(ctx(), &names, 0, 0, 0, 0, 2, buf_, sizeof buf_), -42);
   EXPECT_EQ(VO_DISP(ctx(), &names, 0, 0, 0, 0, 1, buf_, sizeof buf_), -80);
   EXPECT_EQ(VOB_DISP(ctx(), &names, 0, 0, 0, 0, buf_, sizeof buf_), -80);
-  EXPECT_EQ(VOB_DISP(ctx(), &names, 0, 0, 0, 1, buf_, sizeof buf_), 0);  // symbol argument 1
+  EXPECT_EQ(VO_DISP(ctx(), &names, 0, 0, 0, 1, 1, buf_, sizeof buf_), 0);  // symbol argument 1
   EXPECT_EQ(CacheWith(win_, kCyan).size(), 3u);
 }
 
