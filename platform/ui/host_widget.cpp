@@ -426,8 +426,22 @@ HostWidget* HostOf(HWND hwnd) {
   return host;
 }
 
+namespace {
+
+// Visible top-level windows of this thread get their hosts (windows that
+// are only a control's state, such as a tool tip, have none).
+BOOL HostTopLevel(HWND hwnd, LPARAM thread) {
+  if (GetWindowThreadProcessId(hwnd, nullptr) != static_cast<DWORD>(thread) || !IsWindowVisible(hwnd)) return TRUE;
+  const UiWindow* record = ExistingRecord(hwnd);
+  if (!record || (!record->host && !record->control)) HostOf(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
 void SyncHosts() {
   if (!OnGuiThread()) return;
+  EnumWindows(&HostTopLevel, static_cast<LPARAM>(GetCurrentThreadId()));
   const std::set<HWND> windows = HostedWindows();
   for (HWND hwnd : windows)
     if (HostWidget* host = ExistingHostOf(hwnd)) SyncHostGeometry(host);

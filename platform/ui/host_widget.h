@@ -1,9 +1,11 @@
 // The Qt widget that shows a platform window.
 //
-// Every platform window of the GUI thread that is shown gets a host widget:
-// a top-level window gets a top-level widget, a child window a child widget
-// of its parent's host, at the child's position. The host only shows the
-// window and turns Qt input into the window's messages:
+// Platform windows of the GUI thread are shown by host widgets: a top-level
+// window by a top-level widget, a child window by a child widget of its
+// parent's host, at the child's position. Standard controls and dialogs get
+// theirs when they are made, other top-level windows once they are visible
+// (at the next pump), other child windows through HostOf. The host only
+// shows the window and turns Qt input into the window's messages:
 // - mouse: WM_SETCURSOR (HTCLIENT, WM_MOUSEMOVE) before every WM_MOUSEMOVE
 //   (moves are tracked without a button held); button down/up; a double
 //   click arrives as down, up, WM_xBUTTONDBLCLK, up, as Win32 orders them;
@@ -81,8 +83,9 @@ HostWidget* HostOf(HWND hwnd);
 HostWidget* ExistingHostOf(HWND hwnd);
 
 // Brings every host of the GUI thread in line with its window: shown,
-// enabled, position, size, caption. The message pump calls it after each
-// batch of messages; the standard controls keep theirs in line at once.
+// enabled, position, size, caption; gives visible top-level windows their
+// hosts. The message pump calls it after each batch of messages; the
+// standard controls keep theirs in line at once.
 void SyncHosts();
 
 }  // namespace plat

@@ -59,6 +59,18 @@ TEST(HostWidget, FollowsItsWindowAndNestsChildrenAtTheirPositions) {
   EXPECT_TRUE(watched.isNull());
 }
 
+TEST(HostWidget, VisibleTopLevelWindowGetsItsHostAtTheNextPump) {
+  LoggingWindow hidden(WS_OVERLAPPED, nullptr, 0, 0, 50, 40);
+  LoggingWindow shown(WS_OVERLAPPED | WS_VISIBLE, nullptr, 0, 0, 50, 40);
+  PostMessage(shown.hwnd(), WM_NULL, 0, 0);
+  ASSERT_TRUE(uitest::WaitFor([&] { return plat::ExistingHostOf(shown.hwnd()) != nullptr; }));
+  EXPECT_TRUE(plat::ExistingHostOf(shown.hwnd())->isVisible());
+  EXPECT_EQ(plat::ExistingHostOf(hidden.hwnd()), nullptr);
+  ShowWindow(hidden.hwnd(), SW_SHOW);
+  PostMessage(hidden.hwnd(), WM_NULL, 0, 0);
+  ASSERT_TRUE(uitest::WaitFor([&] { return plat::ExistingHostOf(hidden.hwnd()) != nullptr; }));
+}
+
 TEST(HostWidget, MouseInputArrivesInWin32Order) {
   LoggingWindow top(WS_OVERLAPPED | WS_VISIBLE, nullptr, 0, 0, 200, 100);
   plat::HostWidget* host = plat::HostOf(top.hwnd());
