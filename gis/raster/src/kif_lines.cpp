@@ -120,12 +120,15 @@ struct Ops {
   }
 
   // Display values of the valid samples; invalid ones leave `out` as it is.
+  // A range too wide for a finite scale makes the product inf x 0 (NaN); such
+  // a sample is still valid and shows as 1.
   static void Display(unsigned char* out, const unsigned char* src, std::size_t n, std::size_t stride,
                       const Valid& r) {
     for (std::size_t i = 0; i < n; ++i) {
       const double x = Load<T>(src + i * stride);
       if (x >= r.lo && x <= r.hi) {
-        out[i] = static_cast<unsigned char>(std::clamp(std::floor((x - r.lo) * r.scale + 1.5), 1.0, 255.0));
+        const double level = std::floor((x - r.lo) * r.scale + 1.5);
+        out[i] = static_cast<unsigned char>(level >= 255.0 ? 255.0 : level >= 1.0 ? level : 1.0);
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -232,6 +233,35 @@ TEST_F(KifLines, DisplayValues) {
   EXPECT_EQ(std::vector<unsigned char>(out, out + 3), (std::vector<unsigned char>{1, 255, 0}));
   EXPECT_EQ(tiled.GetColor(0, 1, out, 3), -6);
   EXPECT_EQ(tiled.GetColor(19, 1, out, 3), -6);
+
+  // A range too wide for a finite scale (254 / inf = 0): every valid sample
+  // still shows as 1, even where its distance from valid_min is infinite.
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Wide {
+    double lo, hi;
+    double samples[3];
+    std::vector<unsigned char> want;
+  };
+  const Wide wide[] = {
+      {-kInf, kInf, {5.0, -kMax, std::nan("")}, {1, 1, 0}},
+      {-kMax, kMax, {5.0, kMax, -kMax}, {1, 1, 1}},
+      {-kInf, 0.0, {-1.0, 0.0, 1.0}, {1, 1, 0}},
+  };
+  for (const Wide& c : wide) {
+    SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi));
+    Head hd;
+    hd.first_col = 1, hd.last_col = 3, hd.first_row = 1, hd.last_row = 1, hd.data_type = 8, hd.bytes_per_sample = 8;
+    Bytes d = kiftest::MakeFile(hd);
+    kiftest::PutChan(d, 1, Chan{.data_type = 8, .bytes_per_sample = 8, .valid_min = c.lo, .valid_max = c.hi});
+    const std::size_t at = static_cast<std::size_t>(kiftest::DataOffset(hd));
+    for (std::size_t i = 0; i < 3; ++i) d.f64(at + 8 * i, c.samples[i]);
+    path = Write(d, "wide.ZRB_QIF");
+    C_KIF w;
+    ASSERT_EQ(w.Open(path.c_str(), 1, 0, nullptr), 0);
+    ASSERT_EQ(w.GetColor(1, 1, out, 3), 0);
+    EXPECT_EQ(std::vector<unsigned char>(out, out + 3), c.want);
+  }
 }
 
 // Seismic profile: one trace record per column, samples down the rows.
