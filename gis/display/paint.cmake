@@ -5,4 +5,5 @@ list(APPEND display_sources
   src/paint.cpp)
 list(APPEND display_test_sources
   tests/paint_test.cpp
+  tests/layer_render_test.cpp
   tests/end_to_end_test.cpp)
