@@ -194,13 +194,17 @@ HWND MakeWindow(const Geometry& g) {
   return hwnd;
 }
 
+void SetOverview(IMAGE_CONTEXT* ctx, const Geometry& g) {
+  const double p = PixelSize(g);
+  ctx->view_xmin = kXmin, ctx->view_xmax = kXmin + (ctx->width - 1) * p, ctx->view_px = p;
+  ctx->view_ymax = kYmax, ctx->view_ymin = kYmax - (ctx->height - 1) * p, ctx->view_py = p;
+}
+
 void Render(benchmark::State& state, const std::string& path) {
   const Geometry g = BenchGeometry();
   HWND hwnd = MakeWindow(g);
   IMAGE_CONTEXT* ctx = Image_Get_Context(hwnd);
-  const double p = PixelSize(g);
-  ctx->view_xmin = kXmin, ctx->view_xmax = kXmin + (ctx->width - 1) * p, ctx->view_px = p;
-  ctx->view_ymax = kYmax, ctx->view_ymin = kYmax - (ctx->height - 1) * p, ctx->view_py = p;
+  SetOverview(ctx, g);
   std::vector<unsigned char> work(65536);
   for (auto _ : state) {
     if (KIF_DISP(ctx, 1, path.c_str(), 1, 0, work.data(), static_cast<int>(work.size())) != 0) {
@@ -212,15 +216,27 @@ void Render(benchmark::State& state, const std::string& path) {
   DestroyWindow(hwnd);
 }
 
-// The window lines of a render alone: one IMAGE_IO op 2 per draw-area row.
+// The window lines of the strip render alone: the lines a first render
+// leaves in the window, written again with one IMAGE_IO op 2 per row.
 void BM_LineWrites(benchmark::State& state) {
   const Geometry g = BenchGeometry();
   HWND hwnd = MakeWindow(g);
   IMAGE_CONTEXT* ctx = Image_Get_Context(hwnd);
+  SetOverview(ctx, g);
+  std::vector<unsigned char> work(65536);
+  std::vector<PIXEL_ID> ids(static_cast<std::size_t>(g.width));
+  std::vector<std::vector<std::uint8_t>> lines(static_cast<std::size_t>(g.height - 1));
+  if (KIF_DISP(ctx, 1, StripPath().c_str(), 1, 0, work.data(), static_cast<int>(work.size())) != 0) {
+    state.SkipWithError("KIF_DISP failed");
+  }
+  for (int y = 0; y + 1 < g.height; ++y) {
+    IMAGE_IO(ctx, IMAGE_IO_READ_IDS, 0, y, 0, g.width, ids.data());
+    for (const PIXEL_ID& id : ids) lines[static_cast<std::size_t>(y)].push_back(id.value);
+  }
   std::vector<std::uint8_t> line(static_cast<std::size_t>(g.width));
   for (auto _ : state) {
     for (int y = 0; y + 1 < g.height; ++y) {
-      for (int x = 0; x < g.width; ++x) line[static_cast<std::size_t>(x)] = Sample(x, y) | 1;
+      line = lines[static_cast<std::size_t>(y)];
       if (IMAGE_IO(ctx, IMAGE_IO_WRITE, 0, y, 0, g.width, line.data()) != g.width) {
         state.SkipWithError("IMAGE_IO failed");
         break;
