@@ -53,6 +53,7 @@ int DrawAfter(IMAGE_CONTEXT* ctx, void*) {
   return Row(ctx, static_cast<int>(kAfter) | 0x1000000, 5);
 }
 int Fail(IMAGE_CONTEXT*, void*) { return -2; }
+int Unregister(IMAGE_CONTEXT* ctx, void*) { return Image_Destroy(ctx->hwnd); }
 int g_nested = 99;
 int PaintAgain(IMAGE_CONTEXT* ctx, void*) {
   HDC dc = GetDC(ctx->hwnd);
@@ -219,6 +220,25 @@ TEST_F(Paint, EnlargedWindowGetsNewBuffersAndARender) {
   EXPECT_TRUE(ScreenIsCache());
   std::vector<unsigned char> line(64, 9);
   EXPECT_EQ(IMAGE_IO(c, IMAGE_IO_WRITE_RAW, 1, 47, 0, 64, line.data()), 64);
+
+  // A client area shrunk to nothing keeps a window of one pixel, as at
+  // registration, and the window stays registered.
+  ASSERT_TRUE(SetClientSize(h, 0, 0));
+  ASSERT_EQ(Image_Paint(h), 1);
+  EXPECT_EQ(Image_Get_Context(h), c);
+  EXPECT_EQ(c->width, 1);
+  EXPECT_EQ(c->height, 1);
+}
+
+TEST_F(Paint, CallbackMayUnregisterTheWindow) {
+  const HWND h = w_.hwnd();
+  ASSERT_EQ(Image_Function_Add(h, Unregister, 0, nullptr, 0), 0);
+  ASSERT_EQ(Image_Function_Add(h, kCallbacks[0], 1, nullptr, 0), 0);
+  ASSERT_EQ(Image_Cursor(h, 3, 3, 1), 0);
+  EXPECT_EQ(Image_Paint(h), 1);
+  EXPECT_EQ(Image_Get_Context(h), nullptr);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(Image_Paint(h), -4);
 }
 
 TEST_F(Paint, TransparentPaintKeepsWhatLiesUnderBlack) {
