@@ -2,13 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 #include <vector>
+
+#include <QApplication>
+#include <QColor>
+#include <QPalette>
 
 #include "gui/app.h"
 #include "gui/folder_dialog.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/paths.h"
+#include "platform/gdi/colour.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -18,6 +24,8 @@
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/host_widget.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/window_pos.h"
@@ -26,6 +34,9 @@
 namespace sonvert {
 
 namespace {
+
+constexpr UINT kCtlColorStatic = 0x0138;  // WM_CTLCOLORSTATIC
+constexpr UINT kCtlColorButton = WM_CTLCOLORBTN;
 
 constexpr DWORD kEdit = WS_BORDER | ES_AUTOHSCROLL | ES_READONLY | WS_VISIBLE;
 constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
@@ -47,12 +58,12 @@ const plat::DialogTemplate& MainTemplate() {
         {WC_STATIC, "", IDC_TAB_FRAME, SS_BLACKFRAME, 10, 22, 177, 182},
         {WC_BUTTON, "Start Processing", IDC_START, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP | WS_VISIBLE, 7, 212,
          183, 16},
-        {WC_STATIC, "Current MST File", -1, kLabel, 7, 236, 60, 8},
-        {WC_EDIT, "", IDC_STATUS_MST, kEdit, 70, 234, 120, 12},
-        {WC_STATIC, "Current XVF File", -1, kLabel, 7, 251, 60, 8},
-        {WC_EDIT, "", IDC_STATUS_XVF, kEdit, 70, 249, 120, 12},
-        {WC_STATIC, "Current Map File", -1, kLabel, 7, 266, 60, 8},
-        {WC_EDIT, "", IDC_STATUS_MAP, kEdit, 70, 264, 120, 12},
+        {WC_STATIC, "Current MST File", -1, kLabel, 7, 236, 66, 8},
+        {WC_EDIT, "", IDC_STATUS_MST, kEdit, 75, 234, 115, 12},
+        {WC_STATIC, "Current XVF File", -1, kLabel, 7, 251, 66, 8},
+        {WC_EDIT, "", IDC_STATUS_XVF, kEdit, 75, 249, 115, 12},
+        {WC_STATIC, "Current Map File", -1, kLabel, 7, 266, 66, 8},
+        {WC_EDIT, "", IDC_STATUS_MAP, kEdit, 75, 264, 115, 12},
         {WC_EDIT, "", IDC_STATUS_COUNT, ES_AUTOHSCROLL | ES_READONLY | WS_VISIBLE, 7, 280, 183, 10},
         {WC_EDIT, "", IDC_PROGRESS, kEdit | ES_CENTER, 7, 291, 183, 12},
     };
@@ -69,13 +80,13 @@ const plat::DialogTemplate& Page0Template() {
     d.cy = 182;
     d.items = {
         {WC_STATIC, "Input Files", IDC_INPUT_TITLE, kTitle, 0, 0, 177, 10},
-        {WC_STATIC, "Please select the MST files that you want to convert :", -1, kLabel, 2, 14, 175, 8},
+        {WC_STATIC, "Please select the MST files that you want to convert :", -1, kLabel, 2, 13, 175, 16},
         {WC_LISTVIEW, "", IDC_FILE_LIST, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 2,
-         24, 145, 80},
-        {WC_BUTTON, "+", IDC_ADD_FILES, kPush | BS_ICON, 152, 26, 22, 18},
-        {WC_STATIC, "Add", -1, SS_CENTER | WS_VISIBLE, 152, 46, 22, 8},
-        {WC_BUTTON, "X", IDC_REMOVE_FILES, kPush | BS_ICON, 152, 62, 22, 18},
-        {WC_STATIC, "Del", -1, SS_CENTER | WS_VISIBLE, 152, 82, 22, 8},
+         30, 145, 74},
+        {WC_BUTTON, "+", IDC_ADD_FILES, kPush | BS_ICON, 152, 32, 22, 18},
+        {WC_STATIC, "Add", -1, SS_CENTER | WS_VISIBLE, 152, 52, 22, 8},
+        {WC_BUTTON, "X", IDC_REMOVE_FILES, kPush | BS_ICON, 152, 68, 22, 18},
+        {WC_STATIC, "Del", -1, SS_CENTER | WS_VISIBLE, 152, 88, 22, 8},
         {WC_STATIC, "Output Files", IDC_OUTPUT_TITLE, kTitle, 0, 110, 177, 10},
         {WC_STATIC, "Select a folder for the generated files :", -1, kLabel, 2, 124, 175, 8},
         {WC_EDIT, "", IDC_OUTPUT_FOLDER, kEdit, 2, 134, 145, 12},
@@ -133,6 +144,15 @@ std::unordered_map<HWND, DialogObject*>& Objects() {
 
 void Message(HWND owner, const char* text) { MessageBox(owner, text, kMstCaption, MB_OK); }
 
+// The platform shows check boxes and the tab control's empty parts without
+// a background; they get the dialog's.
+void FillBackgrounds(HWND dialog, std::initializer_list<int> ids) {
+  for (int id : ids) {
+    plat::HostWidget* host = plat::HostOf(GetDlgItem(dialog, id));
+    if (host && host->content()) host->content()->setAutoFillBackground(true);
+  }
+}
+
 // Runs a folder chooser starting at `folder`; on OK stores the chosen
 // folder (ending with '/') there and in the edit.
 void BrowseFolder(HWND page, std::string& folder, int editId) {
@@ -160,7 +180,17 @@ INT_PTR DialogObject::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   const auto it = Objects().find(hwnd);
   if (it == Objects().end()) return FALSE;
   DialogObject* self = it->second;
-  const INT_PTR result = self->DialogProc(message, wParam, lParam);
+  INT_PTR result = self->DialogProc(message, wParam, lParam);
+  if (!result && (message == kCtlColorStatic || message == kCtlColorButton)) {
+    // Labels take the dialog's background colour; without a brush the
+    // platform leaves them without a background.
+    static const HBRUSH face = [] {
+      const QColor window = QApplication::palette().color(QPalette::Window);
+      return CreateSolidBrush(RGB(window.red(), window.green(), window.blue()));
+    }();
+    SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
+    result = reinterpret_cast<INT_PTR>(face);
+  }
   if (message == WM_NCDESTROY) {
     Objects().erase(hwnd);
     self->Detach();
@@ -236,6 +266,7 @@ void CTab01Dlg::OnInitDialog() {
     SendDlgItemMessage(m_hWnd, IDC_FILE_LIST, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE_USEHEADER);
   }
   CheckDlgButton(m_hWnd, IDC_MERGE_CHECK, params_.m_run.multiMosaic ? BST_UNCHECKED : BST_CHECKED);
+  FillBackgrounds(m_hWnd, {IDC_TIME_FROM_RANGE, IDC_CREATE_MOSAIC, IDC_MERGE_CHECK});
   UpdateControls();
 }
 
@@ -413,6 +444,7 @@ void CTab02Dlg::OnInitDialog() {
   SendDlgItemMessage(m_hWnd, IDC_OFFSET, TBM_SETRANGE, TRUE, MAKELPARAM(0, 200));
   SendDlgItemMessage(m_hWnd, IDC_DARKNESS, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
   SendDlgItemMessage(m_hWnd, IDC_CONTRAST, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  FillBackgrounds(m_hWnd, {IDC_SLANT, IDC_SELECT_PROJECTION});
   ReadControls();
 }
 
@@ -522,6 +554,10 @@ INT_PTR CJyrMSTDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CJyrMSTDlg::OnInitDialog() {
   RegisterThreadMessages(threadMessages_);
+  if (HMENU system = GetSystemMenu(m_hWnd, FALSE)) {
+    AppendMenu(system, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(system, MF_STRING, IDM_ABOUTBOX, "&About Sonvert");
+  }
   static GdiProgressCanvas canvas;
   SetProgressCanvas(&canvas);
 
@@ -544,6 +580,7 @@ void CJyrMSTDlg::OnInitDialog() {
     SendDlgItemMessage(m_hWnd, IDC_TAB, TCM_INSERTITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
   ShowTabPage(0);
+  FillBackgrounds(m_hWnd, {IDC_TAB});
 
   run.hostWindow = m_hWnd;
   CMstProcessThread::SetDefaultTvgSettings(run.tvg);

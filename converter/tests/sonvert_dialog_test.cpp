@@ -1,0 +1,289 @@
+// The converter's main dialog, headless: files added through the chooser,
+// the output folder through the folder chooser, a run started with the
+// Start button, the status fields, the XVF files and the saved settings.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "converter/sonvert_app.h"
+#include "converter/sonvert_dialog.h"
+#include "converter/tests/run_fixture.h"
+#include "platform/base/file.h"
+#include "platform/base/ini.h"
+#include "platform/base/msgbox.h"
+#include "platform/messages/message_queue.h"
+#include "platform/messages/window.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/host_widget.h"
+#include "platform/ui/presenters.h"
+#include "platform/ui/qt_app.h"
+
+namespace {
+
+using namespace run_test;
+using mst_test::TempDir;
+using sonvert::CJyrMSTApp;
+using sonvert::CJyrMSTDlg;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "converter_dialog_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = new plat::QtPlatformApp(argc, argv);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  plat::QtPlatformApp* app_ = nullptr;
+};
+const auto* g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment());
+
+// Runs Qt events (and with them the platform queue) until `done`; false
+// when it is not done after a generous guard time.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    plat::PumpPlatformMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+std::string Text(HWND window, int id) {
+  char text[4096] = "";
+  GetWindowText(GetDlgItem(window, id), text, sizeof text);
+  return text;
+}
+
+void Click(HWND window, int id) { SendMessage(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+
+std::size_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+class SonvertDialogTest : public ::testing::Test {
+ protected:
+  SonvertDialogTest() : utc_("UTC") {
+    ini_ = app_.GetProfilePath().str();
+    plat::RemoveFile(ini_);
+  }
+
+  // Runs the program's dialog; `step` drives it once it is shown.
+  void runDialog(std::function<void(HWND dialog, HWND page)> step) {
+    ui_.onModalDialog([&, step](HWND dialog) {
+      auto* main = static_cast<CJyrMSTDlg*>(GetMainWnd());
+      ASSERT_NE(main, nullptr);
+      step(dialog, main->page0().m_hWnd);
+    });
+    EXPECT_FALSE(app_.InitInstance());
+  }
+
+  std::string survey(const std::string& name, int pings, int hour) { return in_.write(name, SurveyFile(pings, hour)); }
+
+  mst_test::ScopedTimeZone utc_;
+  plat::ScopedRecordingPresenter boxes_;
+  plat::ScopedRecordingUiPresenter ui_;
+  TempDir in_, out_;
+  CJyrMSTApp app_;
+  std::string ini_;
+};
+
+TEST_F(SonvertDialogTest, RunFromStartToProcessComplete) {
+  const std::string late = survey("Survey_A.MST", 30, 10);
+  const std::string early = survey("Survey_B.mst", 12, 9);
+  std::vector<std::string> statusAfterRun;
+  runDialog([&](HWND dialog, HWND page) {
+    EXPECT_EQ(Text(dialog, sonvert::IDC_START), "Start Processing");
+    // Right after start the second page cannot be reached.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(GetDlgItem(dialog, sonvert::IDC_TAB)); }));
+    char caption[32] = "";
+    TCITEM item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = sizeof caption;
+    SendDlgItemMessage(dialog, sonvert::IDC_TAB, TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(caption, "Disabled");
+
+    ui_.answerFiles({late, early});
+    Click(page, sonvert::IDC_ADD_FILES);
+    ui_.answerFolder(out_.path());
+    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+    EXPECT_EQ(Text(page, sonvert::IDC_OUTPUT_FOLDER), out_.path() + "/");
+
+    Click(dialog, sonvert::IDC_START);
+    ASSERT_TRUE(WaitFor([&] { return Text(dialog, sonvert::IDC_PROGRESS) == "Process Complete"; }));
+    for (int id : {sonvert::IDC_STATUS_MST, sonvert::IDC_STATUS_XVF, sonvert::IDC_STATUS_MAP,
+                   sonvert::IDC_STATUS_COUNT, sonvert::IDC_START})
+      statusAfterRun.push_back(Text(dialog, id));
+
+    // What a user sees after the run.
+    plat::PumpPlatformMessages();
+    QCoreApplication::processEvents();
+    plat::HostWidget* host = plat::HostOf(dialog);
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->grab().toImage().save(KRV_BINARY_DIR "/sonvert_dialog.png"));
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+  });
+
+  // The earlier survey went first, so the later one is shown last.
+  EXPECT_EQ(statusAfterRun,
+            (std::vector<std::string>{"Survey_A.MST", "Survey_A.XVF", "", "file 2/2", "Start Processing"}));
+  const std::vector<plat::FileChooserCall> choosers = ui_.fileCalls();
+  ASSERT_EQ(choosers.size(), 1u);
+  EXPECT_NE(choosers[0].flags & OFN_ALLOWMULTISELECT, 0u);
+  ASSERT_EQ(ui_.folderCalls().size(), 1u);
+  EXPECT_EQ(ui_.folderCalls()[0].title, "Browse for an Output Folder");
+  EXPECT_TRUE(boxes_.calls().empty());
+
+  ASSERT_EQ(FileSize(out_.file("Survey_B.XVF")), XvfSize(12));
+  ASSERT_EQ(FileSize(out_.file("Survey_A.XVF")), XvfSize(30));
+  const mst_test::Bytes header = out_.read("Survey_B.XVF");
+  EXPECT_EQ(header[0], 0x7B);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&header[18])), "MST to XVF");
+  EXPECT_EQ(mst_test::Get16(header.data(), 166), 2);  // channels
+  struct stat a {}, b {};
+  ::stat(out_.file("Survey_A.XVF").c_str(), &a);
+  ::stat(out_.file("Survey_B.XVF").c_str(), &b);
+  EXPECT_LT(b.st_mtime, a.st_mtime);  // each carries its survey's date
+
+  // The settings were saved when the dialog closed.
+  EXPECT_EQ(plat::GetProfileString("Appli Settings", "Working folder", "", ini_.c_str()), out_.path() + "/");
+  EXPECT_EQ(plat::GetProfileInt("Appli Settings", "TimeFromRange", -1, ini_.c_str()), 1);
+  EXPECT_EQ(plat::GetProfileInt("Tvg Settings", "Strenght Value", -1, ini_.c_str()), 5);
+  EXPECT_EQ(plat::GetProfileInt("Tvg Settings", "Darkness Value", -1, ini_.c_str()), 33);
+  EXPECT_GE(plat::GetProfileInt("Window Position", "Top", -1, ini_.c_str()), 0);
+}
+
+TEST_F(SonvertDialogTest, ClosingDuringARunStopsTheWorkerAndSavesTheSettings) {
+  const std::string path = survey("Long.MST", 400, 9);
+  app_.m_params.m_run.outputFolder = out_.path();
+  runDialog([&](HWND dialog, HWND page) {
+    ui_.answerFiles({path});
+    Click(page, sonvert::IDC_ADD_FILES);
+    ui_.answerFolder(out_.path());
+    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+    Click(dialog, sonvert::IDC_START);
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+  });
+  EXPECT_GT(FileSize(out_.file("Long.XVF")), 0u);
+  EXPECT_LE(FileSize(out_.file("Long.XVF")), XvfSize(11));
+  EXPECT_EQ(plat::GetProfileString("Appli Settings", "Working folder", "", ini_.c_str()), out_.path() + "/");
+}
+
+TEST_F(SonvertDialogTest, StopButtonEndsTheRunAsAborted) {
+  const std::string path = survey("Long.MST", 400, 9);
+  runDialog([&](HWND dialog, HWND page) {
+    ui_.answerFiles({path});
+    Click(page, sonvert::IDC_ADD_FILES);
+    ui_.answerFolder(out_.path());
+    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+    Click(dialog, sonvert::IDC_START);
+    ASSERT_TRUE(WaitFor([&] { return Text(dialog, sonvert::IDC_START) == "Stop Processing"; }));
+    Click(dialog, sonvert::IDC_START);
+    ASSERT_TRUE(WaitFor([&] { return Text(dialog, sonvert::IDC_PROGRESS) == "Process Aborted"; }));
+    EXPECT_EQ(Text(dialog, sonvert::IDC_START), "Start Processing");
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+  });
+  EXPECT_LT(FileSize(out_.file("Long.XVF")), XvfSize(400));
+}
+
+TEST_F(SonvertDialogTest, AWorkerThatCannotStartIsReportedAndStartWorksAgain) {
+  const std::string path = survey("Short.MST", 3, 9);
+  runDialog([&](HWND dialog, HWND page) {
+    ui_.answerFiles({path});
+    Click(page, sonvert::IDC_ADD_FILES);
+    ui_.answerFolder(out_.path());
+    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+
+    sonvert::CMstProcessThread::FailThreadStartForTesting(true);
+    Click(dialog, sonvert::IDC_START);
+    sonvert::CMstProcessThread::FailThreadStartForTesting(false);
+    ASSERT_EQ(boxes_.calls().size(), 1u);
+    EXPECT_EQ(boxes_.calls()[0].text, "Can't start the conversion thread!");
+    EXPECT_EQ(boxes_.calls()[0].caption, "Veltra MST");
+    EXPECT_EQ(Text(dialog, sonvert::IDC_START), "Start Processing");
+    EXPECT_EQ(app_.m_params.m_mst.packetBuffer, nullptr);
+    EXPECT_EQ(app_.m_params.m_run.paths[0], nullptr);
+
+    Click(dialog, sonvert::IDC_START);
+    ASSERT_TRUE(WaitFor([&] { return Text(dialog, sonvert::IDC_PROGRESS) == "Process Complete"; }));
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(FileSize(out_.file("Short.XVF")), XvfSize(3));
+}
+
+TEST_F(SonvertDialogTest, FileListTakesEachMstFileOnceUpToItsLimit) {
+  const std::string upper = "/data/A/X.MST";
+  runDialog([&](HWND dialog, HWND page) {
+    HWND list = GetDlgItem(page, sonvert::IDC_FILE_LIST);
+    const auto rows = [&] { return SendMessage(list, LVM_GETITEMCOUNT, 0, 0); };
+    // Start with an empty list changes nothing.
+    Click(dialog, sonvert::IDC_START);
+    EXPECT_EQ(Text(dialog, sonvert::IDC_START), "Start Processing");
+    EXPECT_EQ(GetMainWnd() ? static_cast<CJyrMSTDlg*>(GetMainWnd())->runningThread() : nullptr, nullptr);
+
+    // The same file in another case is listed once; only ".MST" in any case
+    // is taken.
+    ui_.answerFiles({upper});
+    Click(page, sonvert::IDC_ADD_FILES);
+    ui_.answerFiles({"/data/a/x.mst", "/data/a/y.mst", "/data/a/z.MSTX"});
+    Click(page, sonvert::IDC_ADD_FILES);
+    EXPECT_EQ(rows(), 2);
+    ASSERT_EQ(app_.m_params.m_files.GetSize(), 2);
+    EXPECT_EQ(std::string(app_.m_params.m_files[0]), upper);
+    EXPECT_EQ(std::string(app_.m_params.m_files[1]), "/data/a/y.mst");
+    char text[256] = "";
+    LVITEM item{};
+    item.iSubItem = 1;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessage(list, LVM_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "/data/A/");
+
+    // Removing the selected row removes exactly its path.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, sonvert::IDC_REMOVE_FILES)));
+    LVITEM select{};
+    select.state = LVIS_SELECTED;
+    select.stateMask = LVIS_SELECTED;
+    SendMessage(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(page, sonvert::IDC_REMOVE_FILES)) != FALSE; }));
+    Click(page, sonvert::IDC_REMOVE_FILES);
+    EXPECT_EQ(rows(), 1);
+    ASSERT_EQ(app_.m_params.m_files.GetSize(), 1);
+    EXPECT_EQ(std::string(app_.m_params.m_files[0]), upper);
+
+    // The list stops at 1000 files.
+    std::vector<std::string> many;
+    for (int i = 0; i < 1001; ++i) many.push_back("/data/many/f" + std::to_string(i) + ".MST");
+    ui_.answerFiles(many);
+    Click(page, sonvert::IDC_ADD_FILES);
+    EXPECT_EQ(rows(), 1000);
+    EXPECT_EQ(app_.m_params.m_files.GetSize(), 1000);
+    ASSERT_EQ(boxes_.calls().size(), 1u);
+    EXPECT_EQ(boxes_.calls()[0].text, "File limit of 1000 files has been reached.");
+    EXPECT_EQ(boxes_.calls()[0].caption, "Veltra MST");
+
+    // The about entry shows the outside about box.
+    SendMessage(dialog, WM_SYSCOMMAND, sonvert::IDM_ABOUTBOX, 0);
+    ASSERT_EQ(boxes_.calls().size(), 2u);
+    EXPECT_EQ(boxes_.calls()[1].caption, "About converter_dialog_tests");
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+  });
+}
+
+}  // namespace
