@@ -258,6 +258,39 @@ TEST_F(LayerRender, NarrowViewIsCentredAndOneImageDrawsWithinARectangle) {
   EXPECT_EQ(IMAGE_DISP(c, 0, 0, 0, 0, 0), -6);
 }
 
+TEST_F(LayerRender, ImageLabelsComeFromTheLabelFileOfItsChannel) {
+  scene::VectorSet marks;
+  marks.Label("Mark", 40, 100, 12, static_cast<std::int32_t>(RGB(255, 255, 255)));
+  marks.Write(dir_, "marks", 40, 60, 100, 110);
+  scene::KifImage k;
+  k.label_path = Path("marks.ZRB_VLB");
+  scene::WriteKifImage(Path("image.ZRB_QIF"), k);
+  Insert();
+  const HWND h = win_.hwnd();
+  ASSERT_EQ(Image_Win(h, 0, 199, 0, 149), 0);
+  // White-ish pixels right of and above the label's anchor.
+  auto label_pixels = [&] {
+    int n = 0;
+    for (int y = 149 - 100 - 14; y <= 149 - 100; ++y)
+      for (int x = 40; x < 100; ++x) {
+        const COLORREF c = win_.Screen(x, y);
+        n += (c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) > 200;
+      }
+    return n;
+  };
+  for (int labels : {0, 1}) {
+    Image_Entry_Del(h, "image", 0);
+    ASSERT_EQ(Image_Entry_Add(h, "image", 1, 0, 0, 0, labels, 0, 0, 0, 0), 0);
+    win_.FillScreen(RGB(0, 0, 0));
+    ASSERT_EQ(GIS_DISP(win_.ctx(), &GIS_Header, GIS_Entry_Table), 0);
+    if (labels) {
+      EXPECT_GT(label_pixels(), 20);
+    } else {
+      EXPECT_EQ(label_pixels(), 0);
+    }
+  }
+}
+
 TEST_F(LayerRender, CancelEndsTheRenderWithItsCode) {
   Insert();
   const HWND h = win_.hwnd();

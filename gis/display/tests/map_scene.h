@@ -27,6 +27,7 @@ struct KifImage {
   int split = 40;                    // columns below hold low, the others high
   std::uint8_t low = 10, high = 20;  // samples; display values are sample + 1
   COLORREF low_colour = RGB(30, 90, 160), high_colour = RGB(190, 160, 90);
+  std::string label_path;            // the channel's label file, if any
 };
 
 inline void WriteKifImage(const std::string& path, const KifImage& k) {
@@ -39,6 +40,7 @@ inline void WriteKifImage(const std::string& path, const KifImage& k) {
   ch.valid_min = 0, ch.valid_max = 254;
   kiftest::PutChan(b, 1, ch);
   layertest::PutBytes(b, 1280, layertest::GeoBytes(7));
+  b.text(kiftest::ChanAt(1) + 1792, k.label_path);
   const std::size_t data = static_cast<std::size_t>(kiftest::DataOffset(h));
   for (int r = 0; r < k.rows; ++r)
     for (int c = 0; c < k.columns; ++c)
