@@ -99,7 +99,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
       record->x = x;
       record->y = y;
       Record(dialog)->children.push_back(control);
-      SyncHosts();
+      plat::HostOf(control);
     }
     if (!focus && (itemStyle & WS_TABSTOP) && (itemStyle & WS_VISIBLE) && !(itemStyle & WS_DISABLED)) focus = control;
     const DWORD type = item.style & BS_TYPEMASK;

@@ -4,7 +4,8 @@
 // window by a top-level widget, a child window by a child widget of its
 // parent's host, at the child's position. Standard controls and dialogs get
 // theirs when they are made, other top-level windows once they are visible
-// (at the next pump), other child windows through HostOf. The host only
+// (at the next pump), other child windows when a dialog template makes
+// them, when they are placed (MoveWindow, SetWindowPos) or through HostOf. The host only
 // shows the window and turns Qt input into the window's messages:
 // - mouse: WM_SETCURSOR (HTCLIENT, WM_MOUSEMOVE) before every WM_MOUSEMOVE
 //   (moves are tracked without a button held); button down/up; a double

@@ -35,6 +35,8 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
   if (!(flags & SWP_NOSIZE)) SetClientSize(hwnd, width, height);
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  // A window that is placed is shown by a host from now on.
+  plat::HostOf(hwnd);
   SyncHost(hwnd);
   if (!(flags & SWP_NOZORDER))
     if (plat::HostWidget* host = plat::ExistingHostOf(hwnd)) host->raise();

@@ -336,3 +336,26 @@ TEST_F(Dialogs, SystemMenuShowsOnAltSpaceAndReportsTheChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dialogs, ItemsOfOtherClassesAreHostedAtTheirPlace) {
+  const uitest::LoggingWindow registersTheClass;
+  plat::DialogTemplate t;
+  t.style |= WS_VISIBLE;
+  t.cx = 100;
+  t.cy = 60;
+  t.items = {{"UiTestLoggingWindow", "", 20, WS_VISIBLE, 10, 8, 40, 16}};
+  const HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, &SampleProc, 0);
+  const HWND custom = GetDlgItem(dialog, 20);
+  ASSERT_NE(custom, nullptr);
+  plat::HostWidget* host = plat::ExistingHostOf(custom);
+  ASSERT_NE(host, nullptr);
+  RECT place{10, 8, 50, 24};
+  MapDialogRect(dialog, &place);
+  EXPECT_EQ(host->geometry(), QRect(place.left, place.top, place.right - place.left, place.bottom - place.top));
+  EXPECT_EQ(host->parentWidget(), plat::ExistingHostOf(dialog));
+  DestroyWindow(dialog);
+}
+
+}  // namespace
