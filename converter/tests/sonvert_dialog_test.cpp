@@ -93,6 +93,15 @@ class SonvertDialogTest : public ::testing::Test {
     EXPECT_FALSE(app_.InitInstance());
   }
 
+  // Adds the files through the file chooser and sets the output folder
+  // through the folder chooser.
+  void chooseFilesAndOutputFolder(HWND page, std::vector<std::string> paths) {
+    ui_.answerFiles(std::move(paths));
+    Click(page, sonvert::IDC_ADD_FILES);
+    ui_.answerFolder(out_.path());
+    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+  }
+
   std::string survey(const std::string& name, int pings, int hour) { return in_.write(name, SurveyFile(pings, hour)); }
 
   mst_test::ScopedTimeZone utc_;
@@ -119,10 +128,7 @@ TEST_F(SonvertDialogTest, RunFromStartToProcessComplete) {
     SendDlgItemMessage(dialog, sonvert::IDC_TAB, TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&item));
     EXPECT_STREQ(caption, "Disabled");
 
-    ui_.answerFiles({late, early});
-    Click(page, sonvert::IDC_ADD_FILES);
-    ui_.answerFolder(out_.path());
-    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+    chooseFilesAndOutputFolder(page, {late, early});
     EXPECT_EQ(Text(page, sonvert::IDC_OUTPUT_FOLDER), out_.path() + "/");
 
     Click(dialog, sonvert::IDC_START);
@@ -173,10 +179,7 @@ TEST_F(SonvertDialogTest, ClosingDuringARunStopsTheWorkerAndSavesTheSettings) {
   const std::string path = survey("Long.MST", 400, 9);
   app_.m_params.m_run.outputFolder = out_.path();
   runDialog([&](HWND dialog, HWND page) {
-    ui_.answerFiles({path});
-    Click(page, sonvert::IDC_ADD_FILES);
-    ui_.answerFolder(out_.path());
-    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+    chooseFilesAndOutputFolder(page, {path});
     Click(dialog, sonvert::IDC_START);
     SendMessage(dialog, WM_CLOSE, 0, 0);
   });
@@ -188,10 +191,7 @@ TEST_F(SonvertDialogTest, ClosingDuringARunStopsTheWorkerAndSavesTheSettings) {
 TEST_F(SonvertDialogTest, StopButtonEndsTheRunAsAborted) {
   const std::string path = survey("Long.MST", 400, 9);
   runDialog([&](HWND dialog, HWND page) {
-    ui_.answerFiles({path});
-    Click(page, sonvert::IDC_ADD_FILES);
-    ui_.answerFolder(out_.path());
-    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+    chooseFilesAndOutputFolder(page, {path});
     Click(dialog, sonvert::IDC_START);
     ASSERT_TRUE(WaitFor([&] { return Text(dialog, sonvert::IDC_START) == "Stop Processing"; }));
     Click(dialog, sonvert::IDC_START);
@@ -205,10 +205,7 @@ TEST_F(SonvertDialogTest, StopButtonEndsTheRunAsAborted) {
 TEST_F(SonvertDialogTest, AWorkerThatCannotStartIsReportedAndStartWorksAgain) {
   const std::string path = survey("Short.MST", 3, 9);
   runDialog([&](HWND dialog, HWND page) {
-    ui_.answerFiles({path});
-    Click(page, sonvert::IDC_ADD_FILES);
-    ui_.answerFolder(out_.path());
-    Click(page, sonvert::IDC_BROWSE_OUTPUT);
+    chooseFilesAndOutputFolder(page, {path});
 
     sonvert::CMstProcessThread::FailThreadStartForTesting(true);
     Click(dialog, sonvert::IDC_START);
