@@ -27,6 +27,7 @@
 #include "platform/ui/host_widget.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/qt_app.h"
+#include "platform/ui/window_pos.h"
 
 namespace {
 
@@ -281,6 +282,38 @@ TEST_F(SonvertDialogTest, FileListTakesEachMstFileOnceUpToItsLimit) {
     EXPECT_EQ(boxes_.calls()[1].caption, "About converter_dialog_tests");
     SendMessage(dialog, WM_CLOSE, 0, 0);
   });
+}
+
+TEST_F(SonvertDialogTest, SavedSettingsComeBackInTheControls) {
+  plat::WriteProfileInt("Window Position", "Left", 60, ini_.c_str());
+  plat::WriteProfileInt("Window Position", "Top", 50, ini_.c_str());
+  plat::WriteProfileString("Appli Settings", "Working folder", "/data/out", ini_.c_str());
+  plat::WriteProfileInt("Appli Settings", "TimeFromRange", 0, ini_.c_str());
+  plat::WriteProfileInt("Tvg Settings", "Contrast Value", 0, ini_.c_str());
+  plat::WriteProfileInt("Tvg Settings", "Min Value", -30, ini_.c_str());
+  runDialog([&](HWND dialog, HWND page) {
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    EXPECT_EQ(window.left, 60);
+    EXPECT_EQ(window.top, 50);
+    EXPECT_EQ(Text(page, sonvert::IDC_OUTPUT_FOLDER), "/data/out");
+    EXPECT_EQ(IsDlgButtonChecked(page, sonvert::IDC_TIME_FROM_RANGE), static_cast<UINT>(BST_UNCHECKED));
+    HWND settings = static_cast<CJyrMSTDlg*>(GetMainWnd())->page1().m_hWnd;
+    EXPECT_EQ(SendDlgItemMessage(settings, sonvert::IDC_CONTRAST, TBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessage(settings, sonvert::IDC_OFFSET, TBM_GETPOS, 0, 0), 70);
+    EXPECT_EQ(Text(settings, sonvert::IDC_OFFSET_VALUE), "-30 %");
+    EXPECT_EQ(Text(settings, sonvert::IDC_STRENGTH_VALUE), "5 %");
+    // The time setting follows its check box.
+    Click(page, sonvert::IDC_TIME_FROM_RANGE);
+    EXPECT_EQ(IsDlgButtonChecked(page, sonvert::IDC_TIME_FROM_RANGE), static_cast<UINT>(BST_CHECKED));
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+  });
+  // The contrast of 0 switches the normalisation off once the sliders are read.
+  EXPECT_EQ(plat::GetProfileInt("Tvg Settings", "Type of normaliszation", -1, ini_.c_str()), 0);
+  EXPECT_EQ(plat::GetProfileInt("Tvg Settings", "Min Value", 0, ini_.c_str()), -30);
+  EXPECT_EQ(plat::GetProfileInt("Appli Settings", "TimeFromRange", -1, ini_.c_str()), 1);
+  EXPECT_EQ(plat::GetProfileInt("Window Position", "Left", -1, ini_.c_str()), 60);
+  EXPECT_EQ(plat::GetProfileInt("Window Position", "Top", -1, ini_.c_str()), 50);
 }
 
 }  // namespace
