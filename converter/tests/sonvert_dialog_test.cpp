@@ -193,8 +193,9 @@ TEST_F(SonvertDialogTest, StopButtonEndsTheRunAsAborted) {
   const std::string path = survey("Long.MST", 400, 9);
   runDialog([&](HWND dialog, HWND page) {
     chooseFilesAndOutputFolder(page, {path});
+    // The second click comes before this thread has run the worker's first
+    // status text, so the worker cannot have finished the file.
     Click(dialog, sonvert::IDC_START);
-    ASSERT_TRUE(WaitFor([&] { return Text(dialog, sonvert::IDC_START) == "Stop Processing"; }));
     Click(dialog, sonvert::IDC_START);
     ASSERT_TRUE(WaitFor([&] { return Text(dialog, sonvert::IDC_PROGRESS) == "Process Aborted"; }));
     EXPECT_EQ(Text(dialog, sonvert::IDC_START), "Start Processing");
