@@ -10,6 +10,7 @@
 #include "gis/core/err_code.h"
 #include "gis/display/gis_layers.h"
 #include "gis/display/src/display_internal.h"
+#include "gis/display/src/raster_values.h"
 #include "gis/raster/kif_file.h"
 #include "gis/raster/kif_upgrade.h"
 #include "gis/vector/vec_file.h"
@@ -111,14 +112,18 @@ void FillImageValues(GIS_ENTRY* e, bool eight_bit, int scaled, double scale_offs
   }
 }
 
-void FillImageExtent(GIS_ENTRY* e, std::int32_t c0, std::int32_t c1, std::int32_t r0, std::int32_t r1, double ox,
-                     double oy, double cx, double cy) {
-  e->xmin = ox + c0 * cx - cx / 2;
-  e->xmax = ox + c1 * cx + cx / 2;
-  e->ymin = oy - r1 * cy - cy / 2;
-  e->ymax = oy - r0 * cy + cy / 2;
-  e->cell_x = cx;
-  e->cell_y = cy;
+// The map extent of an image's cells. Files of coordinate kind 0 have no
+// map grid: they lie on the unit grid at the origin, as they are drawn.
+void FillImageExtent(GIS_ENTRY* e, int coord_kind, std::int32_t c0, std::int32_t c1, std::int32_t r0,
+                     std::int32_t r1, double ox, double oy, double cx, double cy) {
+  const krv::display::FileGrid g = krv::display::GridOf(coord_kind, ox, oy, cx, cy);
+  const krv::display::Edges edges = krv::display::EdgesOf(g, c0, c1, r0, r1);
+  e->xmin = edges.left;
+  e->xmax = edges.right;
+  e->ymin = edges.bottom;
+  e->ymax = edges.top;
+  e->cell_x = g.cell_x;
+  e->cell_y = g.cell_y;
 }
 
 // Main header, channel header and the channel's file-name block.
@@ -161,8 +166,8 @@ int CheckKif(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
   const KIF_CHAN_HEAD& c = h.chan;
   CopyField(e->name, sizeof e->name, c.title, sizeof c.title);
   e->channel = channel;
-  FillImageExtent(e, h.head.first_col, h.head.last_col, h.head.first_row, h.head.last_row, h.head.origin_x,
-                  h.head.origin_y, h.head.cell_x, h.head.cell_y);
+  FillImageExtent(e, h.head.coord_kind, h.head.first_col, h.head.last_col, h.head.first_row, h.head.last_row,
+                  h.head.origin_x, h.head.origin_y, h.head.cell_x, h.head.cell_y);
   e->valid_min = c.valid_min;
   e->valid_max = c.valid_max;
   e->unit_type = c.unit_type;
@@ -220,7 +225,8 @@ int CheckQaf(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
 
   CopyField(e->name, sizeof e->name, c.title, sizeof c.title);
   e->channel = channel;
-  FillImageExtent(e, h.first_col, h.last_col, h.first_row, h.last_row, h.origin_x, h.origin_y, h.cell_x, h.cell_y);
+  FillImageExtent(e, h.coord_kind, h.first_col, h.last_col, h.first_row, h.last_row, h.origin_x, h.origin_y,
+                  h.cell_x, h.cell_y);
   e->valid_min = c.valid_min;
   e->valid_max = c.valid_max;
   e->unit_type = c.unit_type;

@@ -202,6 +202,14 @@ TEST_F(MapFileId, GeoreferenceAgainstAnEmptyAndAFilledGis) {
   GIS_ENTRY e;
   GEO_REC geo;
   EXPECT_EQ(GIS_File_Check(&e, nullptr, kif_.c_str(), 1), 0);
+  // Without a map grid the file lies on the unit grid at the origin, as it
+  // is drawn: columns 2-5 and rows 3-6 around cell centres 2..5 and -3..-6.
+  EXPECT_EQ(e.xmin, 1.5);
+  EXPECT_EQ(e.xmax, 5.5);
+  EXPECT_EQ(e.ymax, -2.5);
+  EXPECT_EQ(e.ymin, -6.5);
+  EXPECT_EQ(e.cell_x, 1.0);
+  EXPECT_EQ(e.cell_y, 1.0);
   EXPECT_EQ(GIS_File_Check(&e, &geo, kif_.c_str(), 1), -24);
 
   // A GIS in zone 7: files of another zone are refused by kind.
