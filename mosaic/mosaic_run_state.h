@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "converter/xvf_records.h"
@@ -29,13 +30,23 @@ using sonvert::XVF_PING_HEADER;
 namespace mosaic {
 
 // Results of the run's operations.
+inline constexpr int kNoMosaicFile = 2;       // the mosaic file could not be opened or created
 inline constexpr int kNoMemory = 3;           // batch buffers could not be allocated
+inline constexpr int kNoWorker = 4;           // a worker thread or its window could not be created
+inline constexpr int kDialogCancelled = 5;    // the output-file dialog was cancelled
+inline constexpr int kDialogFailed = 6;       // the output-file dialog failed
+inline constexpr int kNoPaintFile = 7;        // the mosaic could not be opened for painting
 inline constexpr int kNoEvent = 8;            // the named event could not be created
 inline constexpr int kPaintWriteFailed = 9;   // the header or a tile could not be written (or would pass 2 GiB)
 inline constexpr int kBadInputHeader = 11;    // no channels, or samples not 1 or 2 bytes
 inline constexpr int kNoPosition = 12;        // no position or heading, or a rejected fix
 inline constexpr int kBadChannels = 13;       // channel geometry unusable, or a malformed ping record
+inline constexpr int kBusy = 14;              // no-wait mode: the painter has not finished its batch
+inline constexpr int kWrongState = 15;        // no run, no input header or no settings yet
 inline constexpr int kNavUnitsMismatch = 16;  // navigation units do not fit the source projection
+inline constexpr int kNoSettings = 18;        // no settings, or settings while running
+inline constexpr int kNoBathyFile = -1;       // the terrain file could not be opened
+inline constexpr int kBathyCancelled = -2;    // the terrain-file dialog was cancelled
 
 // Private messages of the painter's window.
 inline constexpr UINT kMsgMosaicAttach = 0x0400 + 1;  // 1025
@@ -155,7 +166,7 @@ struct MosaicContext {
   std::int16_t sides_present = 2;
   std::int16_t samples_per_channel = 0;
   float sample_spacing = 0;
-  std::int32_t gap_fill = 0;
+  std::atomic<std::int32_t> gap_fill{0};  // the host may change it while the painter works
   std::int32_t pitch_enabled = 0;
   std::int32_t bathy_on = 0;
   std::int32_t geographic = 0;
@@ -198,9 +209,18 @@ struct MosaicRun {
   std::int32_t pitch_enabled = 0;
   std::int32_t gap_fill = 0;
   std::int32_t use_ping_heading = 0;
-  std::int32_t notify_map = 0;
+  std::atomic<std::int32_t> notify_map{0};  // read by the painter
   HWND found_map_window = nullptr;
   HWND owner_window = nullptr;
+  // Track line (host thread only). Descriptors: 0 not created in this run,
+  // -1 creation failed.
+  std::int32_t track_counter = 0;
+  double track_last_x = 0, track_last_y = 0;
+  double track_latest_x = 0, track_latest_y = 0;  // the latest positioned ping
+  std::int32_t track_objects = 0;
+  std::int32_t track_vertices = 0;
+  std::int32_t track_labels = 0;
+  std::int32_t merging = 0;  // the run adds to a mosaic that existed
   char bathy_path[260] = {};
   char requested_name[260] = {};
   MOSAIC_SETUP setup{};
@@ -210,6 +230,9 @@ struct MosaicRun {
   BATHY_DATA bathy{};
   HWND geo_window = nullptr;
   HWND gis_window = nullptr;
+  std::thread geo_thread;
+  std::thread gis_thread;
+  HINSTANCE module = nullptr;
   std::int32_t wait_mode = 0;
   HWND map_window = nullptr;
   MosaicPainter painter;
