@@ -222,8 +222,7 @@ int PaintBatch(MosaicContext* ctx, MOSAIC_SETUP* settings, MosaicPainter* painte
     have_prev = true;
   }
 
-  const double swath = 2.0 * static_cast<std::uint16_t>(ctx->samples_per_channel) * ctx->sample_spacing;
-  const int rc = WriteMosaicTile(settings, painter, grid, hits, box, ctx->gap_fill, swath);
+  const int rc = WriteMosaicTile(settings, painter, grid, hits, box, ctx->gap_fill, ctx->processed_swath);
   if (rc != 0 && ctx->paint_result == 0) ctx->paint_result = rc;
   const double fcx = settings->cell_x, fcy = settings->cell_y;
   *x_min = box.first_col * fcx + settings->origin_x;

@@ -158,6 +158,7 @@ struct MosaicContext {
   std::int32_t process_bytes = 0;
   std::int32_t batch_state = kBatchFilling;
   BatchBox processed_box;
+  double processed_swath = 0;  // full swath width of the processed batch's pings, for the painter
   BatchBox fill_box;
   BatchBox saved_box;
   PING_BATCH_ENTRY entry{};  // the ping being built

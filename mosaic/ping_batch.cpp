@@ -389,6 +389,9 @@ int FlushBatch(HWND geo_window, MosaicContext* ctx, const BATHY_DATA* bathy, con
   ctx->fill_bytes = 0;
   ctx->first_footprint = 1;
   ctx->processed_box = ctx->fill_box;
+  // The painter takes the swath from here: the host rewrites the channel
+  // geometry with every ping.
+  ctx->processed_swath = 2.0 * static_cast<std::uint16_t>(ctx->samples_per_channel) * ctx->sample_spacing;
   ctx->batch_count = 0;
   SortBatchAlongTrack(ctx);
   if (state == kBatchFull) {

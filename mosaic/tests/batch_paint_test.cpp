@@ -62,6 +62,7 @@ class PaintTest : public ::testing::Test {
     ctx_->process_batch.assign(1 << 21, 0);
     ctx_->samples_per_channel = 500;
     ctx_->sample_spacing = 0.2f;
+    ctx_->processed_swath = 2.0 * 500 * static_cast<double>(0.2f);
   }
   void TearDown() override { OpenMosaicOutputHandle(1, nullptr, &painter_.paint_file); }
 

@@ -181,6 +181,10 @@ TEST_F(RunTest, CommandsOutOfTurnGiveTheirCodes) {
       {kCmdClose, 0, kWrongState, "close without a run"},
       {kCmdSetParameter, 7, kBadInputHeader, "unknown parameter"},
   };
+  // A cancelled save dialog leaves the library unconfigured, whatever ran
+  // before in this process.
+  ASSERT_EQ(Settings(), 0);
+  ASSERT_EQ(Start(kCmdStartWait, kStartNamed, ""), kDialogCancelled);
   for (const Case& c : unconfigured) {
     std::string name = dir_.file("a.ZRB_QIF");
     name.resize(260, '\0');
