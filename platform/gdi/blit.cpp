@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
@@ -32,6 +33,35 @@ struct Source {
   int w = 0, h = 0;
   std::function<const std::uint32_t*(int)> row;
 };
+
+// The source columns [first, last) that a transfer of the given source
+// rectangle can read, within 0..w-1; row() need only provide these.
+struct Columns {
+  int first = 0, last = 0;
+  Columns(int xs, int ws, int w) {
+    const long long a = ws < 0 ? static_cast<long long>(xs) + ws : xs;
+    const long long b = a + (ws < 0 ? -static_cast<long long>(ws) : ws);
+    first = static_cast<int>(std::clamp<long long>(a, 0, w));
+    last = static_cast<int>(std::clamp<long long>(b, first, w));
+  }
+};
+
+// The raster operations without a pattern on n pixels, source s to
+// destination d: the same results as Rop3, a whole span at a time. False
+// for the codes handled pixel by pixel.
+bool SourceSpan(int code, std::uint32_t* d, const std::uint32_t* s, size_t n) {
+  constexpr std::uint32_t kOpaque = 0xFF000000u;
+  switch (code) {
+    case 0x11: for (size_t i = 0; i < n; ++i) d[i] = ~(s[i] | d[i]) | kOpaque; return true;
+    case 0x33: for (size_t i = 0; i < n; ++i) d[i] = ~s[i] | kOpaque; return true;
+    case 0x44: for (size_t i = 0; i < n; ++i) d[i] = (s[i] & ~d[i]) | kOpaque; return true;
+    case 0x66: for (size_t i = 0; i < n; ++i) d[i] = (s[i] ^ d[i]) | kOpaque; return true;
+    case 0x88: for (size_t i = 0; i < n; ++i) d[i] = (s[i] & d[i]) | kOpaque; return true;
+    case 0xBB: for (size_t i = 0; i < n; ++i) d[i] = (~s[i] | d[i]) | kOpaque; return true;
+    case 0xEE: for (size_t i = 0; i < n; ++i) d[i] = (s[i] | d[i]) | kOpaque; return true;
+    default: return false;
+  }
+}
 
 // The transfer itself, in device pixels of the destination. A null source
 // means a pattern-only operation.
@@ -70,6 +100,7 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
             std::memcpy(drow + a, srow + (xs + a - x), static_cast<size_t>(b - a) * 4);
             return;
           }
+          if (SourceSpan(code, drow + a, srow + (xs + a - x), static_cast<size_t>(b - a))) return;
         }
         for (int xx = a; xx < b; ++xx) {
           int sx = xs + (direct ? xx - x : mx[static_cast<size_t>(xx - x)]);
@@ -96,6 +127,18 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
         drow[xx] = Rop3(code, p, 0, drow[xx]);
       }
     });
+  }
+}
+
+// Columns [a, b) of a row from monochrome into colour (0 becomes fg, 1
+// becomes bg) or from colour into monochrome (the key colour becomes white,
+// everything else black).
+void ConvertRow(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int a, int b, bool fromMono,
+                std::uint32_t fg, std::uint32_t bg, std::uint32_t key) {
+  if (fromMono) {
+    for (int i = a; i < b; ++i) out[i] = (in[i] & 0xFFFFFF) ? bg : fg;
+  } else {
+    for (int i = a; i < b; ++i) out[i] = (in[i] & 0xFFFFFF) == key ? 0xFFFFFFFFu : 0xFF000000u;
   }
 }
 
@@ -134,9 +177,14 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
     for (int r = firstRow; r < lastRow; ++r)
       std::memcpy(&snapshot[static_cast<size_t>(r - firstRow) * sc.w], sc.row(r), static_cast<size_t>(sc.w) * 4);
   }
-  std::vector<std::uint32_t> converted(static_cast<size_t>(sc.w));
-  std::uint32_t srcBk = plat::ColorToPixel(src->st.bk) & 0xFFFFFF;
-  std::uint32_t fg = PixelFor(dst->st.text, c.mono), bg = PixelFor(dst->st.bk, c.mono);
+  // Between monochrome and colour, the columns the transfer reads are
+  // converted into a row of the destination's form.
+  const int sx0 = src->toDevX(xs);
+  const Columns cols(sx0, ws, sc.w);
+  std::unique_ptr<std::uint32_t[]> converted;
+  if (sc.mono != c.mono) converted.reset(new std::uint32_t[static_cast<size_t>(std::max(sc.w, 1))]);
+  const std::uint32_t srcBk = plat::ColorToPixel(src->st.bk) & 0xFFFFFF;
+  const std::uint32_t fg = PixelFor(dst->st.text, c.mono), bg = PixelFor(dst->st.bk, c.mono);
   Source s;
   s.w = sc.w;
   s.h = sc.h;
@@ -149,13 +197,10 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
       row = sc.row(r);
     }
     if (sc.mono == c.mono) return row;
-    for (int i = 0; i < sc.w; ++i) {
-      if (sc.mono) converted[static_cast<size_t>(i)] = (row[i] & 0xFFFFFF) ? bg : fg;
-      else converted[static_cast<size_t>(i)] = (row[i] & 0xFFFFFF) == srcBk ? 0xFFFFFFFFu : 0xFF000000u;
-    }
-    return converted.data();
+    ConvertRow(row, converted.get(), cols.first, cols.last, sc.mono, fg, bg, srcBk);
+    return converted.get();
   };
-  Transfer(*dst, c, clip, dst->toDevX(x), dst->toDevY(y), w, h, &s, src->toDevX(xs), src->toDevY(ys), ws, hs, code);
+  Transfer(*dst, c, clip, dst->toDevX(x), dst->toDevY(y), w, h, &s, sx0, src->toDevY(ys), ws, hs, code);
   return TRUE;
 }
 
@@ -176,7 +221,8 @@ BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
 
 namespace {
 
-// Decodes the rows of a device-independent bitmap, top-down row numbers.
+// Decodes the rows of a device-independent bitmap, top-down row numbers;
+// only the columns [first, last) of each row are decoded.
 struct DibReader {
   const BITMAPINFOHEADER* hd = nullptr;
   const RGBQUAD* table = nullptr;
@@ -187,7 +233,11 @@ struct DibReader {
   bool bottomUp = true;
   UINT start = 0, lines = 0;  // scan lines present, in memory order
   bool mono = false;
-  std::vector<std::uint32_t> out;
+  int first = 0, last = 0;
+  std::unique_ptr<std::uint32_t[]> out;
+  // 1, 4 and 8 bits: the pixel of every index; indices past the colour
+  // table are black.
+  std::uint32_t indexed[256];
 
   bool Init(const BITMAPINFO* info, const void* data, UINT usage, bool monoDest) {
     if (!info || !data || usage != DIB_RGB_COLORS) return false;
@@ -199,48 +249,70 @@ struct DibReader {
     bottomUp = hd->biHeight > 0;
     height = bottomUp ? hd->biHeight : -hd->biHeight;
     stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
+    mono = monoDest;
     if (bpp <= 8) {
       tableSize = hd->biClrUsed ? static_cast<int>(std::min<DWORD>(hd->biClrUsed, 1u << bpp)) : 1 << bpp;
       table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(info) + hd->biSize);
+      const int n = 1 << bpp;
+      if (!mono) {
+        for (int i = 0; i < tableSize; ++i)
+          indexed[i] = 0xFF000000u | (static_cast<std::uint32_t>(table[i].rgbRed) << 16) |
+                       (static_cast<std::uint32_t>(table[i].rgbGreen) << 8) | table[i].rgbBlue;
+      } else {
+        for (int i = 0; i < tableSize; ++i)
+          indexed[i] = Colour(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
+      }
+      for (int i = tableSize; i < n; ++i) indexed[i] = Colour(0, 0, 0);
     }
     bits = static_cast<const std::uint8_t*>(data);
     lines = static_cast<UINT>(height);
-    mono = monoDest;
-    out.resize(static_cast<size_t>(width));
+    first = 0;
+    last = width;
+    out.reset(new std::uint32_t[static_cast<size_t>(width)]);
     return true;
   }
 
-  std::uint32_t Colour(BYTE r, BYTE g, BYTE b) const { return plat::gdi::PixelFor(RGB(r, g, b), mono); }
+  std::uint32_t Colour(BYTE r, BYTE g, BYTE b) const {
+    if (!mono) return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
+    return plat::gdi::PixelFor(RGB(r, g, b), true);
+  }
 
   const std::uint32_t* Row(int r) {
     UINT scan = static_cast<UINT>(bottomUp ? height - 1 - r : r);
     if (scan < start || scan >= start + lines) return nullptr;
     const std::uint8_t* line = bits + (scan - start) * stride;
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t& o = out[static_cast<size_t>(x)];
-      switch (bpp) {
-        case 1:
-        case 4:
-        case 8: {
-          int per = 8 / bpp, shift = 8 - bpp * (x % per + 1);
-          int idx = (line[x / per] >> shift) & ((1 << bpp) - 1);
-          o = idx < tableSize ? Colour(table[idx].rgbRed, table[idx].rgbGreen, table[idx].rgbBlue)
-                              : Colour(0, 0, 0);
-          break;
+    std::uint32_t* o = out.get();
+    switch (bpp) {
+      case 8:
+        for (int x = first; x < last; ++x) o[x] = indexed[line[x]];
+        break;
+      case 1:
+      case 4: {
+        const int per = 8 / bpp;
+        for (int x = first; x < last; ++x) {
+          const int shift = 8 - bpp * (x % per + 1);
+          o[x] = indexed[(line[x / per] >> shift) & ((1 << bpp) - 1)];
         }
-        case 16: {
-          // X1R5G5B5; five bits widen to eight by repeating their top bits,
-          // so that full scale stays full scale.
-          unsigned v = line[2 * x] | (line[2 * x + 1] << 8);
-          auto widen = [](unsigned f) { return static_cast<BYTE>((f << 3) | (f >> 2)); };
-          o = Colour(widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31));
-          break;
-        }
-        case 24: o = Colour(line[3 * x + 2], line[3 * x + 1], line[3 * x]); break;
-        default: o = Colour(line[4 * x + 2], line[4 * x + 1], line[4 * x]); break;
+        break;
       }
+      case 16: {
+        // X1R5G5B5; five bits widen to eight by repeating their top bits,
+        // so that full scale stays full scale.
+        auto widen = [](unsigned f) { return static_cast<BYTE>((f << 3) | (f >> 2)); };
+        for (int x = first; x < last; ++x) {
+          const unsigned v = line[2 * x] | (line[2 * x + 1] << 8);
+          o[x] = Colour(widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31));
+        }
+        break;
+      }
+      case 24:
+        for (int x = first; x < last; ++x) o[x] = Colour(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
+        break;
+      default:
+        for (int x = first; x < last; ++x) o[x] = Colour(line[4 * x + 2], line[4 * x + 1], line[4 * x]);
+        break;
     }
-    return out.data();
+    return o;
   }
 };
 
@@ -255,6 +327,9 @@ int DibTransfer(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int
     dib.start = start;
     dib.lines = lines;
   }
+  const Columns cols(xs, ws, dib.width);
+  dib.first = cols.first;
+  dib.last = cols.last;
   // Source rectangles count rows from the bottom of a bottom-up bitmap.
   int top = dib.bottomUp ? dib.height - (ys + hs) : ys;
   Source s;

@@ -3,6 +3,7 @@
 // black transparent, the look-up tables and the cross-hair position.
 #include "gis/display/image_io.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -55,13 +56,65 @@ int PlaneOf(const IMAGE_CONTEXT* ctx, int tag) {
   return plane >= 1 && plane <= 3 ? plane : 0;
 }
 
-BYTE Combine(int rule, BYTE fresh, BYTE old) {
-  switch (rule) {
-    case kMinimum: return fresh < old ? fresh : old;
-    case kMaximum: return fresh > old ? fresh : old;
-    case kMean: return static_cast<BYTE>(static_cast<int>((fresh + old) * 0.5 + 0.5));
-    default: return fresh;
+// The rules on a new and an old value, both non-zero. Mean: the
+// truncation of (new + old) x 0.5 + 0.5, which is (new + old + 1) / 2.
+struct Overwrite {
+  static unsigned Apply(unsigned fresh, unsigned) { return fresh; }
+};
+struct Minimum {
+  static unsigned Apply(unsigned fresh, unsigned old) { return fresh < old ? fresh : old; }
+};
+struct Maximum {
+  static unsigned Apply(unsigned fresh, unsigned old) { return fresh > old ? fresh : old; }
+};
+struct Mean {
+  static unsigned Apply(unsigned fresh, unsigned old) { return (fresh + old + 1) >> 1; }
+};
+
+// An identify record as one 32-bit word, and where its value lies in it.
+constexpr std::uint32_t RecordWord(PIXEL_ID rec) { return std::bit_cast<std::uint32_t>(rec); }
+constexpr int kValueShift = std::countr_zero(RecordWord(PIXEL_ID{0, 0, 0xFF}));
+static_assert(RecordWord(PIXEL_ID{0, 0, 0xFF}) == 0xFFu << kValueShift);
+
+std::uint32_t Stamp(int tag) {
+  return RecordWord(PIXEL_ID{static_cast<std::int16_t>(tag & 0xFFFF), static_cast<std::int8_t>((tag >> 16) & 0xFF), 0});
+}
+
+// Op 2 on identify records: every non-zero value is combined with a
+// non-zero old value by the rule, stamped with the tag and handed back.
+template <class Rule>
+void CompositeRecords(PIXEL_ID* rec, BYTE* values, int count, std::uint32_t stamp) {
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, rec + i, sizeof word);
+    const unsigned fresh = values[i];
+    const unsigned old = (word >> kValueShift) & 0xFF;
+    const unsigned v = old != 0 ? Rule::Apply(fresh, old) : fresh;
+    const std::uint32_t out = fresh != 0 ? stamp | (v << kValueShift) : word;
+    std::memcpy(rec + i, &out, sizeof out);
+    values[i] = static_cast<BYTE>(fresh != 0 ? v : 0);
   }
+}
+
+// Op 2 on the bytes of an RGB plane.
+template <class Rule>
+void CompositePlane(BYTE* bytes, BYTE* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    const unsigned fresh = values[i];
+    const unsigned old = bytes[i];
+    const unsigned v = old != 0 ? Rule::Apply(fresh, old) : fresh;
+    const BYTE out = static_cast<BYTE>(fresh != 0 ? v : 0);
+    bytes[i] = fresh != 0 ? out : bytes[i];
+    values[i] = out;
+  }
+}
+
+template <class Rule>
+void CompositeLine(IMAGE_CONTEXT* ctx, int plane, int tag, int y, int x, int count, BYTE* values) {
+  if (!RgbMode(ctx))
+    CompositeRecords<Rule>(Records(ctx, y, x), values, count, Stamp(tag));
+  else
+    CompositePlane<Rule>(PlaneLine(ctx, plane, y, x), values, count);
 }
 
 // Builds columns x..x+count-1 of the line buffer (blue, green, red) from
@@ -218,25 +271,24 @@ int WriteLine(IMAGE_CONTEXT* ctx, bool composite, int tag, int y, int x, int cou
   const int plane = PlaneOf(ctx, tag);
   if (plane == 0 || !ValidLine(ctx, y, x, count) || (buf == nullptr && count > 0)) return krv::kErrBadParam;
   BYTE* values = static_cast<BYTE*>(buf);
-  const int rule = RuleOf(ctx);
-  if (!RgbMode(ctx)) {
-    PIXEL_ID* rec = count > 0 ? Records(ctx, y, x) : nullptr;
-    for (int i = 0; i < count; ++i) {
-      if (!composite) {
-        StampRecord(rec[i], tag, values[i]);
-      } else if (values[i] != 0) {
-        if (rec[i].value != 0) values[i] = Combine(rule, values[i], rec[i].value);
-        StampRecord(rec[i], tag, values[i]);
+  if (count > 0) {
+    if (!composite) {
+      if (!RgbMode(ctx)) {
+        PIXEL_ID* rec = Records(ctx, y, x);
+        const std::uint32_t stamp = Stamp(tag);
+        for (int i = 0; i < count; ++i) {
+          const std::uint32_t out = stamp | (static_cast<std::uint32_t>(values[i]) << kValueShift);
+          std::memcpy(rec + i, &out, sizeof out);
+        }
+      } else {
+        std::memcpy(PlaneLine(ctx, plane, y, x), values, static_cast<std::size_t>(count));
       }
-    }
-  } else {
-    BYTE* bytes = count > 0 ? PlaneLine(ctx, plane, y, x) : nullptr;
-    for (int i = 0; i < count; ++i) {
-      if (!composite) {
-        bytes[i] = values[i];
-      } else if (values[i] != 0) {
-        if (bytes[i] != 0) values[i] = Combine(rule, values[i], bytes[i]);
-        bytes[i] = values[i];
+    } else {
+      switch (RuleOf(ctx)) {
+        case kMinimum: CompositeLine<Minimum>(ctx, plane, tag, y, x, count, values); break;
+        case kMaximum: CompositeLine<Maximum>(ctx, plane, tag, y, x, count, values); break;
+        case kMean: CompositeLine<Mean>(ctx, plane, tag, y, x, count, values); break;
+        default: CompositeLine<Overwrite>(ctx, plane, tag, y, x, count, values); break;
       }
     }
   }

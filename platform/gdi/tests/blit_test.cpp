@@ -222,3 +222,41 @@ TEST(DibTransfers, RowOrderAndStretching) {
   EXPECT_EQ(img.At(0, 1), RGB(0, 0, 10));
   EXPECT_EQ(img.At(0, 0), kWhite);
 }
+
+TEST(DibTransfers, IndexedDepthsLookUpTheirTableAndIndicesPastItAreBlack) {
+  // Two colours used of the table: red, green; every other index is black.
+  const std::vector<unsigned char> table = {0, 0, 255, 0, 0, 255, 0, 0};
+  // 1 bit: 1 0 1 1 0 0 0 1 (left pixel in the high bit).
+  Dib d1 = MakeDib(8, 1, 1, {0xB1, 0, 0, 0}, 2, table);
+  // 4 bits: indices 1 0 3 2 15 1, two per byte, high nibble first.
+  Dib d4 = MakeDib(6, 1, 4, {0x10, 0x32, 0xF1, 0}, 2, table);
+  // 8 bits: indices 0 1 2 200 255 1.
+  Dib d8 = MakeDib(6, 1, 8, {0, 1, 2, 200, 255, 1, 0, 0}, 2, table);
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+  struct Case {
+    const Dib* dib;
+    std::vector<COLORREF> want;
+  } cases[] = {
+      {&d1, {green, red, green, green, red, red, red, green}},
+      {&d4, {green, red, 0, 0, 0, green}},
+      {&d8, {red, green, 0, 0, 0, green}},
+  };
+  for (const Case& c : cases) {
+    const int w = static_cast<int>(c.want.size());
+    TestImage img(10, 2), mono(10, 2, kWhite, true);
+    ASSERT_EQ(SetDIBitsToDevice(img.dc, 1, 1, static_cast<DWORD>(w), 1, 0, 0, 0, 1, c.dib->bits.data(), c.dib->info(), DIB_RGB_COLORS), 1);
+    ASSERT_EQ(SetDIBitsToDevice(mono.dc, 1, 1, static_cast<DWORD>(w), 1, 0, 0, 0, 1, c.dib->bits.data(), c.dib->info(), DIB_RGB_COLORS), 1);
+    for (int x = 0; x < w; ++x) {
+      SCOPED_TRACE(x);
+      EXPECT_EQ(img.At(1 + x, 1), c.want[static_cast<size_t>(x)]);
+      // Red and green are nearer black than white.
+      EXPECT_EQ(mono.At(1 + x, 1), 0u);
+    }
+    EXPECT_EQ(img.Not(kWhite).size(), static_cast<size_t>(w));
+    // From a source offset, stretched to twice the width.
+    img.Fill(kWhite);
+    StretchDIBits(img.dc, 0, 0, 4, 1, 2, 0, 2, 1, c.dib->bits.data(), c.dib->info(), DIB_RGB_COLORS, SRCCOPY);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(img.At(x, 0), c.want[static_cast<size_t>(2 + x / 2)]) << x;
+    EXPECT_EQ(img.At(4, 0), kWhite);
+  }
+}
