@@ -1,8 +1,7 @@
 // Block transfers: BitBlt, StretchBlt, PatBlt and DIB lines.
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <memory>
+#include <vector>
 
 #include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
@@ -31,8 +30,28 @@ std::vector<int> Axis(int n, int m, bool flip) {
 // for rows that are not there. Columns outside 0..w-1 are not drawn.
 struct Source {
   int w = 0, h = 0;
-  std::function<const std::uint32_t*(int)> row;
+  const std::uint32_t* row(int r) const { return call_(fn_, r); }
+  // The row function, which must outlive the transfer.
+  template <class F>
+  void SetRows(const F& fn) {
+    fn_ = &fn;
+    call_ = [](const void* f, int r) -> const std::uint32_t* { return (*static_cast<const F*>(f))(r); };
+  }
+
+ private:
+  const void* fn_ = nullptr;
+  const std::uint32_t* (*call_)(const void*, int) = nullptr;
 };
+
+// A row of n pixels of scratch space for the calling thread, kept from one
+// transfer to the next; one per use, as the uses never nest.
+enum class ScratchUse { Conversion, Dib };
+std::uint32_t* Scratch(ScratchUse use, int n) {
+  thread_local std::vector<std::uint32_t> rows[2];
+  std::vector<std::uint32_t>& row = rows[static_cast<int>(use)];
+  if (row.size() < static_cast<size_t>(n)) row.resize(static_cast<size_t>(n));
+  return row.data();
+}
 
 // The source columns [first, last) that a transfer of the given source
 // rectangle can read, within 0..w-1; row() need only provide these.
@@ -181,14 +200,13 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   // converted into a row of the destination's form.
   const int sx0 = src->toDevX(xs);
   const Columns cols(sx0, ws, sc.w);
-  std::unique_ptr<std::uint32_t[]> converted;
-  if (sc.mono != c.mono) converted.reset(new std::uint32_t[static_cast<size_t>(std::max(sc.w, 1))]);
+  std::uint32_t* converted = sc.mono != c.mono ? Scratch(ScratchUse::Conversion, sc.w) : nullptr;
   const std::uint32_t srcBk = plat::ColorToPixel(src->st.bk) & 0xFFFFFF;
   const std::uint32_t fg = PixelFor(dst->st.text, c.mono), bg = PixelFor(dst->st.bk, c.mono);
   Source s;
   s.w = sc.w;
   s.h = sc.h;
-  s.row = [&](int r) -> const std::uint32_t* {
+  auto rows = [&](int r) -> const std::uint32_t* {
     const std::uint32_t* row;
     if (ds == ss) {
       if (r < firstRow || static_cast<size_t>(r - firstRow) * sc.w >= snapshot.size()) return nullptr;
@@ -197,9 +215,10 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
       row = sc.row(r);
     }
     if (sc.mono == c.mono) return row;
-    ConvertRow(row, converted.get(), cols.first, cols.last, sc.mono, fg, bg, srcBk);
-    return converted.get();
+    ConvertRow(row, converted, cols.first, cols.last, sc.mono, fg, bg, srcBk);
+    return converted;
   };
+  s.SetRows(rows);
   Transfer(*dst, c, clip, dst->toDevX(x), dst->toDevY(y), w, h, &s, sx0, src->toDevY(ys), ws, hs, code);
   return TRUE;
 }
@@ -234,7 +253,7 @@ struct DibReader {
   UINT start = 0, lines = 0;  // scan lines present, in memory order
   bool mono = false;
   int first = 0, last = 0;
-  std::unique_ptr<std::uint32_t[]> out;
+  std::uint32_t* out = nullptr;
   // 1, 4 and 8 bits: the pixel of every index; indices past the colour
   // table are black.
   std::uint32_t indexed[256];
@@ -268,7 +287,7 @@ struct DibReader {
     lines = static_cast<UINT>(height);
     first = 0;
     last = width;
-    out.reset(new std::uint32_t[static_cast<size_t>(width)]);
+    out = Scratch(ScratchUse::Dib, width);
     return true;
   }
 
@@ -281,7 +300,7 @@ struct DibReader {
     UINT scan = static_cast<UINT>(bottomUp ? height - 1 - r : r);
     if (scan < start || scan >= start + lines) return nullptr;
     const std::uint8_t* line = bits + (scan - start) * stride;
-    std::uint32_t* o = out.get();
+    std::uint32_t* o = out;
     switch (bpp) {
       case 8:
         for (int x = first; x < last; ++x) o[x] = indexed[line[x]];
@@ -335,7 +354,8 @@ int DibTransfer(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int
   Source s;
   s.w = dib.width;
   s.h = dib.height;
-  s.row = [&](int r) { return dib.Row(r); };
+  auto rows = [&](int r) { return dib.Row(r); };
+  s.SetRows(rows);
   POINT p = d.dev(x, y);
   Transfer(*dc, d.c, d.clip, p.x, p.y, w, h, &s, xs, top, ws, hs, RopCode(rop));
   return limited ? static_cast<int>(lines) : std::abs(hs);
