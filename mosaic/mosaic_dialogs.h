@@ -18,4 +18,12 @@ int ChooseMosaicFile(MosaicRun* run, HWND owner);
 // -1 failed.
 int ChooseBathyFile(MosaicRun* run, HWND owner);
 
+// The modal pitch-offset dialog, owned by `owner`: edits
+// run->context.pitch_offset (degrees, > 0 nose up); Cancel keeps it.
+void ChoosePitchOffset(MosaicRun* run, HWND owner);
+INT_PTR PitchOffsetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+inline constexpr int kPitchOffsetDialog = 103;
+inline constexpr int kPitchOffsetEdit = 1000;
+
 }  // namespace mosaic

@@ -8,7 +8,11 @@
 #include "mosaic/mosaic_run.h"
 #include "mosaic/tests/mosaic_test_support.h"
 #include "platform/base/msgbox.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/presenters.h"
+#include "platform/ui/qt_app.h"
+#include "platform/messages/message_queue.h"
+#include "platform/messages/window.h"
 
 namespace mosaic {
 namespace {
@@ -60,6 +64,43 @@ TEST_F(DialogsTest, TerrainChoice) {
   EXPECT_EQ(calls[0].defaultExtension, "ZRB_QIF");
   EXPECT_EQ(calls[0].filters[0].description, "Veltramap Files (*.ZRB_QIF)");
   EXPECT_EQ(ChooseBathyFile(run_.get(), nullptr), kBathyCancelled);
+}
+
+TEST_F(DialogsTest, PitchOffsetIsEditedOnOkAndKeptOnCancel) {
+  // Dialog windows are shown through Qt.
+  static int argc = 1;
+  static char name[] = "mosaic_tests";
+  static char* argv[] = {name, nullptr};
+  const auto app = std::make_unique<plat::QtPlatformApp>(argc, argv);
+  auto setup = MakeSetup(0.5f);
+  ASSERT_EQ(DLLOrvoMosaic(nullptr, 5, 2, setup.get()), 0);
+  std::string shown, caption;
+  ui_.onModalDialog([&](HWND dlg) {
+    char text[64];
+    GetDlgItemText(dlg, kPitchOffsetEdit, text, sizeof text);
+    shown = text;
+    GetWindowText(dlg, text, sizeof text);
+    caption = text;
+    SetDlgItemText(dlg, kPitchOffsetEdit, "-2.75");
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  std::int32_t on = 1;
+  EXPECT_EQ(DLLOrvoMosaic(nullptr, 5, 3, &on), 0);
+  EXPECT_EQ(shown, "0.00");
+  EXPECT_EQ(caption, "Select Pitch Offset in degre (>0 nose up)");
+  EXPECT_EQ(TheMosaicRun().context.pitch_offset, -2.75);
+  EXPECT_EQ(TheMosaicRun().context.pitch_enabled, 1);
+
+  ui_.onModalDialog([](HWND dlg) {
+    SetDlgItemText(dlg, kPitchOffsetEdit, "9");
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(DLLOrvoMosaic(nullptr, 5, 3, &on), 0);
+  EXPECT_EQ(TheMosaicRun().context.pitch_offset, -2.75);
+  // Switching it off shows nothing.
+  on = 0;
+  EXPECT_EQ(DLLOrvoMosaic(nullptr, 5, 3, &on), 0);
+  EXPECT_EQ(ui_.modalRuns(), 2);
 }
 
 TEST_F(DialogsTest, StartsAskThroughTheDialogs) {
