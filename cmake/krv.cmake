@@ -45,11 +45,12 @@ function(krv_add_tests name)
   # Labels and environment are applied to every discovered test from an
   # include file: passing a list through gtest_discover_tests' PROPERTIES
   # loses its separators. Tests never reach the user's own documents folder
-  # or registry store: both default to folders inside the build tree. A test
-  # that hangs fails after two minutes instead of holding up the whole run.
-  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+  # or registry store: each test (CTest runs them side by side) gets its own
+  # folders inside the build tree. A test that hangs fails after two minutes
+  # instead of holding up the whole run.
+  set(home "${CMAKE_BINARY_DIR}/test-home/${name}/\${test}")
   set(env "QT_QPA_PLATFORM=offscreen" "KRV_DOCUMENTS_DIR=${home}/Documents"
-    "KRV_REGISTRY_ROOT=${home}/registry" "XDG_CONFIG_HOME=${home}/config" ${T_ENV})
+    "KRV_REGISTRY_ROOT=${home}/registry" ${T_ENV})
   set(extra "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${extra}" "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\" TIMEOUT 120)\nendforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${extra}")

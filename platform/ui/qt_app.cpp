@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "platform/messages/message_queue.h"
 #include "platform/ui/host_widget.h"
@@ -18,8 +19,22 @@ const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 // Messages run per pass before Qt gets its turn again.
 constexpr int kBatch = 256;
 
+// Runs the GUI thread's platform messages from the Qt event loop. Arrivals
+// post a pump event. A message handler may run a nested loop (a message box,
+// a modal dialog) in the middle of a pass, and the messages that were due
+// when the pass began (a timer's, among them) are announced only once; so
+// while a pass is under way a short timer, which nested loops do run, keeps
+// pumping.
 class Pump : public QObject {
  public:
+  Pump() {
+    nested_.setInterval(5);
+    QObject::connect(&nested_, &QTimer::timeout, this, [this] {
+      scheduled_ = false;
+      Run();
+    });
+  }
+
   static void Hook(void* context) {
     auto* pump = static_cast<Pump*>(context);
     if (!pump->scheduled_.exchange(true)) QCoreApplication::postEvent(pump, new QEvent(kPumpEvent));
@@ -28,12 +43,20 @@ class Pump : public QObject {
   bool event(QEvent* event) override {
     if (event->type() != kPumpEvent) return QObject::event(event);
     scheduled_ = false;
-    PumpPlatformMessages();
+    Run();
     return true;
   }
 
  private:
+  void Run() {
+    if (depth_++ == 0) nested_.start();
+    PumpPlatformMessages();
+    if (--depth_ == 0) nested_.stop();
+  }
+
   std::atomic<bool> scheduled_{false};
+  QTimer nested_;
+  int depth_ = 0;  // passes under way on the GUI thread
 };
 
 Pump* g_pump = nullptr;  // GUI thread

@@ -54,8 +54,13 @@ bool IntBounds(const Valid& r, T* a, T* b) {
 }
 
 // The sample loops are built for the processor's widest vectors too; the
-// loader picks the variant once.
+// loader picks the variant once. Under ThreadSanitizer the loader's choice
+// runs before the sanitizer is set up and crashes, so those builds keep one.
+#if defined(__SANITIZE_THREAD__)
+#define KIF_SAMPLE_LOOP
+#else
 #define KIF_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
 
 template <typename T>
 struct Ops {
