@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/peer_ratio.h"
 #include "gis/raster/kif_access.h"
 #include "gis/raster/kif_file.h"
 #include "platform/base/file.h"
@@ -175,28 +175,6 @@ BENCHMARK(BM_TiledGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWar
 BENCHMARK(BM_StripSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_StripGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 
-// Console output, plus the mean time of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* what, const char* lines, const char* sequential) const {
-    const auto a = seconds_.find(lines);
-    const auto b = seconds_.find(sequential);
-    if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) return;
-    std::printf("%s: GetLine / sequential read time: %.2f\n", what, a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,10 +187,13 @@ int main(int argc, char** argv) {
     MakeStripFile(g);
     std::printf("images of %d x %d cells, tiles of %d x %d; files of %lld and %lld bytes\n", g.cells, g.cells, g.tile,
                 g.tile, static_cast<long long>(FileSize(TiledPath())), static_cast<long long>(FileSize(StripPath())));
-    RatioReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("tiled", "BM_TiledGetLine", "BM_TiledSequentialRead");
-    reporter.PrintRatio("strip", "BM_StripGetLine", "BM_StripSequentialRead");
+    for (const char* kind : {"Tiled", "Strip"}) {
+      const double lines = reporter.median(std::string("BM_") + kind + "GetLine");
+      const double sequential = reporter.median(std::string("BM_") + kind + "SequentialRead");
+      if (lines > 0 && sequential > 0) std::printf("%s: GetLine / sequential read time: %.2f\n", kind, lines / sequential);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     rc = 1;

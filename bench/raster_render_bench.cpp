@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/peer_ratio.h"
 #include "gis/display/image_io.h"
 #include "gis/display/image_window.h"
 #include "gis/display/raster_render.h"
@@ -258,33 +258,6 @@ BENCHMARK(BM_StripRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarm
 BENCHMARK(BM_TiledRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_TiledRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 
-// Console output, plus the mean time of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // The render against the reads, and the render without its window lines
-  // (the time of the same lines written alone) against the reads.
-  void PrintRatio(const char* what, const char* render, const char* reads) const {
-    const auto a = seconds_.find(render);
-    const auto b = seconds_.find(reads);
-    const auto l = seconds_.find("BM_LineWrites");
-    if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) return;
-    std::printf("%s: render / row reads time: %.2f", what, a->second / b->second);
-    if (l != seconds_.end()) std::printf("; without the line writes: %.2f", (a->second - l->second) / b->second);
-    std::printf("\n");
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,10 +272,19 @@ int main(int argc, char** argv) {
     MakeStripFile(g);
     std::printf("images of %d x %d cells, tiles of %d x %d; view of %d x %d pixels, %zu file rows\n", g.cells,
                 g.cells, g.tile, g.tile, g.width, g.height, ViewRows(g).size());
-    RatioReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("strip", "BM_StripRender", "BM_StripRowReads");
-    reporter.PrintRatio("tiled", "BM_TiledRender", "BM_TiledRowReads");
+    // The render against the reads, and the render without its window lines
+    // (the time of the same lines written alone) against the reads.
+    const double lineWrites = reporter.median("BM_LineWrites");
+    for (const char* kind : {"Strip", "Tiled"}) {
+      const double render = reporter.median(std::string("BM_") + kind + "Render");
+      const double reads = reporter.median(std::string("BM_") + kind + "RowReads");
+      if (render <= 0 || reads <= 0) continue;
+      std::printf("%s: render / row reads time: %.2f", kind, render / reads);
+      if (lineWrites > 0) std::printf("; without the line writes: %.2f", (render - lineWrites) / reads);
+      std::printf("\n");
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     rc = 1;
