@@ -166,7 +166,9 @@ int PaintBatch(MosaicContext* ctx, MOSAIC_SETUP* settings, MosaicPainter* painte
     if (std::isnan(e.x) || std::isnan(e.y)) continue;
     const std::uint8_t* s = batch + offset + kEntryHeadBytes;
     const int n = e.samples;
-    const int centre = e.sides == kPortSide ? n - 1 : e.sides == kStarboardSide ? 0 : (n - 1) / 2;
+    // With both sides the nadir lies between the port half's last pixel and
+    // the starboard half's first, half a pixel from each.
+    const double centre = e.sides == kPortSide ? n - 1.0 : e.sides == kStarboardSide ? 0.0 : (n - 1) / 2.0;
     const double h = e.heading * kDegToRad;
     const double ch = std::cos(h), sh = std::sin(h);
     const bool gap = ctx->gap_fill != 0 && have_prev && prev.sides == e.sides &&

@@ -29,13 +29,17 @@ std::uint8_t MapValue(float v, int sixteen_bit) {
   return m < 1 ? 0 : static_cast<std::uint8_t>(std::min(m, 255.0));
 }
 
-// One side's input samples; reads beyond the side's count give 0.
+// One side's input samples, read from the nadir outwards; reads beyond the
+// side's count give 0. A side stored from the far end (the port side) is
+// read from its last sample.
 struct Side {
   const std::uint8_t* data;
   int count;
   int sixteen_bit;
-  int operator[](int i) const {
-    if (data == nullptr || i < 0 || i >= count) return 0;
+  bool far_first = false;
+  int operator[](int k) const {
+    if (data == nullptr || k < 0 || k >= count) return 0;
+    const int i = far_first ? count - 1 - k : k;
     if (sixteen_bit == 0) return data[i];
     std::int16_t v;
     std::memcpy(&v, data + 2 * static_cast<std::size_t>(i), 2);
@@ -189,31 +193,10 @@ void FreePingBuffers(MosaicContext* ctx) {
   ctx->buffers_allocated = 0;
 }
 
-int ResamplePing(const std::uint8_t* port, const std::uint8_t* starboard, int sides, float ratio, std::uint8_t* out,
-                 int length, int sixteen_bit, int in_count) {
-  if (out == nullptr || length <= 0) return 0;
-  std::memset(out, 0, static_cast<std::size_t>(length));
-  const Side p{port, in_count, sixteen_bit};
-  const Side s{starboard, in_count, sixteen_bit};
-  if (sides == kBothSides) {
-    const int half = length / 2;
-    if (half == 0) return 0;
-    if (ratio == 1.0f) {
-      CopySide(p, out, half);
-      CopySide(s, out + half, half);
-    } else if (ratio < 1.0f) {
-      AverageSide(p, ratio, out, half);
-      AverageSide(s, ratio, out + half, half);
-    } else {
-      // Each side is stretched within its own half, so that the starboard
-      // side starts at the nadir and leaves the port side's cells alone.
-      const int intervals = static_cast<int>(std::trunc(static_cast<float>(half - 1) / ratio));
-      StretchSide(p, ratio, out, half, intervals);
-      StretchSide(s, ratio, out + half, half, intervals);
-    }
-    return 0;
-  }
-  const Side& in = sides == kStarboardSide ? s : p;
+namespace {
+
+// Resamples one side into out[0] to out[length - 1], from the nadir outwards.
+void ResampleSide(const Side& in, float ratio, std::uint8_t* out, int length) {
   if (ratio == 1.0f) {
     CopySide(in, out, length);
   } else if (ratio < 1.0f) {
@@ -221,6 +204,41 @@ int ResamplePing(const std::uint8_t* port, const std::uint8_t* starboard, int si
   } else {
     const int intervals = static_cast<int>(std::trunc(static_cast<float>(length - 1) / ratio));
     StretchSide(in, ratio, out, length, intervals);
+  }
+}
+
+// The port side is stored from the far end to the nadir. It is resampled
+// from the nadir outwards, like the starboard side, and turned round, so
+// that what the output length cuts off (part of a pixel) is lost at the
+// far end and the pixels next to the nadir stay at their true distances.
+void ResamplePortSide(const Side& in, float ratio, std::uint8_t* out, int length) {
+  Side nadir_first = in;
+  nadir_first.far_first = true;
+  ResampleSide(nadir_first, ratio, out, length);
+  std::reverse(out, out + length);
+}
+
+}  // namespace
+
+int ResamplePing(const std::uint8_t* port, const std::uint8_t* starboard, int sides, float ratio, std::uint8_t* out,
+                 int length, int sixteen_bit, int in_count) {
+  if (out == nullptr || length <= 0) return 0;
+  std::memset(out, 0, static_cast<std::size_t>(length));
+  const Side p{port, in_count, sixteen_bit};
+  const Side s{starboard, in_count, sixteen_bit};
+  if (sides == kBothSides) {
+    // Each side is resampled within its own half, from the nadir outwards:
+    // the port half ends at the nadir, the starboard half starts there.
+    const int half = length / 2;
+    if (half == 0) return 0;
+    ResamplePortSide(p, ratio, out, half);
+    ResampleSide(s, ratio, out + half, half);
+    return 0;
+  }
+  if (sides == kStarboardSide) {
+    ResampleSide(s, ratio, out, length);
+  } else {
+    ResamplePortSide(p, ratio, out, length);
   }
   return 0;
 }
@@ -232,7 +250,8 @@ int ComputePingFootprint(float beam_angle, const PING_BATCH_ENTRY* e, BatchBox* 
   const int n = e->samples;
   double far, near;
   if (e->sides == kBothSides) {
-    far = ((n - 1) / 2) * q;
+    // The outermost pixels of both sides, as the painter places them.
+    far = ((n - 1) / 2.0) * q;
     near = -far;
   } else {
     far = (n - 1) * q;

@@ -327,10 +327,14 @@ TEST_F(PaintTest, PingRecordsArePaintedPortSideLeftOfTheHeadingFarEndFirst) {
   ASSERT_EQ(kif.Open(path_.c_str(), 1, 0, nullptr), 0);
   unsigned char line[101];
   ASSERT_EQ(kif.GetLine(Col(kX - 25), Row(kY + 0.5), reinterpret_cast<char*>(line), 101), 0);
-  // The footprint reaches (n - 1) / 2 pixels either side of the nadir
-  // sample, so the outermost starboard sample falls beyond the window.
-  for (int c = 0; c < 99; ++c) EXPECT_LT(line[c], line[c + 1]) << c;
-  EXPECT_EQ(line[100], 0);
+  // The two sides lie symmetrically about the track: the nadir falls
+  // half a pixel from each side's nearest sample, so both of them land in
+  // the track's cell (50), and the outermost samples a full half swath out
+  // on either side (cells 0 and 100).
+  for (int c = 0; c < 100; ++c) EXPECT_LT(line[c], line[c + 1]) << c;
+  EXPECT_EQ(line[0], 1);
+  EXPECT_EQ(line[50], 100);
+  EXPECT_EQ(line[100], 200);
   EXPECT_LE(line[49], 100);
   EXPECT_GE(line[51], 101);
 }

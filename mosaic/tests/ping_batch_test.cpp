@@ -49,12 +49,18 @@ TEST(ResamplePing, ValuesAreMappedAveragedAndStretched) {
       {"four inputs a pixel", OneBytes({0, 0, 10, 20}), {}, 0, 0.25f, 1, 0, 4, OneBytes({15})},
       {"all inputs 0", OneBytes({0, 0, 0, 0}), {}, 0, 0.25f, 1, 0, 4, OneBytes({0})},
       {"averaging stops at the last input", OneBytes({9, 9, 9, 9, 9, 9, 9}), {}, 0, 0.3f, 3, 0, 7, OneBytes({9, 9, 9})},
-      {"stretch by 2, tail 0", OneBytes({10, 20}), {}, 0, 2.0f, 4, 0, 2, OneBytes({10, 15, 0, 0})},
-      {"stretch into no data", OneBytes({10, 0, 0}), {}, 0, 2.0f, 6, 0, 3, OneBytes({10, 10, 0, 0, 0, 0})},
-      {"stretch out of no data", OneBytes({0, 10, 10}), {}, 0, 2.0f, 6, 0, 3, OneBytes({0, 0, 10, 10, 0, 0})},
+      // Port samples run from the far end to the nadir and are resampled
+      // from the nadir outwards: what is cut off is at the far end.
+      {"stretch by 2, far tail 0", OneBytes({10, 20}), {}, 0, 2.0f, 4, 0, 2, OneBytes({0, 0, 15, 20})},
+      {"starboard stretch by 2, far tail 0", {}, OneBytes({20, 10}), 1, 2.0f, 4, 0, 2, OneBytes({20, 15, 0, 0})},
+      {"stretch into no data", OneBytes({0, 0, 10}), {}, 0, 2.0f, 6, 0, 3, OneBytes({0, 0, 0, 0, 10, 10})},
+      {"stretch out of no data", OneBytes({10, 10, 0}), {}, 0, 2.0f, 6, 0, 3, OneBytes({0, 0, 10, 10, 0, 0})},
+      {"port remainder dropped at the far end", OneBytes({1, 2, 3, 4, 5}), {}, 0, 0.5f, 2, 0, 5, OneBytes({3, 5})},
       {"both sides averaged", OneBytes({0, 0, 10, 20}), OneBytes({4, 4, 4, 4}), 2, 0.25f, 2, 0, 4, OneBytes({15, 4})},
+      {"both sides mirror each other about the nadir", OneBytes({1, 2, 3, 4, 5}), OneBytes({5, 4, 3, 2, 1}), 2, 0.5f,
+       4, 0, 5, OneBytes({3, 5, 5, 3})},
       {"both sides stretched, each in its half", OneBytes({10, 20}), OneBytes({30, 40}), 2, 2.0f, 8, 0, 2,
-       OneBytes({10, 15, 0, 0, 30, 35, 0, 0})},
+       OneBytes({0, 0, 15, 20, 30, 35, 0, 0})},
   };
   for (const Case& c : cases) {
     // Inputs exactly as long as given, so that a read past them is caught.

@@ -5,6 +5,7 @@
 // gdallocationinfo. One leg runs due north, the other due south.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -234,14 +235,12 @@ TEST_F(SurveyTest, DiscsOfTheSeabedAppearAtTheirMapPositionsInTheExportedMosaic)
   const std::string tiff = dir_.file("survey.tif");
   ASSERT_EQ(newtiff2(tiff.c_str(), path.c_str(), 0, 0, 1, 1, 0, kE0 - 30, kE0 + 60, kN0 - 10, kN0 + 90), 0);
 
-  // Bright at each disc's centre and in the cells two to three metres
-  // inside its rim; dark in the cells two to three metres outside its rim
-  // and halfway to the next disc. The margin holds the cell itself, the
-  // resampled pixel and the run's placement of the sides' nadir pixels (up
-  // to three quarters of a cell towards starboard). Dark is painted
-  // (non-zero), not background.
+  // Bright at each disc's centre and in the cells one to two cells inside
+  // its rim; dark in the cells one to two cells outside its rim and halfway
+  // to the next disc. Every feature, on either side of either leg, must be
+  // in place within one cell. Dark is painted (non-zero), not background.
   std::vector<std::pair<double, double>> bright, dark;
-  const double in = kDiscRadius - 2.5 * kCell, out = kDiscRadius + 2.5 * kCell;
+  const double in = kDiscRadius - 1.5 * kCell, out = kDiscRadius + 1.5 * kCell;
   for (double x : kDiscX) {
     for (double y : kDiscY) {
       bright.insert(bright.end(), {{x, y}, {x + in, y}, {x, y + in}, {x - in, y}, {x, y - in}});
@@ -252,6 +251,27 @@ TEST_F(SurveyTest, DiscsOfTheSeabedAppearAtTheirMapPositionsInTheExportedMosaic)
   dark.insert(dark.end(), {{kE0, kN0 + 40}, {kE0 + 25, kN0 + 40}});
 
   const std::vector<int> b = ValuesAt(tiff, bright), d = ValuesAt(tiff, dark);
+
+  // Across the track, the brightness of each disc (scaled from dark to
+  // bright, read every tenth of a metre along a row through its centre)
+  // is centred within half a cell of the disc's true centre, on either
+  // side of either leg: neither side is shifted towards or away from the
+  // nadir.
+  for (double x : kDiscX) {
+    for (double y : kDiscY) {
+      std::vector<std::pair<double, double>> row;
+      for (int k = -80; k <= 80; ++k) row.push_back({x + 0.1 * k, y});
+      const std::vector<int> v = ValuesAt(tiff, row);
+      double weight = 0, moment = 0;
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        const double w = std::max(0.0, (v[k] - kDark) / static_cast<double>(kBright - kDark));
+        weight += w;
+        moment += w * (row[k].first - x);
+      }
+      ASSERT_GT(weight, 0) << "disc at " << x - kE0 << ", " << y - kN0;
+      EXPECT_LE(std::fabs(moment / weight), 0.5 * kCell) << "disc at " << x - kE0 << ", " << y - kN0;
+    }
+  }
   for (std::size_t i = 0; i < bright.size(); ++i) {
     EXPECT_GE(b[i], 160) << "bright at " << bright[i].first - kE0 << ", " << bright[i].second - kN0;
   }
