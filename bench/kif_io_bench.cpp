@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kif_bench_file.h"
 #include "bench/peer_ratio.h"
 #include "gis/raster/kif_access.h"
 #include "gis/raster/kif_file.h"
@@ -54,37 +55,11 @@ const std::string& StripPath() {
 
 std::uint8_t Sample(int col, int row) { return static_cast<std::uint8_t>((col * 7 + row * 13) & 0xFF); }
 
-// The main header and channel block of a one-channel 8-bit file whose
-// valid range is 1..255 (so that zero samples are no data).
-void WriteHeaders(plat::File& f, const Geometry& g, bool tiled) {
-  KIF_HEAD h;
-  std::memset(&h, 0, sizeof h);
-  std::memcpy(h.banner, kif::kBanner, sizeof kif::kBanner);
-  std::memcpy(h.version, kif::kVersion, sizeof kif::kVersion);
-  std::memcpy(h.cpu, kif::kCpu, sizeof kif::kCpu);
-  h.first_col = 1, h.last_col = g.cells, h.first_row = 1, h.last_row = g.cells;
-  h.n_channels = 1, h.data_type = 1, h.bytes_per_sample = 1;
-  h.cell_x = 1, h.cell_y = 1;
-  h.data_offset = static_cast<std::int32_t>(kif::DataOffset(1));
-  h.line_bytes = tiled ? 0 : g.cells;
-  h.chan_offset = kif::kChanOffset, h.chan_size = kif::kChanSize;
-  h.comment_offset = kif::kCommentOffset, h.georec_offset = kif::kGeoRecOffset;
-  h.reserved_offset = kif::kReservedOffset;
-  auto block = std::make_unique<KIF_CHAN_BLOCK>();
-  std::memset(block.get(), 0, sizeof *block);
-  block->head.data_type = 1, block->head.bytes_per_sample = 1;
-  block->head.valid_min = 1, block->head.valid_max = 255;
-  if (f.writeAt(0, &h, sizeof h) != plat::FileStatus::Ok ||
-      f.writeAt(kif::kChanOffset, block.get(), sizeof *block) != plat::FileStatus::Ok) {
-    throw std::runtime_error("cannot write the headers");
-  }
-}
-
 void MakeTiledFile(const Geometry& g) {
   {
     plat::File f(TiledPath(), plat::OpenMode::CreateTruncate, 0644);
     if (!f) throw std::runtime_error("cannot create " + TiledPath());
-    WriteHeaders(f, g, true);
+    bench::WriteKifHeaders(f, g.cells, true, 0);
   }
   C_KIF k;
   if (k.Open(TiledPath().c_str(), 1, 1, nullptr) != 0) throw std::runtime_error("cannot open the tiled file");
@@ -111,7 +86,7 @@ void MakeTiledFile(const Geometry& g) {
 void MakeStripFile(const Geometry& g) {
   plat::File f(StripPath(), plat::OpenMode::CreateTruncate, 0644);
   if (!f) throw std::runtime_error("cannot create " + StripPath());
-  WriteHeaders(f, g, false);
+  bench::WriteKifHeaders(f, g.cells, false, 0);
   const int rows_per_write = std::max(1, (1 << 20) / g.cells);
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(rows_per_write) * g.cells);
   for (int r0 = 1; r0 <= g.cells; r0 += rows_per_write) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kif_bench_file.h"
 #include "bench/peer_ratio.h"
 #include "gis/display/image_io.h"
 #include "gis/display/image_window.h"
@@ -66,32 +67,6 @@ constexpr double kXmin = 0.75;
 constexpr double kYmax = -0.75;
 double PixelSize(const Geometry& g) { return std::ceil(static_cast<double>(g.cells) / (g.width - 1) * 4) / 4; }
 
-// Main header and channel block of a one-channel 8-bit file at cell size 1
-// (origin 0, so row r lies at map y -r), valid range 1..255.
-void WriteHeaders(plat::File& f, const Geometry& g, bool tiled) {
-  KIF_HEAD h;
-  std::memset(&h, 0, sizeof h);
-  std::memcpy(h.banner, kif::kBanner, sizeof kif::kBanner);
-  std::memcpy(h.version, kif::kVersion, sizeof kif::kVersion);
-  std::memcpy(h.cpu, kif::kCpu, sizeof kif::kCpu);
-  h.first_col = 1, h.last_col = g.cells, h.first_row = 1, h.last_row = g.cells;
-  h.n_channels = 1, h.data_type = 1, h.bytes_per_sample = 1;
-  h.cell_x = 1, h.cell_y = 1, h.coord_kind = 2;
-  h.data_offset = static_cast<std::int32_t>(kif::DataOffset(1));
-  h.line_bytes = tiled ? 0 : g.cells;
-  h.chan_offset = kif::kChanOffset, h.chan_size = kif::kChanSize;
-  h.comment_offset = kif::kCommentOffset, h.georec_offset = kif::kGeoRecOffset;
-  h.reserved_offset = kif::kReservedOffset;
-  auto block = std::make_unique<KIF_CHAN_BLOCK>();
-  std::memset(block.get(), 0, sizeof *block);
-  block->head.data_type = 1, block->head.bytes_per_sample = 1;
-  block->head.valid_min = 1, block->head.valid_max = 255;
-  if (f.writeAt(0, &h, sizeof h) != plat::FileStatus::Ok ||
-      f.writeAt(kif::kChanOffset, block.get(), sizeof *block) != plat::FileStatus::Ok) {
-    throw std::runtime_error("cannot write the headers");
-  }
-}
-
 void Write(plat::File& f, std::int64_t at, const void* data, std::size_t n) {
   if (f.writeAt(static_cast<std::uint64_t>(at), data, n) != plat::FileStatus::Ok) {
     throw std::runtime_error("cannot write the samples");
@@ -102,7 +77,7 @@ void Write(plat::File& f, std::int64_t at, const void* data, std::size_t n) {
 void MakeTiledFile(const Geometry& g) {
   plat::File f(TiledPath(), plat::OpenMode::CreateTruncate, 0644);
   if (!f) throw std::runtime_error("cannot create " + TiledPath());
-  WriteHeaders(f, g, true);
+  bench::WriteKifHeaders(f, g.cells, true, 2);
   const std::int64_t size = kif::kTileHeadBytes + std::int64_t{g.tile} * g.tile;
   std::vector<std::uint8_t> rec(static_cast<std::size_t>(size));
   std::int64_t at = kif::DataOffset(1);
@@ -129,7 +104,7 @@ void MakeTiledFile(const Geometry& g) {
 void MakeStripFile(const Geometry& g) {
   plat::File f(StripPath(), plat::OpenMode::CreateTruncate, 0644);
   if (!f) throw std::runtime_error("cannot create " + StripPath());
-  WriteHeaders(f, g, false);
+  bench::WriteKifHeaders(f, g.cells, false, 2);
   const int rows_per_write = std::max(1, (1 << 20) / g.cells);
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(rows_per_write) * g.cells);
   for (int r0 = 1; r0 <= g.cells; r0 += rows_per_write) {

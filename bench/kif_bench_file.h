@@ -1,0 +1,42 @@
+// KIF files for the benchmarks that read and draw images.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "gis/raster/kif_file.h"
+#include "platform/base/file.h"
+
+namespace bench {
+
+// Writes the main header and channel block of a square one-channel 8-bit
+// image of `cells` x `cells` at cell size 1 (origin 0, so row r lies at map
+// y -r), strip or tiled, with the valid range 1..255 (zero samples are no
+// data).
+inline void WriteKifHeaders(plat::File& f, int cells, bool tiled, std::int16_t coord_kind) {
+  KIF_HEAD h;
+  std::memset(&h, 0, sizeof h);
+  std::memcpy(h.banner, kif::kBanner, sizeof kif::kBanner);
+  std::memcpy(h.version, kif::kVersion, sizeof kif::kVersion);
+  std::memcpy(h.cpu, kif::kCpu, sizeof kif::kCpu);
+  h.first_col = 1, h.last_col = cells, h.first_row = 1, h.last_row = cells;
+  h.n_channels = 1, h.data_type = 1, h.bytes_per_sample = 1;
+  h.cell_x = 1, h.cell_y = 1, h.coord_kind = coord_kind;
+  h.data_offset = static_cast<std::int32_t>(kif::DataOffset(1));
+  h.line_bytes = tiled ? 0 : cells;
+  h.chan_offset = kif::kChanOffset, h.chan_size = kif::kChanSize;
+  h.comment_offset = kif::kCommentOffset, h.georec_offset = kif::kGeoRecOffset;
+  h.reserved_offset = kif::kReservedOffset;
+  auto block = std::make_unique<KIF_CHAN_BLOCK>();
+  std::memset(block.get(), 0, sizeof *block);
+  block->head.data_type = 1, block->head.bytes_per_sample = 1;
+  block->head.valid_min = 1, block->head.valid_max = 255;
+  if (f.writeAt(0, &h, sizeof h) != plat::FileStatus::Ok ||
+      f.writeAt(kif::kChanOffset, block.get(), sizeof *block) != plat::FileStatus::Ok) {
+    throw std::runtime_error("cannot write the headers");
+  }
+}
+
+}  // namespace bench
