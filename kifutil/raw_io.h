@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/base/file.h"
+
 namespace kifutil {
 
 template <typename Transfer, typename Byte>
@@ -28,8 +30,11 @@ inline bool ReadExact(int fd, std::int64_t offset, void* buffer, std::size_t cou
   return TransferExact(::pread, fd, offset, static_cast<std::uint8_t*>(buffer), count);
 }
 
+// Readers in this process that keep file data learn of the change at once.
 inline bool WriteExact(int fd, std::int64_t offset, const void* buffer, std::size_t count) {
-  return TransferExact(::pwrite, fd, offset, static_cast<const std::uint8_t*>(buffer), count);
+  const bool ok = TransferExact(::pwrite, fd, offset, static_cast<const std::uint8_t*>(buffer), count);
+  plat::NoteFileChange();
+  return ok;
 }
 
 }  // namespace kifutil

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "mosaic/ping_batch.h"
+#include "platform/base/file.h"
 #include "platform/base/msgbox.h"
 
 namespace mosaic {
@@ -38,8 +39,11 @@ bool Transfer(bool write, int fd, std::int64_t offset, void* data, std::size_t b
   return true;
 }
 
+// Viewers in this process that keep tile data learn of the change at once.
 bool WriteAt(int fd, std::int64_t offset, const void* data, std::size_t bytes) {
-  return Transfer(true, fd, offset, const_cast<void*>(data), bytes);
+  const bool ok = Transfer(true, fd, offset, const_cast<void*>(data), bytes);
+  plat::NoteFileChange();
+  return ok;
 }
 
 bool ReadAt(int fd, std::int64_t offset, void* data, std::size_t bytes) {

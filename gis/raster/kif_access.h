@@ -6,7 +6,11 @@
 // All I/O is positional, so two objects (or an object and its copy made by
 // operator=) on one file never share a file position. Tiled files are read
 // through an index of the tile chain that is built once per open and
-// extended when the file grows, and through a bounded cache of tile rows.
+// extended when the file grows, and through a bounded cache of tile rows;
+// strip files read in order are read a block ahead. Kept data are used again
+// only while no file was written by this process and for a few milliseconds
+// after the file was last looked at, so a reader sees this process's writes
+// at once and other processes' writes within that time.
 // One object serves one thread at a time.
 //
 // Results: 0 (or a count) on success; -3 no memory, -6 bad channel, data
@@ -33,6 +37,7 @@ struct tagKIF_LIMITS {
 
 namespace kif {
 struct TileCache;
+class ReadAhead;
 }
 
 class KRV_API C_KIF {
@@ -111,6 +116,7 @@ class KRV_API C_KIF {
   std::int64_t BlockOffset() const;
   int ReadSamples(int col, int row, int count, void* out, bool display);
   int ReadFileRun(std::int64_t col, std::int64_t row, std::int64_t count, void* out, bool display);
+  int ReadStrip(std::int64_t offset, void* out, std::size_t bytes);
   int ReadTileRun(std::int64_t col, std::int64_t row, std::int64_t count, void* out, bool display);
   int ReadSeismicColor(int col, int row, unsigned char* out, int count);
   unsigned char* Grow(std::vector<unsigned char>& buffer, std::size_t bytes);
@@ -136,6 +142,7 @@ class KRV_API C_KIF {
   char path_[260] = {};
   bool write_ = false;
   std::unique_ptr<kif::TileCache> tiles_;  // tile chain index and tile rows, built on first use
+  std::unique_ptr<kif::ReadAhead> ahead_;  // strip rows read ahead, made on first use
   std::vector<unsigned char> scratch_;  // file row of a resampled read
   std::vector<unsigned char> raw_;      // raw samples converted to display values
 };

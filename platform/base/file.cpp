@@ -32,7 +32,15 @@ bool OffsetFits(std::uint64_t offset, std::size_t count) {
   return offset <= kMax && count <= kMax - offset;
 }
 
+// Bumped after each change, read before each read that is kept: a reader
+// that loads an unchanged count after its read began saw every change the
+// count covers.
+std::atomic<std::uint64_t> g_changes{0};
+
 }  // namespace
+
+std::uint64_t FileChangeCount() { return g_changes.load(std::memory_order_acquire); }
+void NoteFileChange() { g_changes.fetch_add(1, std::memory_order_release); }
 
 FallocateFunction SetFallocateForTesting(FallocateFunction function) { return g_fallocate.exchange(function); }
 
@@ -121,6 +129,7 @@ FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissio
     return fail(EISDIR);
   }
   fd_ = fd;
+  if (mode == OpenMode::CreateTruncate) NoteFileChange();
   return ok();
 }
 
@@ -191,6 +200,7 @@ FileStatus File::writeAt(std::uint64_t offset, const void* buffer, std::size_t c
   while (done < count) {
     std::size_t chunk = std::min(count - done, kMaxTransfer);
     ssize_t n = ::pwrite(fd_, in + done, chunk, static_cast<off_t>(offset + done));
+    if (n > 0) NoteFileChange();
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(errno);
@@ -222,6 +232,7 @@ FileStatus File::truncate(std::uint64_t length) {
   do {
     r = ::ftruncate(fd_, static_cast<off_t>(length));
   } while (r != 0 && errno == EINTR);
+  NoteFileChange();
   return r == 0 ? ok() : fail(errno);
 }
 
@@ -237,6 +248,7 @@ FileStatus File::reserve(std::uint64_t bytes) {
   do {
     r = fn(fd_, 0, static_cast<std::int64_t>(bytes));
   } while (r != 0 && errno == EINTR);
+  NoteFileChange();
   if (r == 0) return ok();
   int err = errno;
   if (err == EOPNOTSUPP || err == ENOSYS) return reserveByWritingZeros(bytes);

@@ -142,6 +142,14 @@ bool DirectoryExists(const std::string& path);  // exists and is a folder
 FileStatus CreateDirectories(const std::string& path);
 FileStatus RemoveFile(const std::string& path);
 
+// Changes made to files by this process: every write, truncation or
+// reservation through File (and through the other writers of files that
+// readers keep copies of) counts one. A reader that keeps file data notes
+// the count before it reads and may use the data again while the count is
+// unchanged, as far as this process's own writes are concerned.
+std::uint64_t FileChangeCount();
+void NoteFileChange();
+
 // Test seam: replaces the fallocate(2) call of File::reserve (nullptr
 // restores it), so that tests can simulate a full disk or a file system
 // without fallocate. Returns the previous hook.

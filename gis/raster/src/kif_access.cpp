@@ -10,6 +10,7 @@
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/kif_upgrade.h"
 #include "gis/raster/src/kif_io.h"
+#include "gis/raster/src/kif_readahead.h"
 #include "gis/raster/src/kif_tiles.h"
 #include "platform/base/paths.h"
 
@@ -49,6 +50,7 @@ int C_KIF::Close() {
   file_.close();
   FreeMaps();
   tiles_.reset();
+  ahead_.reset();
   return 0;
 }
 

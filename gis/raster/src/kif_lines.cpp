@@ -10,6 +10,7 @@
 #include "gis/raster/kif_access.h"
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/src/kif_io.h"
+#include "gis/raster/src/kif_readahead.h"
 #include "gis/raster/src/kif_tiles.h"
 
 using namespace krv;
@@ -84,6 +85,9 @@ struct Ops {
     if constexpr (kInt) {
       T a, b;
       if (!IntBounds(r, &a, &b)) return Fill(dst, n);
+      // The background is the type's least value: a range that leaves out
+      // at most that value changes no sample.
+      if (b == std::numeric_limits<T>::max() && a <= std::numeric_limits<T>::min() + 1) return;
       for (std::size_t i = 0; i < n; ++i) {
         const T v = Load<T>(d + i * sizeof(T));
         Store(d + i * sizeof(T), v >= a && v <= b ? v : bg);
@@ -124,6 +128,17 @@ struct Ops {
     }
   }
 
+  // The samples of `src` (`stride` bytes apart) over `dst`, the invalid
+  // ones as the background.
+  KIF_SAMPLE_LOOP static void Put(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r) {
+    if (stride == sizeof(T)) {
+      std::memcpy(dst, src, n * sizeof(T));
+      return Filter(dst, n, r);
+    }
+    Fill(dst, n);
+    Copy(dst, src, n, stride, r);
+  }
+
   // Display values of the valid samples; invalid ones leave `out` as it is.
   // A range too wide for a finite scale makes the product inf x 0 (NaN); such
   // a sample is still valid and shows as 1.
@@ -143,11 +158,12 @@ struct SampleOps {
   void (*fill)(void* dst, std::size_t n);
   void (*filter)(void* dst, std::size_t n, const Valid& r);
   void (*copy)(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r);
+  void (*put)(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r);
   void (*display)(unsigned char* out, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r);
 };
 
 template <typename T>
-constexpr SampleOps kOps{&Ops<T>::Fill, &Ops<T>::Filter, &Ops<T>::Copy, &Ops<T>::Display};
+constexpr SampleOps kOps{&Ops<T>::Fill, &Ops<T>::Filter, &Ops<T>::Copy, &Ops<T>::Put, &Ops<T>::Display};
 
 // The operations of the channel's type; nullptr when its samples are not
 // interpreted (codes outside 1 to 8), or when its sample size does not
@@ -337,7 +353,6 @@ int C_KIF::ReadFileRun(std::int64_t col, std::int64_t row, std::int64_t count, v
   const auto bytes = static_cast<std::size_t>(chan_head_.bytes_per_sample);
   auto* dst = static_cast<unsigned char*>(out);
   if (IsTiled(file_head_)) {
-    if (!display) ops->fill(dst, static_cast<std::size_t>(count));
     return ReadTileRun(col, row, count, out, display);
   }
 
@@ -360,14 +375,14 @@ int C_KIF::ReadFileRun(std::int64_t col, std::int64_t row, std::int64_t count, v
   if (display) {
     unsigned char* raw = Grow(raw_, n * bytes);
     if (raw == nullptr) return kErrNoMemory;
-    if (int rc = kif::ReadAt(file_, at, raw, n * bytes); rc != 0) return rc;
+    if (int rc = ReadStrip(at, raw, n * bytes); rc != 0) return rc;
     ops->display(dst + (c0 - col), raw, n, bytes, valid);
     return 0;
   }
   // Read straight into the caller's buffer, then put the background over
   // the samples outside the valid range.
   unsigned char* run = dst + (c0 - col) * bytes;
-  if (int rc = kif::ReadAt(file_, at, run, n * bytes); rc != 0) {
+  if (int rc = ReadStrip(at, run, n * bytes); rc != 0) {
     ops->fill(run, n);
     return rc;
   }
@@ -375,21 +390,45 @@ int C_KIF::ReadFileRun(std::int64_t col, std::int64_t row, std::int64_t count, v
   return 0;
 }
 
+int C_KIF::ReadStrip(std::int64_t offset, void* out, std::size_t bytes) {
+  if (!ahead_) {
+    ahead_.reset(new (std::nothrow) kif::ReadAhead);
+    if (!ahead_) return kErrNoMemory;
+  }
+  return ahead_->Read(file_, offset, out, bytes);
+}
+
 int C_KIF::ReadTileRun(std::int64_t col, std::int64_t row, std::int64_t count, void* out, bool display) {
+  const SampleOps* ops = OpsFor(chan_head_, file_head_);
+  auto* dst = static_cast<unsigned char*>(out);
+  const auto bytes = static_cast<std::size_t>(chan_head_.bytes_per_sample);
+  // Samples: the run is put together from left to right. Columns left of
+  // `filled` have been written or set to the background; a record whose
+  // part lies wholly right of them is put down as it is (its invalid
+  // samples as the background), one reaching back over them is laid over
+  // what earlier records wrote.
+  std::int64_t filled = col;
+  auto fill_to = [&](std::int64_t end) {
+    if (!display && end > filled) ops->fill(dst + (filled - col) * bytes, static_cast<std::size_t>(end - filled));
+    filled = std::max(filled, end);
+  };
   if (!tiles_) {
     tiles_.reset(new (std::nothrow) kif::TileCache);
-    if (!tiles_) return kErrNoMemory;
+    if (!tiles_) {
+      fill_to(col + count);
+      return kErrNoMemory;
+    }
   }
-  if (int rc = tiles_->Refresh(file_, file_head_); rc != 0) return rc;
-  if (tiles_->entries.empty()) return kErrImageIo;  // not even a first record
+  int rc = tiles_->Refresh(file_, file_head_);
+  if (rc == 0 && tiles_->entries.empty()) rc = kErrImageIo;  // not even a first record
+  if (rc != 0) {
+    fill_to(col + count);
+    return rc;
+  }
 
-  const SampleOps* ops = OpsFor(chan_head_, file_head_);
   const Valid valid = ValidOf(chan_head_);
   const auto stride = static_cast<std::size_t>(file_head_.bytes_per_sample);
-  const auto bytes = static_cast<std::size_t>(chan_head_.bytes_per_sample);
-  auto* dst = static_cast<unsigned char*>(out);
   const std::int64_t last = col + count - 1;
-  int rc = 0;
   tiles_->BeginLine();
   tiles_->ForRow(row, [&](std::size_t index, const kif::TileCache::Entry& e) {
     if (rc != 0) return;
@@ -402,11 +441,17 @@ int C_KIF::ReadTileRun(std::int64_t col, std::int64_t row, std::int64_t count, v
     if (src == nullptr) return;
     if (display) {
       ops->display(dst + (c0 - col), src, n, stride, valid);
+    } else if (c0 >= filled) {
+      fill_to(c0);
+      ops->put(dst + (c0 - col) * bytes, src, n, stride, valid);
+      filled = c1 + 1;
     } else {
+      fill_to(c1 + 1);
       ops->copy(dst + (c0 - col) * bytes, src, n, stride, valid);
     }
   });
   tiles_->EndLine();
+  fill_to(col + count);
   return rc;
 }
 

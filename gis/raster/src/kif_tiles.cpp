@@ -88,6 +88,8 @@ void TileCache::RemoveLast() {
 }
 
 int TileCache::Refresh(plat::File& file, const KIF_HEAD& h) {
+  if (built_ && !watch_.Due()) return 0;
+  watch_.Mark();
   struct stat st;
   if (::fstat(file.fd(), &st) != 0) return -22;
   const std::int64_t length = st.st_size;

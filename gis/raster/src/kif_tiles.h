@@ -4,7 +4,8 @@
 // chain order and lists, per band of rows, the records that reach into the
 // band, so that a line read visits only the records of its row. It is built
 // on first use and brought up to date whenever the file's size or time
-// stamps change: a grown file is indexed from the last known record on (that
+// stamps change (looked at when the process has written a file, or when the
+// last look is a few milliseconds old): a grown file is indexed from the last known record on (that
 // record may have been rewritten larger), a shrunk file from the start. A
 // record whose header says more than the file holds ends the chain; the
 // walk goes on from there once the file has grown.
@@ -13,7 +14,7 @@
 // within a fixed budget, least recently used chunks going first; any change
 // of the file drops them. File time stamps are coarse, so a write that
 // follows a read within the same tick leaves them unchanged: data read
-// shortly after the file's last change are used for the current call only.
+// shortly after the file's last change are used only until the next look.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "gis/raster/kif_file.h"
+#include "gis/raster/src/kif_readahead.h"
 #include "platform/base/file.h"
 
 namespace kif {
@@ -91,6 +93,7 @@ struct TileCache {
   std::int64_t length_ = -1;
   std::int64_t stamp_ = 0;  // latest change time of the file, ns
   std::size_t tentative_count_ = 0;
+  ChangeWatch watch_;
 };
 
 inline constexpr std::int64_t kBandRows = 128;

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gis/raster/kif_access.h"
@@ -65,7 +67,7 @@ std::vector<T> DecodeTiledRow(const Bytes& f, int channel, int col, int row, int
 }
 
 class KifLines : public kiftest::TempDir {
- protected:
+ public:
   // A tiled 8-bit file, columns 1..20, rows 1..10, valid range 1..200.
   Bytes Tiled8() {
     Head h;
@@ -73,6 +75,13 @@ class KifLines : public kiftest::TempDir {
     Bytes b = kiftest::MakeFile(h);
     kiftest::PutChan(b, 1, Chan{.valid_min = 1, .valid_max = 200});
     return b;
+  }
+  // Writes the file as another process would, not through this process's
+  // file writers, then waits until a reader's kept data are old enough to be
+  // checked against the file again.
+  static void WriteAsOtherProcess(const std::string& path, const Bytes& b) {
+    WriteFile(path, b);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   std::string Write(const Bytes& b, const std::string& name = "t.ZRB_QIF") {
     const std::string path = Path(name);
@@ -503,23 +512,25 @@ TEST_F(KifLines, ReaderSeesWhatAnotherDescriptorWrites) {
   ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
   EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{5, 10, 11, 12}));
 
-  // A record whose samples are not all written yet is left out until they are.
+  // Another process's writes are seen once the reader's kept data are a few
+  // milliseconds old. A record whose samples are not all written yet is left
+  // out until they are.
   Bytes f = ReadFile(path);
   const std::size_t pending = AppendTile(f, f.size() - 111, 1, 1, 1, 1, 1, {99});
   Bytes partial = f;
   partial.resize(pending + 108);
-  WriteFile(path, partial);
+  WriteAsOtherProcess(path, partial);
   ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
   EXPECT_EQ(line[0], 5);
-  WriteFile(path, f);
+  WriteAsOtherProcess(path, f);
   ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
   EXPECT_EQ(line[0], 99);
   // Cut off again, the file is indexed anew.
-  WriteFile(path, partial);
+  WriteAsOtherProcess(path, partial);
   ASSERT_EQ(reader.GetLine(1, 1, reinterpret_cast<char*>(line), 4), 0);
   EXPECT_EQ(line[0], 5);
   f.resize(pending);
-  WriteFile(path, f);
+  WriteAsOtherProcess(path, f);
 
   // The last record rewritten larger by another writer, then a new one.
   f = ReadFile(path);
@@ -528,9 +539,133 @@ TEST_F(KifLines, ReaderSeesWhatAnotherDescriptorWrites) {
   const std::size_t grown = AppendTile(f, static_cast<std::size_t>(f.get<std::int32_t>(220)), 2, 3, 1, 2, 2, {13, 14, 15, 16});
   ASSERT_EQ(grown, last);
   AppendTile(f, grown, 4, 4, 2, 2, 1, {17});
-  WriteFile(path, f);
+  WriteAsOtherProcess(path, f);
   ASSERT_EQ(reader.GetLine(1, 2, reinterpret_cast<char*>(line), 4), 0);
   EXPECT_EQ(std::vector<unsigned char>(line, line + 4), (std::vector<unsigned char>{0, 15, 16, 17}));
+}
+
+// Strip rows read in order are read ahead; the rows kept must never hide a
+// change: a write through this process shows at once, another process's
+// write once the kept rows are a few milliseconds old, and a file cut short
+// meanwhile gives an error for the rows it lost.
+TEST_F(KifLines, StripReadAheadSeesChanges) {
+  Head h;
+  h.first_col = 1, h.last_col = 100, h.first_row = 1, h.last_row = 4000;  // larger than one read-ahead block
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.valid_min = 0, .valid_max = 255});
+  const std::size_t data = static_cast<std::size_t>(kiftest::DataOffset(h));
+  b.resize(data + 100 * 4000);
+  std::mt19937 rng(11);
+  for (std::size_t i = data; i < b.size(); ++i) b.u8(i, static_cast<std::uint8_t>(rng()));
+  const std::string path = Write(b);
+  auto row_bytes = [&](const Bytes& f, int row, int col, int count) {
+    const auto* p = f.data().data() + data + static_cast<std::size_t>(row - 1) * 100 + static_cast<std::size_t>(col - 1);
+    return std::vector<std::uint8_t>(p, p + count);
+  };
+
+  C_KIF reader;
+  ASSERT_EQ(reader.Open(path.c_str(), 1, 0, nullptr), 0);
+  std::vector<std::uint8_t> line(100);
+  auto get = [&](int col, int row, int count) {
+    line.assign(static_cast<std::size_t>(count), 0xEE);
+    return reader.GetLine(col, row, reinterpret_cast<char*>(line.data()), count);
+  };
+  for (int row = 1; row <= 4000; ++row) {
+    ASSERT_EQ(get(1, row, 100), 0);
+    ASSERT_EQ(line, row_bytes(b, row, 1, 100)) << "row " << row;
+  }
+  // Parts of rows in order, and rows out of order.
+  for (int row = 1; row <= 3000; row += 7) {
+    ASSERT_EQ(get(31, row, 40), 0);
+    ASSERT_EQ(line, row_bytes(b, row, 31, 40)) << "row " << row;
+  }
+  for (int i = 0; i < 200; ++i) {
+    const int row = 1 + static_cast<int>(rng() % 4000);
+    ASSERT_EQ(get(1, row, 100), 0);
+    ASSERT_EQ(line, row_bytes(b, row, 1, 100)) << "row " << row;
+  }
+
+  ASSERT_EQ(get(1, 1, 100), 0);
+  ASSERT_EQ(get(1, 2, 100), 0);  // rows from 2 on are now kept
+  C_KIF writer;
+  ASSERT_EQ(writer.Open(path.c_str(), 1, 1, nullptr), 0);
+  std::vector<char> fresh(100, 42);
+  ASSERT_EQ(writer.SetLine(1, 3, fresh.data(), 100), 0);
+  ASSERT_EQ(get(1, 3, 100), 0);
+  EXPECT_EQ(line, std::vector<std::uint8_t>(100, 42));
+
+  // Another process rewrites row 5 and cuts the file after row 10.
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const std::vector<std::uint8_t> other(100, 7);
+  ASSERT_EQ(::pwrite(fd, other.data(), 100, static_cast<off_t>(data + 4 * 100)), 100);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(data + 10 * 100)), 0);
+  ::close(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(get(1, 4, 100), 0);
+  EXPECT_EQ(line, row_bytes(b, 4, 1, 100));
+  ASSERT_EQ(get(1, 5, 100), 0);
+  EXPECT_EQ(line, other);
+  EXPECT_EQ(get(1, 11, 100), -22);
+  EXPECT_EQ(line, std::vector<std::uint8_t>(100, 0));  // the background, not stale samples
+}
+
+// Strip and tiled reads keep exactly the samples in the valid range, for
+// ranges that leave out nothing, only the background value, or more; tiled
+// rows are put together from side-by-side tiles and from tiles laid over them.
+template <typename T>
+void CheckValidRanges(KifLines& fixture, std::int16_t data_type, const std::vector<std::pair<double, double>>& ranges) {
+  const T background = std::numeric_limits<T>::min();
+  std::mt19937 rng(5);
+  std::vector<std::uint8_t> samples(100 * 60);
+  for (auto& x : samples) x = static_cast<std::uint8_t>(rng());
+  samples[0] = static_cast<std::uint8_t>(std::numeric_limits<T>::min());
+  samples[1] = static_cast<std::uint8_t>(std::numeric_limits<T>::max());
+  for (const auto& [lo, hi] : ranges) {
+    SCOPED_TRACE(::testing::Message() << "type " << data_type << " range " << lo << ".." << hi);
+    Head h;
+    h.first_col = 1, h.last_col = 100, h.first_row = 1, h.last_row = 60, h.data_type = data_type;
+    Bytes strip = kiftest::MakeFile(h);
+    kiftest::PutChan(strip, 1, Chan{.data_type = data_type, .bytes_per_sample = 1, .valid_min = lo, .valid_max = hi});
+    for (std::size_t i = 0; i < samples.size(); ++i) strip.u8(static_cast<std::size_t>(kiftest::DataOffset(h)) + i, samples[i]);
+    h.line_bytes = 0;
+    Bytes tiled = kiftest::MakeFile(h);
+    kiftest::PutChan(tiled, 1, Chan{.data_type = data_type, .bytes_per_sample = 1, .valid_min = lo, .valid_max = hi});
+    std::size_t prev = 0;
+    auto tile = [&](int fc, int lc, int fr, int lr) {
+      std::vector<std::uint8_t> d;
+      for (int r = fr; r <= lr; ++r)
+        for (int c = fc; c <= lc; ++c) d.push_back(static_cast<std::uint8_t>(samples[static_cast<std::size_t>((r - 1) * 100 + c - 1)] ^ (fc + fr)));
+      prev = AppendTile(tiled, prev, fc, lc, fr, lr, lc - fc + 1, d);
+    };
+    for (int tr = 0; tr < 3; ++tr)
+      for (int tc = 0; tc < 4; ++tc) tile(1 + tc * 25, 25 + tc * 25, 1 + tr * 20, 20 + tr * 20);
+    tile(20, 45, 15, 30);  // over four tiles
+    tile(1, 9, 1, 60);     // over a column of tiles, left edge
+    tile(90, 100, 55, 60);
+    const std::string strip_path = fixture.Write(strip, "s.ZRB_QIF");
+    const std::string tiled_path = fixture.Write(tiled, "t.ZRB_QIF");
+
+    C_KIF s, t;
+    ASSERT_EQ(s.Open(strip_path.c_str(), 1, 0, nullptr), 0);
+    ASSERT_EQ(t.Open(tiled_path.c_str(), 1, 0, nullptr), 0);
+    std::vector<T> got(110);
+    for (int row = 1; row <= 60; ++row) {
+      ASSERT_EQ(s.GetLine(1, row, reinterpret_cast<char*>(got.data()), 100), 0);
+      for (int c = 1; c <= 100; ++c) {
+        const T v = static_cast<T>(samples[static_cast<std::size_t>((row - 1) * 100 + c - 1)]);
+        const T want = v >= lo && v <= hi ? v : background;
+        ASSERT_EQ(got[static_cast<std::size_t>(c - 1)], want) << "strip row " << row << " col " << c;
+      }
+      ASSERT_EQ(t.GetLine(-4, row, reinterpret_cast<char*>(got.data()), 110), 0);
+      ASSERT_EQ(got, DecodeTiledRow<T>(tiled, 1, -4, row, 110, background)) << "tiled row " << row;
+    }
+  }
+}
+
+TEST_F(KifLines, ReadsKeepOnlyValidSamplesForEveryRange) {
+  CheckValidRanges<std::uint8_t>(*this, 1, {{1, 255}, {0, 255}, {2, 255}, {1, 254}, {-5, 300}, {10, 5}});
+  CheckValidRanges<std::int8_t>(*this, 2, {{-127, 127}, {-128, 127}, {-126, 127}, {-127, 126}, {0.5, 3.5}});
 }
 
 // Damaged chains end instead of looping or reading past the file.

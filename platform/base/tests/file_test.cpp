@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/tests/test_support.h"
@@ -112,6 +113,36 @@ TEST(FileTest, PositionalReadsAndWrites) {
   EXPECT_EQ(closed.readAt(0, buf, 1), -1);
   EXPECT_EQ(closed.status(), FileStatus::NotOpen);
   EXPECT_EQ(closed.writeAt(0, buf, 1), FileStatus::NotOpen);
+}
+
+// Every kind of change counts, so that readers keeping file data notice it;
+// reads and a write that moves nothing do not.
+TEST(FileTest, ChangesAreCounted) {
+  TempDir dir;
+  const std::string p = dir.file("c.bin");
+  std::uint64_t seen = plat::FileChangeCount();
+  auto changed = [&] {
+    const std::uint64_t now = plat::FileChangeCount();
+    return std::exchange(seen, now) != now;
+  };
+  File f(p, OpenMode::CreateTruncate);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(changed()) << "created empty";
+  ASSERT_EQ(f.writeAt(0, "abcd", 4), FileStatus::Ok);
+  EXPECT_TRUE(changed()) << "written";
+  char buf[4];
+  ASSERT_EQ(f.readExactAt(0, buf, 4), FileStatus::Ok);
+  EXPECT_EQ(f.size(), 4);
+  EXPECT_FALSE(changed()) << "read";
+  ASSERT_EQ(f.truncate(2), FileStatus::Ok);
+  EXPECT_TRUE(changed()) << "cut";
+  ASSERT_EQ(f.reserve(64), FileStatus::Ok);
+  EXPECT_TRUE(changed()) << "reserved";
+  File again(p, OpenMode::ReadWrite);
+  EXPECT_FALSE(changed()) << "opened without truncating";
+  File closed;
+  EXPECT_EQ(closed.writeAt(0, "x", 1), FileStatus::NotOpen);
+  EXPECT_FALSE(changed()) << "nothing written";
 }
 
 TEST(FileTest, ReadAtLoopsOverShortTransfers) {
