@@ -77,11 +77,14 @@ struct Raster {
   std::unique_ptr<std::uint8_t[]> flags;
   std::unique_ptr<std::int32_t[]> colmap;  // per window column; -1 = no cell
 
-  int Allocate(int w, int h) {
+  // The tile walk fills every row it flags completely the first time it
+  // touches it, so its rows need not be cleared; `cleared` asks for rows of
+  // zeros for renderers that write single pixels.
+  int Allocate(int w, int h, bool cleared) {
     width = w;
     rows = h;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    px.reset(new (std::nothrow) std::uint8_t[n]());
+    px.reset(cleared ? new (std::nothrow) std::uint8_t[n]() : new (std::nothrow) std::uint8_t[n]);
     flags.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(h)]());
     colmap.reset(new (std::nothrow) std::int32_t[static_cast<std::size_t>(w)]);
     return px && flags && colmap ? 0 : kErrNoMemory;
@@ -119,13 +122,59 @@ std::int64_t CellIndex(double x, double left, double cell, std::int64_t n) {
   return std::clamp<std::int64_t>(c, 0, n - 1);
 }
 
+// Display values of window columns j..end-1 of a row from the samples read
+// into `data`, whose first sample is sample `first` of the row segment. A
+// fresh row (not yet touched by this render) takes every value, 0 included;
+// a row that earlier tiles drew keeps its pixels where the value is 0.
+template <class Lookup>
+void MapColumns(std::uint8_t* row, const std::int32_t* colmap, int j, int end, const unsigned char* data,
+                std::int64_t first, std::int64_t stride, bool fresh, Lookup lookup) {
+  if (fresh) {
+    for (; j < end; ++j) row[j] = lookup(data + (colmap[j] - first) * stride);
+  } else {
+    for (; j < end; ++j) {
+      const std::uint8_t v = lookup(data + (colmap[j] - first) * stride);
+      row[j] = v != 0 ? v : row[j];
+    }
+  }
+}
+
+// MapColumns with the lookup suited to the channel: the mapper's table for
+// 8- and 16-bit samples, the general mapping for wider ones.
+void MapSpan(const ValueMapper& m, std::uint8_t* row, const std::int32_t* colmap, int j, int end,
+             const unsigned char* data, std::int64_t first, std::int64_t stride, bool fresh) {
+  const std::uint8_t* table = m.Table();
+  if (m.bytes() == 1) {
+    if (stride == 1 && fresh) {
+      // Packed 8-bit samples into a fresh row: eight columns a step, stored
+      // at once.
+      for (; j + 8 <= end; j += 8) {
+        std::uint8_t v[8];
+        for (int u = 0; u < 8; ++u) v[u] = table[data[colmap[j + u] - first]];
+        std::memcpy(row + j, v, 8);
+      }
+    }
+    MapColumns(row, colmap, j, end, data, first, stride, fresh, [table](const unsigned char* p) { return table[*p]; });
+  } else if (m.bytes() == 2) {
+    MapColumns(row, colmap, j, end, data, first, stride, fresh, [table](const unsigned char* p) {
+      std::uint16_t raw;
+      std::memcpy(&raw, p, 2);
+      return table[raw];
+    });
+  } else {
+    MapColumns(row, colmap, j, end, data, first, stride, fresh, [&m](const unsigned char* p) { return m.Map(p); });
+  }
+}
+
 int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Raster& out, const Work& work) {
   const Edges e = display::EdgesOf(s.grid, t.first_col, t.last_col, t.first_row, t.last_row);
   if (e.right <= ctx->view_xmin || e.left > ctx->view_xmax || e.bottom >= ctx->view_ymax ||
       e.top < ctx->view_ymin) {
     return 0;
   }
-  // Columns: the tile column under each window column.
+  // Columns: the tile column under each window column. Map x grows with
+  // the window column, so the columns on the tile (and in the rectangle)
+  // are one run jfirst..jlast, and their tile columns never decrease.
   const std::int64_t ncols = t.last_col - t.first_col + 1;
   const std::int64_t nrows = t.last_row - t.first_row + 1;
   // Column indices live in the 32-bit column map.
@@ -134,10 +183,12 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
   int jfirst = -1, jlast = -1;
   std::int32_t* colmap = out.colmap.get();
   for (int j = std::max(ctx->area_x0, 0); j <= ctx->win_x1 && j < out.width; ++j) {
-    colmap[j] = -1;
     const double x = ctx->view_xmin + (j - ctx->area_x0) * ctx->view_px;
-    if (x < e.left || x >= e.right) continue;
-    if (rect != nullptr && (x < rect->x0 || x >= rect->x1)) continue;
+    const bool on = x >= e.left && x < e.right && (rect == nullptr || (x >= rect->x0 && x < rect->x1));
+    if (!on) {
+      if (jfirst >= 0) break;
+      continue;
+    }
     const std::int64_t c = CellIndex(x, e.left, s.grid.cell_x, ncols);
     colmap[j] = static_cast<std::int32_t>(c);
     cmin = std::min(cmin, c);
@@ -146,9 +197,7 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
     jlast = j;
   }
   if (jfirst < 0) return 0;
-  for (int j = jfirst; j <= jlast; ++j) {
-    if (colmap[j] >= 0) colmap[j] -= static_cast<std::int32_t>(cmin);
-  }
+  for (int j = jfirst; j <= jlast; ++j) colmap[j] -= static_cast<std::int32_t>(cmin);
   const std::int64_t stride = s.stride;
   const std::int64_t seg_bytes = (cmax - cmin + 1) * stride;
   const std::int64_t seg_start = cmin * stride;
@@ -165,6 +214,12 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
     if (int stop = STOPIT(ctx); stop != 0) return stop;
     const std::int64_t r = CellIndex(-y, -e.top, s.grid.cell_y, nrows);
     std::uint8_t* row = out.Row(k);
+    const bool fresh = out.flags[k] == 0;
+    if (fresh) {
+      // Columns beside the tile show nothing until a later tile draws them.
+      std::memset(row, 0, static_cast<std::size_t>(jfirst));
+      std::memset(row + jlast + 1, 0, static_cast<std::size_t>(out.width - jlast - 1));
+    }
     if (r == prev_r && prev_k == k - 1) {
       std::memcpy(row + jfirst, out.Row(prev_k) + jfirst, static_cast<std::size_t>(jlast - jfirst + 1));
     } else {
@@ -178,13 +233,14 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
         if (kif::ReadAt(s.f.file, line + p, work.data, static_cast<std::size_t>(n)) != 0) return kErrImageIo;
         const std::int64_t first = p / stride;
         const std::int64_t end = first + n / stride;
-        for (; j <= jlast; ++j) {
-          const std::int64_t idx = colmap[j];
-          if (idx < 0) continue;
-          if (idx >= end) break;
-          const std::uint8_t v = s.mapper.Map(work.data + (idx - first) * stride);
-          if (v != 0) row[j] = v;
+        // The columns whose samples this piece holds.
+        int j_end = jlast + 1;
+        if (p + n < seg_bytes) {
+          j_end = j;
+          while (j_end <= jlast && colmap[j_end] < end) ++j_end;
         }
+        MapSpan(s.mapper, row, colmap, j, j_end, work.data, first, stride, fresh);
+        j = j_end;
       }
     }
     out.flags[k] = 1;
@@ -244,7 +300,7 @@ int RenderKif(IMAGE_CONTEXT* ctx, int planes, const char* path, int channel, int
   const int rows = ctx->area_y1 - ctx->area_y0 + 1;
   if (rows <= 0 || ctx->width <= 0) return 0;
   Raster out;
-  if (out.Allocate(ctx->width, rows) != 0) return kErrNoMemory;
+  if (out.Allocate(ctx->width, rows, false) != 0) return kErrNoMemory;
   const std::int64_t bytes = std::min(size, kMaxWork) & ~7;
   const Work work{static_cast<unsigned char*>(buf), bytes / s.stride * s.stride};
   rc = DrawTiles(ctx, s, rect, out, work);
@@ -314,7 +370,7 @@ KRV_API int KIF_DISP_SEIS(IMAGE_CONTEXT* ctx, int planes, const char* path, int 
   const int rows = ctx->area_y1 - ctx->area_y0 + 1;
   if (rows <= 0 || ctx->width <= 0) return 0;
   Raster out;
-  if (out.Allocate(ctx->width, rows) != 0) return kErrNoMemory;
+  if (out.Allocate(ctx->width, rows, true) != 0) return kErrNoMemory;
   const KIF_HEAD& h = s.f.head;
   KIF_TILE_HEAD first;
   if (kif::ReadAt(s.f.file, h.data_offset, &first, sizeof first) != 0) return kErrImageIo;

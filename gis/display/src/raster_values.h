@@ -51,6 +51,9 @@ class ValueMapper {
   bool ForQaf(int sample_type, double vmin, double vmax);
 
   int bytes() const { return bytes_; }
+  // Display value of every raw 8- or 16-bit sample (bytes() 1 or 2), indexed
+  // by the sample's unsigned bits; null for wider samples.
+  const std::uint8_t* Table() const { return table_.empty() ? nullptr : table_.data(); }
   // Writes the background sample of the format into out (bytes() bytes).
   void Background(void* out) const;
 

@@ -318,6 +318,74 @@ TEST_F(RasterRender, TiledFileOverlapsAndGaps) {
   EXPECT_EQ(Values(small.ctx()), Values(win.ctx()));
 }
 
+// Samples of every width drawn from overlapping tiles: a later tile's
+// valid samples cover the earlier tile, its samples outside the valid range
+// leave what lies below, and beside the tiles nothing is drawn. Tile A
+// covers columns 1..3 of rows 1..3, tile B columns 2..4 of rows 2..4 with
+// samples out of range at (2, 2), (3, 3) over A and at (4, 4) over nothing.
+TEST_F(RasterRender, OverlappingTilesOfEverySampleSize) {
+  struct Case {
+    int type, bytes;  // bytes per sample, 2 for an 8-bit channel stored in 2-byte samples
+    double invalid;   // a sample outside the valid range 0..254
+  };
+  const Case cases[] = {{1, 1, 255}, {1, 2, 255}, {3, 2, 300}, {4, 2, -3}, {6, 4, 1000}, {7, 4, 254.5}, {8, 8, -0.5}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << cs.type << ", " << cs.bytes << "-byte samples");
+    kiftest::Head h;
+    h.first_col = 1, h.last_col = 4, h.first_row = 1, h.last_row = 4;
+    h.line_bytes = 0, h.origin_x = 0, h.origin_y = 10, h.cell_x = 1, h.cell_y = 1;
+    h.data_type = static_cast<std::int16_t>(cs.type), h.bytes_per_sample = static_cast<std::int16_t>(cs.bytes);
+    Bytes b = kiftest::MakeFile(h);
+    kiftest::Chan ch;
+    ch.data_type = h.data_type, ch.bytes_per_sample = h.bytes_per_sample;
+    ch.valid_min = 0, ch.valid_max = 254;
+    kiftest::PutChan(b, 1, ch);
+    // Valid samples s show as s + 1 for every type with this range.
+    auto sample = [&](bool b_tile, int c, int r) -> double {
+      if (!b_tile) return 10 * c + r;
+      return (c == 2 && r == 2) || (c == 3 && r == 3) || (c == 4 && r == 4) ? cs.invalid : 100 + 10 * c + r;
+    };
+    auto tile = [&](bool b_tile, int fc, int fr) {
+      std::vector<std::uint8_t> data(static_cast<std::size_t>(9 * cs.bytes), 0x77);
+      for (int r = fr; r < fr + 3; ++r) {
+        for (int c = fc; c < fc + 3; ++c) {
+          const double v = sample(b_tile, c, r);
+          std::uint8_t* at = &data[static_cast<std::size_t>(((r - fr) * 3 + (c - fc)) * cs.bytes)];
+          auto put = [at](auto x) { std::memcpy(at, &x, sizeof x); };
+          switch (cs.type) {
+            case 1: put(static_cast<std::uint8_t>(v)); break;
+            case 3: put(static_cast<std::uint16_t>(v)); break;
+            case 4: put(static_cast<std::int16_t>(v)); break;
+            case 6: put(static_cast<std::int32_t>(v)); break;
+            case 7: put(static_cast<float>(v)); break;
+            default: put(v); break;
+          }
+        }
+      }
+      return data;
+    };
+    const std::size_t first = kiftest::AppendTile(b, 0, 1, 3, 1, 3, 3 * cs.bytes, tile(false, 1, 1));
+    kiftest::AppendTile(b, first, 2, 4, 2, 4, 3 * cs.bytes, tile(true, 2, 2));
+    kiftest::WriteFile(Path("o.ZRB_QIF"), b);
+
+    auto value = [&](int c, int r) {
+      const bool in_a = c <= 3 && r <= 3, in_b = c >= 2 && r >= 2;
+      if (in_b && sample(true, c, r) != cs.invalid) return static_cast<int>(sample(true, c, r)) + 1;
+      return in_a ? static_cast<int>(sample(false, c, r)) + 1 : 0;
+    };
+    const Grid g{0, 10, 1, 1, 1, 4, 1, 4};
+    ImageWindow win(24, 20);
+    SetView(win.ctx(), View{-0.125, 10.375, 0.25, 0.25});
+    ASSERT_EQ(KIF_DISP(win.ctx(), 1, Path("o.ZRB_QIF").c_str(), 1, 0, work_.data(), 65536), 0);
+    EXPECT_IMAGE(win.ctx(), Expected(win.ctx(), g, value));
+    // The same through pieces of one sample.
+    ImageWindow small(24, 20);
+    SetView(small.ctx(), View{-0.125, 10.375, 0.25, 0.25});
+    ASSERT_EQ(KIF_DISP(small.ctx(), 1, Path("o.ZRB_QIF").c_str(), 1, 0, work_.data(), 8), 0);
+    EXPECT_EQ(Values(small.ctx()), Values(win.ctx()));
+  }
+}
+
 TEST_F(RasterRender, RectangleLimitsAndRendererChoice) {
   kiftest::Head h;
   const Bytes b = Strip8(h, 0, 255);
