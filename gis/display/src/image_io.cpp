@@ -109,12 +109,27 @@ void CompositePlane(BYTE* bytes, BYTE* values, int count) {
   }
 }
 
+// Asks for the cache lines of `count` identify records ahead of their use.
+// The records of a window (4 bytes a pixel) far exceed the caches, and each
+// buffer row spans page boundaries where the hardware's stream detection
+// starts over.
+void PrefetchRecords(const PIXEL_ID* rec, int count) {
+  constexpr int kPerLine = 64 / sizeof(PIXEL_ID);
+  for (int i = 0; i < count; i += kPerLine) __builtin_prefetch(rec + i, 1);
+}
+
 template <class Rule>
 void CompositeLine(IMAGE_CONTEXT* ctx, int plane, int tag, int y, int x, int count, BYTE* values) {
-  if (!RgbMode(ctx))
-    CompositeRecords<Rule>(Records(ctx, y, x), values, count, Stamp(tag));
-  else
+  if (!RgbMode(ctx)) {
+    PIXEL_ID* rec = Records(ctx, y, x);
+    PrefetchRecords(rec, count);
+    CompositeRecords<Rule>(rec, values, count, Stamp(tag));
+    // Layers arrive line after line down the window: the same columns of
+    // the next row are fetched while this line goes to the screen.
+    if (y < ctx->win_y1) PrefetchRecords(Records(ctx, y + 1, x), count);
+  } else {
     CompositePlane<Rule>(PlaneLine(ctx, plane, y, x), values, count);
+  }
 }
 
 // Builds columns x..x+count-1 of the line buffer (blue, green, red) from
