@@ -1,5 +1,6 @@
 // Block transfers: BitBlt, StretchBlt, PatBlt and DIB lines.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -26,22 +27,64 @@ std::vector<int> Axis(int n, int m, bool flip) {
   return map;
 }
 
-// Source rows already in the destination's pixel form; row() returns null
+// The rows of a transfer's source, each in the form it is stored in:
+// pixels of the destination's form, monochrome pixels for a colour
+// destination (0 becomes fg, 1 becomes bg), colour pixels for a monochrome
+// destination (the key colour becomes white, everything else black), or
+// bytes that index a table of destination pixels. stored() returns null
 // for rows that are not there. Columns outside 0..w-1 are not drawn.
 struct Source {
+  enum class Form { Pixels, FromMono, ToMono, Indexed };
   int w = 0, h = 0;
-  const std::uint32_t* row(int r) const { return call_(fn_, r); }
+  Form form = Form::Pixels;
+  std::uint32_t fg = 0, bg = 0, key = 0;
+  const std::uint32_t* table = nullptr;  // Indexed: 256 entries
+  int first = 0, last = 0;                // the columns the transfer reads
+  const void* stored(int r) const { return call_(fn_, r); }
   // The row function, which must outlive the transfer.
   template <class F>
   void SetRows(const F& fn) {
     fn_ = &fn;
-    call_ = [](const void* f, int r) -> const std::uint32_t* { return (*static_cast<const F*>(f))(r); };
+    call_ = [](const void* f, int r) -> const void* { return (*static_cast<const F*>(f))(r); };
   }
 
  private:
   const void* fn_ = nullptr;
-  const std::uint32_t* (*call_)(const void*, int) = nullptr;
+  const void* (*call_)(const void*, int) = nullptr;
 };
+
+// How each form turns the stored pixel at offset i into a destination pixel.
+struct SamePixels {
+  const std::uint32_t* s;
+  std::uint32_t operator()(size_t i) const { return s[i]; }
+};
+struct MonoToColour {
+  const std::uint32_t* s;
+  std::uint32_t fg, bg;
+  std::uint32_t operator()(size_t i) const { return (s[i] & 0xFFFFFFu) ? bg : fg; }
+};
+struct ColourToMono {
+  const std::uint32_t* s;
+  std::uint32_t key;
+  std::uint32_t operator()(size_t i) const { return (s[i] & 0xFFFFFFu) == key ? 0xFFFFFFFFu : 0xFF000000u; }
+};
+struct TableLookup {
+  const std::uint8_t* s;
+  const std::uint32_t* table;
+  std::uint32_t operator()(size_t i) const { return table[s[i]]; }
+};
+
+// Calls fn with the converter for a stored row of `src` starting at column sx.
+template <class F>
+[[gnu::always_inline]] inline decltype(auto) WithConverter(const Source& src, const void* row, int sx, F&& fn) {
+  const auto* px = static_cast<const std::uint32_t*>(row) + sx;
+  switch (src.form) {
+    case Source::Form::FromMono: return fn(MonoToColour{px, src.fg, src.bg});
+    case Source::Form::ToMono: return fn(ColourToMono{px, src.key});
+    case Source::Form::Indexed: return fn(TableLookup{static_cast<const std::uint8_t*>(row) + sx, src.table});
+    default: return fn(SamePixels{px});
+  }
+}
 
 // A row of n pixels of scratch space for the calling thread, kept from one
 // transfer to the next; one per use, as the uses never nest.
@@ -65,22 +108,52 @@ struct Columns {
   }
 };
 
-// The raster operations without a pattern on n pixels, source s to
-// destination d: the same results as Rop3, a whole span at a time. False
+// The raster operations without a pattern on n pixels, source pixels s(i)
+// to destination d: the same results as Rop3, a whole span at a time. False
 // for the codes handled pixel by pixel.
-bool SourceSpan(int code, std::uint32_t* d, const std::uint32_t* s, size_t n) {
+template <class S>
+[[gnu::always_inline]] inline bool SourceSpan(int code, std::uint32_t* d, const S& s, size_t n) {
   constexpr std::uint32_t kOpaque = 0xFF000000u;
   switch (code) {
-    case 0x11: for (size_t i = 0; i < n; ++i) d[i] = ~(s[i] | d[i]) | kOpaque; return true;
-    case 0x33: for (size_t i = 0; i < n; ++i) d[i] = ~s[i] | kOpaque; return true;
-    case 0x44: for (size_t i = 0; i < n; ++i) d[i] = (s[i] & ~d[i]) | kOpaque; return true;
-    case 0x66: for (size_t i = 0; i < n; ++i) d[i] = (s[i] ^ d[i]) | kOpaque; return true;
-    case 0x88: for (size_t i = 0; i < n; ++i) d[i] = (s[i] & d[i]) | kOpaque; return true;
-    case 0xBB: for (size_t i = 0; i < n; ++i) d[i] = (~s[i] | d[i]) | kOpaque; return true;
-    case 0xEE: for (size_t i = 0; i < n; ++i) d[i] = (s[i] | d[i]) | kOpaque; return true;
+    case 0x11: for (size_t i = 0; i < n; ++i) d[i] = ~(s(i) | d[i]) | kOpaque; return true;
+    case 0x33: for (size_t i = 0; i < n; ++i) d[i] = ~s(i) | kOpaque; return true;
+    case 0x44: for (size_t i = 0; i < n; ++i) d[i] = (s(i) & ~d[i]) | kOpaque; return true;
+    case 0x66: for (size_t i = 0; i < n; ++i) d[i] = (s(i) ^ d[i]) | kOpaque; return true;
+    case 0x88: for (size_t i = 0; i < n; ++i) d[i] = (s(i) & d[i]) | kOpaque; return true;
+    case 0xBB: for (size_t i = 0; i < n; ++i) d[i] = (~s(i) | d[i]) | kOpaque; return true;
+    case 0xCC: for (size_t i = 0; i < n; ++i) d[i] = s(i); return true;
+    case 0xEE: for (size_t i = 0; i < n; ++i) d[i] = (s(i) | d[i]) | kOpaque; return true;
     default: return false;
   }
 }
+
+// A span of a one-to-one transfer straight from the stored source row,
+// converting as it goes. False when the code needs the pixel-by-pixel path.
+// These loops are most of the work of line transfers, so they are also
+// built for AVX2, taken where the processor has it.
+__attribute__((target_clones("avx2", "default")))
+bool StoredSpan(int code, const Source& src, const void* row, int sx, std::uint32_t* d, size_t n) {
+  if (src.form == Source::Form::Pixels && code == 0xCC) {
+    // A copy keeps the stored words as they are.
+    std::memcpy(d, static_cast<const std::uint32_t*>(row) + sx, n * 4);
+    return true;
+  }
+  return WithConverter(src, row, sx,
+                       [&](const auto& s) __attribute__((always_inline)) { return SourceSpan(code, d, s, n); });
+}
+
+// Columns [first, last) of a stored row in the destination's form, in
+// scratch space unless the row already is in that form.
+const std::uint32_t* DestinationPixels(const Source& src, const void* row) {
+  if (src.form == Source::Form::Pixels) return static_cast<const std::uint32_t*>(row);
+  std::uint32_t* out = Scratch(ScratchUse::Conversion, src.w);
+  WithConverter(src, row, 0, [&](const auto& s) {
+    for (int i = src.first; i < src.last; ++i) out[i] = s(static_cast<size_t>(i));
+  });
+  return out;
+}
+
+std::atomic<bool> g_spanTransfers{true};
 
 // The transfer itself, in device pixels of the destination. A null source
 // means a pattern-only operation.
@@ -95,6 +168,7 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
   Ink pat = UsesPattern(code) ? BrushInk(dst, dst.st.brush.get(), c.mono) : Ink{};
   if (UsesPattern(code) && pat.kind == Ink::None) pat = SolidInk(0, c.mono);  // null brush: black
   bool direct = src && ws == w && hs == h && !flipX && !flipY;
+  const bool spans = direct && g_spanTransfers.load(std::memory_order_relaxed);
   std::vector<int> mx, my;
   if (src && !direct) {
     mx = Axis(w, ws, flipX);
@@ -102,11 +176,13 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
   }
   int y0 = std::max<int>(y, clip.bounds.top), y1 = std::min<int>(y + h, clip.bounds.bottom);
   for (int yy = y0; yy < y1; ++yy) {
-    const std::uint32_t* srow = nullptr;
+    const void* stored = nullptr;
     if (src) {
       int sy = ys + (direct ? yy - y : my[static_cast<size_t>(yy - y)]);
-      if (sy < 0 || sy >= src->h || !(srow = src->row(sy))) continue;
+      if (sy < 0 || sy >= src->h || !(stored = src->stored(sy))) continue;
     }
+    // The row in the destination's form, made when a span first needs it.
+    const std::uint32_t* srow = nullptr;
     std::uint32_t* drow = c.row(yy);
     clip.spans(yy, x, x + w, [&](int a, int b) {
       if (src) {
@@ -115,11 +191,12 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
           a = std::max(a, x - xs);
           b = std::min(b, x - xs + src->w);
           if (a >= b) return;
-          if (code == 0xCC) {
-            std::memcpy(drow + a, srow + (xs + a - x), static_cast<size_t>(b - a) * 4);
-            return;
-          }
-          if (SourceSpan(code, drow + a, srow + (xs + a - x), static_cast<size_t>(b - a))) return;
+          if (spans && StoredSpan(code, *src, stored, xs + a - x, drow + a, static_cast<size_t>(b - a))) return;
+        }
+        if (!srow) srow = DestinationPixels(*src, stored);
+        if (direct && code == 0xCC) {
+          std::memcpy(drow + a, srow + (xs + a - x), static_cast<size_t>(b - a) * 4);
+          return;
         }
         for (int xx = a; xx < b; ++xx) {
           int sx = xs + (direct ? xx - x : mx[static_cast<size_t>(xx - x)]);
@@ -146,18 +223,6 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
         drow[xx] = Rop3(code, p, 0, drow[xx]);
       }
     });
-  }
-}
-
-// Columns [a, b) of a row from monochrome into colour (0 becomes fg, 1
-// becomes bg) or from colour into monochrome (the key colour becomes white,
-// everything else black).
-void ConvertRow(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int a, int b, bool fromMono,
-                std::uint32_t fg, std::uint32_t bg, std::uint32_t key) {
-  if (fromMono) {
-    for (int i = a; i < b; ++i) out[i] = (in[i] & 0xFFFFFF) ? bg : fg;
-  } else {
-    for (int i = a; i < b; ++i) out[i] = (in[i] & 0xFFFFFF) == key ? 0xFFFFFFFFu : 0xFF000000u;
   }
 }
 
@@ -196,27 +261,24 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
     for (int r = firstRow; r < lastRow; ++r)
       std::memcpy(&snapshot[static_cast<size_t>(r - firstRow) * sc.w], sc.row(r), static_cast<size_t>(sc.w) * 4);
   }
-  // Between monochrome and colour, the columns the transfer reads are
-  // converted into a row of the destination's form.
+  // Between monochrome and colour, source pixels are converted on the way.
   const int sx0 = src->toDevX(xs);
   const Columns cols(sx0, ws, sc.w);
-  std::uint32_t* converted = sc.mono != c.mono ? Scratch(ScratchUse::Conversion, sc.w) : nullptr;
-  const std::uint32_t srcBk = plat::ColorToPixel(src->st.bk) & 0xFFFFFF;
-  const std::uint32_t fg = PixelFor(dst->st.text, c.mono), bg = PixelFor(dst->st.bk, c.mono);
   Source s;
   s.w = sc.w;
   s.h = sc.h;
-  auto rows = [&](int r) -> const std::uint32_t* {
-    const std::uint32_t* row;
-    if (ds == ss) {
-      if (r < firstRow || static_cast<size_t>(r - firstRow) * sc.w >= snapshot.size()) return nullptr;
-      row = &snapshot[static_cast<size_t>(r - firstRow) * sc.w];
-    } else {
-      row = sc.row(r);
-    }
-    if (sc.mono == c.mono) return row;
-    ConvertRow(row, converted, cols.first, cols.last, sc.mono, fg, bg, srcBk);
-    return converted;
+  s.first = cols.first;
+  s.last = cols.last;
+  if (sc.mono != c.mono) {
+    s.form = sc.mono ? Source::Form::FromMono : Source::Form::ToMono;
+    s.fg = PixelFor(dst->st.text, c.mono);
+    s.bg = PixelFor(dst->st.bk, c.mono);
+    s.key = plat::ColorToPixel(src->st.bk) & 0xFFFFFF;
+  }
+  auto rows = [&](int r) -> const void* {
+    if (ds != ss) return sc.row(r);
+    if (r < firstRow || static_cast<size_t>(r - firstRow) * sc.w >= snapshot.size()) return nullptr;
+    return &snapshot[static_cast<size_t>(r - firstRow) * sc.w];
   };
   s.SetRows(rows);
   Transfer(*dst, c, clip, dst->toDevX(x), dst->toDevY(y), w, h, &s, sx0, src->toDevY(ys), ws, hs, code);
@@ -224,6 +286,8 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
 }
 
 }  // namespace
+
+bool plat::gdi::SetSpanTransfers(bool on) { return g_spanTransfers.exchange(on); }
 
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
   return SurfaceBlt(dst, x, y, w, h, src, xs, ys, w, h, rop);
@@ -296,15 +360,15 @@ struct DibReader {
     return plat::gdi::PixelFor(RGB(r, g, b), true);
   }
 
-  const std::uint32_t* Row(int r) {
+  // Row r as a transfer source: 8-bit rows as they are stored (their bytes
+  // index `indexed`), the other depths decoded into pixels.
+  const void* Row(int r) {
     UINT scan = static_cast<UINT>(bottomUp ? height - 1 - r : r);
     if (scan < start || scan >= start + lines) return nullptr;
     const std::uint8_t* line = bits + (scan - start) * stride;
+    if (bpp == 8) return line;
     std::uint32_t* o = out;
     switch (bpp) {
-      case 8:
-        for (int x = first; x < last; ++x) o[x] = indexed[line[x]];
-        break;
       case 1:
       case 4: {
         const int per = 8 / bpp;
@@ -354,6 +418,12 @@ int DibTransfer(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int
   Source s;
   s.w = dib.width;
   s.h = dib.height;
+  s.first = cols.first;
+  s.last = cols.last;
+  if (dib.bpp == 8) {
+    s.form = Source::Form::Indexed;
+    s.table = dib.indexed;
+  }
   auto rows = [&](int r) { return dib.Row(r); };
   s.SetRows(rows);
   POINT p = d.dev(x, y);

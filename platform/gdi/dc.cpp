@@ -7,17 +7,21 @@
 
 using namespace plat::gdi;
 
-HDC CreateCompatibleDC(HDC) {
+std::shared_ptr<DcObj> plat::gdi::NewDc(bool memory) {
   auto dc = std::make_shared<DcObj>();
-  dc->memory = true;
+  dc->memory = memory;
   dc->st.pen = std::static_pointer_cast<PenObj>(Stock(BLACK_PEN));
   dc->st.brush = std::static_pointer_cast<BrushObj>(Stock(WHITE_BRUSH));
   dc->st.font = std::static_pointer_cast<FontObj>(Stock(SYSTEM_FONT));
   dc->st.palette = std::static_pointer_cast<PaletteObj>(Stock(DEFAULT_PALETTE));
-  dc->st.bitmap = StockBitmap();
-  dc->surface = dc->st.bitmap->surface;
-  return static_cast<HDC>(Register(dc));
+  if (memory) {
+    dc->st.bitmap = StockBitmap();
+    dc->surface = dc->st.bitmap->surface;
+  }
+  return dc;
 }
+
+HDC CreateCompatibleDC(HDC) { return static_cast<HDC>(Register(NewDc(true))); }
 
 BOOL DeleteDC(HDC hdc) {
   if (!Dc(hdc)) return FALSE;

@@ -155,6 +155,10 @@ struct DcObj : GdiObject {
   int toDevY(int y) const { return y - st.winOrg.y + st.vpOrg.y; }
 };
 
+// A context with the default objects selected: a memory context on the
+// stock 1 x 1 bitmap, or one whose caller gives it its surface.
+std::shared_ptr<DcObj> NewDc(bool memory);
+
 // The handle table. A handle is the object's address; it is valid from
 // creation until DeleteObject/DeleteDC, while the object itself lives on as
 // long as a context holds it.
@@ -232,6 +236,11 @@ std::uint32_t PixelFor(COLORREF c, bool mono);
 Ink PenInk(const DcObj& dc, bool mono);
 Ink SolidInk(COLORREF c, bool mono);
 Ink BrushInk(const DcObj& dc, const BrushObj* brush, bool mono);
+
+// One-to-one transfers run a whole span at a time, converting source pixels
+// on the way. Switched off, each pixel goes through Rop3 from a converted
+// row instead; tests compare the two ways. Returns the previous setting.
+bool SetSpanTransfers(bool on);
 
 std::uint32_t Rop2(int rop, std::uint32_t p, std::uint32_t d);
 std::uint32_t Rop3(int code, std::uint32_t p, std::uint32_t s, std::uint32_t d);

@@ -1,4 +1,5 @@
 // The handle table, surfaces, and the object calls.
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -14,6 +15,9 @@ namespace {
 struct Table {
   std::mutex mutex;
   std::unordered_map<const void*, std::shared_ptr<GdiObject>> objects;
+  // Counts the objects taken out of the table; what a thread remembers of
+  // it holds while the count stays the same.
+  std::atomic<std::uint64_t> removals{0};
 };
 Table& table() {
   static Table* t = new Table;  // outlives every static destructor
@@ -40,10 +44,30 @@ std::shared_ptr<GdiObject> Lookup(const void* handle) {
 
 GdiObject* LookupRaw(const void* handle, UINT type) {
   if (!handle) return nullptr;
+  // Every drawing call looks its context up, most of them one of the few
+  // the thread used last: each thread keeps the objects it found, by handle,
+  // until any object leaves the table.
+  struct Found {
+    const void* handle;
+    GdiObject* object;
+  };
+  constexpr std::uintptr_t kSlots = 16;
+  thread_local Found found[kSlots] = {};
+  thread_local std::uint64_t foundAt = 0;
   Table& t = table();
-  std::lock_guard lock(t.mutex);
-  auto it = t.objects.find(handle);
-  return it == t.objects.end() || it->second->type != type ? nullptr : it->second.get();
+  const std::uint64_t removals = t.removals.load(std::memory_order_acquire);
+  if (removals != foundAt) {
+    std::fill(std::begin(found), std::end(found), Found{});
+    foundAt = removals;
+  }
+  Found& slot = found[(reinterpret_cast<std::uintptr_t>(handle) >> 4) % kSlots];
+  if (slot.handle != handle) {
+    std::lock_guard lock(t.mutex);
+    auto it = t.objects.find(handle);
+    if (it == t.objects.end()) return nullptr;
+    slot = Found{handle, it->second.get()};
+  }
+  return slot.object->type == type ? slot.object : nullptr;
 }
 
 bool Unregister(const void* handle) {
@@ -55,6 +79,7 @@ bool Unregister(const void* handle) {
   if (it->second->stock) return true;
   doomed = std::move(it->second);
   t.objects.erase(it);
+  t.removals.fetch_add(1, std::memory_order_release);
   return true;
 }
 
@@ -178,11 +203,9 @@ void GdiSurface::Resize(int w, int h) {
 
 HDC CreateSurfaceDC(std::shared_ptr<GdiSurface> surface) {
   if (!surface) return nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  Dc(dc)->memory = false;
-  Dc(dc)->st.bitmap.reset();
-  Dc(dc)->surface = std::move(surface);
-  return dc;
+  auto dc = NewDc(false);
+  dc->surface = std::move(surface);
+  return static_cast<HDC>(Register(std::move(dc)));
 }
 
 HBITMAP CreateBitmapOnSurface(std::shared_ptr<GdiSurface> surface) {

@@ -1,7 +1,15 @@
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/internal.h"
+#include "platform/gdi/region.h"
+#include "platform/gdi/surface.h"
 #include "platform/gdi/tests/test_image.h"
 
 namespace {
@@ -259,4 +267,203 @@ TEST(DibTransfers, IndexedDepthsLookUpTheirTableAndIndicesPastItAreBlack) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(img.At(x, 0), c.want[static_cast<size_t>(2 + x / 2)]) << x;
     EXPECT_EQ(img.At(4, 0), kWhite);
   }
+}
+
+// One-to-one transfers take whole spans at a time, converting source pixels
+// on the way; the tests below run each such transfer twice on the same
+// random pixels, with spans and pixel by pixel, and want every word the same.
+namespace {
+
+constexpr int kW = 37, kH = 9;
+
+// Every word of the surface behind a context, the unused top byte included.
+std::vector<std::uint32_t> Words(HDC dc) {
+  auto surface = plat::SurfaceOfDC(dc);
+  std::lock_guard lock(surface->mutex());
+  const QImage& img = surface->image();
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
+    out.insert(out.end(), row, row + img.width());
+  }
+  return out;
+}
+
+// Random colours, often one of a few special ones, so that the colour
+// keys and the black and white of monochrome conversions all turn up.
+COLORREF RandomColour(std::mt19937& rng) {
+  static const COLORREF special[] = {0, RGB(255, 255, 255), RGB(1, 2, 3), RGB(200, 10, 30)};
+  const std::uint32_t r = rng();
+  return r % 3 == 0 ? special[(r >> 8) % 4] : (r >> 8) & 0xFFFFFF;
+}
+
+void Scramble(TestImage& img, std::mt19937& rng) {
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) SetPixel(img.dc, x, y, RandomColour(rng));
+}
+
+// Switches span transfers off for its lifetime.
+struct PixelByPixel {
+  PixelByPixel() : was(plat::gdi::SetSpanTransfers(false)) {}
+  ~PixelByPixel() { plat::gdi::SetSpanTransfers(was); }
+  bool was;
+};
+
+// Two destinations with the same random pixels and colours: `draw` runs on
+// one with span transfers and on the other pixel by pixel; their words must
+// agree. Once over the whole surface, once through a clip region of two
+// rectangles that cuts rows into spans.
+void ExpectSameBothWays(bool mono, unsigned seed, const std::function<void(HDC)>& draw) {
+  for (bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped ? "clipped" : "unclipped");
+    std::mt19937 rng(seed);
+    TestImage fast(kW, kH, 0, mono), slow(kW, kH, 0, mono);
+    Scramble(fast, rng);
+    rng.seed(seed);
+    Scramble(slow, rng);
+    const COLORREF text = RandomColour(rng), bk = RandomColour(rng);
+    HRGN clip = CreateRectRgn(0, 0, 14, 6);
+    HRGN more = CreateRectRgn(20, 2, kW, kH);
+    CombineRgn(clip, clip, more, RGN_OR);
+    for (HDC dc : {fast.dc, slow.dc}) {
+      SetTextColor(dc, text);
+      SetBkColor(dc, bk);
+      if (clipped) SelectClipRgn(dc, clip);
+    }
+    DeleteObject(clip);
+    DeleteObject(more);
+    ASSERT_EQ(Words(fast.dc), Words(slow.dc));
+    const std::vector<std::uint32_t> before = Words(fast.dc);
+    draw(fast.dc);
+    {
+      PixelByPixel off;
+      draw(slow.dc);
+    }
+    const std::vector<std::uint32_t> a = Words(fast.dc), b = Words(slow.dc);
+    for (size_t i = 0; i < a.size(); ++i)
+      ASSERT_EQ(a[i], b[i]) << "pixel " << i % kW << "," << i / kW << std::hex << " was " << before[i];
+  }
+}
+
+// Raster operations: those done a span at a time and one with a pattern
+// that is always done pixel by pixel.
+const DWORD kRops[] = {SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, SRCERASE, NOTSRCCOPY, NOTSRCERASE, MERGEPAINT, MERGECOPY};
+
+// Placements of a kW x kH transfer: inside, partly outside the source on
+// either side, and partly outside the destination.
+struct Placement {
+  int x, y, w, h, xs, ys;
+};
+const Placement kPlacements[] = {
+    {0, 0, kW, kH, 0, 0}, {3, 1, 25, 5, 7, 2}, {-4, 2, 30, 9, 0, -3}, {10, -2, 40, 20, -6, 1}, {5, 3, 35, 4, 20, 6},
+};
+
+}  // namespace
+
+TEST(SpanTransfers, BlitsBetweenSurfacesMatchThePixelByPixelPath) {
+  struct Case {
+    const char* name;
+    bool srcMono, dstMono;
+  } cases[] = {
+      {"colour to colour", false, false},
+      {"monochrome to colour", true, false},
+      {"colour to monochrome", false, true},
+      {"monochrome to monochrome", true, true},
+  };
+  unsigned seed = 1;
+  for (const Case& c : cases)
+    for (DWORD rop : kRops)
+      for (const Placement& p : kPlacements) {
+        SCOPED_TRACE(std::string(c.name) + " rop " + std::to_string(rop >> 16) + " at " + std::to_string(p.x) +
+                     "," + std::to_string(p.y));
+        std::mt19937 rng(++seed * 7919u);
+        TestImage src(kW - 5, kH - 2, 0, c.srcMono);
+        Scramble(src, rng);
+        SetBkColor(src.dc, RandomColour(rng));  // the key of colour to monochrome
+        SetPixel(src.dc, 1, 1, GetBkColor(src.dc));
+        ExpectSameBothWays(c.dstMono, seed, [&](HDC dst) {
+          HBRUSH b = CreateSolidBrush(RGB(0x3C, 0x99, 0x66));
+          HGDIOBJ old = SelectObject(dst, b);
+          ASSERT_TRUE(BitBlt(dst, p.x, p.y, p.w, p.h, src.dc, p.xs, p.ys, rop));
+          SelectObject(dst, old);
+          DeleteObject(b);
+        });
+      }
+}
+
+TEST(SpanTransfers, BlitsWithinOneSurfaceAndThroughOriginsMatchThePixelByPixelPath) {
+  unsigned seed = 100;
+  for (DWORD rop : kRops)
+    for (const Placement& p : kPlacements) {
+      SCOPED_TRACE("rop " + std::to_string(rop >> 16) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+      // Overlapping moves read the pixels as they were.
+      ExpectSameBothWays(false, ++seed, [&](HDC dst) { BitBlt(dst, p.x, p.y, p.w, p.h, dst, p.xs, p.ys, rop); });
+      // Logical coordinates on both sides.
+      TestImage src(kW, kH);
+      std::mt19937 rng(seed);
+      Scramble(src, rng);
+      SetWindowOrgEx(src.dc, 2, -1, nullptr);
+      ExpectSameBothWays(false, seed, [&](HDC dst) {
+        SetViewportOrgEx(dst, -3, 2, nullptr);
+        BitBlt(dst, p.x, p.y, p.w, p.h, src.dc, p.xs, p.ys, rop);
+        SetViewportOrgEx(dst, 0, 0, nullptr);
+      });
+    }
+}
+
+namespace {
+
+// A DIB of random rows; indexed depths get a random table of `colours`
+// entries (fewer than the depth allows, so that some indices are past it).
+struct RandomDib {
+  RandomDib(int w, int h, int bpp, int colours, std::mt19937& rng) {
+    header.assign(40 + 4 * static_cast<size_t>(colours), 0);
+    auto put32 = [&](size_t at, std::uint32_t v) { std::memcpy(&header[at], &v, 4); };
+    put32(0, 40);
+    put32(4, static_cast<std::uint32_t>(w));
+    put32(8, static_cast<std::uint32_t>(h));
+    header[12] = 1;
+    header[14] = static_cast<unsigned char>(bpp);
+    put32(32, static_cast<std::uint32_t>(colours));
+    for (size_t i = 40; i < header.size(); ++i) header[i] = static_cast<unsigned char>(rng());
+    const size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
+    bits.resize(stride * static_cast<size_t>(h < 0 ? -h : h));
+    for (unsigned char& b : bits) b = static_cast<unsigned char>(rng());
+  }
+  const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
+  std::vector<unsigned char> header, bits;
+};
+
+}  // namespace
+
+TEST(SpanTransfers, DibTransfersMatchThePixelByPixelPath) {
+  struct Case {
+    int bpp, colours, height;  // a negative height is a top-down bitmap
+    bool dstMono;
+  } cases[] = {
+      {8, 200, 7, false}, {8, 256, -7, false}, {8, 200, 7, true}, {4, 11, 7, false},
+      {1, 2, -7, true},   {24, 0, 7, false},   {32, 0, -7, true},
+  };
+  unsigned seed = 500;
+  for (const Case& c : cases)
+    for (const Placement& p : kPlacements) {
+      SCOPED_TRACE(std::to_string(c.bpp) + " bits, height " + std::to_string(c.height) + (c.dstMono ? " to mono" : "") +
+                   " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+      std::mt19937 rng(++seed);
+      RandomDib dib(kW - 3, c.height, c.bpp, c.colours, rng);
+      const int rows = c.height < 0 ? -c.height : c.height;
+      // Some scan lines only, as line transfers hand them over.
+      ExpectSameBothWays(c.dstMono, seed, [&](HDC dst) {
+        const UINT start = 1, lines = static_cast<UINT>(rows - 3);
+        const size_t stride = dib.bits.size() / static_cast<size_t>(rows);
+        ASSERT_EQ(SetDIBitsToDevice(dst, p.x, p.y, static_cast<DWORD>(p.w), static_cast<DWORD>(p.h), p.xs, p.ys, start,
+                                    lines, dib.bits.data() + start * stride, dib.info(), DIB_RGB_COLORS),
+                  static_cast<int>(lines));
+      });
+      for (DWORD rop : kRops)
+        ExpectSameBothWays(c.dstMono, seed + rop, [&](HDC dst) {
+          StretchDIBits(dst, p.x, p.y, p.w, p.h, p.xs, p.ys, p.w, p.h, dib.bits.data(), dib.info(), DIB_RGB_COLORS,
+                        rop);
+        });
+    }
 }
