@@ -140,15 +140,70 @@ void LineRead(benchmark::State& state, const std::string& path) {
   state.SetBytesProcessed(state.iterations() * std::int64_t{g.cells} * g.cells);
 }
 
+// Every row copied into a row buffer out of 256 KB blocks of the strip file.
+void StripBlockCopy(benchmark::State& state) {
+  const Geometry g = BenchGeometry();
+  const std::size_t row = static_cast<std::size_t>(g.cells);
+  const std::size_t rows_per_block = std::max<std::size_t>(1, (std::size_t{256} << 10) / row);
+  std::vector<char> block(rows_per_block * row), line(row);
+  for (auto _ : state) {
+    plat::File f(StripPath(), plat::OpenMode::Read);
+    for (int r0 = 0; r0 < g.cells; r0 += static_cast<int>(rows_per_block)) {
+      const std::size_t n = std::min<std::size_t>(rows_per_block, static_cast<std::size_t>(g.cells - r0));
+      f.readExactAt(static_cast<std::uint64_t>(kif::DataOffset(1)) + r0 * row, block.data(), n * row);
+      for (std::size_t k = 0; k < n; ++k) {
+        std::memcpy(line.data(), block.data() + k * row, row);
+        benchmark::DoNotOptimize(line.data());
+      }
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t{g.cells} * g.cells);
+}
+
+// Every row gathered into a row buffer from 64 KB chunks of each tile of its
+// row of tiles, the chunks of a band of rows read when the band begins.
+void TiledChunkGather(benchmark::State& state) {
+  const Geometry g = BenchGeometry();
+  const int across = g.cells / g.tile;
+  const int band = std::max(1, (64 << 10) / g.tile);
+  const std::int64_t record = kif::kTileHeadBytes + std::int64_t{g.tile} * g.tile;
+  std::vector<char> chunks(static_cast<std::size_t>(across) * band * g.tile), line(static_cast<std::size_t>(g.cells));
+  for (auto _ : state) {
+    plat::File f(TiledPath(), plat::OpenMode::Read);
+    for (int r0 = 0; r0 < g.cells;) {
+      const int in = r0 % g.tile, n = std::min(band, g.tile - in);
+      for (int tc = 0; tc < across; ++tc) {
+        const std::int64_t at = kif::DataOffset(1) + (std::int64_t{r0 / g.tile} * across + tc) * record +
+                                kif::kTileHeadBytes + std::int64_t{in} * g.tile;
+        f.readExactAt(static_cast<std::uint64_t>(at), chunks.data() + static_cast<std::size_t>(tc) * band * g.tile,
+                      static_cast<std::size_t>(n) * g.tile);
+      }
+      for (int k = 0; k < n; ++k) {
+        for (int tc = 0; tc < across; ++tc) {
+          std::memcpy(line.data() + static_cast<std::size_t>(tc) * g.tile,
+                      chunks.data() + (static_cast<std::size_t>(tc) * band + k) * g.tile, static_cast<std::size_t>(g.tile));
+        }
+        benchmark::DoNotOptimize(line.data());
+      }
+      r0 += n;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t{g.cells} * g.cells);
+}
+
 void BM_TiledSequentialRead(benchmark::State& state) { SequentialRead(state, TiledPath()); }
 void BM_TiledGetLine(benchmark::State& state) { LineRead(state, TiledPath()); }
 void BM_StripSequentialRead(benchmark::State& state) { SequentialRead(state, StripPath()); }
 void BM_StripGetLine(benchmark::State& state) { LineRead(state, StripPath()); }
+void BM_TiledLeastWork(benchmark::State& state) { TiledChunkGather(state); }
+void BM_StripLeastWork(benchmark::State& state) { StripBlockCopy(state); }
 
 BENCHMARK(BM_TiledSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_TiledGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_StripSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_StripGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_TiledLeastWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_StripLeastWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 
 }  // namespace
 
@@ -167,7 +222,10 @@ int main(int argc, char** argv) {
     for (const char* kind : {"Tiled", "Strip"}) {
       const double lines = reporter.median(std::string("BM_") + kind + "GetLine");
       const double sequential = reporter.median(std::string("BM_") + kind + "SequentialRead");
-      if (lines > 0 && sequential > 0) std::printf("%s: GetLine / sequential read time: %.2f\n", kind, lines / sequential);
+      const double least = reporter.median(std::string("BM_") + kind + "LeastWork");
+      if (lines > 0 && sequential > 0) std::printf("%s: GetLine / sequential read time: %.2f", kind, lines / sequential);
+      if (least > 0 && sequential > 0) std::printf("; least row-by-row work / sequential read: %.2f", least / sequential);
+      std::printf("\n");
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -16,6 +16,42 @@ std::int64_t CoarseNowNs() {
   return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
+namespace {
+constexpr std::size_t kSpareBytes = std::size_t{8} << 20;
+}  // namespace
+
+SpareBuffers& SpareBuffers::Instance() {
+  static SpareBuffers* spare = new SpareBuffers;  // never destroyed: buffers may be given back at exit
+  return *spare;
+}
+
+std::unique_ptr<unsigned char[]> SpareBuffers::Take(std::size_t bytes, std::size_t* capacity) {
+  std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < spare_.size(); ++i) {
+    if (spare_[i].capacity >= bytes && spare_[i].capacity / 2 <= bytes) {
+      Spare s = std::move(spare_[i]);
+      spare_[i] = std::move(spare_.back());
+      spare_.pop_back();
+      kept_ -= s.capacity;
+      *capacity = s.capacity;
+      return std::move(s.bytes);
+    }
+  }
+  return nullptr;
+}
+
+void SpareBuffers::Give(std::unique_ptr<unsigned char[]> bytes, std::size_t capacity) {
+  if (!bytes) return;
+  std::lock_guard lock(mutex_);
+  if (kept_ + capacity > kSpareBytes) return;
+  try {
+    spare_.push_back(Spare{std::move(bytes), capacity});
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  kept_ += capacity;
+}
+
 int ReadAhead::Read(plat::File& file, std::int64_t offset, void* out, std::size_t count) {
   if (offset < 0) return -22;
   const std::int64_t end = offset + static_cast<std::int64_t>(count);
@@ -32,7 +68,12 @@ int ReadAhead::Read(plat::File& file, std::int64_t offset, void* out, std::size_
   if (!in_order || count > kBlockBytes / 2) return ReadAt(file, offset, out, count);
 
   if (!block_) {
-    block_.reset(new (std::nothrow) unsigned char[kBlockBytes]);
+    std::size_t capacity = kBlockBytes;
+    block_ = SpareBuffers::Instance().Take(kBlockBytes, &capacity);
+    if (!block_ || capacity != kBlockBytes) {
+      SpareBuffers::Instance().Give(std::move(block_), capacity);
+      block_.reset(new (std::nothrow) unsigned char[kBlockBytes]);
+    }
     if (!block_) return -3;
   }
   size_ = 0;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/base/file.h"
 
@@ -21,6 +23,31 @@ inline constexpr std::int64_t kRecheckNs = 10'000'000;
 
 // Monotonic time in ns, read without a system call (coarse: a few ms steps).
 std::int64_t CoarseNowNs();
+
+// Buffers of file data that objects gave back when they went, kept (up to a
+// few MB) for the next ones: objects opened one after another (a render per
+// view, a reader per pass) reuse pages already in place instead of faulting
+// fresh ones in, which costs as much as reading the data.
+class SpareBuffers {
+ public:
+  static SpareBuffers& Instance();
+
+  // A buffer of at least `bytes` and at most twice that, its size in
+  // *capacity; nullptr when none is kept.
+  std::unique_ptr<unsigned char[]> Take(std::size_t bytes, std::size_t* capacity);
+  // Keeps the buffer of `capacity` bytes, or frees it when enough are kept.
+  void Give(std::unique_ptr<unsigned char[]> bytes, std::size_t capacity);
+
+ private:
+  SpareBuffers() = default;
+  struct Spare {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t capacity;
+  };
+  std::mutex mutex_;
+  std::vector<Spare> spare_;
+  std::size_t kept_ = 0;
+};
 
 class ChangeWatch {
  public:
@@ -50,6 +77,11 @@ class ReadAhead {
  public:
   // Bytes read into the block at once.
   static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+
+  ReadAhead() = default;
+  ~ReadAhead() { SpareBuffers::Instance().Give(std::move(block_), kBlockBytes); }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
 
   // Reads exactly `count` bytes at `offset` into `out`: 0, -22 (the file
   // is shorter or cannot be read) or -3 (no memory for the block).

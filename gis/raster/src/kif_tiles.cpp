@@ -49,6 +49,10 @@ bool Readable(const KIF_TILE_HEAD& t, const KIF_HEAD& h) {
 
 }  // namespace
 
+TileCache::~TileCache() {
+  for (Slot& s : slots_) SpareBuffers::Instance().Give(std::move(s.bytes), s.capacity);
+}
+
 void TileCache::Clear() {
   DropData();
   entries.clear();
@@ -149,12 +153,15 @@ void TileCache::DropTentative() {
 bool TileCache::SizeSlot(Slot& s, std::size_t bytes) {
   if (bytes > s.capacity) {
     cached_bytes_ -= s.capacity;
+    SpareBuffers::Instance().Give(std::move(s.bytes), s.capacity);
     s.capacity = 0;
     s.size = 0;
-    s.bytes.reset(new (std::nothrow) unsigned char[bytes]);
+    std::size_t capacity = bytes;
+    s.bytes = SpareBuffers::Instance().Take(bytes, &capacity);
+    if (!s.bytes) s.bytes.reset(new (std::nothrow) unsigned char[bytes]);
     if (!s.bytes) return false;
-    s.capacity = bytes;
-    cached_bytes_ += bytes;
+    s.capacity = capacity;
+    cached_bytes_ += capacity;
   }
   s.size = bytes;
   return true;

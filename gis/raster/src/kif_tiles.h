@@ -31,6 +31,11 @@
 namespace kif {
 
 struct TileCache {
+  TileCache() = default;
+  ~TileCache();
+  TileCache(const TileCache&) = delete;
+  TileCache& operator=(const TileCache&) = delete;
+
   struct Entry {
     std::int64_t pos;       // file offset of the record
     KIF_TILE_HEAD head;
