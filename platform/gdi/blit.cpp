@@ -1,6 +1,8 @@
 // Block transfers: BitBlt, StretchBlt, PatBlt and DIB lines.
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -240,11 +242,15 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   DcObj* src = Dc(hsrc);
   if (!src) return FALSE;
   auto ds = dst->surface, ss = src->surface;
-  std::unique_lock<std::mutex> l1(ds->mutex(), std::defer_lock), l2;
-  if (ds == ss) l1.lock();
-  else {
-    l2 = std::unique_lock<std::mutex>(ss->mutex(), std::defer_lock);
-    std::lock(l1, l2);
+  // Two surfaces are locked in the order of their addresses, so that two
+  // blits between them in opposite directions cannot wait on each other.
+  std::unique_lock<std::mutex> l1, l2;
+  if (ds == ss) {
+    l1 = std::unique_lock<std::mutex>(ds->mutex());
+  } else {
+    const bool dstFirst = std::less<const plat::GdiSurface*>()(ds.get(), ss.get());
+    l1 = std::unique_lock<std::mutex>((dstFirst ? ds : ss)->mutex());
+    l2 = std::unique_lock<std::mutex>((dstFirst ? ss : ds)->mutex());
   }
   Canvas c = Canvas::Of(*ds), sc = Canvas::Of(*ss);
   ClipArea clip = ClipOf(*dst, c);
@@ -338,9 +344,14 @@ struct DibReader {
       table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(info) + hd->biSize);
       const int n = 1 << bpp;
       if (!mono) {
-        for (int i = 0; i < tableSize; ++i)
-          indexed[i] = 0xFF000000u | (static_cast<std::uint32_t>(table[i].rgbRed) << 16) |
-                       (static_cast<std::uint32_t>(table[i].rgbGreen) << 8) | table[i].rgbBlue;
+        // Blue, green and red are the low three bytes of an entry read as a
+        // little-endian word, just where the pixel keeps them.
+        static_assert(std::endian::native == std::endian::little);
+        for (int i = 0; i < tableSize; ++i) {
+          std::uint32_t entry;
+          std::memcpy(&entry, &table[i], sizeof entry);
+          indexed[i] = 0xFF000000u | (entry & 0xFFFFFFu);
+        }
       } else {
         for (int i = 0; i < tableSize; ++i)
           indexed[i] = Colour(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);

@@ -52,15 +52,17 @@ GdiObject* LookupRaw(const void* handle, UINT type) {
     GdiObject* object;
   };
   constexpr std::uintptr_t kSlots = 16;
-  thread_local Found found[kSlots] = {};
-  thread_local std::uint64_t foundAt = 0;
+  thread_local struct {
+    std::uint64_t removals = 0;
+    Found recent[kSlots] = {};
+  } found;
   Table& t = table();
   const std::uint64_t removals = t.removals.load(std::memory_order_acquire);
-  if (removals != foundAt) {
-    std::fill(std::begin(found), std::end(found), Found{});
-    foundAt = removals;
+  if (removals != found.removals) {
+    std::fill(std::begin(found.recent), std::end(found.recent), Found{});
+    found.removals = removals;
   }
-  Found& slot = found[(reinterpret_cast<std::uintptr_t>(handle) >> 4) % kSlots];
+  Found& slot = found.recent[(reinterpret_cast<std::uintptr_t>(handle) >> 4) % kSlots];
   if (slot.handle != handle) {
     std::lock_guard lock(t.mutex);
     auto it = t.objects.find(handle);

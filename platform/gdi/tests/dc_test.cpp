@@ -1,4 +1,5 @@
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,39 @@ TEST(Threads, ContextsOnOneSurfaceFromTwoThreadsDoNotLoseUpdates) {
   for (int x = 0; x < 512; ++x) ASSERT_EQ(GetPixel(setup, x, 1), RGB(90, 90, 90)) << x;
   DeleteDC(setup);
   DeleteObject(grey);
+}
+
+TEST(Threads, ADeletedContextStopsWorkingInEveryThreadThatUsedIt) {
+  // Both threads use the context, so both have looked it up before.
+  HDC dc = CreateCompatibleDC(nullptr);
+  SetBkColor(dc, RGB(1, 2, 3));
+  std::promise<void> used, deleted;
+  COLORREF seenBefore = 0, seenAfter = 0;
+  std::thread other([&] {
+    seenBefore = GetBkColor(dc);
+    used.set_value();
+    deleted.get_future().wait();
+    seenAfter = GetBkColor(dc);
+  });
+  used.get_future().wait();
+  EXPECT_TRUE(DeleteDC(dc));
+  deleted.set_value();
+  other.join();
+  EXPECT_EQ(seenBefore, RGB(1, 2, 3));
+  EXPECT_EQ(seenAfter, CLR_INVALID);
+  EXPECT_EQ(GetBkColor(dc), CLR_INVALID);
+  EXPECT_FALSE(DeleteDC(dc));
+  // Contexts made one after another, often at a freed one's address, each
+  // start from the defaults; a handle of another kind is no context.
+  for (int i = 0; i < 50; ++i) {
+    HDC fresh = i % 2 ? CreateCompatibleDC(nullptr) : plat::CreateSurfaceDC(plat::GdiSurface::Create(2, 2));
+    ASSERT_EQ(SetBkColor(fresh, RGB(i, 0, 0)), RGB(255, 255, 255)) << i;
+    ASSERT_EQ(GetBkColor(fresh), RGB(i, 0, 0));
+    DeleteDC(fresh);
+    HBRUSH brush = CreateSolidBrush(RGB(0, i, 0));
+    EXPECT_EQ(GetBkColor(reinterpret_cast<HDC>(brush)), CLR_INVALID);
+    DeleteObject(brush);
+  }
 }
 
 TEST(Surfaces, AdoptedImagesTakeTheirFormatAndResizeKeepsThePixels) {
