@@ -131,10 +131,8 @@ template <class S>
 
 // A span of a one-to-one transfer straight from the stored source row,
 // converting as it goes. False when the code needs the pixel-by-pixel path.
-// These loops are most of the work of line transfers, so they are also
-// built for AVX2, taken where the processor has it.
-__attribute__((target_clones("avx2", "default")))
-bool StoredSpan(int code, const Source& src, const void* row, int sx, std::uint32_t* d, size_t n) {
+[[gnu::always_inline]] inline bool StoredSpanBody(int code, const Source& src, const void* row, int sx,
+                                                  std::uint32_t* d, size_t n) {
   if (src.form == Source::Form::Pixels && code == 0xCC) {
     // A copy keeps the stored words as they are.
     std::memcpy(d, static_cast<const std::uint32_t*>(row) + sx, n * 4);
@@ -142,6 +140,25 @@ bool StoredSpan(int code, const Source& src, const void* row, int sx, std::uint3
   }
   return WithConverter(src, row, sx,
                        [&](const auto& s) __attribute__((always_inline)) { return SourceSpan(code, d, s, n); });
+}
+
+// These loops are most of the work of line transfers, so they are also
+// built for AVX2, taken where the processor has it. The choice is made on
+// first use rather than by the loader, which would run it before the
+// sanitizers' runtimes are ready.
+__attribute__((target("avx2"))) bool StoredSpanAvx2(int code, const Source& src, const void* row, int sx,
+                                                    std::uint32_t* d, size_t n) {
+  return StoredSpanBody(code, src, row, sx, d, n);
+}
+bool StoredSpanPlain(int code, const Source& src, const void* row, int sx, std::uint32_t* d, size_t n) {
+  return StoredSpanBody(code, src, row, sx, d, n);
+}
+std::atomic<SpanLoops> g_spanLoops{SpanLoops::Widest};
+
+bool StoredSpan(int code, const Source& src, const void* row, int sx, std::uint32_t* d, size_t n) {
+  static const auto widest = __builtin_cpu_supports("avx2") ? &StoredSpanAvx2 : &StoredSpanPlain;
+  const auto span = g_spanLoops.load(std::memory_order_relaxed) == SpanLoops::Widest ? widest : &StoredSpanPlain;
+  return span(code, src, row, sx, d, n);
 }
 
 // Columns [first, last) of a stored row in the destination's form, in
@@ -154,8 +171,6 @@ const std::uint32_t* DestinationPixels(const Source& src, const void* row) {
   });
   return out;
 }
-
-std::atomic<bool> g_spanTransfers{true};
 
 // The transfer itself, in device pixels of the destination. A null source
 // means a pattern-only operation.
@@ -170,7 +185,7 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
   Ink pat = UsesPattern(code) ? BrushInk(dst, dst.st.brush.get(), c.mono) : Ink{};
   if (UsesPattern(code) && pat.kind == Ink::None) pat = SolidInk(0, c.mono);  // null brush: black
   bool direct = src && ws == w && hs == h && !flipX && !flipY;
-  const bool spans = direct && g_spanTransfers.load(std::memory_order_relaxed);
+  const bool spans = direct && g_spanLoops.load(std::memory_order_relaxed) != SpanLoops::None;
   std::vector<int> mx, my;
   if (src && !direct) {
     mx = Axis(w, ws, flipX);
@@ -293,7 +308,7 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
 
 }  // namespace
 
-bool plat::gdi::SetSpanTransfers(bool on) { return g_spanTransfers.exchange(on); }
+SpanLoops plat::gdi::SetSpanLoops(SpanLoops loops) { return g_spanLoops.exchange(loops); }
 
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
   return SurfaceBlt(dst, x, y, w, h, src, xs, ys, w, h, rop);

@@ -237,10 +237,12 @@ Ink PenInk(const DcObj& dc, bool mono);
 Ink SolidInk(COLORREF c, bool mono);
 Ink BrushInk(const DcObj& dc, const BrushObj* brush, bool mono);
 
-// One-to-one transfers run a whole span at a time, converting source pixels
-// on the way. Switched off, each pixel goes through Rop3 from a converted
-// row instead; tests compare the two ways. Returns the previous setting.
-bool SetSpanTransfers(bool on);
+// How one-to-one transfers run: a whole span at a time, converting source
+// pixels on the way, with the widest loops the processor has (the default)
+// or with those every x86-64 processor has; or each pixel through Rop3 from
+// a converted row. Tests compare the ways. Returns the previous setting.
+enum class SpanLoops { Widest, Baseline, None };
+SpanLoops SetSpanLoops(SpanLoops loops);
 
 std::uint32_t Rop2(int rop, std::uint32_t p, std::uint32_t d);
 std::uint32_t Rop3(int code, std::uint32_t p, std::uint32_t s, std::uint32_t d);

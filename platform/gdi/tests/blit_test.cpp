@@ -302,46 +302,53 @@ void Scramble(TestImage& img, std::mt19937& rng) {
     for (int x = 0; x < img.w; ++x) SetPixel(img.dc, x, y, RandomColour(rng));
 }
 
-// Switches span transfers off for its lifetime.
-struct PixelByPixel {
-  PixelByPixel() : was(plat::gdi::SetSpanTransfers(false)) {}
-  ~PixelByPixel() { plat::gdi::SetSpanTransfers(was); }
-  bool was;
+// Runs transfers the given way for its lifetime.
+struct Loops {
+  explicit Loops(plat::gdi::SpanLoops loops) : was(plat::gdi::SetSpanLoops(loops)) {}
+  ~Loops() { plat::gdi::SetSpanLoops(was); }
+  plat::gdi::SpanLoops was;
 };
 
 // Two destinations with the same random pixels and colours: `draw` runs on
-// one with span transfers and on the other pixel by pixel; their words must
-// agree. Once over the whole surface, once through a clip region of two
-// rectangles that cuts rows into spans.
+// one a span at a time and on the other pixel by pixel; their words must
+// agree. With the widest loops and with the baseline ones, each once over
+// the whole surface and once through a clip region of two rectangles that
+// cuts rows into spans.
 void ExpectSameBothWays(bool mono, unsigned seed, const std::function<void(HDC)>& draw) {
-  for (bool clipped : {false, true}) {
-    SCOPED_TRACE(clipped ? "clipped" : "unclipped");
-    std::mt19937 rng(seed);
-    TestImage fast(kW, kH, 0, mono), slow(kW, kH, 0, mono);
-    Scramble(fast, rng);
-    rng.seed(seed);
-    Scramble(slow, rng);
-    const COLORREF text = RandomColour(rng), bk = RandomColour(rng);
-    HRGN clip = CreateRectRgn(0, 0, 14, 6);
-    HRGN more = CreateRectRgn(20, 2, kW, kH);
-    CombineRgn(clip, clip, more, RGN_OR);
-    for (HDC dc : {fast.dc, slow.dc}) {
-      SetTextColor(dc, text);
-      SetBkColor(dc, bk);
-      if (clipped) SelectClipRgn(dc, clip);
+  using plat::gdi::SpanLoops;
+  for (SpanLoops loops : {SpanLoops::Widest, SpanLoops::Baseline}) {
+    for (bool clipped : {false, true}) {
+      SCOPED_TRACE(std::string(loops == SpanLoops::Widest ? "widest" : "baseline") + (clipped ? " clipped" : ""));
+      std::mt19937 rng(seed);
+      TestImage fast(kW, kH, 0, mono), slow(kW, kH, 0, mono);
+      Scramble(fast, rng);
+      rng.seed(seed);
+      Scramble(slow, rng);
+      const COLORREF text = RandomColour(rng), bk = RandomColour(rng);
+      HRGN clip = CreateRectRgn(0, 0, 14, 6);
+      HRGN more = CreateRectRgn(20, 2, kW, kH);
+      CombineRgn(clip, clip, more, RGN_OR);
+      for (HDC dc : {fast.dc, slow.dc}) {
+        SetTextColor(dc, text);
+        SetBkColor(dc, bk);
+        if (clipped) SelectClipRgn(dc, clip);
+      }
+      DeleteObject(clip);
+      DeleteObject(more);
+      ASSERT_EQ(Words(fast.dc), Words(slow.dc));
+      const std::vector<std::uint32_t> before = Words(fast.dc);
+      {
+        Loops spans(loops);
+        draw(fast.dc);
+      }
+      {
+        Loops pixels(SpanLoops::None);
+        draw(slow.dc);
+      }
+      const std::vector<std::uint32_t> a = Words(fast.dc), b = Words(slow.dc);
+      for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i], b[i]) << "pixel " << i % kW << "," << i / kW << std::hex << " was " << before[i];
     }
-    DeleteObject(clip);
-    DeleteObject(more);
-    ASSERT_EQ(Words(fast.dc), Words(slow.dc));
-    const std::vector<std::uint32_t> before = Words(fast.dc);
-    draw(fast.dc);
-    {
-      PixelByPixel off;
-      draw(slow.dc);
-    }
-    const std::vector<std::uint32_t> a = Words(fast.dc), b = Words(slow.dc);
-    for (size_t i = 0; i < a.size(); ++i)
-      ASSERT_EQ(a[i], b[i]) << "pixel " << i % kW << "," << i / kW << std::hex << " was " << before[i];
   }
 }
 
