@@ -4,7 +4,11 @@
 // part of every file row under a window row) with plain positional reads in
 // the same run. With KRV_BENCH_SMOKE set everything is tiny. After the runs
 // the ratio of each render to its reads is printed, with and without the
-// time that the window lines alone take (IMAGE_IO, measured in the same run).
+// time that the window lines alone take (IMAGE_IO, measured in the same run),
+// and the ratio of the least work any strip render must do here: each row
+// read, its window columns looked up and laid, black transparent, over the
+// identify records, the off-screen bitmap and the screen image, written
+// here without the drawing library.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -156,6 +160,45 @@ void RowReads(benchmark::State& state, bool tiled) {
   }
 }
 
+// The least work of a strip render: the view's rows read as RowReads does,
+// each window column's sample turned into a display value through a table,
+// and every non-zero value laid over three window-sized 32-bit surfaces
+// (identify records, off-screen bitmap, screen image) kept between renders
+// as a window keeps them.
+void StripLeastWork(benchmark::State& state) {
+  const Geometry g = BenchGeometry();
+  const std::vector<int> rows = ViewRows(g);
+  const std::size_t plane = static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
+  std::vector<std::uint32_t> records(plane), bitmap(plane), screen(plane);
+  std::uint8_t table[256];
+  std::uint32_t colour[256];
+  for (int v = 0; v < 256; ++v) {
+    table[v] = static_cast<std::uint8_t>(v);
+    colour[v] = 0x010101u * static_cast<std::uint32_t>(v);
+  }
+  std::vector<int> columns(static_cast<std::size_t>(g.width));
+  std::vector<char> buf(static_cast<std::size_t>(g.cells));
+  const double p = PixelSize(g);
+  for (auto _ : state) {
+    plat::File f(StripPath(), plat::OpenMode::Read);
+    for (int j = 0; j < g.width; ++j) columns[static_cast<std::size_t>(j)] = std::min(g.cells - 1, static_cast<int>(kXmin + j * p - 0.5));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      f.readExactAt(static_cast<std::uint64_t>(kif::DataOffset(1) + std::int64_t{rows[k] - 1} * g.cells), buf.data(), buf.size());
+      const std::size_t at = k * static_cast<std::size_t>(g.width);
+      for (int j = 0; j < g.width; ++j) {
+        const std::uint8_t v = table[static_cast<std::uint8_t>(buf[static_cast<std::size_t>(columns[static_cast<std::size_t>(j)])])];
+        const std::size_t i = at + static_cast<std::size_t>(j);
+        records[i] = v != 0 ? 0x00010001u | (std::uint32_t{v} << 24) : records[i];
+        bitmap[i] = v != 0 ? colour[v] : bitmap[i];
+        screen[i] = v != 0 ? colour[v] : screen[i];
+      }
+    }
+    benchmark::DoNotOptimize(records.data());
+    benchmark::DoNotOptimize(bitmap.data());
+    benchmark::DoNotOptimize(screen.data());
+  }
+}
+
 HWND MakeWindow(const Geometry& g) {
   static const bool registered = [] {
     WNDCLASS wc{};
@@ -226,12 +269,14 @@ void BM_StripRowReads(benchmark::State& state) { RowReads(state, false); }
 void BM_StripRender(benchmark::State& state) { Render(state, StripPath()); }
 void BM_TiledRowReads(benchmark::State& state) { RowReads(state, true); }
 void BM_TiledRender(benchmark::State& state) { Render(state, TiledPath()); }
+void BM_StripLeastWork(benchmark::State& state) { StripLeastWork(state); }
 
 BENCHMARK(BM_LineWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_StripRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_StripRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_TiledRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_TiledRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+BENCHMARK(BM_StripLeastWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 
 }  // namespace
 
@@ -258,6 +303,8 @@ int main(int argc, char** argv) {
       if (render <= 0 || reads <= 0) continue;
       std::printf("%s: render / row reads time: %.2f", kind, render / reads);
       if (lineWrites > 0) std::printf("; without the line writes: %.2f", (render - lineWrites) / reads);
+      const double least = reporter.median(std::string("BM_") + kind + "LeastWork");
+      if (least > 0) std::printf("; least render work / row reads: %.2f", least / reads);
       std::printf("\n");
     }
   } catch (const std::exception& e) {
