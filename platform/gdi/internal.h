@@ -176,7 +176,7 @@ bool Unregister(const void* handle);
 // it: for contexts, which one thread uses at a time and only DeleteDC ends.
 GdiObject* LookupRaw(const void* handle, UINT type);
 inline DcObj* Dc(HDC h) { return static_cast<DcObj*>(LookupRaw(h, OBJ_DC)); }
-std::shared_ptr<GdiObject> Stock(int index);
+const std::shared_ptr<GdiObject>& Stock(int index);
 std::shared_ptr<BitmapObj> StockBitmap();
 
 // ---------------------------------------------------------------- pixels

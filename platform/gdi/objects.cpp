@@ -145,9 +145,10 @@ std::shared_ptr<GdiObject> MakeStock(int index) {
 
 }  // namespace
 
-std::shared_ptr<GdiObject> Stock(int index) {
+const std::shared_ptr<GdiObject>& Stock(int index) {
+  // One past the last index: no object.
   static std::shared_ptr<GdiObject>* objects = [] {
-    auto* all = new std::shared_ptr<GdiObject>[DEFAULT_GUI_FONT + 1];
+    auto* all = new std::shared_ptr<GdiObject>[DEFAULT_GUI_FONT + 2];
     for (int i = 0; i <= DEFAULT_GUI_FONT; ++i) {
       all[i] = MakeStock(i);
       if (all[i]) {
@@ -157,8 +158,7 @@ std::shared_ptr<GdiObject> Stock(int index) {
     }
     return all;
   }();
-  if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
-  return objects[index];
+  return objects[index < 0 || index > DEFAULT_GUI_FONT ? DEFAULT_GUI_FONT + 1 : index];
 }
 
 std::shared_ptr<BitmapObj> StockBitmap() {
