@@ -133,11 +133,6 @@ template <class S>
 // converting as it goes. False when the code needs the pixel-by-pixel path.
 [[gnu::always_inline]] inline bool StoredSpanBody(int code, const Source& src, const void* row, int sx,
                                                   std::uint32_t* d, size_t n) {
-  if (src.form == Source::Form::Pixels && code == 0xCC) {
-    // A copy keeps the stored words as they are.
-    std::memcpy(d, static_cast<const std::uint32_t*>(row) + sx, n * 4);
-    return true;
-  }
   return WithConverter(src, row, sx,
                        [&](const auto& s) __attribute__((always_inline)) { return SourceSpan(code, d, s, n); });
 }
@@ -156,6 +151,11 @@ bool StoredSpanPlain(int code, const Source& src, const void* row, int sx, std::
 std::atomic<SpanLoops> g_spanLoops{SpanLoops::Widest};
 
 bool StoredSpan(int code, const Source& src, const void* row, int sx, std::uint32_t* d, size_t n) {
+  if (src.form == Source::Form::Pixels && code == 0xCC) {
+    // A copy keeps the stored words as they are.
+    std::memcpy(d, static_cast<const std::uint32_t*>(row) + sx, n * 4);
+    return true;
+  }
   static const auto widest = __builtin_cpu_supports("avx2") ? &StoredSpanAvx2 : &StoredSpanPlain;
   const auto span = g_spanLoops.load(std::memory_order_relaxed) == SpanLoops::Widest ? widest : &StoredSpanPlain;
   return span(code, src, row, sx, d, n);
