@@ -129,10 +129,31 @@ template <class S>
   }
 }
 
+// Bytes of an 8-bit row through their table into n pixels, the indices
+// read four at a time as one little-endian word.
+[[gnu::always_inline]] inline void LookUpSpan(std::uint32_t* d, const std::uint8_t* s, const std::uint32_t* table,
+                                              size_t n) {
+  static_assert(std::endian::native == std::endian::little);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, s + i, sizeof four);
+    d[i] = table[four & 0xFF];
+    d[i + 1] = table[(four >> 8) & 0xFF];
+    d[i + 2] = table[(four >> 16) & 0xFF];
+    d[i + 3] = table[four >> 24];
+  }
+  for (; i < n; ++i) d[i] = table[s[i]];
+}
+
 // A span of a one-to-one transfer straight from the stored source row,
 // converting as it goes. False when the code needs the pixel-by-pixel path.
 [[gnu::always_inline]] inline bool StoredSpanBody(int code, const Source& src, const void* row, int sx,
                                                   std::uint32_t* d, size_t n) {
+  if (src.form == Source::Form::Indexed && code == 0xCC) {
+    LookUpSpan(d, static_cast<const std::uint8_t*>(row) + sx, src.table, n);
+    return true;
+  }
   return WithConverter(src, row, sx,
                        [&](const auto& s) __attribute__((always_inline)) { return SourceSpan(code, d, s, n); });
 }
