@@ -239,8 +239,9 @@ Ink BrushInk(const DcObj& dc, const BrushObj* brush, bool mono);
 
 // How one-to-one transfers run: a whole span at a time, converting source
 // pixels on the way, with the widest loops the processor has (the default)
-// or with those every x86-64 processor has; or each pixel through Rop3 from
-// a converted row. Tests compare the ways. Returns the previous setting.
+// or with those every x86-64 processor has; or from a converted row, each
+// pixel through Rop3 (copies take the row as it is). Tests compare the ways.
+// Returns the previous setting.
 enum class SpanLoops { Widest, Baseline, None };
 SpanLoops SetSpanLoops(SpanLoops loops);
 
