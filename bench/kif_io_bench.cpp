@@ -141,7 +141,7 @@ void LineRead(benchmark::State& state, const std::string& path) {
 }
 
 // Every row copied into a row buffer out of 256 KB blocks of the strip file.
-void StripBlockCopy(benchmark::State& state) {
+void BM_StripLeastWork(benchmark::State& state) {
   const Geometry g = BenchGeometry();
   const std::size_t row = static_cast<std::size_t>(g.cells);
   const std::size_t rows_per_block = std::max<std::size_t>(1, (std::size_t{256} << 10) / row);
@@ -162,7 +162,7 @@ void StripBlockCopy(benchmark::State& state) {
 
 // Every row gathered into a row buffer from 64 KB chunks of each tile of its
 // row of tiles, the chunks of a band of rows read when the band begins.
-void TiledChunkGather(benchmark::State& state) {
+void BM_TiledLeastWork(benchmark::State& state) {
   const Geometry g = BenchGeometry();
   const int across = g.cells / g.tile;
   const int band = std::max(1, (64 << 10) / g.tile);
@@ -195,8 +195,6 @@ void BM_TiledSequentialRead(benchmark::State& state) { SequentialRead(state, Til
 void BM_TiledGetLine(benchmark::State& state) { LineRead(state, TiledPath()); }
 void BM_StripSequentialRead(benchmark::State& state) { SequentialRead(state, StripPath()); }
 void BM_StripGetLine(benchmark::State& state) { LineRead(state, StripPath()); }
-void BM_TiledLeastWork(benchmark::State& state) { TiledChunkGather(state); }
-void BM_StripLeastWork(benchmark::State& state) { StripBlockCopy(state); }
 
 BENCHMARK(BM_TiledSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
 BENCHMARK(BM_TiledGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
