@@ -1,15 +1,44 @@
 // KIF files for the benchmarks that read and draw images.
 #pragma once
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "gis/raster/kif_file.h"
 #include "platform/base/file.h"
 
 namespace bench {
+
+// Seconds of unmeasured runs before each benchmark, so that it finds its
+// file in the page cache and its memory in place; none in a smoke run.
+inline double WarmUpSeconds() { return std::getenv("KRV_BENCH_SMOKE") ? 0.0 : 0.5; }
+
+// A file of this benchmark program in $TMPDIR (else /tmp), unique to the process.
+inline std::string ScratchPath(const char* name) {
+  const char* base = std::getenv("TMPDIR");
+  return std::string(base && *base ? base : "/tmp") + "/" + program_invocation_short_name + "_" +
+         std::to_string(::getpid()) + "_" + name;
+}
+
+// The program's tiled and strip images.
+inline const std::string& TiledPath() {
+  static const std::string path = ScratchPath("tiled.ZRB_QIF");
+  return path;
+}
+inline const std::string& StripPath() {
+  static const std::string path = ScratchPath("strip.ZRB_QIF");
+  return path;
+}
+
+// The sample of every image at (col, row).
+inline std::uint8_t Sample(int col, int row) { return static_cast<std::uint8_t>((col * 7 + row * 13) & 0xFF); }
 
 // Writes the main header and channel block of a square one-channel 8-bit
 // image of `cells` x `cells` at cell size 1 (origin 0, so row r lies at map

@@ -24,6 +24,11 @@
 
 namespace {
 
+using bench::Sample;
+using bench::StripPath;
+using bench::TiledPath;
+using bench::WarmUpSeconds;
+
 struct Geometry {
   int cells;  // columns and rows
   int tile;   // tile side
@@ -33,27 +38,6 @@ Geometry BenchGeometry() {
   if (std::getenv("KRV_BENCH_SMOKE")) return {200, 50};
   return {20000, 1000};
 }
-
-// Unmeasured runs first, so that every benchmark finds its file in the page
-// cache and its memory already mapped.
-double WarmUpSeconds() { return std::getenv("KRV_BENCH_SMOKE") ? 0.0 : 0.5; }
-
-std::string BenchPath(const char* name) {
-  const char* base = std::getenv("TMPDIR");
-  return std::string(base && *base ? base : "/tmp") + "/kif_io_bench_" + std::to_string(::getpid()) + "_" + name;
-}
-
-const std::string& TiledPath() {
-  static const std::string path = BenchPath("tiled.ZRB_QIF");
-  return path;
-}
-
-const std::string& StripPath() {
-  static const std::string path = BenchPath("strip.ZRB_QIF");
-  return path;
-}
-
-std::uint8_t Sample(int col, int row) { return static_cast<std::uint8_t>((col * 7 + row * 13) & 0xFF); }
 
 void MakeTiledFile(const Geometry& g) {
   {

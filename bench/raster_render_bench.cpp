@@ -34,6 +34,11 @@
 
 namespace {
 
+using bench::Sample;
+using bench::StripPath;
+using bench::TiledPath;
+using bench::WarmUpSeconds;
+
 struct Geometry {
   int cells;  // columns and rows
   int tile;   // tile side
@@ -44,26 +49,6 @@ Geometry BenchGeometry() {
   if (std::getenv("KRV_BENCH_SMOKE")) return {200, 50, 64, 48};
   return {20000, 1000, 1920, 1080};
 }
-
-double WarmUpSeconds() { return std::getenv("KRV_BENCH_SMOKE") ? 0.0 : 0.5; }
-
-std::string BenchPath(const char* name) {
-  const char* base = std::getenv("TMPDIR");
-  return std::string(base && *base ? base : "/tmp") + "/raster_render_bench_" + std::to_string(::getpid()) + "_" +
-         name;
-}
-
-const std::string& TiledPath() {
-  static const std::string path = BenchPath("tiled.ZRB_QIF");
-  return path;
-}
-
-const std::string& StripPath() {
-  static const std::string path = BenchPath("strip.ZRB_QIF");
-  return path;
-}
-
-std::uint8_t Sample(int col, int row) { return static_cast<std::uint8_t>((col * 7 + row * 13) & 0xFF); }
 
 // The view: the whole width of the image, pixel size chosen so that its
 // columns fit the window; the top of the image at the top of the window.
