@@ -40,6 +40,7 @@ struct Source {
   int w = 0, h = 0;
   Form form = Form::Pixels;
   std::uint32_t fg = 0, bg = 0, key = 0;
+  std::uint32_t top = 0xFF000000u;       // Pixels: the top byte of the stored words
   const std::uint32_t* table = nullptr;  // Indexed: 256 entries
   int first = 0, last = 0;                // the columns the transfer reads
   const void* stored(int r) const { return call_(fn_, r); }
@@ -212,6 +213,10 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
     mx = Axis(w, ws, flipX);
     my = Axis(h, hs, flipY);
   }
+  // Transfers make their pixels with the top byte 0xFF and copies keep the
+  // source's; spans written into DIB section memory, or copied out of it,
+  // are given the destination's top byte afterwards.
+  const bool retop = c.top != 0xFF000000u || (src && src->top != c.top);
   int y0 = std::max<int>(y, clip.bounds.top), y1 = std::min<int>(y + h, clip.bounds.bottom);
   for (int yy = y0; yy < y1; ++yy) {
     const void* stored = nullptr;
@@ -222,7 +227,7 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
     // The row in the destination's form, made when a span first needs it.
     const std::uint32_t* srow = nullptr;
     std::uint32_t* drow = c.row(yy);
-    clip.spans(yy, x, x + w, [&](int a, int b) {
+    auto span = [&](int a, int b) {
       if (src) {
         // Narrow to the columns whose source lies inside the source.
         if (direct) {
@@ -260,6 +265,10 @@ void Transfer(DcObj& dst, const Canvas& c, const ClipArea& clip, int x, int y, i
         }
         drow[xx] = Rop3(code, p, 0, drow[xx]);
       }
+    };
+    clip.spans(yy, x, x + w, [&](int a, int b) {
+      span(a, b);
+      if (retop) SetTop(drow + a, static_cast<size_t>(b - a), c.top);
     });
   }
 }
@@ -311,6 +320,7 @@ BOOL SurfaceBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   s.h = sc.h;
   s.first = cols.first;
   s.last = cols.last;
+  s.top = sc.top;
   if (sc.mono != c.mono) {
     s.form = sc.mono ? Source::Form::FromMono : Source::Form::ToMono;
     s.fg = PixelFor(dst->st.text, c.mono);

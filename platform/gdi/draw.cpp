@@ -388,7 +388,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
   POINT p = d.dev(x, y);
   if (!d.clip.contains(p.x, p.y)) return CLR_INVALID;
   std::uint32_t px = PixelFor(colour & 0xFFFFFF, d.c.mono);
-  d.c.row(p.y)[p.x] = px;
+  d.c.row(p.y)[p.x] = d.c.pixel(px);
   return plat::PixelToColor(px);
 }
 

@@ -1,10 +1,12 @@
 // Lines, shapes and pixels.
 //
 // Cosmetic lines (pens of width 0 or 1) are stepped one pixel per unit of
-// the longer axis, each pixel the one nearest the ideal line (ties go
-// towards the start point's side), and stop before their end point, so a
-// polyline sets every pixel once and inverting raster operations cancel when
-// drawn twice. Dash styles follow fixed patterns (dash 18 on 6 off, dot 3/3,
+// the longer axis, each pixel the one nearest the ideal line (ties go to the
+// upper pixel of a mostly horizontal line and to the left pixel of a mostly
+// vertical one), and stop before their end point. A line drawn either way
+// thus sets the same pixels but for its two end points, a polyline sets
+// every pixel once, and inverting raster operations cancel when a path is
+// drawn again, forwards or backwards. Dash styles follow fixed patterns (dash 18 on 6 off, dot 3/3,
 // dash-dot 9/6/3/6, dash-dot-dot 9/3/3/3/3/3) that continue along a polyline
 // and restart at MoveToEx; the gaps take the background colour in OPAQUE mode.
 // Wide pens are stroked with round caps and joins and include the end point.

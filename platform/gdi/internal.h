@@ -181,13 +181,22 @@ std::shared_ptr<BitmapObj> StockBitmap();
 
 // ---------------------------------------------------------------- pixels
 
-// A surface's pixels while its lock is held.
+// Gives n pixel words the top byte `top` (0xFF000000 or 0).
+inline void SetTop(std::uint32_t* p, size_t n, std::uint32_t top) {
+  for (size_t i = 0; i < n; ++i) p[i] = (p[i] & 0xFFFFFFu) | top;
+}
+
+// A surface's pixels while its lock is held. Pixel values are made with the
+// top byte 0xFF; writers into a canvas whose `top` is 0 (a DIB section's
+// memory) store them through pixel() or clear the byte with SetTop.
 struct Canvas {
   std::uint32_t* bits = nullptr;
   std::ptrdiff_t stride = 0;  // in pixels
   int w = 0, h = 0;
   bool mono = false;
+  std::uint32_t top = 0xFF000000u;
   std::uint32_t* row(int y) const { return bits + y * stride; }
+  std::uint32_t pixel(std::uint32_t v) const { return (v & 0xFFFFFFu) | top; }
   static Canvas Of(GdiSurface& s);
 };
 
@@ -264,7 +273,7 @@ void FillRegion(const Canvas& c, const ClipArea& clip, const Region& rgn, const 
 inline void Plot(const Canvas& c, const ClipArea& clip, int x, int y, std::uint32_t p, int rop2) {
   if (!clip.contains(x, y)) return;
   std::uint32_t* px = c.row(y) + x;
-  *px = rop2 == R2_COPYPEN ? p : Rop2(rop2, p, *px);
+  *px = c.pixel(rop2 == R2_COPYPEN ? p : Rop2(rop2, p, *px));
 }
 
 // Cosmetic line stepping, end point excluded; calls fn(x, y, i) for step i
@@ -285,14 +294,25 @@ void StepLine(int x0, int y0, int x1, int y1, F&& fn, const RECT* limit = nullpt
     from = std::max(from, a);
     to = std::min(to, b);
   }
+  // Minor offset: the nearest integer to i * minor / major. A tie goes to
+  // the upper pixel of a mostly horizontal line and to the left pixel of a
+  // mostly vertical one, whichever way the line runs, so that a line and
+  // its reverse set the same pixels (apart from their end points). That is
+  // m = (2 * i * minor + bias) / (2 * major): the first step's m is worked
+  // out in 128 bits (a far-off line clipped to the window starts at a large
+  // i), the others follow by adding 2 * minor to the remainder.
+  if (from >= to) return;
+  const long long major = xMajor ? ax : ay, minor = xMajor ? ay : ax;
+  const long long bias = (xMajor ? sy : sx) > 0 ? major - 1 : major;
+  const __int128 first = __int128{2} * from * minor + bias;
+  long long m = static_cast<long long>(first / (2 * major)), rem = static_cast<long long>(first % (2 * major));
   for (long long i = from; i < to; ++i) {
-    // Minor offset: the nearest integer to i * minor / major, ties towards 0.
-    if (xMajor) {
-      long long m = (2 * i * ay + ax - 1) / (2 * ax);
-      fn(static_cast<int>(x0 + i * sx), static_cast<int>(y0 + m * sy), i);
-    } else {
-      long long m = (2 * i * ax + ay - 1) / (2 * ay);
-      fn(static_cast<int>(x0 + m * sx), static_cast<int>(y0 + i * sy), i);
+    if (xMajor) fn(static_cast<int>(x0 + i * sx), static_cast<int>(y0 + m * sy), i);
+    else fn(static_cast<int>(x0 + m * sx), static_cast<int>(y0 + i * sy), i);
+    rem += 2 * minor;
+    if (rem >= 2 * major) {
+      rem -= 2 * major;
+      ++m;
     }
   }
 }

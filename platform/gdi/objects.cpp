@@ -93,6 +93,7 @@ Canvas Canvas::Of(GdiSurface& s) {
   c.w = img.width();
   c.h = img.height();
   c.mono = s.monochrome();
+  c.top = s.top();
   return c;
 }
 
@@ -179,8 +180,8 @@ using namespace plat::gdi;
 
 namespace plat {
 
-GdiSurface::GdiSurface(QImage image, bool monochrome)
-    : image_(std::move(image)), monochrome_(monochrome) {}
+GdiSurface::GdiSurface(QImage image, bool monochrome, std::uint32_t top)
+    : image_(std::move(image)), monochrome_(monochrome), top_(top) {}
 
 std::shared_ptr<GdiSurface> GdiSurface::Create(int w, int h, bool monochrome) {
   QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
@@ -468,7 +469,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   bm->dibStore.reset(new std::uint32_t[static_cast<size_t>(w) * h]);
   std::fill_n(bm->dibStore.get(), static_cast<size_t>(w) * h, 0u);
   QImage img(reinterpret_cast<uchar*>(bm->dibStore.get()), w, h, w * 4, QImage::Format_RGB32);
-  bm->surface = std::make_shared<plat::GdiSurface>(std::move(img), false);
+  // The words read 0x00RRGGBB: every drawing call keeps their top byte 0.
+  bm->surface = std::make_shared<plat::GdiSurface>(std::move(img), false, 0u);
   bm->dibBits = bm->dibStore.get();
   if (bits) *bits = bm->dibBits;
   return static_cast<HBITMAP>(Register(bm));

@@ -151,15 +151,15 @@ void FillSpan(const Canvas& c, int y, int x0, int x1, const Ink& ink, int rop2) 
   if (ink.kind == Ink::None || rop2 == R2_NOP || x0 >= x1) return;
   std::uint32_t* row = c.row(y);
   if (ink.kind == Ink::Solid) {
-    if (rop2 == R2_COPYPEN) FillPixels(row + x0, static_cast<size_t>(x1 - x0), ink.solid);
+    if (rop2 == R2_COPYPEN) FillPixels(row + x0, static_cast<size_t>(x1 - x0), c.pixel(ink.solid));
     else
-      for (int x = x0; x < x1; ++x) row[x] = Rop2(rop2, ink.solid, row[x]);
+      for (int x = x0; x < x1; ++x) row[x] = c.pixel(Rop2(rop2, ink.solid, row[x]));
     return;
   }
   for (int x = x0; x < x1; ++x) {
     bool skipped;
     std::uint32_t p = ink.at(x, y, &skipped);
-    if (!skipped) row[x] = rop2 == R2_COPYPEN ? p : Rop2(rop2, p, row[x]);
+    if (!skipped) row[x] = c.pixel(rop2 == R2_COPYPEN ? p : Rop2(rop2, p, row[x]));
   }
 }
 
@@ -198,10 +198,10 @@ void BlendMask(const Canvas& c, const ClipArea& clip, const Mask& m, std::uint32
         unsigned k = cov[x - m.x];
         if (k == 0) continue;
         if (c.mono || k == 255) {
-          if (k >= 128) row[x] = colour;
+          if (k >= 128) row[x] = c.pixel(colour);
           continue;
         }
-        std::uint32_t d = row[x], out = 0xFF000000u;
+        std::uint32_t d = row[x], out = c.top;
         for (int sh = 0; sh <= 16; sh += 8) {
           int dv = d >> sh & 0xFF, cv = colour >> sh & 0xFF;
           out |= static_cast<std::uint32_t>(dv + ((cv - dv) * static_cast<int>(k) + 127) / 255) << sh;

@@ -1,7 +1,8 @@
 // Images that device contexts draw into.
 //
 // A surface is a 32-bit image (QImage::Format_RGB32, one 0xFFRRGGBB word per
-// pixel) with its own mutex. Off-screen bitmaps, DIB sections and a window's
+// pixel; 0x00RRGGBB in the memory of a DIB section, which callers read
+// directly) with its own mutex. Off-screen bitmaps, DIB sections and a window's
 // screen image are all surfaces; any number of device contexts may draw into
 // one surface, from any threads: every drawing call holds the surface's mutex
 // while it reads or writes pixels, so calls on one surface never interleave
@@ -14,6 +15,7 @@
 // background colour rules of BitBlt.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -35,6 +37,8 @@ class GdiSurface {
   int width() const { return image_.width(); }
   int height() const { return image_.height(); }
   bool monochrome() const { return monochrome_; }
+  // The top byte of every pixel word: 0xFF000000, or 0 in DIB section memory.
+  std::uint32_t top() const { return top_; }
 
   // Pixels are read and written only while the mutex is held. Readers copy
   // the pixels they need rather than keep a shallow QImage copy: a shared
@@ -45,12 +49,13 @@ class GdiSurface {
   // Resizes under the lock; the kept area keeps its pixels, new ones are black.
   void Resize(int w, int h);
 
-  explicit GdiSurface(QImage image, bool monochrome);
+  explicit GdiSurface(QImage image, bool monochrome, std::uint32_t top = 0xFF000000u);
 
  private:
   std::mutex mutex_;
   QImage image_;
   bool monochrome_;
+  std::uint32_t top_;
 };
 
 // A device context on any surface (a window's screen image, typically). It

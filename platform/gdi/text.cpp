@@ -214,7 +214,9 @@ BOOL Output(HDC hdc, const char* call, int x, int y, UINT options, const RECT* r
   }
   UINT h = dc->st.align & (TA_CENTER | TA_RIGHT);
   UINT v = dc->st.align & TA_BASELINE;
-  double u = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0;
+  // Centred text starts half its width (rounded down) to the left, on a
+  // whole pixel.
+  double u = h == TA_CENTER ? -(m.width / 2) : h == TA_RIGHT ? -m.width : 0;
   double down = v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -m.descent : m.ascent;
   double angle = dc->st.font->lf.lfEscapement / 10.0, rad = angle * M_PI / 180.0;
   POINT ref = d.dev(x, y);

@@ -163,12 +163,16 @@ int LabelCall::Draw(VL_HEAD& lab, const char* text, int colour, bool numeric, bo
     DropFont();
     if (lab.x == lab.cx && lab.y == lab.cy) return krv::kErrBadParam;
     const int r = IMAGE_TEXT(ctx_, &lab, text);
-    // The primitive lifts the clip rectangle off the bitmap when it is done.
+    // The primitive lifts the clip rectangle off the bitmap and leaves the
+    // background opaque when it is done; the labels after it in this call
+    // are drawn on a transparent background as well.
     if (Dc(1) != nullptr) {
       HRGN clip = CreateRectRgn(ctx_->clip_x0, ctx_->clip_y0, AddPixels(ctx_->clip_x1, 1), AddPixels(ctx_->clip_y1, 1));
       SelectClipRgn(Dc(1), clip);
       DeleteObject(clip);
     }
+    for (int k = 0; k < 2; ++k)
+      if (Dc(k) != nullptr) SetBkMode(Dc(k), TRANSPARENT);
     return r;
   }
   for (int k = 0; k < 2; ++k)

@@ -4,6 +4,7 @@
 #include "gis/display/label_render.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "gis/display/primitives.h"
@@ -176,6 +177,43 @@ TEST_F(LabelRender, CurvedLabelsAndLabelsOfObjects) {
   ASSERT_EQ(VLB_DISP(ctx(), names.labelPath, 0), 0);
   EXPECT_EQ(Log().size(), 5u);
   EXPECT_EQ(VO_LABL(ctx(), 0, &names, 9), 0);
+}
+
+TEST_F(LabelRender, LabelsAfterAnArcLabelStayOnATransparentBackground) {
+  // A straight label, an arc label, then straight ones again: all of them
+  // are written with a transparent background, whether every label of the
+  // file is drawn or those of one object; the background is opaque again
+  // once the call is over.
+  const std::int32_t before = AddLabel({.text = "Cove", .x = 20, .y = 20});
+  const std::int32_t arc =
+      AddLabel({.text = "Bay", .x = 60, .y = 50, .size = 8, .flags = 0x40000000, .cx = 50, .cy = 50});
+  const std::int32_t after = AddLabel({.text = "Reef", .x = 120, .y = 30, .size = 14});
+  const std::int32_t number = AddLabel({.text = "4.5", .x = 150, .y = 70, .size = 14, .flags = 0x10000});
+  Obj o{2};
+  o.labels = {{before, 127}, {arc, 126}, {after, 127}, {number, 126}};
+  vectest::AppendObject(set_.vob, o);
+  VEC_NAME names = Write();
+  const COLORREF green = RGB(0, 255, 0);
+  struct Call {
+    const char* name;
+    std::function<int()> run;
+    std::size_t outputs;  // three for the arc, one per straight label, two per number
+  } calls[] = {
+      {"VLB_DISP", [&] { return VLB_DISP(ctx(), names.labelPath, 0); }, 7},
+      {"VO_LABL", [&] { return VO_LABL(ctx(), 0, &names, 1); }, 6},
+  };
+  for (const Call& c : calls) {
+    ClearLog();
+    win_.FillCache(RGB(0, 0, 0));
+    SetBkColor(ctx()->mem_dc, green);
+    ASSERT_EQ(c.run(), 0) << c.name;
+    const auto log = Log();
+    ASSERT_EQ(log.size(), c.outputs) << c.name;
+    EXPECT_EQ(log[4].text, "Reef") << c.name;
+    for (const plat::TextLogEntry& e : log) EXPECT_EQ(e.bkMode, TRANSPARENT) << c.name << " " << e.text;
+    EXPECT_TRUE(CacheWith(win_, green).empty()) << c.name;
+    EXPECT_EQ(GetBkMode(ctx()->mem_dc), OPAQUE) << c.name;
+  }
 }
 
 TEST_F(LabelRender, FontsFollowWhatEachLabelAsksFor) {

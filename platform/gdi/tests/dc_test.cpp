@@ -1,10 +1,13 @@
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/gdi/colour.h"
+#include "platform/gdi/internal.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/tests/test_image.h"
@@ -184,6 +187,157 @@ TEST(Objects, DibSectionPixelsAreSharedWithTheBitmap) {
   EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
   DeleteDC(dc);
   DeleteObject(bm);
+}
+
+namespace {
+
+// A 32-bit top-down DIB section selected into a memory context, its words
+// set to a pattern of 0x00RRGGBB colours.
+struct DibImage {
+  DibImage(int w, int h) : w(w), h(h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bm = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    words = static_cast<std::uint32_t*>(bits);
+    for (int i = 0; i < w * h; ++i) words[i] = (static_cast<std::uint32_t>(i) * 0x9E3779u) & 0xFFFFFFu;
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, bm);
+  }
+  ~DibImage() {
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+  }
+  DibImage(const DibImage&) = delete;
+  DibImage& operator=(const DibImage&) = delete;
+  std::vector<std::uint32_t> Words() const { return {words, words + w * h}; }
+
+  int w, h;
+  std::uint32_t* words = nullptr;
+  HBITMAP bm = nullptr;
+  HDC dc = nullptr;
+  HGDIOBJ old = nullptr;
+};
+
+// Pixels of a 24-bit bottom-up DIB of 8 x 8, for the DIB transfers.
+struct Dib24 {
+  BITMAPINFO info{};
+  std::vector<std::uint8_t> bits = std::vector<std::uint8_t>(8 * 8 * 3, 0x5A);
+  Dib24() {
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = 8;
+    info.bmiHeader.biHeight = 8;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+  }
+};
+
+}  // namespace
+
+using plat::gdi::SpanLoops;
+
+TEST(Objects, DibSectionWordsKeepATopByteOfZeroWhateverDraws) {
+  // Every kind of writer into the section's memory: pixels, spans, patterns,
+  // raster operations, masks (wide pens, smoothed text) and transfers.
+  TestImage colour(16, 16), mono(16, 16, RGB(255, 255, 255), true);
+  colour.Noise();
+  SetPixel(mono.dc, 3, 3, 0);
+  struct Writer {
+    const char* name;
+    std::function<void(HDC)> draw;
+  } writers[] = {
+      {"SetPixel", [](HDC dc) { SetPixel(dc, 3, 4, RGB(9, 8, 7)); }},
+      {"FillRect", [](HDC dc) {
+         RECT r{1, 1, 9, 7};
+         HBRUSH b = CreateSolidBrush(RGB(200, 100, 50));
+         FillRect(dc, &r, b);
+         DeleteObject(b);
+       }},
+      {"hatch", [](HDC dc) {
+         Selected b(dc, CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255)));
+         SetBkMode(dc, TRANSPARENT);
+         PatBlt(dc, 0, 0, 16, 16, PATCOPY);
+       }},
+      {"xor line", [](HDC dc) {
+         Selected p(dc, CreatePen(PS_DOT, 0, RGB(255, 255, 255)));
+         SetROP2(dc, R2_XORPEN);
+         MoveToEx(dc, 0, 2, nullptr);
+         LineTo(dc, 15, 13);
+       }},
+      {"wide pen", [](HDC dc) {
+         Selected p(dc, CreatePen(PS_SOLID, 5, RGB(1, 1, 1)));
+         MoveToEx(dc, 2, 2, nullptr);
+         LineTo(dc, 12, 9);
+       }},
+      {"Ellipse", [](HDC dc) { Ellipse(dc, 1, 1, 14, 12); }},
+      {"InvertRect", [](HDC dc) {
+         RECT r{0, 0, 16, 16};
+         InvertRect(dc, &r);
+       }},
+      {"DrawFocusRect", [](HDC dc) {
+         RECT r{2, 2, 12, 12};
+         DrawFocusRect(dc, &r);
+       }},
+      {"FloodFill", [](HDC dc) { ExtFloodFill(dc, 5, 5, GetPixel(dc, 5, 5), FLOODFILLSURFACE); }},
+      {"TextOut", [](HDC dc) {
+         Selected f(dc, CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+         SetTextColor(dc, RGB(250, 240, 10));
+         SetBkMode(dc, TRANSPARENT);
+         TextOut(dc, 0, 0, "Wg", 2);
+       }},
+      {"DSTINVERT", [](HDC dc) { PatBlt(dc, 0, 0, 16, 16, DSTINVERT); }},
+      {"BitBlt", [&](HDC dc) { BitBlt(dc, 0, 0, 16, 16, colour.dc, 0, 0, SRCCOPY); }},
+      {"SRCINVERT", [&](HDC dc) { BitBlt(dc, 0, 0, 16, 16, colour.dc, 0, 0, SRCINVERT); }},
+      {"StretchBlt", [&](HDC dc) { StretchBlt(dc, 0, 0, 16, 16, colour.dc, 15, 0, -8, 8, SRCCOPY); }},
+      {"itself", [](HDC dc) { BitBlt(dc, 1, 1, 15, 15, dc, 0, 0, SRCCOPY); }},
+      {"monochrome", [&](HDC dc) { BitBlt(dc, 0, 0, 16, 16, mono.dc, 0, 0, SRCCOPY); }},
+      {"StretchDIBits", [](HDC dc) {
+         Dib24 dib;
+         StretchDIBits(dc, 0, 0, 16, 16, 0, 0, 8, 8, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY);
+       }},
+  };
+  for (const Writer& w : writers)
+    for (SpanLoops loops : {SpanLoops::Widest, SpanLoops::None}) {
+      DibImage dib(16, 16);
+      const std::vector<std::uint32_t> before = dib.Words();
+      const SpanLoops was = plat::gdi::SetSpanLoops(loops);
+      w.draw(dib.dc);
+      plat::gdi::SetSpanLoops(was);
+      const std::vector<std::uint32_t> after = dib.Words();
+      EXPECT_NE(after, before) << w.name;
+      int opaque = 0;
+      for (std::uint32_t word : after) opaque += (word >> 24) != 0;
+      EXPECT_EQ(opaque, 0) << w.name;
+    }
+}
+
+TEST(Objects, TransfersOutOfADibSectionGiveOrdinaryPixels) {
+  DibImage dib(8, 8);
+  const COLORREF first = plat::PixelToColor(dib.words[9]);  // (1, 1)
+  for (SpanLoops loops : {SpanLoops::Widest, SpanLoops::None}) {
+    const SpanLoops was = plat::gdi::SetSpanLoops(loops);
+    TestImage copy(8, 8), stretched(16, 16);
+    BitBlt(copy.dc, 0, 0, 8, 8, dib.dc, 0, 0, SRCCOPY);
+    StretchBlt(stretched.dc, 0, 0, 16, 16, dib.dc, 0, 0, 8, 8, SRCCOPY);
+    plat::gdi::SetSpanLoops(was);
+    EXPECT_EQ(copy.At(1, 1), first);
+    EXPECT_EQ(stretched.At(2, 2), first);
+    for (HDC dc : {copy.dc, stretched.dc}) {
+      auto surface = plat::SurfaceOfDC(dc);
+      std::lock_guard lock(surface->mutex());
+      const QImage& img = surface->image();
+      // The words themselves: Qt's pixel() would add the byte when reading.
+      for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) ASSERT_EQ(row[x] >> 24, 0xFFu) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(Threads, ContextsOnOneSurfaceFromTwoThreadsDoNotLoseUpdates) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,8 +9,9 @@
 namespace {
 
 // The pixels of a cosmetic line as the layer promises them: one per step of
-// the longer axis, nearest the ideal line, ties towards the start, the end
-// excluded. Computed here in floating point.
+// the longer axis, nearest the ideal line, ties to the upper or left pixel
+// (the smaller minor coordinate), the end excluded. Computed here in
+// floating point.
 PixelSet IdealLine(int x0, int y0, int x1, int y1) {
   PixelSet out;
   int dx = x1 - x0, dy = y1 - y0, n = std::max(std::abs(dx), std::abs(dy));
@@ -19,7 +21,7 @@ PixelSet IdealLine(int x0, int y0, int x1, int y1) {
     double m0 = xMajor ? y0 : x0, dm = xMajor ? dy : dx;
     double v = m0 + t * dm;
     double f = v - std::floor(v);
-    double minor = std::fabs(f - 0.5) < 1e-9 ? (dm > 0 ? std::floor(v) : std::ceil(v)) : std::floor(v + 0.5);
+    double minor = std::fabs(f - 0.5) < 1e-9 ? std::floor(v) : std::floor(v + 0.5);
     int major = (xMajor ? x0 : y0) + (xMajor ? (dx > 0 ? i : -i) : (dy > 0 ? i : -i));
     if (xMajor) out.insert({major, static_cast<int>(minor)});
     else out.insert({static_cast<int>(minor), major});
@@ -35,6 +37,15 @@ const LineCase kLines[] = {
     {1, 9, 9, 1},   {9, 9, 1, 1},   {0, 0, 7, 2},  {7, 2, 0, 0},   {3, 1, 1, 8},  {0, 0, 4, 2},
     {4, 2, 0, 0},   {0, 4, 13, 0},  {2, 3, 2, 3},  {-5, 3, 6, 7},  {10, -4, 3, 13},
 };
+
+// The pixels LineDDA visits, in order.
+std::vector<Pixel> Visited(int x0, int y0, int x1, int y1) {
+  std::vector<Pixel> out;
+  LineDDA(x0, y0, x1, y1,
+          [](int x, int y, LPARAM data) { reinterpret_cast<std::vector<Pixel>*>(data)->push_back({x, y}); },
+          reinterpret_cast<LPARAM>(&out));
+  return out;
+}
 
 }  // namespace
 
@@ -62,6 +73,84 @@ TEST(CosmeticLines, LineDDAVisitsThePixelsLineToSets) {
             reinterpret_cast<LPARAM>(&visited));
     EXPECT_EQ(visited, IdealLine(c.x0, c.y0, c.x1, c.y1));
   }
+}
+
+TEST(CosmeticLines, ALineAndItsReverseSetTheSamePixelsButTheirEnds) {
+  // Random lines, many with ties (an even major and an odd minor length),
+  // every direction: both ways give the same pixels once the start pixel
+  // of each is left out, which is the end point the other excludes.
+  std::mt19937 rng(30);
+  std::uniform_int_distribution<int> coord(-20, 60);
+  for (int k = 0; k < 3000; ++k) {
+    const int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
+    std::vector<Pixel> there = Visited(x0, y0, x1, y1), back = Visited(x1, y1, x0, y0);
+    ASSERT_EQ(there.size(), back.size());
+    if (there.empty()) continue;
+    ASSERT_EQ(there.front(), Pixel(x0, y0));
+    ASSERT_EQ(back.front(), Pixel(x1, y1));
+    PixelSet a(there.begin() + 1, there.end()), b(back.begin() + 1, back.end());
+    ASSERT_EQ(a, b) << x0 << "," << y0 << " - " << x1 << "," << y1;
+    // Drawn lines, clipped to the image, agree with what LineDDA visits.
+    if (k % 30 != 0) continue;
+    TestImage img(40, 40);
+    MoveToEx(img.dc, x1, y1, nullptr);
+    LineTo(img.dc, x0, y0);
+    PixelSet inside;
+    for (const Pixel& p : back)
+      if (p.first >= 0 && p.first < 40 && p.second >= 0 && p.second < 40) inside.insert(p);
+    EXPECT_EQ(img.Where(0), inside) << x1 << "," << y1 << " -> " << x0 << "," << y0;
+  }
+}
+
+TEST(CosmeticLines, FarOffLinesCrossTheImageNearestTheirIdealLine) {
+  // Lines whose ends lie billions of pixels away: the pixels inside the
+  // image are the ones nearest the line, and the reverse line sets them too.
+  struct Far {
+    int x0, y0, x1, y1;
+  } cases[] = {{-2000000000, -999999999, 2000000000, 1000000003},
+               {2100000000, 7, -2100000000, 9},
+               {-3, -2000000001, 11, 2000000000},
+               {1999999999, 2000000000, -1999999999, -1999999998}};
+  for (const Far& c : cases) {
+    TestImage there(16, 16), back(16, 16);
+    MoveToEx(there.dc, c.x0, c.y0, nullptr);
+    LineTo(there.dc, c.x1, c.y1);
+    MoveToEx(back.dc, c.x1, c.y1, nullptr);
+    LineTo(back.dc, c.x0, c.y0);
+    const PixelSet set = there.Where(0);
+    EXPECT_EQ(set, back.Where(0)) << c.x0 << "," << c.y0;
+    const __int128 dx = static_cast<__int128>(c.x1) - c.x0, dy = static_cast<__int128>(c.y1) - c.y0;
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    for (const Pixel& p : set) {
+      // Twice the minor distance from the ideal line, over the major length.
+      const __int128 px = static_cast<__int128>(p.first) - c.x0, py = static_cast<__int128>(p.second) - c.y0;
+      __int128 off = 2 * (xMajor ? py * dx - px * dy : px * dy - py * dx);
+      __int128 major = xMajor ? dx : dy;
+      if (off < 0) off = -off;
+      if (major < 0) major = -major;
+      EXPECT_LE(off, major) << p.first << "," << p.second;
+    }
+    EXPECT_GE(set.size(), 15u) << c.x0 << "," << c.y0;
+  }
+}
+
+TEST(CosmeticLines, AnXorRingDrawnBackwardsErasesItself) {
+  // A closed ring through random points, drawn with XOR and then drawn
+  // again through the same points in reverse order.
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(0, 47);
+  std::vector<POINT> ring(40);
+  for (POINT& p : ring) p = POINT{coord(rng), coord(rng)};
+  ring.push_back(ring.front());
+  TestImage img(48, 48, 0);
+  SetROP2(img.dc, R2_XORPEN);
+  Selected pen(img.dc, CreatePen(PS_SOLID, 0, RGB(255, 255, 255)));
+  Polyline(img.dc, ring.data(), static_cast<int>(ring.size()));
+  ASSERT_FALSE(img.Where(RGB(255, 255, 255)).empty());
+  std::vector<POINT> reversed(ring.rbegin(), ring.rend());
+  MoveToEx(img.dc, reversed[0].x, reversed[0].y, nullptr);
+  for (size_t i = 1; i < reversed.size(); ++i) LineTo(img.dc, reversed[i].x, reversed[i].y);
+  EXPECT_EQ(img.Not(0), PixelSet{});
 }
 
 TEST(CosmeticLines, PolylineSetsEachPixelOnceSoXorShowsEveryCorner) {

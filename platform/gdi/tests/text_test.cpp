@@ -266,3 +266,31 @@ TEST(Text, ExtTextOutFillsClipsAndSpacesAsAsked) {
   k = InkOf(img, kWhite);
   EXPECT_GE(k.maxx, 65);
 }
+
+TEST(Text, CentredTextStartsOnAWholePixel) {
+  // Centred text goes where left-aligned text at x - width / 2 (rounded
+  // down) goes, pixel for pixel, whether its width is odd or even.
+  int odd = 0;
+  for (const char* s : {"Sonar", "Depth 12.5m", "W", "ii", "Lat 5", "Reef 3"}) {
+    const int n = static_cast<int>(std::strlen(s));
+    TestImage centred(120, 30), left(120, 30);
+    for (TestImage* img : {&centred, &left}) {
+      SelectObject(img->dc, Font("Arial", -15));
+      SetBkMode(img->dc, TRANSPARENT);
+    }
+    plat::EnableTextLog(centred.dc, true);
+    SetTextAlign(centred.dc, TA_CENTER | TA_TOP);
+    ASSERT_TRUE(TextOut(centred.dc, 60, 5, s, n));
+    const auto log = plat::TextLog(centred.dc);
+    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log[0].align, TA_CENTER | TA_TOP);
+    const int width = Extent(centred.dc, log[0].text.c_str()).cx;
+    odd += width % 2;
+    SetTextAlign(left.dc, TA_LEFT | TA_TOP);
+    TextOut(left.dc, log[0].x - width / 2, log[0].y, s, n);
+    EXPECT_FALSE(centred.Not(kWhite).empty()) << s;
+    EXPECT_EQ(centred.Pixels(), left.Pixels()) << s << " width " << width;
+    for (TestImage* img : {&centred, &left}) DeleteObject(SelectObject(img->dc, GetStockObject(SYSTEM_FONT)));
+  }
+  EXPECT_GT(odd, 0);
+}
