@@ -78,11 +78,16 @@ struct ForwardPoint {
   double dlam_w;   // the same wrapped into [-pi, pi]
 };
 
-// The four routines of a family. A set-up runs after the common steps and
-// returns 0 or a set-up result; a forward routine writes (easting, northing)
-// and returns 0 or its point result; an inverse routine gives longitude and
-// latitude in degrees, which the frame then normalises.
+// A family: its record check and its four routines. The check runs after
+// the type and name tests of Geo_Rec_Check and gives 0 or the ordinal of the
+// first field that fails. A set-up runs after the common steps and returns 0
+// or a set-up result; a forward routine writes (easting, northing) and
+// returns 0 or its point result; an inverse routine gives longitude and
+// latitude in degrees, which the frame then normalises. A family whose
+// routines are not built yet has none (all four null): the set-ups refuse
+// its records as an invalid projection code.
 struct ProjectionFamily {
+  int (*check_record)(const GEO_REC* rec, int family, int ellipse);
   int (*init_forward)(const GEO_REC* rec, LLNE_PARAMS* block);
   int (*init_inverse)(const GEO_REC* rec, LLNE_PARAMS* block);
   int (*forward)(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* block);
