@@ -15,6 +15,7 @@ inline constexpr double kDegToRad = 0.017453292519943295;
 inline constexpr double kRadToDeg = 57.29577951308232;
 inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kHalfPi = 1.5707963267948966;
+inline constexpr double kQuarterPi = 0.7853981633974483;
 
 // Slots written by the common set-up steps (and the family branch for
 // scale_factor, origin_lat_deg and meridian_deg). All other slots belong to

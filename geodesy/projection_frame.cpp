@@ -7,6 +7,7 @@
 #include "geodesy/projection.h"
 #include "geodesy/projection_block.h"
 #include "geodesy/projections/registry.h"
+#include "geodesy/trig.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/strtable.h"
 
@@ -172,7 +173,7 @@ LLNE_API int LL_2_NE(double out_en[2], const double in_lonlat[2], LLNE_PARAMS* f
   pt.lam = lon * llne::kDegToRad;
   pt.phi = lat * llne::kDegToRad;
   pt.dlam = pt.lam - fwd->slot[llne::kMeridian];
-  pt.dlam_w = pt.dlam < -llne::kPi ? pt.dlam + 2 * llne::kPi : (pt.dlam > llne::kPi ? pt.dlam - 2 * llne::kPi : pt.dlam);
+  pt.dlam_w = llne::WrapPi(pt.dlam);
   return f->forward(out_en, pt, fwd);
 }
 

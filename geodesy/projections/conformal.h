@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "geodesy/projection_block.h"
+
 namespace llne::conformal {
 
 // q^p, taken as 0 when q = 0 and p < 0, or when q < 0 and p is not whole.
@@ -27,7 +29,7 @@ inline double M(double phi, double e2) {
 inline double T(double phi, double e) {
   const double es = e * std::sin(phi);
   if (1 - es == 0 || 1 + es == 0) return 0;
-  return std::tan(0.7853981633974483 - phi / 2) / Pow((1 - es) / (1 + es), e / 2);
+  return std::tan(kQuarterPi - phi / 2) / Pow((1 - es) / (1 + es), e / 2);
 }
 
 // ln t(phi) from sin phi, for |phi| < pi/2:

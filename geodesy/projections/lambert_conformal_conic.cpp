@@ -20,8 +20,6 @@
 namespace llne {
 namespace {
 
-constexpr double kQuarterPi = 0.7853981633974483;
-
 // Forward block, ellipsoid.
 constexpr int kFwdM1 = 6, kFwdM2 = 7, kFwdT0 = 8, kFwdT1 = 9, kFwdT2 = 10, kFwdN = 11, kFwdF = 12, kFwdRho0 = 13;
 // Forward block, sphere.
