@@ -34,14 +34,16 @@ inline double T(double phi, double e) {
 
 // ln t(phi) from sin phi, for |phi| < pi/2:
 // ln t = -atanh(sin phi) + e atanh(e sin phi). The second term comes from
-// its series, exact to double precision for every eccentricity of the
-// ellipse table (e sin phi < 0.083, nine terms).
+// its series to the 15th power, exact to double precision for every
+// eccentricity of the ellipse table (e sin phi < 0.083), its powers taken
+// in parallel so that little waits on the sine.
 inline double LnT(double sin_phi, double e) {
   const double x = e * sin_phi;
   const double x2 = x * x;
-  const double series =
-      x * (1 + x2 * (1.0 / 3 + x2 * (1.0 / 5 + x2 * (1.0 / 7 + x2 * (1.0 / 9 + x2 * (1.0 / 11 + x2 * (1.0 / 13 +
-          x2 * (1.0 / 15 + x2 * (1.0 / 17)))))))));
+  const double x4 = x2 * x2;
+  const double x8 = x4 * x4;
+  const double series = x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
+                             x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
   return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * series;
 }
 
