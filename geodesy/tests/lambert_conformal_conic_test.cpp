@@ -11,12 +11,15 @@
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
+#include "geodesy/tests/prepared_blocks.h"
 #include "geodesy/tests/reference_table.h"
 
 namespace {
 
+using geodesy_test::Blocks;
 using geodesy_test::LonDiff;
 using geodesy_test::Num;
+using geodesy_test::Prepare;
 
 GEO_REC Record(int code, double p1, double p2, double y0, double meridian, double fe = 0, double fn = 0,
                double radius = 6378137.0) {
@@ -32,15 +35,6 @@ GEO_REC Record(int code, double p1, double p2, double y0, double meridian, doubl
   r.geo_lat_line2 = fn;
   r.geo_radius = radius;
   return r;
-}
-
-struct Blocks {
-  LLNE_PARAMS fwd, inv;
-};
-Blocks Prepare(const GEO_REC& r) {
-  Blocks b;
-  EXPECT_EQ(LL_NE_DATA(&r, &b.fwd, &b.inv), 0);
-  return b;
 }
 
 struct ProjPoint {

@@ -11,12 +11,15 @@
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
+#include "geodesy/tests/prepared_blocks.h"
 #include "geodesy/tests/reference_table.h"
 
 namespace {
 
+using geodesy_test::Blocks;
 using geodesy_test::LonDiff;
 using geodesy_test::Num;
+using geodesy_test::Prepare;
 
 GEO_REC Oblique(int code, double lat0, double lat1, double lon1, double lat2, double lon2, double fe = 0,
                 double fn = 0, double radius = 6378137.0) {
@@ -43,15 +46,6 @@ GEO_REC Modified(int flag) {
   r.geo_flag = flag;
   r.datum_code = 25;
   return r;
-}
-
-struct Blocks {
-  LLNE_PARAMS fwd, inv;
-};
-Blocks Prepare(const GEO_REC& r) {
-  Blocks b;
-  EXPECT_EQ(LL_NE_DATA(&r, &b.fwd, &b.inv), 0);
-  return b;
 }
 
 struct ProjPoint {
