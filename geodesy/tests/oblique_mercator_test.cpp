@@ -196,6 +196,32 @@ TEST(ObliqueMercator, BadInputIsRefusedWithoutHanging) {
   }
 }
 
+// Degenerate lines and centres: the set-ups succeed without dividing by
+// zero, and every point gives -1 or numbers, both ways.
+TEST(ObliqueMercator, DegenerateParametersNeverGiveNaNWithSuccess) {
+  const GEO_REC cases[] = {
+      Oblique(2603, 90, 35, -110, 45, -95),  Oblique(2603, -90, 35, -110, 45, -95),
+      Oblique(2603, 40, 40, -100, 40, -100), Oblique(2603, 40, 90, 0, -90, 0),
+      Oblique(2603, 0, 0, 0, 0, 90),         Oblique(2600, 0, 0, 0, 0, 90),
+      Oblique(2600, 0, 40, -100, 40, -100),  Oblique(2600, 0, 90, 0, -90, 180),
+  };
+  for (const GEO_REC& r : cases) {
+    Blocks b = Prepare(r);
+    for (double lat : {-90.0, -45.0, 0.0, 30.0, 90.0}) {
+      for (double lon : {-180.0, -100.0, 0.0, 45.0}) {
+        const double ll[2] = {lon, lat};
+        double en[2], back[2];
+        if (LL_2_NE(en, ll, &b.fwd) != 0) continue;
+        EXPECT_TRUE(std::isfinite(en[0]) && std::isfinite(en[1]))
+            << r.geo_proj_code << " " << r.geo_lat0 << " " << r.geo_lat_line1 << " " << lon << " " << lat;
+        if (NE_2_LL(back, en, &b.inv) == 0) {
+          EXPECT_FALSE(std::isnan(back[0]) || std::isnan(back[1])) << r.geo_proj_code << " " << lat;
+        }
+      }
+    }
+  }
+}
+
 // Family 24 against the script's evaluation of its formulas, both units.
 TEST(ModifiedTransverseMercator, AgreesWithItsFormulas) {
   std::map<int, Blocks> blocks{{1, Prepare(Modified(1))}, {2, Prepare(Modified(2))}};
