@@ -91,7 +91,7 @@ def run_proj(args, points, inverse=False):
 
 
 def series_inverse(c, e_, n_):
-    """The library's inverse from the Part's formulas, with the one-cone rule."""
+    """The library's inverse evaluated here: the cone of both blocks, then the series."""
     p1, p2 = sorted((math.radians(c.p1), math.radians(c.p2)))
     y0 = math.radians(c.y0)
     if c.ellipse == 0:
@@ -156,7 +156,7 @@ def main():
         definition = run(cmd_info).split()
         # The projection alone: no datum step, no CRS marker.
         args = ' '.join(w for w in definition if not w.startswith(('+towgs84', '+type=')))
-        # Within the zone's band of latitude: beyond it the two forms part by more
+        # Within the zone's band of latitude: beyond it the two forms differ by more
         # than a few millimetres (PROJ's own difference of definitions).
         c = by_name[name]
         pts = [(lon, lat) for lon, lat in c.pts if abs(lat - c.y0) <= 1.5]
