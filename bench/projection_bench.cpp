@@ -1,21 +1,57 @@
-// UTM zone 31 north on GRS 1980: 1,000,000 points forward and inverse with
-// LL_2_NE / NE_2_LL, and the same points with PROJ's proj_trans. With
-// KRV_BENCH_SMOKE set the point count is tiny.
+// Projections against PROJ's proj_trans on the same points in the same run:
+// UTM zone 31 north and a Lambert conformal conic (family 16, parallels 33
+// and 45 north, origin 23 north, meridian 96 west), both on GRS 1980, with
+// 1,000,000 points forward and inverse through LL_2_NE / NE_2_LL. The
+// benchmarks run interleaved at random and the ratios of their medians are
+// printed at the end. With KRV_BENCH_SMOKE set the point count is tiny.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/peer_ratio.h"
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
 
 namespace {
 
 std::size_t PointCount() { return std::getenv("KRV_BENCH_SMOKE") ? 1000 : 1000000; }
+
+// One projection: its record, the PROJ definition of the same projection,
+// and the window the points are drawn from.
+struct Setup {
+  GEO_REC rec;
+  const char* proj;
+  double lon0, lon1, lat0, lat1;
+};
+
+Setup Utm() {
+  Setup s{};
+  Geo_Rec_Build(&s.rec, 231);
+  s.proj = "+proj=utm +zone=31 +a=6378137 +b=6356752.31414";
+  s.lon0 = 0, s.lon1 = 6, s.lat0 = 0, s.lat1 = 84;
+  return s;
+}
+
+Setup Lambert() {
+  Setup s{};
+  std::memset(&s.rec, 0, sizeof s.rec);
+  s.rec.geo_proj_type = 2;
+  s.rec.geo_proj_code = 1603;
+  s.rec.geo_parallel1 = 33;
+  s.rec.geo_parallel2 = 45;
+  s.rec.geo_y0 = 23;
+  s.rec.geo_meridian = -96;
+  s.proj = "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +a=6378137 +b=6356752.31414";
+  s.lon0 = -126, s.lon1 = -66, s.lat0 = 20, s.lat1 = 55;
+  return s;
+}
 
 struct Points {
   std::vector<double> lonlat;  // degrees, pairs
@@ -24,19 +60,17 @@ struct Points {
   PJ_CONTEXT* ctx = nullptr;
   PJ* pj = nullptr;
 
-  Points() {
-    GEO_REC rec;
-    Geo_Rec_Build(&rec, 231);
-    LL_NE_DATA(&rec, &fwd, &inv);
+  explicit Points(const Setup& s) {
+    LL_NE_DATA(&s.rec, &fwd, &inv);
     ctx = proj_context_create();
-    pj = proj_create(ctx, "+proj=utm +zone=31 +a=6378137 +b=6356752.31414");
+    pj = proj_create(ctx, s.proj);
     if (pj == nullptr) {
-      std::fprintf(stderr, "PROJ cannot create the UTM projection\n");
+      std::fprintf(stderr, "PROJ cannot create %s\n", s.proj);
       std::abort();
     }
     const std::size_t n = PointCount();
     std::mt19937_64 rng(31);
-    std::uniform_real_distribution<double> lon(0.0, 6.0), lat(0.0, 84.0);
+    std::uniform_real_distribution<double> lon(s.lon0, s.lon1), lat(s.lat0, s.lat1);
     lonlat.resize(2 * n);
     en.resize(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -49,15 +83,20 @@ struct Points {
     proj_destroy(pj);
     proj_context_destroy(ctx);
   }
+  Points(const Points&) = delete;
+  Points& operator=(const Points&) = delete;
 };
 
-Points& Data() {
-  static Points p;
+Points& UtmData() {
+  static Points p(Utm());
+  return p;
+}
+Points& LambertData() {
+  static Points p(Lambert());
   return p;
 }
 
-void BM_Llne_Forward(benchmark::State& state) {
-  Points& d = Data();
+void LlneForward(benchmark::State& state, Points& d) {
   const std::size_t n = d.lonlat.size() / 2;
   double sum = 0;
   for (auto _ : state) {
@@ -71,8 +110,7 @@ void BM_Llne_Forward(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-void BM_Proj_Forward(benchmark::State& state) {
-  Points& d = Data();
+void ProjForward(benchmark::State& state, Points& d) {
   const std::size_t n = d.lonlat.size() / 2;
   constexpr double kDeg = M_PI / 180;
   double sum = 0;
@@ -86,8 +124,7 @@ void BM_Proj_Forward(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-void BM_Llne_Inverse(benchmark::State& state) {
-  Points& d = Data();
+void LlneInverse(benchmark::State& state, Points& d) {
   const std::size_t n = d.en.size() / 2;
   double sum = 0;
   for (auto _ : state) {
@@ -101,8 +138,7 @@ void BM_Llne_Inverse(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-void BM_Proj_Inverse(benchmark::State& state) {
-  Points& d = Data();
+void ProjInverse(benchmark::State& state, Points& d) {
   const std::size_t n = d.en.size() / 2;
   double sum = 0;
   for (auto _ : state) {
@@ -115,11 +151,40 @@ void BM_Proj_Inverse(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
+void BM_Llne_Forward(benchmark::State& state) { LlneForward(state, UtmData()); }
+void BM_Proj_Forward(benchmark::State& state) { ProjForward(state, UtmData()); }
+void BM_Llne_Inverse(benchmark::State& state) { LlneInverse(state, UtmData()); }
+void BM_Proj_Inverse(benchmark::State& state) { ProjInverse(state, UtmData()); }
+void BM_Llne_Lcc_Forward(benchmark::State& state) { LlneForward(state, LambertData()); }
+void BM_Proj_Lcc_Forward(benchmark::State& state) { ProjForward(state, LambertData()); }
+void BM_Llne_Lcc_Inverse(benchmark::State& state) { LlneInverse(state, LambertData()); }
+void BM_Proj_Lcc_Inverse(benchmark::State& state) { ProjInverse(state, LambertData()); }
+
 BENCHMARK(BM_Llne_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Llne_Inverse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_Lcc_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_Lcc_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_Lcc_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_Lcc_Inverse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  bench::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* name : {"Forward", "Inverse", "Lcc_Forward", "Lcc_Inverse"}) {
+    const double ours = reporter.median(std::string("BM_Llne_") + name);
+    const double peer = reporter.median(std::string("BM_Proj_") + name);
+    if (ours > 0 && peer > 0) std::printf("%s: PROJ time / our time = %.2f\n", name, peer / ours);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

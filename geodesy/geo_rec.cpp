@@ -8,11 +8,10 @@
 
 #include "geodesy/geo_tables.h"
 #include "geodesy/llne_trace.h"
+#include "geodesy/projections/registry.h"
 #include "platform/base/le.h"
 
 namespace {
-
-constexpr double kEarthRadius = 6378137.0;
 
 void SetText(char* field, std::size_t width, const char* text) {
   std::memset(field, 0, width);
@@ -63,149 +62,6 @@ bool LookUpSpcs(const SPCS_INDEX<N>& index, int spcs, int* family, int* zone) {
   }
   return false;
 }
-
-// ---- Geo_Rec_Check: each test gives 0 or the ordinal of the failing field.
-
-bool InRange(double v, double lo, double hi) { return v >= lo && v <= hi; }  // NaN fails
-
-// The first non-zero ordinal of a list of tests, in order.
-int First(std::initializer_list<int> results) {
-  for (int r : results)
-    if (r != 0) return r;
-  return 0;
-}
-
-int TestM(const GEO_REC* r) { return InRange(r->geo_meridian, -180, 180) ? 0 : 10; }
-int TestP1(const GEO_REC* r) { return InRange(r->geo_parallel1, -90, 90) ? 0 : 11; }
-int TestP2(const GEO_REC* r) { return InRange(r->geo_parallel2, -90, 90) ? 0 : 12; }
-int TestL0(const GEO_REC* r) { return InRange(r->geo_lat0, -90, 90) ? 0 : 13; }
-int TestY0(const GEO_REC* r) { return InRange(r->geo_y0, -90, 90) ? 0 : 14; }
-int TestLine(const GEO_REC* r) {
-  return First({InRange(r->geo_lon_line1, -180, 180) ? 0 : 17, InRange(r->geo_lon_line2, -180, 180) ? 0 : 18,
-                InRange(r->geo_lat_line1, -90, 90) ? 0 : 15, InRange(r->geo_lat_line2, -90, 90) ? 0 : 16});
-}
-int TestE0(int ellipse) { return ellipse == 0 ? 0 : 8; }
-int TestRadius(const GEO_REC* r) { return r->geo_radius == kEarthRadius ? 0 : 9; }
-int TestMeridianIs(const GEO_REC* r, double v) { return r->geo_meridian == v ? 0 : 10; }
-int TestLat0Is(const GEO_REC* r, double v) { return r->geo_lat0 == v ? 0 : 13; }
-
-// Aspects: polar (centre at a pole), oblique, equatorial.
-int TestA1(const GEO_REC* r) { return First({TestM(r), (r->geo_lat0 == 90 || r->geo_lat0 == -90) ? 0 : 13}); }
-int TestA2(const GEO_REC* r) { return First({TestM(r), TestL0(r)}); }
-int TestA3(const GEO_REC* r) { return First({TestM(r), r->geo_lat0 == 0 ? 0 : 13}); }
-int TestAspect(const GEO_REC* r) {
-  switch (r->geo_flag) {
-    case 1: return TestA1(r);
-    case 2: return TestA2(r);
-    case 3: return TestA3(r);
-    default: return 25;
-  }
-}
-
-int TailS0(const GEO_REC* r) {
-  for (std::uint8_t b : r->spare)
-    if (b != 0) return 31;
-  return 0;
-}
-// Datum of the table, its ellipse, the sphere's radius.
-int TailT(const GEO_REC* r, int ellipse, bool radius_test = true) {
-  const DATUM_ENTRY* d = Find_Datum(r->datum_code);
-  if (d == nullptr) return 29;
-  if (ellipse != d->ellipse) return 8;
-  if (radius_test && r->datum_code == 0 && r->geo_radius != kEarthRadius) return 9;
-  return TailS0(r);
-}
-// Sphere only.
-int TailS(const GEO_REC* r) { return First({r->datum_code == 0 ? 0 : 29, TestRadius(r), TailS0(r)}); }
-// North American Datum 1927 only.
-int TailN(const GEO_REC* r) { return First({r->datum_code == 25 ? 0 : 29, TailS0(r)}); }
-
-template <std::size_t N>
-bool HasZone(const SPZONE_ENTRY (&zones)[N], int zone, int family100) {
-  for (const SPZONE_ENTRY& z : zones)
-    if (z.zone == zone && z.family == family100) return true;
-  return false;
-}
-
-int TestStatePlane(const GEO_REC* r, int family) {
-  if (r->datum_code == 25) return HasZone(StatePlane27_Zones, r->geo_zone, family * 100) ? 0 : 6;
-  if (r->datum_code == 147) return HasZone(StatePlane83_Zones, r->geo_zone, family * 100) ? 0 : 6;
-  return 29;
-}
-
-// The field tests and tail of one family, after the type and name tests.
-int CheckFamily(const GEO_REC* r, int family, int ellipse) {
-  switch (family) {
-    case 0: return TailT(r, ellipse);
-    case 1: case 7: case 16:
-    case 37: case 38: case 39: case 40: case 41: case 47: case 48: case 49:
-      return First({TestP1(r), TestP2(r), TestM(r), TestY0(r), TailT(r, ellipse)});
-    case 2:
-      switch (r->geo_flag) {
-        case 1: return First({TestA1(r), TailT(r, ellipse)});
-        case 2:
-          if (r->datum_code != 0)
-            return First({r->geo_zone == 0 ? 0 : 6, r->geo_lat0 == 0 ? 0 : 13, TailT(r, ellipse)});
-          return First({TestA2(r), TestE0(ellipse), TestRadius(r)});
-        case 3: return First({r->datum_code == 0 ? 0 : 6, TestA3(r), TestE0(ellipse), TestRadius(r)});
-        default: return 25;
-      }
-    case 3: case 36: return First({TestE0(ellipse), TailS(r)});
-    case 4: case 18: return First({TestM(r), TestP1(r), TailT(r, ellipse)});
-    case 5: return First({TestM(r), TestY0(r), TailT(r, ellipse, false)});
-    case 6: {
-      int fields;
-      switch (r->geo_flag) {
-        case 1: fields = First({TestM(r), TestP1(r), TestP2(r)}); break;
-        case 2: fields = TestLine(r); break;
-        case 3: fields = First({TestM(r), TestY0(r)}); break;
-        default: return 25;
-      }
-      return First({fields, TailT(r, ellipse)});
-    }
-    case 8: case 9: return First({TestM(r), TestP1(r), TestE0(ellipse), TailS(r)});
-    case 10: case 19: return First({TestM(r), TestE0(ellipse), TailS(r)});
-    case 11:
-      return First({TestM(r), TestL0(r), InRange(r->geo_azimuth, 0, 360) ? 0 : 23,
-                    InRange(r->geo_tilt, -90, 90) ? 0 : 22, r->geo_perspective > -kEarthRadius ? 0 : 21,
-                    r->geo_center_height > -kEarthRadius ? 0 : 21, TestRadius(r), TailT(r, ellipse)});
-    case 12:
-      return First({TestRadius(r), TestM(r), TestL0(r), r->geo_perspective > -kEarthRadius ? 0 : 21,
-                    r->geo_center_height > -kEarthRadius ? 0 : 21, TailT(r, ellipse)});
-    case 13: return First({TestM(r), TestL0(r), TestE0(ellipse), TailS(r)});
-    case 14: return First({TestMeridianIs(r, -120), TestLat0Is(r, 45), TailN(r)});
-    case 15: return First({TestAspect(r), TailT(r, ellipse)});
-    case 17: return First({TestMeridianIs(r, -165), TestLat0Is(r, -10), TestE0(ellipse), TailS(r)});
-    case 20: return First({TestE0(ellipse), TestMeridianIs(r, 20), TestLat0Is(r, 18), TailS(r)});
-    case 21:
-      return First({TestM(r), TestL0(r), TestP1(r), TestP2(r), r->datum_code == 8 ? 0 : 29, TailS0(r)});
-    case 22: return First({TestMeridianIs(r, -96), TestLat0Is(r, 39), TestE0(ellipse), TailS(r)});
-    case 23: return First({TestMeridianIs(r, -152), TestLat0Is(r, 64), TailN(r)});
-    case 24: return First({(r->geo_flag == 1 || r->geo_flag == 2) ? 0 : 25, TailN(r)});
-    case 25: return First({TestE0(ellipse), TestM(r), TailS(r)});
-    case 26: return First({TestLine(r), TestL0(r), TailT(r, ellipse)});
-    case 27: return First({TestE0(ellipse), TestAspect(r), TailS(r)});
-    case 28: case 34: case 42: case 50: case 51: return First({TestM(r), TestY0(r), TailT(r, ellipse)});
-    case 29: return First({TestM(r), TailT(r, ellipse)});
-    case 30: case 31: case 32: return First({TestStatePlane(r, family), TailS0(r)});
-    case 33: {
-      int aspect;
-      switch (r->geo_flag) {
-        case 1: aspect = TestA1(r); break;
-        case 2: case 4: aspect = TestA2(r); break;
-        case 3: aspect = TestA3(r); break;
-        default: return 25;
-      }
-      return First({aspect, TailT(r, ellipse)});
-    }
-    case 35:
-      return First({InRange(r->geo_zone, 1, 60) ? 0 : 6, (r->geo_y0 == 0 || r->geo_y0 == -1) ? 0 : 14,
-                    TailT(r, ellipse)});
-    default: return 8;  // no branch: 43 to 46, 52 and above, negative
-  }
-}
-
-bool HasCheckBranch(int family) { return family >= 0 && family <= 51 && !(family >= 43 && family <= 46); }
 
 double Field(const GEO_REC* r, std::size_t offset) { return le::f64(r, offset); }
 
@@ -258,12 +114,13 @@ LLNE_API int Geo_Rec_Check(const GEO_REC* r) {
 
   const int family = r->geo_proj_code / 100;
   const int ellipse = r->geo_proj_code % 100;
-  if (!HasCheckBranch(family)) return 8;
+  const llne::ProjectionFamily* f = llne::FindFamily(family);
+  if (f == nullptr) return 8;  // no family under the number
 
   if (r->geo_proj_type != (family == 0 ? 1 : 2)) return 5;
   if (const char* name = Proj_Canonical_Names[family])
     if (std::strncmp(r->geo_proj_name, name, sizeof r->geo_proj_name) != 0) return 2;
-  return CheckFamily(r, family, ellipse);
+  return f->check_record(r, family, ellipse);
 }
 
 LLNE_API int Geo_Rec_Cmp(const GEO_REC* a, const GEO_REC* b) {

@@ -15,6 +15,7 @@ inline constexpr double kDegToRad = 0.017453292519943295;
 inline constexpr double kRadToDeg = 57.29577951308232;
 inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kHalfPi = 1.5707963267948966;
+inline constexpr double kQuarterPi = 0.7853981633974483;
 
 // Slots written by the common set-up steps (and the family branch for
 // scale_factor, origin_lat_deg and meridian_deg). All other slots belong to
@@ -78,11 +79,16 @@ struct ForwardPoint {
   double dlam_w;   // the same wrapped into [-pi, pi]
 };
 
-// The four routines of a family. A set-up runs after the common steps and
-// returns 0 or a set-up result; a forward routine writes (easting, northing)
-// and returns 0 or its point result; an inverse routine gives longitude and
-// latitude in degrees, which the frame then normalises.
+// A family: its record check and its four routines. The check runs after
+// the type and name tests of Geo_Rec_Check and gives 0 or the ordinal of the
+// first field that fails. A set-up runs after the common steps and returns 0
+// or a set-up result; a forward routine writes (easting, northing) and
+// returns 0 or its point result; an inverse routine gives longitude and
+// latitude in degrees, which the frame then normalises. A family whose
+// routines are not built yet has none (all four null): the set-ups refuse
+// its records as an invalid projection code.
 struct ProjectionFamily {
+  int (*check_record)(const GEO_REC* rec, int family, int ellipse);
   int (*init_forward)(const GEO_REC* rec, LLNE_PARAMS* block);
   int (*init_inverse)(const GEO_REC* rec, LLNE_PARAMS* block);
   int (*forward)(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* block);

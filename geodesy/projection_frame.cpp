@@ -6,7 +6,8 @@
 
 #include "geodesy/projection.h"
 #include "geodesy/projection_block.h"
-#include "geodesy/projections/families.h"
+#include "geodesy/projections/registry.h"
+#include "geodesy/trig.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/strtable.h"
 
@@ -43,27 +44,8 @@ constexpr EllipseAxes Ellipse_Table[21] = {
     {6378150.0, 6356768.337303},   // Modified Mercury 1968
 };
 
-constexpr int kFamilyCount = 52;
-
-// The dispatch table, by family. nullptr: no branch (the set-ups refuse the
-// record as an invalid projection code).
-constexpr const ProjectionFamily* kFamilies[kFamilyCount] = {
-    /*  0 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /*  5 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 10 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 15 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 20 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 25 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 30 */ nullptr, nullptr, nullptr, nullptr, &kTransverseMercator,
-    /* 35 */ &kUniversalTransverseMercator, nullptr, nullptr, nullptr, nullptr,
-    /* 40 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 45 */ nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 50 */ &kTransverseMercatorK9996, &kTransverseMercatorK9996,
-};
-
-const ProjectionFamily* FamilyOf(std::int32_t family) {
-  return family >= 0 && family < kFamilyCount ? kFamilies[family] : nullptr;
-}
+// The family whose routines serve a block, or nullptr.
+const ProjectionFamily* FamilyOf(std::int32_t family) { return FindProjectingFamily(family); }
 
 // The steps both set-ups run before the family branch: 0 or kBadEllipse.
 int CommonSetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
@@ -191,7 +173,7 @@ LLNE_API int LL_2_NE(double out_en[2], const double in_lonlat[2], LLNE_PARAMS* f
   pt.lam = lon * llne::kDegToRad;
   pt.phi = lat * llne::kDegToRad;
   pt.dlam = pt.lam - fwd->slot[llne::kMeridian];
-  pt.dlam_w = pt.dlam < -llne::kPi ? pt.dlam + 2 * llne::kPi : (pt.dlam > llne::kPi ? pt.dlam - 2 * llne::kPi : pt.dlam);
+  pt.dlam_w = llne::WrapPi(pt.dlam);
   return f->forward(out_en, pt, fwd);
 }
 

@@ -44,4 +44,10 @@ inline void SinCos(double x, double* s, double* c) {
   *c = 1 - z * pc;
 }
 
+// x brought into [-pi, pi] by one turn at most (exactly +-pi stay).
+inline double WrapPi(double x) {
+  constexpr double kPi = 3.141592653589793;
+  return x < -kPi ? x + 2 * kPi : (x > kPi ? x - 2 * kPi : x);
+}
+
 }  // namespace llne

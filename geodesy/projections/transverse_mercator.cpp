@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
 
 double TM_Scale_Factor = 0.9999;
@@ -279,9 +280,10 @@ void ModuleScaleInverse(double* lon_deg, double* lat_deg, double easting, double
 
 namespace llne {
 
-const ProjectionFamily kTransverseMercator = {tm::ModuleScaleForwardSetUp, tm::ModuleScaleInverseSetUp,
-                                              tm::ModuleScaleForward, tm::ModuleScaleInverse};
-const ProjectionFamily kTransverseMercatorK9996 = {tm::FixedScaleForwardSetUp, tm::FixedScaleInverseSetUp,
-                                                   tm::SharedForward, tm::SharedInverse};
+const ProjectionFamily kTransverseMercator = {check::CheckMeridianOrigin, tm::ModuleScaleForwardSetUp,
+                                              tm::ModuleScaleInverseSetUp, tm::ModuleScaleForward,
+                                              tm::ModuleScaleInverse};
+const ProjectionFamily kTransverseMercatorK9996 = {check::CheckMeridianOrigin, tm::FixedScaleForwardSetUp,
+                                                   tm::FixedScaleInverseSetUp, tm::SharedForward, tm::SharedInverse};
 
 }  // namespace llne

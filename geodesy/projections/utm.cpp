@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/record_checks.h"
 #include "geodesy/projections/transverse_mercator.h"
 
 namespace llne {
@@ -14,6 +15,12 @@ namespace {
 constexpr double kUtmScale = 0.9996;
 constexpr double kUtmFalseEasting = 500000.0;
 constexpr double kUtmSouthFalseNorthing = 10000000.0;
+
+// Zone 1 to 60; geo_y0 0 (north) or -1 (south).
+int UtmCheck(const GEO_REC* r, int, int ellipse) {
+  using namespace check;
+  return First({InRange(r->geo_zone, 1, 60) ? 0 : 6, (r->geo_y0 == 0 || r->geo_y0 == -1) ? 0 : 14, TailT(r, ellipse)});
+}
 
 // The zone's central meridian; the zone is not range-checked. On a sphere
 // the series run with e = 0 on the record's radius.
@@ -62,6 +69,7 @@ void UtmInverse(double* lon_deg, double* lat_deg, double easting, double northin
 
 }  // namespace
 
-const ProjectionFamily kUniversalTransverseMercator = {UtmForwardSetUp, UtmInverseSetUp, UtmForward, UtmInverse};
+const ProjectionFamily kUniversalTransverseMercator = {UtmCheck, UtmForwardSetUp, UtmInverseSetUp, UtmForward,
+                                                      UtmInverse};
 
 }  // namespace llne

@@ -57,7 +57,7 @@ TEST(LlNeData, FailedSetUpShowsTheBoxAndReturnsOne) {
       {3421, "Invalid Ellipse Code"},    {-3503, "Invalid Ellipse Code"},
       {4603, "Invalid Projection Code"}, {5203, "Invalid Projection Code"},
       {3, "Invalid Projection Code"},    {-500, "Invalid Projection Code"},
-      {1603, "Invalid Projection Code"},  // a family this library does not project yet
+      {103, "Invalid Projection Code"},  // a family this library does not project yet
   };
   for (const Case& c : cases) {
     plat::ScopedRecordingPresenter boxes;
@@ -173,16 +173,18 @@ TEST(LlNeData, EllipseTableRows) {
 }
 
 TEST(LlNeData, ObliqueMercatorParallelsStayAsGiven) {
-  // Codes 2601 to 2699 keep their parallels unconverted; the failing
-  // family branch leaves the common fields in the forward block.
+  // Codes 2601 to 2699 keep their parallels (a false origin in metres)
+  // unconverted in both blocks.
   plat::ScopedRecordingPresenter boxes;
   GEO_REC r = Record(2603);
   r.geo_parallel1 = 30;
   r.geo_parallel2 = 60;
   LLNE_PARAMS fwd, inv;
-  EXPECT_EQ(LL_NE_DATA(&r, &fwd, &inv), 1);
+  EXPECT_EQ(LL_NE_DATA(&r, &fwd, &inv), 0);
   EXPECT_EQ(Slot(fwd, 52), 30.0);
   EXPECT_EQ(Slot(fwd, 53), 60.0);
+  EXPECT_EQ(Slot(inv, 52), 30.0);
+  EXPECT_EQ(Slot(inv, 53), 60.0);
 }
 
 TEST(PointRoutines, LongitudeDifferenceIsWrapped) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -37,6 +38,12 @@ inline std::vector<std::vector<std::string>> ReadRows(const std::string& path) {
   while (std::getline(in, line))
     if (!line.empty() && line[0] != '#') rows.push_back(SplitFields(line));
   return rows;
+}
+
+// Longitudes compared modulo 360.
+inline double LonDiff(double a, double b) {
+  double d = std::fmod(std::fabs(a - b), 360.0);
+  return std::min(d, 360.0 - d);
 }
 
 }  // namespace geodesy_test

@@ -16,6 +16,7 @@
 
 namespace {
 
+using geodesy_test::LonDiff;
 using geodesy_test::Num;
 
 // Restores the module's scale factor when a test ends.
@@ -109,12 +110,6 @@ Prepared Prepare(const Case& c) {
   Prepared p;
   EXPECT_EQ(LL_NE_DATA(&c.rec, &p.fwd, &p.inv), 0);
   return p;
-}
-
-// Longitudes compared modulo 360.
-double LonDiff(double a, double b) {
-  double d = std::fmod(std::fabs(a - b), 360.0);
-  return std::min(d, 360.0 - d);
 }
 
 TEST(TransverseMercatorOracle, TablesAreComplete) {

@@ -1,0 +1,11 @@
+// Albers equal-area conic (family 1). Only its record check is built so far:
+// the set-ups refuse its records as an invalid projection code.
+#include "geodesy/projections/families.h"
+#include "geodesy/projections/record_checks.h"
+
+namespace llne {
+
+const ProjectionFamily kAlbersEqualAreaConic = {
+    check::CheckParallelsMeridianOrigin, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace llne

@@ -1,0 +1,10 @@
+// Bipolar oblique conic conformal (family 3). Only its record check is built
+// so far: the set-ups refuse its records as an invalid projection code.
+#include "geodesy/projections/families.h"
+#include "geodesy/projections/record_checks.h"
+
+namespace llne {
+
+const ProjectionFamily kBipolarObliqueConicConformal = {check::CheckSphere, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace llne

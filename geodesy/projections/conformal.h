@@ -1,0 +1,67 @@
+// Functions of a latitude that the conformal projections share: t(phi) of
+// the isometric latitude, m(phi) of the parallel's radius, powers with the
+// projections' zero rules, and the series from the conformal latitude back
+// to the geodetic latitude.
+#pragma once
+
+#include <cmath>
+
+#include "geodesy/projection_block.h"
+
+namespace llne::conformal {
+
+// q^p, taken as 0 when q = 0 and p < 0, or when q < 0 and p is not whole.
+inline double Pow(double q, double p) {
+  if (q == 0 && p < 0) return 0;
+  if (q < 0 && p != std::floor(p)) return 0;
+  return std::pow(q, p);
+}
+
+// m(phi) = cos phi / sqrt(1 - e^2 sin^2 phi); 0 when the radicand is <= 0.
+inline double M(double phi, double e2) {
+  const double s = std::sin(phi);
+  const double w = 1 - e2 * s * s;
+  return w > 0 ? std::cos(phi) / std::sqrt(w) : 0;
+}
+
+// t(phi) = tan(pi/4 - phi/2) / ((1 - e sin phi) / (1 + e sin phi))^(e/2);
+// 0 when 1 - e sin phi or 1 + e sin phi is 0.
+inline double T(double phi, double e) {
+  const double es = e * std::sin(phi);
+  if (1 - es == 0 || 1 + es == 0) return 0;
+  return std::tan(kQuarterPi - phi / 2) / Pow((1 - es) / (1 + es), e / 2);
+}
+
+// ln t(phi) from sin phi, for |phi| < pi/2:
+// ln t = -atanh(sin phi) + e atanh(e sin phi). The second term comes from
+// its series to the 15th power, exact to double precision for every
+// eccentricity of the ellipse table (e sin phi < 0.083), its powers taken
+// in parallel so that little waits on the sine.
+inline double LnT(double sin_phi, double e) {
+  const double x = e * sin_phi;
+  const double x2 = x * x;
+  const double x4 = x2 * x2;
+  const double x8 = x4 * x4;
+  const double series = x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
+                             x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
+  return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * series;
+}
+
+// Coefficients of the latitude from the conformal latitude chi:
+// phi = chi + c2 sin 2chi + c4 sin 4chi + c6 sin 6chi (terms to e^6).
+struct Series {
+  double c2, c4, c6;
+};
+inline Series SeriesCoefficients(double e2, double e4, double e6) {
+  return {e2 / 2 + 5 * e4 / 24 + e6 / 12, 7 * e4 / 48 + 29 * e6 / 240, 7 * e6 / 120};
+}
+
+// c2 sin 2chi + c4 sin 4chi + c6 sin 6chi from sin chi and cos chi, with
+// sin 4chi = 2 sin 2chi cos 2chi and sin 6chi = sin 2chi (3 - 4 sin^2 2chi).
+inline double SeriesSum(const Series& k, double sin_chi, double cos_chi) {
+  const double s2 = 2 * sin_chi * cos_chi;
+  const double c2 = (cos_chi - sin_chi) * (cos_chi + sin_chi);
+  return s2 * (k.c2 + 2 * k.c4 * c2 + k.c6 * (3 - 4 * s2 * s2));
+}
+
+}  // namespace llne::conformal

@@ -1,0 +1,229 @@
+// Lambert conformal conic (family 16) and the French Lambert zones (37 to
+// 41, 47 to 49), which differ only in the parameters their records carry.
+// Record: standard parallels in geo_parallel1/2 (equal: one parallel),
+// origin latitude in geo_y0, false easting and northing in geo_lat_line1/2.
+//
+// Both blocks describe one cone: n takes the sign its formula gives, and F,
+// rho0 and rho follow it, so that the forward and inverse invert each other
+// for every choice of parallels and origin. A cone with n = 0 (parallels
+// symmetric about the equator) has no apex; its points are refused.
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+
+#include "geodesy/projections/conformal.h"
+#include "geodesy/projections/families.h"
+#include "geodesy/projections/record_checks.h"
+#include "geodesy/trig.h"
+
+namespace llne {
+namespace {
+
+// Forward block, ellipsoid.
+constexpr int kFwdM1 = 6, kFwdM2 = 7, kFwdT0 = 8, kFwdT1 = 9, kFwdT2 = 10, kFwdN = 11, kFwdF = 12, kFwdRho0 = 13;
+// Forward block, sphere.
+constexpr int kFwdSphN = 5, kFwdSphF = 6, kFwdSphRho0 = 7;
+// Inverse block, ellipsoid.
+constexpr int kInvT0 = 5, kInvT1 = 6, kInvT2 = 7, kInvN = 8, kInvF = 9, kInvRho0 = 10, kInvAF = 11, kInvOneOverN = 12,
+              kInvC2 = 13, kInvChi = 16, kInvSum = 17, kInvM1 = 36, kInvM2 = 37;
+// Inverse block, sphere.
+constexpr int kInvSphN = 5, kInvSphF = 6, kInvSphRho0 = 7, kInvSphRF = 8, kInvSphOneOverN = 9;
+
+struct Cone {
+  double m1 = 0, m2 = 0, t0 = 0, t1 = 0, t2 = 0;
+  double n = 0, f = 0, rho0 = 0;
+};
+
+// The standard parallels in order (phi1 <= phi2), in the block too.
+void OrderParallels(LLNE_PARAMS* p) {
+  if (p->slot[kParallel2] < p->slot[kParallel1]) std::swap(p->slot[kParallel1], p->slot[kParallel2]);
+}
+
+Cone EllipsoidCone(const LLNE_PARAMS* p) {
+  using conformal::Pow;
+  const double phi1 = p->slot[kParallel1], phi2 = p->slot[kParallel2], phi0 = p->slot[kY0];
+  const double e = p->slot[kEcc], e2 = p->slot[kEcc2];
+  Cone c;
+  c.m1 = conformal::M(phi1, e2);
+  c.m2 = conformal::M(phi2, e2);
+  c.t0 = conformal::T(phi0, e);
+  c.t1 = conformal::T(phi1, e);
+  c.t2 = conformal::T(phi2, e);
+  if (phi1 == phi2) {
+    c.n = std::sin(phi1);
+  } else {
+    // A parallel at a pole has t or m of 0: taken as 1, so that no
+    // logarithm is of 0.
+    for (double* v : {&c.t1, &c.t2, &c.m1, &c.m2})
+      if (*v <= 0) *v = 1;
+    const double d = std::log(c.t1) - std::log(c.t2);
+    c.n = d != 0 ? (std::log(c.m1) - std::log(c.m2)) / d : 0;
+  }
+  const double nt = c.n * Pow(c.t1, c.n);
+  c.f = nt != 0 ? c.m1 / nt : 0;
+  c.rho0 = p->slot[kSemiMajor] * c.f * Pow(c.t0, c.n);
+  return c;
+}
+
+Cone SphereCone(const LLNE_PARAMS* p) {
+  using conformal::Pow;
+  const double phi1 = p->slot[kParallel1], phi2 = p->slot[kParallel2], phi0 = p->slot[kY0];
+  const double tan1 = std::tan(kQuarterPi + phi1 / 2);
+  Cone c;
+  if (phi1 == phi2) {
+    c.n = std::sin(phi1);
+  } else {
+    const double cos2 = std::cos(phi2);
+    const double r1 = cos2 != 0 ? std::cos(phi1) / cos2 : 0;
+    const double r2 = tan1 != 0 ? std::tan(kQuarterPi + phi2 / 2) / tan1 : 0;
+    c.n = (r1 > 0 && r2 > 0 && r2 != 1) ? std::log(r1) / std::log(r2) : 0;
+  }
+  c.f = c.n != 0 ? std::cos(phi1) * Pow(tan1, c.n) / c.n : 0;
+  const double tan0n = Pow(std::tan(kQuarterPi + phi0 / 2), c.n);
+  c.rho0 = tan0n != 0 ? p->slot[kRadius] * c.f / tan0n : 0;
+  return c;
+}
+
+int LccCheck(const GEO_REC* r, int family, int ellipse) {
+  return check::CheckParallelsMeridianOrigin(r, family, ellipse);
+}
+
+int LccForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  OrderParallels(p);
+  p->slot[kOriginLatDeg] = p->slot[kY0] * kRadToDeg;
+  p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
+  if (EllipseCode(p) == 0) {
+    const Cone c = SphereCone(p);
+    p->slot[kFwdSphN] = c.n;
+    p->slot[kFwdSphF] = c.f;
+    p->slot[kFwdSphRho0] = c.rho0;
+    return 0;
+  }
+  const Cone c = EllipsoidCone(p);
+  p->slot[kFwdM1] = c.m1;
+  p->slot[kFwdM2] = c.m2;
+  p->slot[kFwdT0] = c.t0;
+  p->slot[kFwdT1] = c.t1;
+  p->slot[kFwdT2] = c.t2;
+  p->slot[kFwdN] = c.n;
+  p->slot[kFwdF] = c.f;
+  p->slot[kFwdRho0] = c.rho0;
+  return 0;
+}
+
+int LccInverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  OrderParallels(p);
+  if (EllipseCode(p) == 0) {
+    const Cone c = SphereCone(p);
+    p->slot[kInvSphN] = c.n;
+    p->slot[kInvSphF] = c.f;
+    p->slot[kInvSphRho0] = c.rho0;
+    p->slot[kInvSphRF] = p->slot[kRadius] * c.f;
+    p->slot[kInvSphOneOverN] = c.n != 0 ? 1 / c.n : 0;
+    return 0;
+  }
+  const Cone c = EllipsoidCone(p);
+  p->slot[kInvT0] = c.t0;
+  p->slot[kInvT1] = c.t1;
+  p->slot[kInvT2] = c.t2;
+  p->slot[kInvN] = c.n;
+  p->slot[kInvF] = c.f;
+  p->slot[kInvRho0] = c.rho0;
+  p->slot[kInvAF] = p->slot[kSemiMajor] * c.f;
+  p->slot[kInvOneOverN] = c.n != 0 ? 1 / c.n : 0;
+  const conformal::Series k = conformal::SeriesCoefficients(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+  p->slot[kInvC2] = k.c2;
+  p->slot[kInvC2 + 1] = k.c4;
+  p->slot[kInvC2 + 2] = k.c6;
+  p->slot[kInvM1] = c.m1;
+  p->slot[kInvM2] = c.m2;
+  return 0;
+}
+
+// rho = K t(phi)^n with K = a F (ellipsoid) or R F (sphere, e = 0): one sine,
+// one logarithm and one exponential.
+int LccForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+  const bool sphere = EllipseCode(p) == 0;
+  const double n = p->slot[sphere ? kFwdSphN : kFwdN];
+  const double rho0 = p->slot[sphere ? kFwdSphRho0 : kFwdRho0];
+  if (!(n != 0) || !std::isfinite(n)) return -1;  // no apex: nothing to project onto
+  double rho = 0;
+  if (pt.phi >= kHalfPi) {
+    if (n < 0) return -1;  // the pole opposite the apex
+  } else if (pt.phi <= -kHalfPi) {
+    if (n > 0) return -1;
+  } else {
+    const double k = sphere ? p->slot[kRadius] * p->slot[kFwdSphF] : p->slot[kSemiMajor] * p->slot[kFwdF];
+    double sin_phi, cos_phi;
+    SinCos(pt.phi, &sin_phi, &cos_phi);
+    rho = k * std::exp(n * conformal::LnT(sin_phi, p->slot[kEcc]));
+  }
+  double sin_theta, cos_theta;
+  SinCos(n * pt.dlam_w, &sin_theta, &cos_theta);
+  out_en[0] = rho * sin_theta + p->slot[kLatLine1];
+  out_en[1] = rho0 - rho * cos_theta + p->slot[kLatLine2];
+  return 0;
+}
+
+// The conformal latitude chi = pi/2 - 2 atan t with its sine and cosine
+// straight from t: sin chi = (1 - t^2) / (1 + t^2), cos chi = 2t / (1 + t^2).
+void ConformalLatitude(double t, double* chi, double* sin_chi, double* cos_chi) {
+  *chi = kHalfPi - 2 * std::atan(t);
+  if (t <= 1) {
+    const double t2 = t * t;
+    *sin_chi = (1 - t2) / (1 + t2);
+    *cos_chi = 2 * t / (1 + t2);
+  } else {
+    const double r = 1 / t, r2 = r * r;
+    *sin_chi = (r2 - 1) / (r2 + 1);
+    *cos_chi = 2 * r / (r2 + 1);
+  }
+}
+
+void LccInverse(double* lon_deg, double* lat_deg, double easting, double northing, LLNE_PARAMS* p) {
+  const bool sphere = EllipseCode(p) == 0;
+  const double n = p->slot[sphere ? kInvSphN : kInvN];
+  const double rho0 = p->slot[sphere ? kInvSphRho0 : kInvRho0];
+  const double k = p->slot[sphere ? kInvSphRF : kInvAF];
+  const double one_over_n = p->slot[sphere ? kInvSphOneOverN : kInvOneOverN];
+  if (!(n != 0) || !std::isfinite(n)) {  // no apex: no point comes from this cone
+    *lon_deg = *lat_deg = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  const double x = easting - p->slot[kLatLine1];
+  const double dy = rho0 - (northing - p->slot[kLatLine2]);
+  double rho = std::sqrt(x * x + dy * dy);
+  double theta = 0;
+  if (n > 0) {
+    if (x != 0 || dy != 0) theta = std::atan2(x, dy);
+  } else {
+    rho = -rho;
+    if (x != 0 || dy != 0) theta = std::atan2(-x, -dy);
+  }
+  double phi;
+  if (rho == 0) {
+    phi = n > 0 ? kHalfPi : -kHalfPi;
+  } else {
+    const double q = k != 0 ? rho / k : 0;
+    const double t = q > 0 ? std::exp(std::log(q) * one_over_n) : conformal::Pow(q, one_over_n);
+    double chi, sin_chi, cos_chi;
+    ConformalLatitude(t, &chi, &sin_chi, &cos_chi);
+    if (sphere) {
+      phi = chi;
+    } else {
+      const conformal::Series s{p->slot[kInvC2], p->slot[kInvC2 + 1], p->slot[kInvC2 + 2]};
+      phi = chi + conformal::SeriesSum(s, sin_chi, cos_chi);
+      p->slot[kInvChi] = chi;
+      p->slot[kInvSum] = phi;
+    }
+  }
+  *lon_deg = (p->slot[kMeridian] + theta * one_over_n) * kRadToDeg;
+  *lat_deg = phi * kRadToDeg;
+}
+
+}  // namespace
+
+const ProjectionFamily kLambertConformalConic = {LccCheck, LccForwardSetUp, LccInverseSetUp, LccForward, LccInverse};
+
+}  // namespace llne
