@@ -92,6 +92,14 @@ Pole CentralLinePole(double b1, double l1, double b2, double l2) {
   return p;
 }
 
+// cos phis, taken as 0 for a standard parallel at a pole (where the cosine
+// of the converted angle is 6e-17, not 0), so that the guards for a
+// cylinder without width apply.
+double CosParallel(const LLNE_PARAMS* p) {
+  const double c = std::cos(p->slot[kParallel1]);
+  return std::fabs(c) < 1e-12 ? 0 : c;
+}
+
 double Wrap(double v) { return v > kPi ? v - 2 * kPi : (v < -kPi ? v + 2 * kPi : v); }
 
 // ---- set-ups --------------------------------------------------------------
@@ -100,7 +108,7 @@ void EllipsoidNormalSetUp(LLNE_PARAMS* p, bool inverse) {
   const double e = p->slot[kEcc], e2 = p->slot[kEcc2], a = p->slot[kSemiMajor];
   const double s = std::sin(p->slot[kParallel1]);
   const double w = 1 - e2 * s * s;
-  const double k0 = w > 0 ? std::cos(p->slot[kParallel1]) / std::sqrt(w) : 0;
+  const double k0 = w > 0 ? CosParallel(p) / std::sqrt(w) : 0;
   p->slot[kNK0] = k0;
   p->slot[kNOneMinusE2] = 1 - e2;
   if (!inverse) return;
@@ -181,7 +189,7 @@ void SphereObliqueSetUp(LLNE_PARAMS* p, bool inverse) {
 
 void SphereSetUp(LLNE_PARAMS* p, int aspect, bool inverse) {
   if (aspect == kNormal) {
-    const double c = std::cos(p->slot[kParallel1]);
+    const double c = CosParallel(p);
     p->slot[kSNCos] = c;
     if (inverse) p->slot[kSNInvRCos] = p->slot[kRadius] * c;
   } else if (aspect == kTransverse) {
