@@ -8,7 +8,6 @@
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/record_checks.h"
-#include "geodesy/projections/transverse_mercator.h"
 
 namespace llne {
 namespace {
@@ -30,20 +29,6 @@ constexpr int kInvFootpoint = 52;  // work: the footpoint latitude
 constexpr double kPoleMinuteDeg = 89.98333333;
 constexpr double kPoleMinute = 1.570505438528053;
 
-tm::MeridianSeries LoadSeries(const LLNE_PARAMS* p) {
-  return {p->slot[kE0], p->slot[kE0 + 1], p->slot[kE0 + 2], p->slot[kE0 + 3]};
-}
-
-// e0-e3 and M0 of the origin latitude, both blocks (ellipsoid).
-void StoreMeridian(LLNE_PARAMS* p) {
-  const tm::MeridianSeries s = tm::MeridianCoefficients(p);
-  p->slot[kE0] = s.e0;
-  p->slot[kE0 + 1] = s.e1;
-  p->slot[kE0 + 2] = s.e2;
-  p->slot[kE0 + 3] = s.e3;
-  p->slot[kM0] = tm::MeridianDistance(p->slot[kSemiMajor], s, p->slot[kY0]);
-}
-
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kOriginLatDeg] = p->slot[kY0] * kRadToDeg;
   p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
@@ -52,7 +37,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kFwdLonMax] = p->slot[kMeridianDeg] + reach;
   p->slot[kFwdLonMin] = p->slot[kMeridianDeg] - reach;
   if (!sphere) {
-    StoreMeridian(p);
+    footpoint::StoreMeridian(p, kE0, kM0);
     p->slot[kFwdOneMinusE2] = 1 - p->slot[kEcc2];
   }
   return 0;
@@ -60,7 +45,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
 
 int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   if (EllipseCode(p) == 0) return 0;
-  StoreMeridian(p);
+  footpoint::StoreMeridian(p, kE0, kM0);
   footpoint::Store(p, kInvE1Prime);
   p->slot[kInvAOneMinusE2] = p->slot[kSemiMajor] * (1 - p->slot[kEcc2]);
   return 0;
@@ -81,7 +66,7 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double A = pt.dlam_w * cos_phi;
   const double one_minus_e2 = p->slot[kFwdOneMinusE2];
   const double c = one_minus_e2 != 0 ? e2 * cos_phi * cos_phi / one_minus_e2 : 0;
-  const double m = tm::MeridianDistance(a, LoadSeries(p), phi);
+  const double m = footpoint::Meridian(p, kE0, phi);
   const double A2 = A * A;
   out_en[0] = n * (A - t * A * A2 / 6 - (8 - t + 8 * c) * t * A * A2 * A2 / 120);
   out_en[1] = m - p->slot[kM0] + n * tan_phi * (A2 / 2 + (5 - t + 6 * c) * A2 * A2 / 24);

@@ -17,7 +17,6 @@
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/record_checks.h"
-#include "geodesy/projections/transverse_mercator.h"
 
 namespace llne {
 namespace {
@@ -127,12 +126,7 @@ void EllipsoidTransverseSetUp(LLNE_PARAMS* p, bool inverse) {
   p->slot[kTPoleLog] = authalic::PoleLog(e);
   p->slot[kTQp] = authalic::Qp(e, e2);
   authalic::Store(p, inverse ? kTInvC2 : kTFwdC2, authalic::SeriesCoefficients(p));
-  const tm::MeridianSeries s = tm::MeridianCoefficients(p);
-  p->slot[kTE0] = s.e0;
-  p->slot[kTE0 + 1] = s.e1;
-  p->slot[kTE0 + 2] = s.e2;
-  p->slot[kTE0 + 3] = s.e3;
-  p->slot[kTM0] = tm::MeridianDistance(p->slot[kSemiMajor], s, p->slot[kY0]);
+  footpoint::StoreMeridian(p, kTE0, kTM0);
   if (inverse) footpoint::Store(p, kTInvE1Prime);
 }
 
@@ -264,9 +258,8 @@ int EllipsoidTransverseForward(double out_en[2], const ForwardPoint& pt, const L
   const double sc = std::sin(phi_c);
   const double w = 1 - e2 * sc * sc;
   const double d = k0 * std::cos(beta_c) * std::sqrt(w > 0 ? w : 0);
-  const tm::MeridianSeries s{p->slot[kTE0], p->slot[kTE0 + 1], p->slot[kTE0 + 2], p->slot[kTE0 + 3]};
   out_en[0] = d != 0 ? a * std::cos(beta) * std::cos(phi_c) * std::sin(pt.dlam_w) / d : 0;
-  out_en[1] = k0 * (tm::MeridianDistance(a, s, phi_c) - p->slot[kTM0]);
+  out_en[1] = k0 * (footpoint::Meridian(p, kTE0, phi_c) - p->slot[kTM0]);
   return 0;
 }
 

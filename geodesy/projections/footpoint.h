@@ -1,5 +1,7 @@
-// The footpoint latitude of the transverse forms' inverses: the latitude
-// whose meridian distance is mu (the rectifying latitude) times a e0,
+// The meridian distance along the central meridian of the transverse forms
+// (Cassini, the transverse equal-area aspect) and the footpoint latitude of
+// their inverses: the latitude whose meridian distance is mu (the
+// rectifying latitude) times a e0,
 // phi1 = mu + J1 sin 2mu + J2 sin 4mu + J3 sin 6mu + J4 sin 8mu, with
 // e1' = (1 - sqrt(1 - e^2)) / (1 + sqrt(1 - e^2)).
 #pragma once
@@ -7,8 +9,26 @@
 #include <cmath>
 
 #include "geodesy/projection_block.h"
+#include "geodesy/projections/transverse_mercator.h"
 
 namespace llne::footpoint {
+
+// Writes e0 to e3 into four slots from e0_slot and M0, the meridian
+// distance of the origin latitude geo_y0, into m0_slot.
+inline void StoreMeridian(LLNE_PARAMS* p, int e0_slot, int m0_slot) {
+  const tm::MeridianSeries s = tm::MeridianCoefficients(p);
+  p->slot[e0_slot] = s.e0;
+  p->slot[e0_slot + 1] = s.e1;
+  p->slot[e0_slot + 2] = s.e2;
+  p->slot[e0_slot + 3] = s.e3;
+  p->slot[m0_slot] = tm::MeridianDistance(p->slot[kSemiMajor], s, p->slot[kY0]);
+}
+
+// The meridian distance of phi with e0 to e3 from four slots from e0_slot.
+inline double Meridian(const LLNE_PARAMS* p, int e0_slot, double phi) {
+  const tm::MeridianSeries s{p->slot[e0_slot], p->slot[e0_slot + 1], p->slot[e0_slot + 2], p->slot[e0_slot + 3]};
+  return tm::MeridianDistance(p->slot[kSemiMajor], s, phi);
+}
 
 // Writes e1' into slot `slot` and J1 to J4 into the four slots after it.
 inline void Store(LLNE_PARAMS* p, int slot) {
