@@ -381,9 +381,13 @@ void SphereInverse(double* lon_deg, double* lat_deg, double x, double y, const L
     const double den = w * std::cos(dd);
     lam = (t == 0 && den == 0) ? lam0 : lam0 + std::atan2(t, den);
   } else if (r != 0) {
-    // Beyond the map's edge (|t| > 1) the latitude is not a number.
+    // t = +-1 is the pole of the central line, a point like any other; t
+    // beyond it by more than rounding lies off the map, where the latitude
+    // is not a number.
     const double k0 = p->slot[kScaleFactor], pp = p->slot[kSOPhiP];
-    const double t = y * k0 / r, s = std::sqrt(1 - t * t), u = x / p->slot[kSOInvRK];
+    const double t = y * k0 / r, u = x / p->slot[kSOInvRK];
+    const double w = 1 - t * t;
+    const double s = std::sqrt(w < 0 && w > -1e-12 ? 0 : w);
     const double sp = std::sin(pp), cp = std::cos(pp), su = std::sin(u);
     phi = std::asin(ClampUnit(sp * t + cp * s * su));
     const double num = sp * s * su - cp * t, den = s * std::cos(u);

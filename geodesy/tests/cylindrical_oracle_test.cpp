@@ -79,7 +79,7 @@ Tolerance ToleranceOf(const GEO_REC& g) {
     t.forward_m = 1.5e-3;
     t.inverse_deg = 1e-8;
     t.cassini_reach_deg = sphere ? 0 : 1;
-    t.round_trip_deg = sphere ? 1e-9 : 1e-4;  // the ellipsoid's series part at 4 degrees
+    t.round_trip_deg = sphere ? 1e-9 : 5e-7;  // the series part by 4.7e-7 degrees at 3.9 degrees
   }
   // The authalic series (to e^6) once each way; the transverse and oblique
   // aspects pass through it twice, which reaches 3.01e-8 degrees 50 degrees

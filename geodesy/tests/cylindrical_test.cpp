@@ -262,6 +262,26 @@ TEST(CylindricalEqualArea, ObliqueCentralLineThroughBothPoints) {
   }
 }
 
+// The pole of the central line lies on the map's edge (|y| = R / k0) and
+// comes back; beyond that edge there is no point.
+TEST(CylindricalEqualArea, SphereObliqueEdge) {
+  Blocks b(Line(600, 40, -100, 50, -60));
+  const double lamp = b.inv.slot[7] / kDeg, phip = b.inv.slot[10] / kDeg;
+  EXPECT_NEAR(phip, -39.87, 0.01);
+  for (double sign : {1.0, -1.0}) {
+    const double lat = sign * phip, lon = std::remainder(sign > 0 ? lamp : lamp + 180, 360);
+    double en[2], ll[2];
+    ASSERT_EQ(b.Forward(lon, lat, en), 0);
+    EXPECT_NEAR(std::fabs(en[1]), 6378137.0 / 0.98, 1e-6);
+    ASSERT_EQ(b.Inverse(en[0], en[1], ll), 0);
+    EXPECT_NEAR(ll[1], lat, 1e-9);
+    EXPECT_NEAR(std::remainder(ll[0] - lon, 360), 0, 1e-7);
+  }
+  double ll[2];
+  EXPECT_EQ(b.Inverse(1000, 1.01 * 6378137.0 / 0.98, ll), -1);
+  EXPECT_EQ(b.Inverse(1000, -1.01 * 6378137.0 / 0.98, ll), -1);
+}
+
 // Equal area: the numerical Jacobian of the forward equals the ellipsoid's
 // area element a^2 (1 - e^2) cos phi / (1 - e^2 sin^2 phi)^2 per radian^2.
 TEST(CylindricalEqualArea, EllipsoidAspectsPreserveArea) {
