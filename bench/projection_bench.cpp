@@ -1,6 +1,7 @@
 // Projections against PROJ's proj_trans on the same points in the same run:
-// UTM zone 31 north and a Lambert conformal conic (family 16, parallels 33
-// and 45 north, origin 23 north, meridian 96 west), both on GRS 1980, with
+// UTM zone 31 north, a Lambert conformal conic (family 16, parallels 33
+// and 45 north, origin 23 north, meridian 96 west) and Mercator (family 18,
+// over the whole domain of the family), all on GRS 1980, with
 // 1,000,000 points forward and inverse through LL_2_NE / NE_2_LL. The
 // benchmarks run interleaved at random and the ratios of their medians are
 // printed at the end. With KRV_BENCH_SMOKE set the point count is tiny.
@@ -53,6 +54,16 @@ Setup Lambert() {
   return s;
 }
 
+Setup Mercator() {
+  Setup s{};
+  std::memset(&s.rec, 0, sizeof s.rec);
+  s.rec.geo_proj_type = 2;
+  s.rec.geo_proj_code = 1803;
+  s.proj = "+proj=merc +a=6378137 +b=6356752.31414";
+  s.lon0 = -180, s.lon1 = 180, s.lat0 = -85, s.lat1 = 85;
+  return s;
+}
+
 struct Points {
   std::vector<double> lonlat;  // degrees, pairs
   std::vector<double> en;      // metres, pairs (the forward images)
@@ -93,6 +104,10 @@ Points& UtmData() {
 }
 Points& LambertData() {
   static Points p(Lambert());
+  return p;
+}
+Points& MercatorData() {
+  static Points p(Mercator());
   return p;
 }
 
@@ -159,6 +174,10 @@ void BM_Llne_Lcc_Forward(benchmark::State& state) { LlneForward(state, LambertDa
 void BM_Proj_Lcc_Forward(benchmark::State& state) { ProjForward(state, LambertData()); }
 void BM_Llne_Lcc_Inverse(benchmark::State& state) { LlneInverse(state, LambertData()); }
 void BM_Proj_Lcc_Inverse(benchmark::State& state) { ProjInverse(state, LambertData()); }
+void BM_Llne_Mercator_Forward(benchmark::State& state) { LlneForward(state, MercatorData()); }
+void BM_Proj_Mercator_Forward(benchmark::State& state) { ProjForward(state, MercatorData()); }
+void BM_Llne_Mercator_Inverse(benchmark::State& state) { LlneInverse(state, MercatorData()); }
+void BM_Proj_Mercator_Inverse(benchmark::State& state) { ProjInverse(state, MercatorData()); }
 
 BENCHMARK(BM_Llne_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Forward)->Unit(benchmark::kMillisecond);
@@ -168,6 +187,10 @@ BENCHMARK(BM_Llne_Lcc_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Lcc_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Llne_Lcc_Inverse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Lcc_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_Mercator_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_Mercator_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_Mercator_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_Mercator_Inverse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -180,7 +203,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"Forward", "Inverse", "Lcc_Forward", "Lcc_Inverse"}) {
+  for (const char* name : {"Forward", "Inverse", "Lcc_Forward", "Lcc_Inverse", "Mercator_Forward",
+                           "Mercator_Inverse"}) {
     const double ours = reporter.median(std::string("BM_Llne_") + name);
     const double peer = reporter.median(std::string("BM_Proj_") + name);
     if (ours > 0 && peer > 0) std::printf("%s: PROJ time / our time = %.2f\n", name, peer / ours);

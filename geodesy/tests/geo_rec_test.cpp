@@ -358,7 +358,9 @@ TEST(GeoRecCheck, OrdinalOfTheFirstBadField) {
          r.geo_meridian = -120; r.geo_lat0 = 45; }), 0},
       {"modified polyconic datum", Projected(2102, "Modified Polyconic", 47), 29},
       {"cylindrical equal area lines", with(Projected(603, "Cylindrical Equal Area", 47), [](GEO_REC& r) {
-         r.geo_flag = 2; r.geo_lon_line2 = 200; r.geo_lat_line1 = 100; }), 18},
+         r.geo_flag = 3; r.geo_lon_line2 = 200; r.geo_lat_line1 = 100; }), 18},
+      {"cylindrical equal area transverse origin", with(Projected(603, "Cylindrical Equal Area", 47), [](GEO_REC& r) {
+         r.geo_flag = 2; r.geo_lon_line2 = 200; r.geo_y0 = 95; }), 14},
       {"state plane", Built(10101), 0},
       {"state plane zone of no row", with(Built(10101), [](GEO_REC& r) { r.geo_zone = 99; }), 6},
       {"state plane on WGS 84", with(Built(10101), [](GEO_REC& r) { r.datum_code = 47; }), 29},

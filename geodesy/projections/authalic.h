@@ -1,0 +1,60 @@
+// The authalic latitude of the equal-area projections: q(phi), its value qp
+// at the pole, beta(phi) = asin(q / qp), and the series from beta back to
+// the geodetic latitude. On a sphere (e = 0) q = 2 sin phi and qp = 2.
+#pragma once
+
+#include <cmath>
+
+#include "geodesy/projection_block.h"
+
+namespace llne::authalic {
+
+// v clamped to [-1, 1]; a value that is not a number stays one.
+inline double ClampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
+
+// q(phi) = (1 - e^2) (s - l), s = sin phi / (1 - e^2 sin^2 phi) (0 when the
+// denominator is 0), l = (1 / 2e) ln((1 - e sin phi) / (1 + e sin phi)) (0
+// when 1 + e sin phi is 0).
+inline double Q(double sin_phi, double e, double e2) {
+  if (e == 0) return 2 * sin_phi;
+  const double den = 1 - e2 * sin_phi * sin_phi;
+  const double s = den != 0 ? sin_phi / den : 0;
+  const double es = e * sin_phi;
+  const double l = 1 + es != 0 ? std::log((1 - es) / (1 + es)) / (2 * e) : 0;
+  return (1 - e2) * (s - l);
+}
+
+// (1 / 2e) ln((1 - e) / (1 + e)), the logarithm term of qp; -1 on a sphere.
+inline double PoleLog(double e) { return e != 0 ? std::log((1 - e) / (1 + e)) / (2 * e) : -1; }
+
+// qp = q(pi/2) = (1 - e^2) (1 / (1 - e^2) - (1 / 2e) ln((1 - e) / (1 + e))).
+inline double Qp(double e, double e2) { return (1 - e2) * (1 / (1 - e2) - PoleLog(e)); }
+
+// beta(phi) = asin(q(phi) / qp), the argument clamped; 0 when qp is 0.
+inline double Beta(double phi, double e, double e2, double qp) {
+  return qp != 0 ? std::asin(ClampUnit(Q(std::sin(phi), e, e2) / qp)) : 0;
+}
+
+// phi = beta + c2 sin 2beta + c4 sin 4beta + c6 sin 6beta (terms to e^6).
+struct Series {
+  double c2, c4, c6;
+};
+inline Series SeriesCoefficients(double e2, double e4, double e6) {
+  return {e2 / 3 + 31 * e4 / 180 + 517 * e6 / 5040, 23 * e4 / 360 + 251 * e6 / 3780, 761 * e6 / 45360};
+}
+inline Series SeriesCoefficients(const LLNE_PARAMS* p) {
+  return SeriesCoefficients(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+}
+inline double Latitude(double beta, const Series& k) {
+  return beta + k.c2 * std::sin(2 * beta) + k.c4 * std::sin(4 * beta) + k.c6 * std::sin(6 * beta);
+}
+
+// The series coefficients in three consecutive slots of a block.
+inline void Store(LLNE_PARAMS* p, int slot, const Series& k) {
+  p->slot[slot] = k.c2;
+  p->slot[slot + 1] = k.c4;
+  p->slot[slot + 2] = k.c6;
+}
+inline Series Load(const LLNE_PARAMS* p, int slot) { return {p->slot[slot], p->slot[slot + 1], p->slot[slot + 2]}; }
+
+}  // namespace llne::authalic
