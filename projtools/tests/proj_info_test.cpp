@@ -13,31 +13,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/controls.h"
 #include "platform/messages/window.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/qt_app.h"
 #include "projtools/proj_info.h"
 
+// The test program's Qt application comes from the platform's UI test
+// support (ui_test_support.cpp), built into it.
+
 namespace {
-
-class AppEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "projtools_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new plat::QtPlatformApp(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  plat::QtPlatformApp* app_ = nullptr;
-};
-const auto* g_environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment());
 
 // A 512-byte record written at literal offsets.
 using RecordBytes = std::vector<unsigned char>;
