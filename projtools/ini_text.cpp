@@ -40,7 +40,8 @@ IniText::Line IniText::Classify(std::string text) {
     } else {
       line.name = Trim(t.substr(0, eq));
       std::string_view v = Trim(t.substr(eq + 1));
-      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+      const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+      if (quoted) v = v.substr(1, v.size() - 2);
       line.value = v;
       line.has_value = true;
     }
