@@ -24,7 +24,6 @@ unsupported by the export.
 Every command line used is written into the table as a '// command:' line.
 """
 import json
-import os
 import re
 import subprocess
 import sys
@@ -32,8 +31,6 @@ import sys
 sys.dont_write_bytecode = True
 
 from state_plane_epsg import SP_DATUM, SP_METHOD, registry_name, zone_lists  # noqa: E402
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # datum_code: (northern base, southern base, registry datum name, semi-major axis).
 # A base of None: no code for that hemisphere. Datum 45 shares the WGS 84
