@@ -59,6 +59,23 @@ Cone EllipsoidCone(double phi1, double phi2, double phi0, double a, double e, do
   return c;
 }
 
+void StoreInverseCone(LLNE_PARAMS* p, const Cone& c) {
+  p->slot[kInvT0] = c.t0;
+  p->slot[kInvT1] = c.t1;
+  p->slot[kInvT2] = c.t2;
+  p->slot[kInvN] = c.n;
+  p->slot[kInvF] = c.f;
+  p->slot[kInvRho0] = c.rho0;
+  p->slot[kInvAF] = p->slot[kSemiMajor] * c.f;
+  p->slot[kInvOneOverN] = c.n != 0 ? 1 / c.n : 0;
+  const conformal::Series k = conformal::SeriesCoefficients(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+  p->slot[kInvC2] = k.c2;
+  p->slot[kInvC2 + 1] = k.c4;
+  p->slot[kInvC2 + 2] = k.c6;
+  p->slot[kInvM1] = c.m1;
+  p->slot[kInvM2] = c.m2;
+}
+
 int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e) {
   double rho = 0;
   if (phi >= kHalfPi) {
@@ -193,21 +210,7 @@ int LccInverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kInvSphOneOverN] = c.n != 0 ? 1 / c.n : 0;
     return 0;
   }
-  const Cone c = EllipsoidCone(p);
-  p->slot[kInvT0] = c.t0;
-  p->slot[kInvT1] = c.t1;
-  p->slot[kInvT2] = c.t2;
-  p->slot[kInvN] = c.n;
-  p->slot[kInvF] = c.f;
-  p->slot[kInvRho0] = c.rho0;
-  p->slot[kInvAF] = p->slot[kSemiMajor] * c.f;
-  p->slot[kInvOneOverN] = c.n != 0 ? 1 / c.n : 0;
-  const conformal::Series k = conformal::SeriesCoefficients(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
-  p->slot[kInvC2] = k.c2;
-  p->slot[kInvC2 + 1] = k.c4;
-  p->slot[kInvC2 + 2] = k.c6;
-  p->slot[kInvM1] = c.m1;
-  p->slot[kInvM2] = c.m2;
+  lcc::StoreInverseCone(p, EllipsoidCone(p));
   return 0;
 }
 

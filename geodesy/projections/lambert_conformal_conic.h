@@ -17,6 +17,11 @@ struct Cone {
 // gives and F, rho0 follow it.
 Cone EllipsoidCone(double phi1, double phi2, double phi0, double a, double e, double e2);
 
+// The ellipsoid inverse block of a cone: t0, t1, t2, n, F, rho0, a F and
+// 1/n in slots 5 to 12, the latitude series C2, C4, C6 in 13 to 15, m1 and
+// m2 in 36 and 37 (the false origin is the caller's).
+void StoreInverseCone(LLNE_PARAMS* p, const Cone& c);
+
 // (x, y) from the false origin of the point (phi, wrapped dlam), with
 // rho = k t(phi)^n (k = a F, or R F on a sphere with e = 0). -1 at the pole
 // opposite the apex.

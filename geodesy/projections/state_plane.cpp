@@ -44,9 +44,9 @@ constexpr int kTmFalseEasting = 19, kTmFalseNorthing = 18;
 // Lambert zones, forward block.
 constexpr int kFwdM1 = 5, kFwdM2 = 6, kFwdT0 = 7, kFwdT1 = 8, kFwdT2 = 9, kFwdN = 10, kFwdF = 11, kFwdRho0 = 12,
               kFwdAF = 13;
-// Lambert zones, inverse block.
-constexpr int kInvT0 = 5, kInvT1 = 6, kInvT2 = 7, kInvN = 8, kInvF = 9, kInvRho0 = 10, kInvAF = 11, kInvOneOverN = 12,
-              kInvC2 = 13, kInvM1 = 36, kInvM2 = 37;
+// Lambert zones, inverse block: the cone as family 16 keeps it
+// (lcc::StoreInverseCone).
+constexpr int kInvN = 8, kInvRho0 = 10, kInvAF = 11, kInvOneOverN = 12, kInvC2 = 13;
 // Lambert zones, both blocks.
 constexpr int kLccFalseEasting = 18, kLccFalseNorthing = 19;
 
@@ -313,20 +313,7 @@ int LccForwardSetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
 int LccInverseSetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   lcc::Cone c;
   if (int r = SelectLccZone(rec, p, &c)) return r;
-  p->slot[kInvT0] = c.t0;
-  p->slot[kInvT1] = c.t1;
-  p->slot[kInvT2] = c.t2;
-  p->slot[kInvN] = c.n;
-  p->slot[kInvF] = c.f;
-  p->slot[kInvRho0] = c.rho0;
-  p->slot[kInvAF] = p->slot[kSemiMajor] * c.f;
-  p->slot[kInvOneOverN] = c.n != 0 ? 1 / c.n : 0;
-  const conformal::Series k = conformal::SeriesCoefficients(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
-  p->slot[kInvC2] = k.c2;
-  p->slot[kInvC2 + 1] = k.c4;
-  p->slot[kInvC2 + 2] = k.c6;
-  p->slot[kInvM1] = c.m1;
-  p->slot[kInvM2] = c.m2;
+  lcc::StoreInverseCone(p, c);
   return 0;
 }
 
