@@ -22,7 +22,8 @@ namespace llne {
 namespace {
 
 // Forward block, ellipsoid.
-constexpr int kFwdM1 = 6, kFwdM2 = 7, kFwdT0 = 8, kFwdT1 = 9, kFwdT2 = 10, kFwdN = 11, kFwdF = 12, kFwdRho0 = 13;
+// m1, m2, t0, t1, t2, n, F, rho0 from slot 6 on.
+constexpr int kFwdM1 = 6, kFwdN = 11, kFwdF = 12, kFwdRho0 = 13;
 // Forward block, sphere.
 constexpr int kFwdSphN = 5, kFwdSphF = 6, kFwdSphRho0 = 7;
 // Inverse block, ellipsoid.
@@ -57,6 +58,10 @@ Cone EllipsoidCone(double phi1, double phi2, double phi0, double a, double e, do
   c.f = nt != 0 ? c.m1 / nt : 0;
   c.rho0 = a * c.f * Pow(c.t0, c.n);
   return c;
+}
+
+void StoreForwardCone(LLNE_PARAMS* p, const Cone& c, int first) {
+  for (double v : {c.m1, c.m2, c.t0, c.t1, c.t2, c.n, c.f, c.rho0}) p->slot[first++] = v;
 }
 
 void StoreInverseCone(LLNE_PARAMS* p, const Cone& c) {
@@ -187,15 +192,7 @@ int LccForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kFwdSphRho0] = c.rho0;
     return 0;
   }
-  const Cone c = EllipsoidCone(p);
-  p->slot[kFwdM1] = c.m1;
-  p->slot[kFwdM2] = c.m2;
-  p->slot[kFwdT0] = c.t0;
-  p->slot[kFwdT1] = c.t1;
-  p->slot[kFwdT2] = c.t2;
-  p->slot[kFwdN] = c.n;
-  p->slot[kFwdF] = c.f;
-  p->slot[kFwdRho0] = c.rho0;
+  lcc::StoreForwardCone(p, EllipsoidCone(p), kFwdM1);
   return 0;
 }
 

@@ -17,6 +17,9 @@ struct Cone {
 // gives and F, rho0 follow it.
 Cone EllipsoidCone(double phi1, double phi2, double phi0, double a, double e, double e2);
 
+// m1, m2, t0, t1, t2, n, F and rho0 of a cone in eight slots from first on.
+void StoreForwardCone(LLNE_PARAMS* p, const Cone& c, int first);
+
 // The ellipsoid inverse block of a cone: t0, t1, t2, n, F, rho0, a F and
 // 1/n in slots 5 to 12, the latitude series C2, C4, C6 in 13 to 15, m1 and
 // m2 in 36 and 37 (the false origin is the caller's).

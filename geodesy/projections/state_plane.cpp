@@ -41,9 +41,9 @@ constexpr double kFoot = 12.0 / 39.37;  // US survey foot, metres
 
 // Transverse Mercator zones: false easting in 19, northing in 18.
 constexpr int kTmFalseEasting = 19, kTmFalseNorthing = 18;
-// Lambert zones, forward block.
-constexpr int kFwdM1 = 5, kFwdM2 = 6, kFwdT0 = 7, kFwdT1 = 8, kFwdT2 = 9, kFwdN = 10, kFwdF = 11, kFwdRho0 = 12,
-              kFwdAF = 13;
+// Lambert zones, forward block: m1, m2, t0, t1, t2, n, F, rho0 from slot 5
+// on, then a F.
+constexpr int kFwdM1 = 5, kFwdN = 10, kFwdRho0 = 12, kFwdAF = 13;
 // Lambert zones, inverse block: the cone as family 16 keeps it
 // (lcc::StoreInverseCone).
 constexpr int kInvN = 8, kInvRho0 = 10, kInvAF = 11, kInvOneOverN = 12, kInvC2 = 13;
@@ -298,14 +298,7 @@ int SelectLccZone(const GEO_REC* rec, LLNE_PARAMS* p, lcc::Cone* cone) {
 int LccForwardSetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   lcc::Cone c;
   if (int r = SelectLccZone(rec, p, &c)) return r;
-  p->slot[kFwdM1] = c.m1;
-  p->slot[kFwdM2] = c.m2;
-  p->slot[kFwdT0] = c.t0;
-  p->slot[kFwdT1] = c.t1;
-  p->slot[kFwdT2] = c.t2;
-  p->slot[kFwdN] = c.n;
-  p->slot[kFwdF] = c.f;
-  p->slot[kFwdRho0] = c.rho0;
+  lcc::StoreForwardCone(p, c, kFwdM1);
   p->slot[kFwdAF] = p->slot[kSemiMajor] * c.f;
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "geodesy/projection.h"
 #include "geodesy/tests/prepared_blocks.h"
 #include "geodesy/tests/reference_table.h"
+#include "platform/base/le.h"
 #include "platform/base/msgbox.h"
 
 namespace {
@@ -173,6 +174,13 @@ TEST(StatePlane, FalseOriginsOfTheOrigins) {
   };
   for (const Case& c : cases) {
     Blocks b = Prepare(Record(c.year, c.family, c.zone));
+    // The transverse Mercator zones keep the false easting in slot 19 and
+    // the northing in 18, the Lambert zones the other way round.
+    const int easting_slot = c.family == 30 ? 19 : 18, northing_slot = c.family == 30 ? 18 : 19;
+    for (const LLNE_PARAMS* block : {&b.fwd, &b.inv}) {
+      EXPECT_EQ(le::f64(block, 8 * easting_slot), c.e) << c.zone;
+      EXPECT_EQ(le::f64(block, 8 * northing_slot), c.n) << c.zone;
+    }
     const double ll[2] = {c.lon, c.lat};
     double en[2], back[2];
     ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
