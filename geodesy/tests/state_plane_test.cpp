@@ -251,4 +251,22 @@ TEST(StatePlane, PoleOppositeTheCone) {
   }
 }
 
+// A transverse Mercator zone takes either pole onto its central meridian,
+// a quarter meridian (10001965.729 m on GRS 1980) either side of the
+// equator, and back.
+TEST(StatePlane, TransverseMercatorZonePoles) {
+  Blocks b = Prepare(Record(1983, 30, 1));  // Alabama East: k0 0.99996, false easting 200000 m
+  double north = 0, south = 0;
+  for (double lat : {90.0, -90.0}) {
+    const double ll[2] = {-40, lat};
+    double en[2], back[2];
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
+    EXPECT_EQ(en[0], 200000);
+    (lat > 0 ? north : south) = en[1];
+    ASSERT_EQ(NE_2_LL(back, en, &b.inv), 0);
+    EXPECT_NEAR(back[1], lat, 1e-9);
+  }
+  EXPECT_NEAR((north - south) / 2, 0.99996 * 10001965.729, 1.0);
+}
+
 }  // namespace
