@@ -1,7 +1,8 @@
 // Projections against PROJ's proj_trans on the same points in the same run:
 // UTM zone 31 north, a Lambert conformal conic (family 16, parallels 33
-// and 45 north, origin 23 north, meridian 96 west) and Mercator (family 18,
-// over the whole domain of the family), all on GRS 1980, with
+// and 45 north, origin 23 north, meridian 96 west), Mercator (family 18,
+// over the whole domain of the family) and two state plane zones of 1983,
+// all on GRS 1980, with
 // 1,000,000 points forward and inverse through LL_2_NE / NE_2_LL. The
 // benchmarks run interleaved at random and the ratios of their medians are
 // printed at the end. With KRV_BENCH_SMOKE set the point count is tiny.
@@ -64,6 +65,27 @@ Setup Mercator() {
   return s;
 }
 
+// State plane zones of 1983: Alabama East (transverse Mercator, SPCS 0101)
+// and Texas North Central (Lambert, SPCS 4202), over their areas of use;
+// PROJ's definitions are those of `projinfo EPSG:26929 -o PROJ` and
+// `projinfo EPSG:32138 -o PROJ` without the datum terms.
+Setup StatePlaneTm() {
+  Setup s{};
+  Geo_Rec_Build(&s.rec, 20101);
+  s.proj = "+proj=tmerc +lat_0=30.5 +lon_0=-85.8333333333333 +k=0.99996 +x_0=200000 +y_0=0 +ellps=GRS80 +units=m";
+  s.lon0 = -86.79, s.lon1 = -84.89, s.lat0 = 30.99, s.lat1 = 35;
+  return s;
+}
+
+Setup StatePlaneLcc() {
+  Setup s{};
+  Geo_Rec_Build(&s.rec, 24202);
+  s.proj = "+proj=lcc +lat_0=31.6666666666667 +lon_0=-98.5 +lat_1=33.9666666666667 +lat_2=32.1333333333333 "
+           "+x_0=600000 +y_0=2000000 +ellps=GRS80 +units=m";
+  s.lon0 = -103.07, s.lon1 = -94, s.lat0 = 31.72, s.lat1 = 34.58;
+  return s;
+}
+
 struct Points {
   std::vector<double> lonlat;  // degrees, pairs
   std::vector<double> en;      // metres, pairs (the forward images)
@@ -108,6 +130,15 @@ Points& LambertData() {
 }
 Points& MercatorData() {
   static Points p(Mercator());
+  return p;
+}
+
+Points& StatePlaneTmData() {
+  static Points p(StatePlaneTm());
+  return p;
+}
+Points& StatePlaneLccData() {
+  static Points p(StatePlaneLcc());
   return p;
 }
 
@@ -179,6 +210,15 @@ void BM_Proj_Mercator_Forward(benchmark::State& state) { ProjForward(state, Merc
 void BM_Llne_Mercator_Inverse(benchmark::State& state) { LlneInverse(state, MercatorData()); }
 void BM_Proj_Mercator_Inverse(benchmark::State& state) { ProjInverse(state, MercatorData()); }
 
+void BM_Llne_SpTm_Forward(benchmark::State& state) { LlneForward(state, StatePlaneTmData()); }
+void BM_Proj_SpTm_Forward(benchmark::State& state) { ProjForward(state, StatePlaneTmData()); }
+void BM_Llne_SpTm_Inverse(benchmark::State& state) { LlneInverse(state, StatePlaneTmData()); }
+void BM_Proj_SpTm_Inverse(benchmark::State& state) { ProjInverse(state, StatePlaneTmData()); }
+void BM_Llne_SpLcc_Forward(benchmark::State& state) { LlneForward(state, StatePlaneLccData()); }
+void BM_Proj_SpLcc_Forward(benchmark::State& state) { ProjForward(state, StatePlaneLccData()); }
+void BM_Llne_SpLcc_Inverse(benchmark::State& state) { LlneInverse(state, StatePlaneLccData()); }
+void BM_Proj_SpLcc_Inverse(benchmark::State& state) { ProjInverse(state, StatePlaneLccData()); }
+
 BENCHMARK(BM_Llne_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Llne_Inverse)->Unit(benchmark::kMillisecond);
@@ -192,6 +232,15 @@ BENCHMARK(BM_Proj_Mercator_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Llne_Mercator_Inverse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Mercator_Inverse)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_Llne_SpTm_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_SpTm_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_SpTm_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_SpTm_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_SpLcc_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_SpLcc_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_SpLcc_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_SpLcc_Inverse)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,7 +253,8 @@ int main(int argc, char** argv) {
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* name : {"Forward", "Inverse", "Lcc_Forward", "Lcc_Inverse", "Mercator_Forward",
-                           "Mercator_Inverse"}) {
+                           "Mercator_Inverse", "SpTm_Forward", "SpTm_Inverse", "SpLcc_Forward",
+                           "SpLcc_Inverse"}) {
     const double ours = reporter.median(std::string("BM_Llne_") + name);
     const double peer = reporter.median(std::string("BM_Proj_") + name);
     if (ours > 0 && peer > 0) std::printf("%s: PROJ time / our time = %.2f\n", name, peer / ours);

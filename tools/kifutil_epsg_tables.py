@@ -24,14 +24,13 @@ unsupported by the export.
 Every command line used is written into the table as a '// command:' line.
 """
 import json
-import os
 import re
 import subprocess
 import sys
 
 sys.dont_write_bytecode = True
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from state_plane_epsg import SP_DATUM, SP_METHOD, registry_name, zone_lists  # noqa: E402
 
 # datum_code: (northern base, southern base, registry datum name, semi-major axis).
 # A base of None: no code for that hemisphere. Datum 45 shares the WGS 84
@@ -55,29 +54,6 @@ UTM_BASES = {
 }
 # Datum 24: only zones 31 and 32 are candidates.
 UTM_ZONES = {24: (31, 32)}
-
-SP_DATUM = {1927: ("NAD27", "North American Datum 1927"), 1983: ("NAD83", "North American Datum 1983")}
-SP_METHOD = {3000: ("Transverse Mercator",), 3100: ("Lambert Conic Conformal (2SP)", "Lambert Conic Conformal (1SP)",
-                   "Lambert Conic Conformal (2SP Michigan)"),
-             3200: ("Hotine Oblique Mercator (variant B)", "Hotine Oblique Mercator (variant A)")}
-
-# Zone texts of the lists -> the registry's wording.
-ZONE_WORDS = {
-    "Eastern Zone": "East", "Western Zone": "West", "Northern Zone": "North", "Southern Zone": "South",
-    "Central Zone": "Central", "North Central Zone": "North Central", "South Central Zone": "South Central",
-    "East Central Zone": "East Central", "West Central Zone": "West Central", "Mainland Zone": "Mainland",
-    "Island Zone": "Island", "Long Island Zone": "Long Island", "Offshore Zone": "Offshore",
-}
-# Whole names that the registry words differently.
-SPECIAL = {
-    ("NAD27", "Michigan (Old)", "Eastern Zone"): "NAD27 / Michigan East",
-    ("NAD27", "Michigan (Old)", "Central Zone"): "NAD27 / Michigan Old Central",
-    ("NAD27", "Michigan (Old)", "Western Zone"): "NAD27 / Michigan West",
-    ("NAD83", "Puerto Rico/Virgin Islands", "Zone 1"): "NAD83 / Puerto Rico & Virgin Is.",
-    ("NAD83", "Puerto Rico/Virgin Islands", "Zone 2 (St Croix)"): "NAD83 / Puerto Rico & Virgin Is.",
-}
-
-ROMAN = ["I", "II", "III", "IV", "V", "VI", "VII"]
 
 COMMANDS = []
 
@@ -145,16 +121,6 @@ def utm_rows():
     return rows, rejected
 
 
-def zone_lists():
-    src = open(os.path.join(ROOT, "geodesy", "geo_tables.cpp"), encoding="latin-1").read()
-    lists = {}
-    for year, var in ((1927, "StatePlane27_Zones"), (1983, "StatePlane83_Zones")):
-        m = re.search(var + r"\[\d+\] = \{(.*?)\n\};", src, re.S)
-        lists[year] = [(n, int(z), int(f)) for n, z, f in
-                       re.findall(r'\{"([^"]*)", (\d+), (\d+)\}', m.group(1))]
-    return lists
-
-
 def registry_names():
     r = run(["projinfo", "--list-crs", "projected"])
     names = {}
@@ -163,25 +129,6 @@ def registry_names():
         if m and m.group(2) not in names:
             names[m.group(2)] = int(m.group(1))
     return names
-
-
-def registry_name(prefix, entry):
-    state, _, zone = entry.partition(" \\t")
-    if (prefix, state, zone) in SPECIAL:
-        return SPECIAL[(prefix, state, zone)]
-    state = state.replace(" (New)", "")
-    if not zone:
-        return f"{prefix} / {state}"
-    if zone in ZONE_WORDS:
-        return f"{prefix} / {state} {ZONE_WORDS[zone]}"
-    m = re.match(r"Zone (\w+)$", zone)
-    if m:
-        number = m.group(1)
-        # NAD83 numbers the California zones in Arabic numerals.
-        if prefix == "NAD83" and number in ROMAN:
-            number = str(ROMAN.index(number) + 1)
-        return f"{prefix} / {state} zone {number}"
-    return f"{prefix} / {state} {zone}"
 
 
 def state_plane_rows():

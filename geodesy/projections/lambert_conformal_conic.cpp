@@ -14,6 +14,7 @@
 
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/lambert_conformal_conic.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
 
@@ -21,7 +22,8 @@ namespace llne {
 namespace {
 
 // Forward block, ellipsoid.
-constexpr int kFwdM1 = 6, kFwdM2 = 7, kFwdT0 = 8, kFwdT1 = 9, kFwdT2 = 10, kFwdN = 11, kFwdF = 12, kFwdRho0 = 13;
+// m1, m2, t0, t1, t2, n, F, rho0 from slot 6 on.
+constexpr int kFwdM1 = 6, kFwdN = 11, kFwdF = 12, kFwdRho0 = 13;
 // Forward block, sphere.
 constexpr int kFwdSphN = 5, kFwdSphF = 6, kFwdSphRho0 = 7;
 // Inverse block, ellipsoid.
@@ -30,20 +32,12 @@ constexpr int kInvT0 = 5, kInvT1 = 6, kInvT2 = 7, kInvN = 8, kInvF = 9, kInvRho0
 // Inverse block, sphere.
 constexpr int kInvSphN = 5, kInvSphF = 6, kInvSphRho0 = 7, kInvSphRF = 8, kInvSphOneOverN = 9;
 
-struct Cone {
-  double m1 = 0, m2 = 0, t0 = 0, t1 = 0, t2 = 0;
-  double n = 0, f = 0, rho0 = 0;
-};
+}  // namespace
 
-// The standard parallels in order (phi1 <= phi2), in the block too.
-void OrderParallels(LLNE_PARAMS* p) {
-  if (p->slot[kParallel2] < p->slot[kParallel1]) std::swap(p->slot[kParallel1], p->slot[kParallel2]);
-}
+namespace lcc {
 
-Cone EllipsoidCone(const LLNE_PARAMS* p) {
+Cone EllipsoidCone(double phi1, double phi2, double phi0, double a, double e, double e2) {
   using conformal::Pow;
-  const double phi1 = p->slot[kParallel1], phi2 = p->slot[kParallel2], phi0 = p->slot[kY0];
-  const double e = p->slot[kEcc], e2 = p->slot[kEcc2];
   Cone c;
   c.m1 = conformal::M(phi1, e2);
   c.m2 = conformal::M(phi2, e2);
@@ -62,8 +56,106 @@ Cone EllipsoidCone(const LLNE_PARAMS* p) {
   }
   const double nt = c.n * Pow(c.t1, c.n);
   c.f = nt != 0 ? c.m1 / nt : 0;
-  c.rho0 = p->slot[kSemiMajor] * c.f * Pow(c.t0, c.n);
+  c.rho0 = a * c.f * Pow(c.t0, c.n);
   return c;
+}
+
+void StoreForwardCone(LLNE_PARAMS* p, const Cone& c, int first) {
+  for (double v : {c.m1, c.m2, c.t0, c.t1, c.t2, c.n, c.f, c.rho0}) p->slot[first++] = v;
+}
+
+void StoreInverseCone(LLNE_PARAMS* p, const Cone& c) {
+  p->slot[kInvT0] = c.t0;
+  p->slot[kInvT1] = c.t1;
+  p->slot[kInvT2] = c.t2;
+  p->slot[kInvN] = c.n;
+  p->slot[kInvF] = c.f;
+  p->slot[kInvRho0] = c.rho0;
+  p->slot[kInvAF] = p->slot[kSemiMajor] * c.f;
+  p->slot[kInvOneOverN] = c.n != 0 ? 1 / c.n : 0;
+  const conformal::Series k = conformal::SeriesCoefficients(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+  p->slot[kInvC2] = k.c2;
+  p->slot[kInvC2 + 1] = k.c4;
+  p->slot[kInvC2 + 2] = k.c6;
+  p->slot[kInvM1] = c.m1;
+  p->slot[kInvM2] = c.m2;
+}
+
+int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e) {
+  double rho = 0;
+  if (phi >= kHalfPi) {
+    if (n < 0) return -1;  // the pole opposite the apex
+  } else if (phi <= -kHalfPi) {
+    if (n > 0) return -1;
+  } else {
+    double sin_phi, cos_phi;
+    SinCos(phi, &sin_phi, &cos_phi);
+    rho = k * std::exp(n * conformal::LnT(sin_phi, e));
+  }
+  double sin_theta, cos_theta;
+  SinCos(n * dlam_w, &sin_theta, &cos_theta);
+  xy[0] = rho * sin_theta;
+  xy[1] = rho0 - rho * cos_theta;
+  return 0;
+}
+
+namespace {
+
+// The conformal latitude chi = pi/2 - 2 atan t with its sine and cosine
+// straight from t: sin chi = (1 - t^2) / (1 + t^2), cos chi = 2t / (1 + t^2).
+void ConformalLatitude(double t, double* chi, double* sin_chi, double* cos_chi) {
+  *chi = kHalfPi - 2 * std::atan(t);
+  if (t <= 1) {
+    const double t2 = t * t;
+    *sin_chi = (1 - t2) / (1 + t2);
+    *cos_chi = 2 * t / (1 + t2);
+  } else {
+    const double r = 1 / t, r2 = r * r;
+    *sin_chi = (r2 - 1) / (r2 + 1);
+    *cos_chi = 2 * r / (r2 + 1);
+  }
+}
+
+}  // namespace
+
+ConePoint ConeInverse(double x, double y, double n, double k, double one_over_n, double rho0,
+                      const conformal::Series* series) {
+  const double dy = rho0 - y;
+  double rho = std::sqrt(x * x + dy * dy);
+  double theta = 0;
+  if (n > 0) {
+    if (x != 0 || dy != 0) theta = std::atan2(x, dy);
+  } else {
+    rho = -rho;
+    if (x != 0 || dy != 0) theta = std::atan2(-x, -dy);
+  }
+  ConePoint out{theta * one_over_n, 0, 0};
+  if (rho == 0) {
+    out.phi = out.chi = n > 0 ? kHalfPi : -kHalfPi;
+    return out;
+  }
+  const double q = k != 0 ? rho / k : 0;
+  const double t = q > 0 ? std::exp(std::log(q) * one_over_n) : conformal::Pow(q, one_over_n);
+  double sin_chi, cos_chi;
+  ConformalLatitude(t, &out.chi, &sin_chi, &cos_chi);
+  out.phi = series ? out.chi + conformal::SeriesSum(*series, sin_chi, cos_chi) : out.chi;
+  return out;
+}
+
+}  // namespace lcc
+
+namespace {
+
+using lcc::Cone;
+
+// The standard parallels in order (phi1 <= phi2), in the block too.
+void OrderParallels(LLNE_PARAMS* p) {
+  if (p->slot[kParallel2] < p->slot[kParallel1]) std::swap(p->slot[kParallel1], p->slot[kParallel2]);
+}
+
+Cone EllipsoidCone(const LLNE_PARAMS* p) {
+  return lcc::EllipsoidCone(p->slot[kParallel1], p->slot[kParallel2], p->slot[kY0], p->slot[kSemiMajor],
+                            p->slot[kEcc], p->slot[kEcc2]);
 }
 
 Cone SphereCone(const LLNE_PARAMS* p) {
@@ -100,15 +192,7 @@ int LccForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kFwdSphRho0] = c.rho0;
     return 0;
   }
-  const Cone c = EllipsoidCone(p);
-  p->slot[kFwdM1] = c.m1;
-  p->slot[kFwdM2] = c.m2;
-  p->slot[kFwdT0] = c.t0;
-  p->slot[kFwdT1] = c.t1;
-  p->slot[kFwdT2] = c.t2;
-  p->slot[kFwdN] = c.n;
-  p->slot[kFwdF] = c.f;
-  p->slot[kFwdRho0] = c.rho0;
+  lcc::StoreForwardCone(p, EllipsoidCone(p), kFwdM1);
   return 0;
 }
 
@@ -123,103 +207,41 @@ int LccInverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kInvSphOneOverN] = c.n != 0 ? 1 / c.n : 0;
     return 0;
   }
-  const Cone c = EllipsoidCone(p);
-  p->slot[kInvT0] = c.t0;
-  p->slot[kInvT1] = c.t1;
-  p->slot[kInvT2] = c.t2;
-  p->slot[kInvN] = c.n;
-  p->slot[kInvF] = c.f;
-  p->slot[kInvRho0] = c.rho0;
-  p->slot[kInvAF] = p->slot[kSemiMajor] * c.f;
-  p->slot[kInvOneOverN] = c.n != 0 ? 1 / c.n : 0;
-  const conformal::Series k = conformal::SeriesCoefficients(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
-  p->slot[kInvC2] = k.c2;
-  p->slot[kInvC2 + 1] = k.c4;
-  p->slot[kInvC2 + 2] = k.c6;
-  p->slot[kInvM1] = c.m1;
-  p->slot[kInvM2] = c.m2;
+  lcc::StoreInverseCone(p, EllipsoidCone(p));
   return 0;
 }
 
-// rho = K t(phi)^n with K = a F (ellipsoid) or R F (sphere, e = 0): one sine,
-// one logarithm and one exponential.
 int LccForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const bool sphere = EllipseCode(p) == 0;
   const double n = p->slot[sphere ? kFwdSphN : kFwdN];
   const double rho0 = p->slot[sphere ? kFwdSphRho0 : kFwdRho0];
   if (!(n != 0) || !std::isfinite(n)) return -1;  // no apex: nothing to project onto
-  double rho = 0;
-  if (pt.phi >= kHalfPi) {
-    if (n < 0) return -1;  // the pole opposite the apex
-  } else if (pt.phi <= -kHalfPi) {
-    if (n > 0) return -1;
-  } else {
-    const double k = sphere ? p->slot[kRadius] * p->slot[kFwdSphF] : p->slot[kSemiMajor] * p->slot[kFwdF];
-    double sin_phi, cos_phi;
-    SinCos(pt.phi, &sin_phi, &cos_phi);
-    rho = k * std::exp(n * conformal::LnT(sin_phi, p->slot[kEcc]));
-  }
-  double sin_theta, cos_theta;
-  SinCos(n * pt.dlam_w, &sin_theta, &cos_theta);
-  out_en[0] = rho * sin_theta + p->slot[kLatLine1];
-  out_en[1] = rho0 - rho * cos_theta + p->slot[kLatLine2];
+  const double k = sphere ? p->slot[kRadius] * p->slot[kFwdSphF] : p->slot[kSemiMajor] * p->slot[kFwdF];
+  double xy[2];
+  if (lcc::ConeForward(xy, pt.phi, pt.dlam_w, n, k, rho0, p->slot[kEcc]) != 0) return -1;
+  out_en[0] = xy[0] + p->slot[kLatLine1];
+  out_en[1] = xy[1] + p->slot[kLatLine2];
   return 0;
-}
-
-// The conformal latitude chi = pi/2 - 2 atan t with its sine and cosine
-// straight from t: sin chi = (1 - t^2) / (1 + t^2), cos chi = 2t / (1 + t^2).
-void ConformalLatitude(double t, double* chi, double* sin_chi, double* cos_chi) {
-  *chi = kHalfPi - 2 * std::atan(t);
-  if (t <= 1) {
-    const double t2 = t * t;
-    *sin_chi = (1 - t2) / (1 + t2);
-    *cos_chi = 2 * t / (1 + t2);
-  } else {
-    const double r = 1 / t, r2 = r * r;
-    *sin_chi = (r2 - 1) / (r2 + 1);
-    *cos_chi = 2 * r / (r2 + 1);
-  }
 }
 
 void LccInverse(double* lon_deg, double* lat_deg, double easting, double northing, LLNE_PARAMS* p) {
   const bool sphere = EllipseCode(p) == 0;
   const double n = p->slot[sphere ? kInvSphN : kInvN];
-  const double rho0 = p->slot[sphere ? kInvSphRho0 : kInvRho0];
-  const double k = p->slot[sphere ? kInvSphRF : kInvAF];
-  const double one_over_n = p->slot[sphere ? kInvSphOneOverN : kInvOneOverN];
   if (!(n != 0) || !std::isfinite(n)) {  // no apex: no point comes from this cone
     *lon_deg = *lat_deg = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  const double x = easting - p->slot[kLatLine1];
-  const double dy = rho0 - (northing - p->slot[kLatLine2]);
-  double rho = std::sqrt(x * x + dy * dy);
-  double theta = 0;
-  if (n > 0) {
-    if (x != 0 || dy != 0) theta = std::atan2(x, dy);
-  } else {
-    rho = -rho;
-    if (x != 0 || dy != 0) theta = std::atan2(-x, -dy);
+  const conformal::Series s{p->slot[kInvC2], p->slot[kInvC2 + 1], p->slot[kInvC2 + 2]};
+  const lcc::ConePoint c = lcc::ConeInverse(
+      easting - p->slot[kLatLine1], northing - p->slot[kLatLine2], n, p->slot[sphere ? kInvSphRF : kInvAF],
+      p->slot[sphere ? kInvSphOneOverN : kInvOneOverN], p->slot[sphere ? kInvSphRho0 : kInvRho0],
+      sphere ? nullptr : &s);
+  if (!sphere) {
+    p->slot[kInvChi] = c.chi;
+    p->slot[kInvSum] = c.phi;
   }
-  double phi;
-  if (rho == 0) {
-    phi = n > 0 ? kHalfPi : -kHalfPi;
-  } else {
-    const double q = k != 0 ? rho / k : 0;
-    const double t = q > 0 ? std::exp(std::log(q) * one_over_n) : conformal::Pow(q, one_over_n);
-    double chi, sin_chi, cos_chi;
-    ConformalLatitude(t, &chi, &sin_chi, &cos_chi);
-    if (sphere) {
-      phi = chi;
-    } else {
-      const conformal::Series s{p->slot[kInvC2], p->slot[kInvC2 + 1], p->slot[kInvC2 + 2]};
-      phi = chi + conformal::SeriesSum(s, sin_chi, cos_chi);
-      p->slot[kInvChi] = chi;
-      p->slot[kInvSum] = phi;
-    }
-  }
-  *lon_deg = (p->slot[kMeridian] + theta * one_over_n) * kRadToDeg;
-  *lat_deg = phi * kRadToDeg;
+  *lon_deg = (p->slot[kMeridian] + c.dlam) * kRadToDeg;
+  *lat_deg = c.phi * kRadToDeg;
 }
 
 }  // namespace
