@@ -1,0 +1,59 @@
+// The auxiliary angle of Eckert IV, Eckert VI and Mollweide: the root of
+// f(t) = c sin(phi) by Newton's method.
+//
+// Near the poles f(t) - c sin(phi) is the small difference of two numbers
+// close to c, and f' tends to 0, so the step is mostly rounding error there.
+// The same equation is therefore solved for the distance u of t from its
+// pole value, g(u) = c (1 - sin|phi|) with g(u) = f(pole) - f(pole - u),
+// where both sides are formed without cancellation.
+#pragma once
+
+#include <cmath>
+
+#include "geodesy/projection_block.h"
+
+namespace llne::aux {
+
+inline constexpr int kMaxSteps = 100;
+inline constexpr int kStepSlot = 5;         // work: the last step, radians
+inline constexpr int kStepDegSlot = 33;     // work: its absolute value, degrees
+inline constexpr int kSignedStepSlot = 32;  // work: the signed step, degrees (Eckert IV and VI)
+
+// 1 - sin(a) for a in [0, pi/2].
+inline double OneMinusSin(double a) {
+  const double h = std::sin((kHalfPi - a) / 2);
+  return 2 * h * h;
+}
+
+// u - sin(u) for u >= 0; its series below 1, where the difference cancels.
+inline double UMinusSin(double u) {
+  if (u >= 1) return u - std::sin(u);
+  const double z = u * u;
+  return u * z / 6 *
+         (1 - z / 20 *
+                  (1 - z / 42 *
+                           (1 - z / 72 *
+                                    (1 - z / 110 * (1 - z / 156 * (1 - z / 210 * (1 - z / 272 * (1 - z / 342))))))));
+}
+
+// Newton steps on g(u) = r from u0, while a step exceeds 1e-8 degrees and
+// at most kMaxSteps times. g rises and is convex between the root and u0,
+// so the steps approach the root from above. The last step goes to the work
+// slots (as a step of t = pole - u). False when the steps do not settle.
+template <class G, class Slope>
+bool Solve(double r, double u0, G g, Slope slope, double* u, LLNE_PARAMS* p) {
+  double x = u0;
+  for (int i = 0; i < kMaxSteps; ++i) {
+    const double step = -(g(x) - r) / slope(x);
+    x += step;
+    if (!(std::fabs(step) * kRadToDeg > 1e-8)) {
+      p->slot[kStepSlot] = -step;
+      p->slot[kStepDegSlot] = std::fabs(step) * kRadToDeg;
+      *u = x;
+      return std::isfinite(x);
+    }
+  }
+  return false;
+}
+
+}  // namespace llne::aux
