@@ -60,13 +60,25 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   return 0;
 }
 
+// A latitude within rounding of a pole is the pole, on the central meridian
+// (the map closes to a point there); one beyond it lies off the map, and
+// its latitude is not a number, which the frame refuses.
+bool AtOrBeyondPole(double phi, double lam0, double* lon_deg, double* lat_deg) {
+  const double beyond = std::fabs(phi) - kHalfPi;
+  if (beyond < -1e-14) return false;
+  *lon_deg = lam0 * kRadToDeg;
+  *lat_deg = beyond <= 1e-14 ? std::copysign(90.0, phi) : NAN;
+  return true;
+}
+
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
   const double lam0 = p->slot[kMeridian];
   if (EllipseCode(p) == 0) {
     const double r = p->slot[kRadius];
     const double phi = y / r;
+    if (AtOrBeyondPole(phi, lam0, lon_deg, lat_deg)) return;
     *lat_deg = phi * kRadToDeg;
-    *lon_deg = (*lat_deg == 90 || *lat_deg == -90) ? lam0 * kRadToDeg : (lam0 + x / (r * std::cos(phi))) * kRadToDeg;
+    *lon_deg = (lam0 + x / (r * std::cos(phi))) * kRadToDeg;
     return;
   }
   const double ae0 = p->slot[kInvAE0];
@@ -74,11 +86,8 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
   const double phi = footpoint::Latitude(p, kInvJ1, mu);
   p->slot[kInvMu] = mu;
   p->slot[kInvPhi] = phi;
+  if (AtOrBeyondPole(phi, lam0, lon_deg, lat_deg)) return;
   *lat_deg = phi * kRadToDeg;
-  if (phi == kHalfPi || phi == -kHalfPi) {
-    *lon_deg = lam0 * kRadToDeg;
-    return;
-  }
   const double s = std::sin(phi);
   *lon_deg = (lam0 + x * std::sqrt(1 - p->slot[kEcc2] * s * s) / (p->slot[kSemiMajor] * std::cos(phi))) * kRadToDeg;
 }

@@ -71,7 +71,38 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   return 0;
 }
 
-// The cubic for the latitude as in the textbook; the longitude
+// The root u = |phi| / pi of c3 u^3 + c2 u^2 + c1 u + Y^2 = 0: two Newton
+// steps on the cubic itself give it its last digits.
+double PolishRoot(double u, double c1, double c2, double c3, double y2) {
+  for (int i = 0; i < 2; ++i) {
+    const double slope = (3 * c3 * u + 2 * c2) * u + c1;
+    if (!(slope != 0)) break;
+    const double next = u - (((c3 * u + c2) * u + c1) * u + y2) / slope;
+    if (!std::isfinite(next)) break;
+    u = next;
+  }
+  return u;
+}
+
+// The textbook's trigonometric solution of the cubic.
+double TrigonometricRoot(double c1, double c2, double c3, double y2) {
+  const double d = y2 / c3 + (2 * c2 * c2 * c2 / (c3 * c3 * c3) - 9 * c1 * c2 / (c3 * c3)) / 27;
+  double a1 = (c1 - c2 * c2 / (3 * c3)) / c3;
+  if (a1 > 0) a1 = 0;
+  const double m1 = 2 * std::sqrt(-a1 / 3);
+  double arg = (a1 == 0 || m1 == 0) ? 0 : 3 * d / (a1 * m1);
+  arg = std::fmax(-1.0, std::fmin(1.0, arg));
+  const double theta1 = std::acos(arg) / 3;
+  return -m1 * std::cos(theta1 + kPi / 3) - c2 / (3 * c3);
+}
+
+// Near the equator (|Y| below this) the root is |Y| to within a relative
+// Y^2, a better start than the trigonometric solution, whose digits cancel
+// there. The cubic's other small root, |Y| / X^2, lies apart from it within
+// the map.
+constexpr double kNearEquator = 1e-3;
+
+// The cubic for the latitude, its root polished; the longitude
 // pi (r2 - 1 + sqrt D) / (2X) as 2 pi X / (sqrt D + 1 - r2) inside the
 // circle of the equator's ends, r2 = X^2 + Y^2 < 1.
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
@@ -82,16 +113,10 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
   const double c2 = c1 - 2 * y2 + x2;
   const double c3 = -2 * c1 + 1 + 2 * y2 + r2 * r2;
   double lat = 0;
-  if (c3 != 0) {
-    const double d = y2 / c3 + (2 * c2 * c2 * c2 / (c3 * c3 * c3) - 9 * c1 * c2 / (c3 * c3)) / 27;
-    double a1 = (c1 - c2 * c2 / (3 * c3)) / c3;
-    if (a1 > 0) a1 = 0;
-    const double m1 = 2 * std::sqrt(-a1 / 3);
-    double arg = (a1 == 0 || m1 == 0) ? 0 : 3 * d / (a1 * m1);
-    arg = std::fmax(-1.0, std::fmin(1.0, arg));
-    const double theta1 = std::acos(arg) / 3;
-    lat = kPi * (-m1 * std::cos(theta1 + kPi / 3) - c2 / (3 * c3));
-    if (y < 0) lat = -lat;
+  if (yy != 0 && c3 != 0) {
+    const double u = PolishRoot(std::fabs(yy) < kNearEquator ? std::fabs(yy) : TrigonometricRoot(c1, c2, c3, y2), c1,
+                                c2, c3, y2);
+    lat = kPi * (y < 0 ? -u : u);
   }
   *lat_deg = lat * kRadToDeg;
   const double lam0 = p->slot[kMeridian];
