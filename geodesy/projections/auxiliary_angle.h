@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "geodesy/projection_block.h"
+#include "geodesy/trig.h"
 
 namespace llne::aux {
 
@@ -19,11 +20,8 @@ inline constexpr int kStepSlot = 5;         // work: the last step, radians
 inline constexpr int kStepDegSlot = 33;     // work: its absolute value, degrees
 inline constexpr int kSignedStepSlot = 32;  // work: the signed step, degrees (Eckert IV and VI)
 
-// 1 - sin(a) for a in [0, pi/2].
-inline double OneMinusSin(double a) {
-  const double h = std::sin((kHalfPi - a) / 2);
-  return 2 * h * h;
-}
+// 1 - sin(a) = cos^2 a / (1 + sin a) for a in [0, pi/2], with sin a.
+inline double OneMinusSin(double sin_a, double cos_a) { return cos_a * cos_a / (1 + sin_a); }
 
 // u - sin(u) for u >= 0; its series below 1, where the difference cancels.
 inline double UMinusSin(double u) {

@@ -27,18 +27,22 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   double u = 0;  // at the poles theta is pi/2
   if (pt.lat_deg != 90 && pt.lat_deg != -90) {
     const auto g = [](double v) {
-      const double h = std::sin(v / 2);
-      return aux::UMinusSin(2 * v) / 2 + 4 * h * h;
+      double sh, ch;
+      SinCos(v / 2, &sh, &ch);
+      return aux::UMinusSin(2 * v) / 2 + 4 * sh * sh;
     };
     const auto slope = [](double v) {
       const double s = std::sin(v);
       return 2 * s * (1 + s);
     };
-    if (!aux::Solve(kC * aux::OneMinusSin(a), kHalfPi - a / 2, g, slope, &u, p)) return -1;
+    double sin_a, cos_a;
+    SinCos(a, &sin_a, &cos_a);
+    if (!aux::Solve(kC * aux::OneMinusSin(sin_a, cos_a), kHalfPi - a / 2, g, slope, &u, p)) return -1;
     p->slot[aux::kSignedStepSlot] = p->slot[aux::kStepSlot] * kRadToDeg;
   }
-  const double cos_theta = std::sin(u);
-  const double sin_theta = std::copysign(std::cos(u), pt.phi);
+  double cos_theta, sin_theta;
+  SinCos(u, &cos_theta, &sin_theta);
+  sin_theta = std::copysign(sin_theta, pt.phi);
   const double r = p->slot[kRadius];
   p->slot[33] = kXFactor;
   p->slot[34] = kYFactor;

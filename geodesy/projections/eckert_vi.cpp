@@ -22,16 +22,24 @@ const double kRoot = std::sqrt(2 + kPi);
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double a = std::fabs(pt.phi);
   const auto g = [](double v) {
-    const double h = std::sin(v / 2);
-    return v + 2 * h * h;
+    double sh, ch;
+    SinCos(v / 2, &sh, &ch);
+    return v + 2 * sh * sh;
   };
-  const auto slope = [](double v) { return 1 + std::sin(v); };
-  double u;
-  if (!aux::Solve(kC * aux::OneMinusSin(a), kHalfPi - a, g, slope, &u, p)) return -1;
+  const auto slope = [](double v) {
+    double s, c;
+    SinCos(v, &s, &c);
+    return 1 + s;
+  };
+  double sin_a, cos_a, u;
+  SinCos(a, &sin_a, &cos_a);
+  if (!aux::Solve(kC * aux::OneMinusSin(sin_a, cos_a), kHalfPi - a, g, slope, &u, p)) return -1;
   p->slot[aux::kSignedStepSlot] = p->slot[aux::kStepSlot] * kRadToDeg;
   const double theta = std::copysign(kHalfPi - u, pt.phi);
   const double r = p->slot[kRadius];
-  out_en[0] = r * pt.dlam_w * (1 + std::sin(u)) / kRoot;
+  double sin_u, cos_u;
+  SinCos(u, &sin_u, &cos_u);
+  out_en[0] = r * pt.dlam_w * (1 + sin_u) / kRoot;
   out_en[1] = 2 * r * theta / kRoot;
   return 0;
 }
