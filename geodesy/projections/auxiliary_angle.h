@@ -27,22 +27,34 @@ inline double OneMinusSin(double sin_a, double cos_a) { return cos_a * cos_a / (
 inline double UMinusSin(double u) {
   if (u >= 1) return u - std::sin(u);
   const double z = u * u;
-  return u * z / 6 *
-         (1 - z / 20 *
-                  (1 - z / 42 *
-                           (1 - z / 72 *
-                                    (1 - z / 110 * (1 - z / 156 * (1 - z / 210 * (1 - z / 272 * (1 - z / 342))))))));
+  // u^3 (1/3! - z/5! + z^2/7! - ...), to u^19.
+  return u * z *
+         (1.0 / 6 +
+          z * (-1.0 / 120 +
+               z * (1.0 / 5040 +
+                    z * (-1.0 / 362880 +
+                         z * (1.0 / 39916800 +
+                              z * (-1.0 / 6227020800 +
+                                   z * (1.0 / 1307674368000 +
+                                        z * (-1.0 / 355687428096000 + z * (1.0 / 121645100408832000)))))))));
 }
 
+// The value of g and its slope at one u.
+struct GAndSlope {
+  double g, slope;
+};
+
 // Newton steps on g(u) = r from u0, while a step exceeds 1e-8 degrees and
-// at most kMaxSteps times. g rises and is convex between the root and u0,
-// so the steps approach the root from above. The last step goes to the work
-// slots (as a step of t = pole - u). False when the steps do not settle.
-template <class G, class Slope>
-bool Solve(double r, double u0, G g, Slope slope, double* u, LLNE_PARAMS* p) {
+// at most kMaxSteps times; `eval` gives g and g' at a u. g rises and is
+// convex between the root and u0, so the steps approach the root from above.
+// The last step goes to the work slots (as a step of t = pole - u). False
+// when the steps do not settle.
+template <class Eval>
+bool Solve(double r, double u0, Eval eval, double* u, LLNE_PARAMS* p) {
   double x = u0;
   for (int i = 0; i < kMaxSteps; ++i) {
-    const double step = -(g(x) - r) / slope(x);
+    const GAndSlope v = eval(x);
+    const double step = -(v.g - r) / v.slope;
     x += step;
     if (!(std::fabs(step) * kRadToDeg > 1e-8)) {
       p->slot[kStepSlot] = -step;

@@ -26,18 +26,15 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double a = std::fabs(pt.phi);
   double u = 0;  // at the poles theta is pi/2
   if (pt.lat_deg != 90 && pt.lat_deg != -90) {
-    const auto g = [](double v) {
+    const auto eval = [](double v) {
       double sh, ch;
       SinCos(v / 2, &sh, &ch);
-      return aux::UMinusSin(2 * v) / 2 + 4 * sh * sh;
-    };
-    const auto slope = [](double v) {
-      const double s = std::sin(v);
-      return 2 * s * (1 + s);
+      const double sv = 2 * sh * ch;
+      return aux::GAndSlope{aux::UMinusSin(2 * v) / 2 + 4 * sh * sh, 2 * sv * (1 + sv)};
     };
     double sin_a, cos_a;
     SinCos(a, &sin_a, &cos_a);
-    if (!aux::Solve(kC * aux::OneMinusSin(sin_a, cos_a), kHalfPi - a / 2, g, slope, &u, p)) return -1;
+    if (!aux::Solve(kC * aux::OneMinusSin(sin_a, cos_a), kHalfPi - a / 2, eval, &u, p)) return -1;
     p->slot[aux::kSignedStepSlot] = p->slot[aux::kStepSlot] * kRadToDeg;
   }
   double cos_theta, sin_theta;

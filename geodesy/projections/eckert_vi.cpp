@@ -21,19 +21,14 @@ const double kRoot = std::sqrt(2 + kPi);
 // g'(u) = 1 + sin u.
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double a = std::fabs(pt.phi);
-  const auto g = [](double v) {
+  const auto eval = [](double v) {
     double sh, ch;
     SinCos(v / 2, &sh, &ch);
-    return v + 2 * sh * sh;
-  };
-  const auto slope = [](double v) {
-    double s, c;
-    SinCos(v, &s, &c);
-    return 1 + s;
+    return aux::GAndSlope{v + 2 * sh * sh, 1 + 2 * sh * ch};
   };
   double sin_a, cos_a, u;
   SinCos(a, &sin_a, &cos_a);
-  if (!aux::Solve(kC * aux::OneMinusSin(sin_a, cos_a), kHalfPi - a, g, slope, &u, p)) return -1;
+  if (!aux::Solve(kC * aux::OneMinusSin(sin_a, cos_a), kHalfPi - a, eval, &u, p)) return -1;
   p->slot[aux::kSignedStepSlot] = p->slot[aux::kStepSlot] * kRadToDeg;
   const double theta = std::copysign(kHalfPi - u, pt.phi);
   const double r = p->slot[kRadius];

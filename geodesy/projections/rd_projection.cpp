@@ -39,7 +39,7 @@ double AtanhSmall(double x) {
   if (!(std::fabs(x) <= 0.1)) return std::atanh(x);
   const double z = x * x;
   return x * (1 + z * (1.0 / 3 + z * (1.0 / 5 + z * (1.0 / 7 + z * (1.0 / 9 + z * (1.0 / 11 + z * (1.0 / 13 +
-                                                                                    z * (1.0 / 15 + z / 17))))))));
+                                                                                    z * (1.0 / 15 + z * (1.0 / 17)))))))));
 }
 
 // tanh d for the small corrections d = e atanh(e sin phi) (its series to
