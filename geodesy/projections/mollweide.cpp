@@ -32,20 +32,14 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double a = std::fabs(pt.phi);
   double u = 0;
   if (pt.lat_deg != 90 && pt.lat_deg != -90) {
-    const auto g = [](double v) {
-      if (v < 1) return aux::UMinusSin(v);
+    const auto eval = [](double v) {
       double sh, ch;
       SinCos(v / 2, &sh, &ch);
-      return v - 2 * sh * ch;
-    };
-    const auto slope = [](double v) {
-      double sh, ch;
-      SinCos(v / 2, &sh, &ch);
-      return 2 * sh * sh;
+      return aux::GAndSlope{v < 1 ? aux::UMinusSin(v) : v - 2 * sh * ch, 2 * sh * sh};
     };
     double sin_a, cos_a;
     SinCos(a, &sin_a, &cos_a);
-    if (!aux::Solve(kPi * aux::OneMinusSin(sin_a, cos_a), kPi - kHalfPi * sin_a, g, slope, &u, p)) return -1;
+    if (!aux::Solve(kPi * aux::OneMinusSin(sin_a, cos_a), kPi - kHalfPi * sin_a, eval, &u, p)) return -1;
   }
   // theta = +-(pi/2 - u/2).
   double cos_theta, sin_theta;
