@@ -26,6 +26,10 @@ import sys
 
 import mpmath as mp
 
+sys.dont_write_bytecode = True  # no cache files beside the scripts
+
+from geodesy_cyl_proj import run_proj
+
 mp.mp.dps = 60
 PI = mp.pi
 NAN = float('nan')
@@ -185,15 +189,6 @@ CASES = [
     Case('rd_sphere', 4200, meridian=5.387638889, y0=52.156160556, fe=155000.0, fn=463000.0,
          points=grid(5.387638889, RD_LATS, RD_OFFS)),
 ]
-
-
-def run_proj(args, points):
-    cmd = ['proj'] + args.split() + ['-f', '%.6f']
-    out = subprocess.run(cmd, input=''.join('%r %r\n' % p for p in points), capture_output=True, text=True,
-                         check=True).stdout
-    rows = [line.split() for line in out.splitlines()]
-    assert len(rows) == len(points), (cmd, out)
-    return cmd, rows
 
 
 def num(v):

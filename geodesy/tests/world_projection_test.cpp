@@ -15,18 +15,10 @@ namespace {
 
 using geodesy_test::Blocks;
 using geodesy_test::Prepare;
+using geodesy_test::Record;
 
 constexpr double kR = 6378137.0;
 
-GEO_REC Record(int code, double meridian = 0) {
-  GEO_REC r;
-  std::memset(&r, 0, sizeof r);
-  r.geo_proj_type = 2;
-  r.geo_proj_code = code;
-  r.geo_meridian = meridian;
-  r.geo_radius = kR;
-  return r;
-}
 
 // The wizard's RD record on an ellipse code.
 GEO_REC Rd(int ellipse) {
