@@ -23,20 +23,17 @@ inline constexpr int kSignedStepSlot = 32;  // work: the signed step, degrees (E
 // 1 - sin(a) = cos^2 a / (1 + sin a) for a in [0, pi/2], with sin a.
 inline double OneMinusSin(double sin_a, double cos_a) { return cos_a * cos_a / (1 + sin_a); }
 
-// u - sin(u) for u >= 0; its series below 1, where the difference cancels.
+// u - sin(u) for u >= 0; its series below 0.5, where the difference
+// cancels (to u^13: within 1e-15 of the value there).
 inline double UMinusSin(double u) {
-  if (u >= 1) return u - std::sin(u);
+  if (u >= 0.5) return u - std::sin(u);
   const double z = u * u;
-  // u^3 (1/3! - z/5! + z^2/7! - ...), to u^19.
-  return u * z *
-         (1.0 / 6 +
-          z * (-1.0 / 120 +
-               z * (1.0 / 5040 +
-                    z * (-1.0 / 362880 +
-                         z * (1.0 / 39916800 +
-                              z * (-1.0 / 6227020800 +
-                                   z * (1.0 / 1307674368000 +
-                                        z * (-1.0 / 355687428096000 + z * (1.0 / 121645100408832000)))))))));
+  const double z2 = z * z;
+  // u^3 (1/3! - z/5! + z^2/7! - z^3/9! + z^4/11! - z^5/13!), in pairs.
+  const double p01 = 1.0 / 6 - z * (1.0 / 120);
+  const double p23 = 1.0 / 5040 - z * (1.0 / 362880);
+  const double p45 = 1.0 / 39916800 - z * (1.0 / 6227020800);
+  return u * z * (p01 + z2 * (p23 + z2 * p45));
 }
 
 // The value of g and its slope at one u.

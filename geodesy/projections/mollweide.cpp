@@ -35,7 +35,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
     const auto eval = [](double v) {
       double sh, ch;
       SinCos(v / 2, &sh, &ch);
-      return aux::GAndSlope{v < 1 ? aux::UMinusSin(v) : v - 2 * sh * ch, 2 * sh * sh};
+      return aux::GAndSlope{v < 0.5 ? aux::UMinusSin(v) : v - 2 * sh * ch, 2 * sh * sh};
     };
     double sin_a, cos_a;
     SinCos(a, &sin_a, &cos_a);
