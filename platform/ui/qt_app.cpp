@@ -8,9 +8,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/gdi/colour.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/window_look.h"
 
 namespace plat {
 namespace {
@@ -86,9 +88,11 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
   std::setlocale(LC_NUMERIC, "C");
   g_pump = new Pump();
   SetMessageQueueHook(&Pump::Hook, g_pump);
+  SetSysColorSource(&PaletteSysColor);
 }
 
 QtPlatformApp::~QtPlatformApp() {
+  SetSysColorSource(nullptr);
   SetMessageQueueHook(nullptr, nullptr);
   delete g_pump;
   g_pump = nullptr;
