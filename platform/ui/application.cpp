@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gui_app.h"
 #include "platform/messages/message_queue.h"
+#include "platform/ui/internal.h"
 #include "platform/ui/qt_app.h"
 
 namespace plat {
@@ -37,7 +38,7 @@ std::unique_ptr<ApplicationScope> MakeOffscreenApplication(const char* name) {
 }
 
 int RunApplicationLoop() {
-  if (QCoreApplication::instance()) return QCoreApplication::exec();
+  if (ui::OnGuiThread()) return QCoreApplication::exec();
   MSG msg{};
   while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
   return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;

@@ -34,8 +34,8 @@ class ApplicationScope {
 std::unique_ptr<ApplicationScope> MakeOffscreenApplication(const char* name);
 
 // Runs the application's loop until quit is posted and returns the quit
-// code: the Qt event loop (which pumps the platform queue) when the process
-// has a Qt application, else a GetMessage loop.
+// code: on the thread of the Qt application the Qt event loop (which pumps
+// the platform queue), elsewhere a GetMessage loop.
 int RunApplicationLoop();
 
 // Runs the messages that are waiting for the calling thread now, then

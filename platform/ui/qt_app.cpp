@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "platform/gdi/colour.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/internal.h"
@@ -88,11 +87,11 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
   std::setlocale(LC_NUMERIC, "C");
   g_pump = new Pump();
   SetMessageQueueHook(&Pump::Hook, g_pump);
-  SetSysColorSource(&PaletteSysColor);
+  UsePaletteSysColors(true);
 }
 
 QtPlatformApp::~QtPlatformApp() {
-  SetSysColorSource(nullptr);
+  UsePaletteSysColors(false);
   SetMessageQueueHook(nullptr, nullptr);
   delete g_pump;
   g_pump = nullptr;

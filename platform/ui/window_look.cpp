@@ -23,15 +23,22 @@ COLORREF ToColorref(const QColor& c) {
 // the GUI thread read last.
 std::atomic<COLORREF> g_face{CLR_INVALID};
 
-}  // namespace
+COLORREF ReadFace() { return ToColorref(QApplication::palette().color(QPalette::Window)); }
 
 bool PaletteSysColor(int index, COLORREF* colour) {
   if (index != COLOR_BTNFACE) return false;
-  if (ui::OnGuiThread()) g_face = ToColorref(QApplication::palette().color(QPalette::Window));
+  if (ui::OnGuiThread()) g_face = ReadFace();
   const COLORREF face = g_face.load();
   if (face == CLR_INVALID) return false;
   *colour = face;
   return true;
+}
+
+}  // namespace
+
+void UsePaletteSysColors(bool on) {
+  g_face = on ? ReadFace() : CLR_INVALID;
+  SetSysColorSource(on ? &PaletteSysColor : nullptr);
 }
 
 COLORREF HostBackgroundColor(HWND hwnd) {

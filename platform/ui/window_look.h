@@ -8,11 +8,12 @@
 
 namespace plat {
 
-// The system colour source that QtPlatformApp installs (SetSysColorSource):
-// the button face (COLOR_BTNFACE, the dialog background) is the window
-// colour of the application's palette; other indexes keep their fixed
-// colours.
-bool PaletteSysColor(int index, COLORREF* colour);
+// Makes GetSysColor answer the button face (COLOR_BTNFACE, the dialog
+// background) with the window colour of the application's palette; other
+// indexes keep their fixed colours. QtPlatformApp turns it on when it is
+// made and off when it ends; call on the GUI thread. Other threads get the
+// colour that the GUI thread read last.
+void UsePaletteSysColors(bool on);
 
 // The background colour that the window's host shows (its palette's window
 // colour); CLR_INVALID when the window has no host.
