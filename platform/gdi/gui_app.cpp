@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <string>
+#include <optional>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -13,11 +13,13 @@
 namespace plat {
 
 struct OffscreenGuiApplication::State {
-  std::string name;
-  int argc = 1;
-  char* argv[2] = {nullptr, nullptr};
+  std::optional<OwnArguments> arguments;
   std::unique_ptr<QGuiApplication> app;  // last: ends before the arguments
 };
+
+OwnArguments::OwnArguments(const char* programName) : name(programName ? programName : "") {
+  argv[0] = name.data();
+}
 
 void UseOffscreenPlatformUnlessSet() {
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
@@ -33,9 +35,8 @@ OffscreenGuiApplication::OffscreenGuiApplication(int& argc, char** argv) : state
 OffscreenGuiApplication::OffscreenGuiApplication(const char* name) : state_(std::make_unique<State>()) {
   if (QCoreApplication::instance()) return;
   UseOffscreenPlatformUnlessSet();
-  state_->name = name ? name : "";
-  state_->argv[0] = state_->name.data();
-  state_->app = std::make_unique<QGuiApplication>(state_->argc, state_->argv);
+  OwnArguments& arguments = state_->arguments.emplace(name);
+  state_->app = std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
 }
 
 OffscreenGuiApplication::~OffscreenGuiApplication() = default;

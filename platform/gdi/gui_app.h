@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/base/win_types.h"
 
@@ -14,6 +15,18 @@ namespace plat {
 
 // Chooses Qt's offscreen platform unless QT_QPA_PLATFORM names one already.
 void UseOffscreenPlatformUnlessSet();
+
+// The argument list of a Qt application made without the program's own
+// arguments: the program name alone. It must outlive the application.
+struct OwnArguments {
+  explicit OwnArguments(const char* name);
+  OwnArguments(const OwnArguments&) = delete;
+  OwnArguments& operator=(const OwnArguments&) = delete;
+
+  std::string name;
+  int argc = 1;
+  char* argv[2] = {nullptr, nullptr};
+};
 
 // Holds a Qt GUI application on the offscreen platform (unless
 // QT_QPA_PLATFORM names another) for its life. When the process has a Qt

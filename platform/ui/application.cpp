@@ -1,6 +1,6 @@
 #include "platform/ui/application.h"
 
-#include <string>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,9 +13,7 @@
 namespace plat {
 
 struct ApplicationScope::State {
-  std::string name;
-  int argc = 1;
-  char* argv[2] = {nullptr, nullptr};
+  std::optional<OwnArguments> arguments;
   std::unique_ptr<QtPlatformApp> app;  // last: ends before the arguments
 };
 
@@ -25,9 +23,8 @@ ApplicationScope::ApplicationScope(int& argc, char** argv) : state_(std::make_un
 
 ApplicationScope::ApplicationScope(const char* name) : state_(std::make_unique<State>()) {
   if (QCoreApplication::instance()) return;
-  state_->name = name ? name : "";
-  state_->argv[0] = state_->name.data();
-  state_->app = std::make_unique<QtPlatformApp>(state_->argc, state_->argv);
+  OwnArguments& arguments = state_->arguments.emplace(name);
+  state_->app = std::make_unique<QtPlatformApp>(arguments.argc, arguments.argv);
 }
 
 ApplicationScope::~ApplicationScope() = default;
