@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include "gis/display/raster_render.h"
 #include "gis/raster/kif_file.h"
 #include "platform/base/file.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/messages/window.h"
 
 namespace {
@@ -266,8 +266,7 @@ BENCHMARK(BM_StripLeastWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MinW
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  plat::OffscreenGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   int rc = 0;

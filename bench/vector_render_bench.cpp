@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include "gis/display/area_fill.h"
@@ -23,6 +22,7 @@
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vl_label.h"
 #include "gis/vector/vo_writer.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/messages/window.h"
 
 namespace {
@@ -155,8 +155,7 @@ BENCHMARK(BM_NumericLabels)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  plat::OffscreenGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "platform/base/file.h"
+#include "platform/base/file_time.h"
 #include "platform/base/win_types.h"
 
 namespace sonvert {
@@ -27,28 +28,6 @@ inline constexpr char kMstCaption[] = "Veltra MST";
 // bytes per sample) whose ping packet of two channels still fits in it.
 inline constexpr std::size_t kPacketBufferSize = 0x400000;
 inline constexpr std::int64_t kMaxChannelBytes = 2096960;
-
-// Calendar time as separate fields (month 1-12).
-struct SYSTEMTIME {
-  WORD wYear;
-  WORD wMonth;
-  WORD wDayOfWeek;
-  WORD wDay;
-  WORD wHour;
-  WORD wMinute;
-  WORD wSecond;
-  WORD wMilliseconds;
-};
-
-// 100-nanosecond intervals since 1 January 1601.
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
-
-// Converts calendar fields to a file time, without any time-zone adjustment.
-// False (and *ft untouched) when a field is out of its range.
-bool SystemTimeToFileTime(const SYSTEMTIME& st, FILETIME* ft);
 
 // Record sizes of the MST tables.
 inline constexpr std::size_t kMstDateRecordSize = 22;

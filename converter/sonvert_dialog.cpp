@@ -6,10 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QApplication>
-#include <QColor>
-#include <QPalette>
-
 #include "gui/app.h"
 #include "gui/folder_dialog.h"
 #include "platform/base/msgbox.h"
@@ -24,9 +20,9 @@
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/host_widget.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
+#include "platform/ui/window_look.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/window_pos.h"
 #include "standins/about/about.h"
@@ -147,10 +143,7 @@ void Message(HWND owner, const char* text) { MessageBox(owner, text, kMstCaption
 // The platform shows check boxes and the tab control's empty parts without
 // a background; they get the dialog's.
 void FillBackgrounds(HWND dialog, std::initializer_list<int> ids) {
-  for (int id : ids) {
-    plat::HostWidget* host = plat::HostOf(GetDlgItem(dialog, id));
-    if (host && host->content()) host->content()->setAutoFillBackground(true);
-  }
+  for (int id : ids) plat::FillHostBackground(GetDlgItem(dialog, id));
 }
 
 // Runs a folder chooser starting at `folder`; on OK stores the chosen
@@ -184,10 +177,7 @@ INT_PTR DialogObject::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   if (!result && (message == kCtlColorStatic || message == kCtlColorButton)) {
     // Labels take the dialog's background colour; without a brush the
     // platform leaves them without a background.
-    static const HBRUSH face = [] {
-      const QColor window = QApplication::palette().color(QPalette::Window);
-      return CreateSolidBrush(RGB(window.red(), window.green(), window.blue()));
-    }();
+    static const HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
     result = reinterpret_cast<INT_PTR>(face);
   }

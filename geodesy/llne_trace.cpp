@@ -1,8 +1,5 @@
 #include "geodesy/llne_trace.h"
 
-#include <cstdio>
+#include "platform/base/trace.h"
 
-void Llne_Trace(const char* text) {
-  std::fputs(text, stderr);
-  std::fflush(stderr);
-}
+void Llne_Trace(const char* text) { OutputDebugString(text); }

@@ -3,15 +3,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
-
-#include <QApplication>
 
 #include "platform/base/ini.h"
 #include "platform/base/module.h"
 #include "platform/base/paths.h"
 #include "platform/messages/message_queue.h"
-#include "platform/ui/qt_app.h"
+#include "platform/ui/application.h"
 #include "platform/ui/qt_presenters.h"
 
 namespace {
@@ -38,13 +35,7 @@ void CWinApp::SetProfileName(const char* path) {
 }
 
 int CWinApp::Run() {
-  if (QCoreApplication::instance()) {
-    exitCode_ = QCoreApplication::exec();
-  } else {
-    MSG msg{};
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-    exitCode_ = msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
-  }
+  exitCode_ = plat::RunApplicationLoop();
   return ExitInstance();
 }
 
@@ -80,8 +71,7 @@ int RunApp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   app->SetCommandArgs(std::move(args));
 
-  std::optional<plat::QtPlatformApp> qt;
-  if (!QCoreApplication::instance()) qt.emplace(argc, argv);
+  plat::ApplicationScope application(argc, argv);
   plat::QtMessagePresenter messages;
   plat::QtUiPresenter ui;
   plat::MessagePresenter* oldMessages = plat::SetMessagePresenter(&messages);

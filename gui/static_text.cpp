@@ -1,14 +1,11 @@
 #include "gui/static_text.h"
 
-#include <QColor>
-#include <QPalette>
-
 #include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/host_widget.h"
+#include "platform/ui/window_look.h"
 #include "platform/ui/window_pos.h"
 
 namespace {
@@ -81,11 +78,8 @@ void CStatic::PaintParentBackground(CDC& dc, const RECT& client) {
     return;
   }
   // A parent without a screen image shows its host's background.
-  COLORREF colour = GetSysColor(COLOR_BTNFACE);
-  if (plat::HostWidget* host = parent ? plat::ExistingHostOf(parent) : nullptr) {
-    const QColor c = host->palette().color(QPalette::Window);
-    colour = RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
-  }
+  COLORREF colour = plat::HostBackgroundColor(parent);
+  if (colour == CLR_INVALID) colour = GetSysColor(COLOR_BTNFACE);
   CBrush brush;
   brush.CreateSolidBrush(colour);
   dc.FillRect(&client, brush);

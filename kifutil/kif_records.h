@@ -17,26 +17,20 @@
 // returns -3 (no memory), -6 (bad request) or -22 (read failure).
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "gis/raster/kif_file.h"
 #include "kifutil/kifutil_export.h"
+#include "platform/base/file_handle.h"
+#include "platform/base/module.h"
 #include "platform/base/win_types.h"
-
-// A file handle of this library is the file descriptor carried in the
-// handle's value.
-#ifndef INVALID_HANDLE_VALUE
-#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
-#endif
 
 namespace kifutil {
 
-inline HANDLE HandleFromFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
-inline int FdFromHandle(HANDLE h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)); }
-// Closes a handle that open_kif_file gave; 0 or -1.
-inline int CloseFileHandle(HANDLE h) { return ::close(FdFromHandle(h)); }
+// A file handle of this library carries the file descriptor in its value.
+using plat::CloseFileHandle;
+using plat::FdFromHandle;
+using plat::HandleFromFd;
 
 // The KIF_INFO buffer.
 inline constexpr int kInfoBytes = 1024;
@@ -45,12 +39,6 @@ inline constexpr int kInfoGeoRec = 256;
 inline constexpr int kInfoChan = 768;
 
 }  // namespace kifutil
-
-// Attach reason of DllMain.
-#ifndef DLL_PROCESS_ATTACH
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
-#endif
 
 extern "C" {
 

@@ -13,7 +13,6 @@
 
 using namespace mst_test;
 using sonvert::CloseMstFile;
-using sonvert::FILETIME;
 using sonvert::MstFileInfo;
 using sonvert::ReadMstFile;
 using sonvert::ReadMstFileTime;

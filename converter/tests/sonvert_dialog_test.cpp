@@ -6,17 +6,17 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QImage>
 #include <gtest/gtest.h>
 
 #include "converter/sonvert_app.h"
 #include "converter/sonvert_dialog.h"
 #include "converter/tests/run_fixture.h"
+#include "platform/ui/application.h"
 #include "platform/base/file.h"
 #include "platform/base/ini.h"
 #include "platform/base/msgbox.h"
@@ -24,9 +24,8 @@
 #include "platform/messages/window.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/host_widget.h"
 #include "platform/ui/presenters.h"
-#include "platform/ui/qt_app.h"
+#include "platform/ui/window_look.h"
 #include "platform/ui/window_pos.h"
 
 namespace {
@@ -38,16 +37,11 @@ using sonvert::CJyrMSTDlg;
 
 class QtEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "converter_dialog_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new plat::QtPlatformApp(argc, argv);
-  }
-  void TearDown() override { delete app_; }
+  void SetUp() override { app_ = plat::MakeOffscreenApplication("converter_dialog_tests"); }
+  void TearDown() override { app_.reset(); }
 
  private:
-  plat::QtPlatformApp* app_ = nullptr;
+  std::unique_ptr<plat::ApplicationScope> app_;
 };
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment());
 
@@ -57,7 +51,7 @@ bool WaitFor(const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    plat::ProcessApplicationEvents(20);
     plat::PumpPlatformMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -140,10 +134,8 @@ TEST_F(SonvertDialogTest, RunFromStartToProcessComplete) {
 
     // What a user sees after the run.
     plat::PumpPlatformMessages();
-    QCoreApplication::processEvents();
-    plat::HostWidget* host = plat::HostOf(dialog);
-    ASSERT_NE(host, nullptr);
-    EXPECT_TRUE(host->grab().toImage().save(KRV_BINARY_DIR "/sonvert_dialog.png"));
+    plat::ProcessApplicationEvents();
+    EXPECT_TRUE(plat::SaveWindowPicture(dialog, KRV_BINARY_DIR "/sonvert_dialog.png"));
     SendMessage(dialog, WM_CLOSE, 0, 0);
   });
 

@@ -11,6 +11,7 @@
 #include "geodesy/geo_rec.h"
 #include "geodesy/geo_tables.h"
 #include "platform/base/le.h"
+#include "platform/base/trace.h"
 
 namespace {
 
@@ -479,9 +480,9 @@ TEST(GeoRecDigest, RefusesAndLeavesTheRecord) {
   d.p2 = d.p3 = d.p4 = 0;
   GEO_REC r = Built(231);
   const GEO_REC before = r;
-  testing::internal::CaptureStderr();
+  plat::ScopedTraceCapture capture;
   EXPECT_EQ(Geo_Rec_Build_Digest(&r, &d), -6);
-  const std::string trace = testing::internal::GetCapturedStderr();
+  const std::string trace = capture.text();
   EXPECT_EQ(trace, "Geo_Rec_Build_Digest( pr=zzzzzz el=zzzzz dt=zzzzz p1=1.5 p2=0 p3=0 p4=0)\n");
   EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0);
 }

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <QColor>
-#include <QPalette>
 #include <gtest/gtest.h>
 
 #include "gui/color_static.h"
@@ -21,7 +19,7 @@
 #include "platform/gdi/text.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/host_widget.h"
+#include "platform/ui/window_look.h"
 
 namespace {
 
@@ -191,8 +189,8 @@ TEST(FontStatic, PlainControlTakesItsColoursFromItsParent) {
   control.Font_SetQuality(NONANTIALIASED_QUALITY);
   PumpAll();
   // Without an answer: black text over what lies behind.
-  const QColor face = plat::ExistingHostOf(parent.hwnd())->palette().color(QPalette::Window);
-  const COLORREF background = RGB(face.red(), face.green(), face.blue());
+  const COLORREF background = plat::HostBackgroundColor(parent.hwnd());
+  ASSERT_NE(background, CLR_INVALID);
   EXPECT_EQ(ScreenPixel(hwnd, 1, 1), background);
   const int black = CountPixels(hwnd, kBlack);
   EXPECT_GT(black, 20);

@@ -8,14 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "platform/gdi/colour.h"
 #include "platform/gdi/window_dc.h"
-#include "platform/ui/qt_app.h"
+#include "platform/ui/application.h"
 
 extern char** environ;
 
@@ -24,19 +24,11 @@ namespace {
 
 class AppEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new plat::QtPlatformApp(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
+  void SetUp() override { app_ = plat::MakeOffscreenApplication("gui_tests"); }
+  void TearDown() override { app_.reset(); }
 
  private:
-  plat::QtPlatformApp* app_ = nullptr;
+  std::unique_ptr<plat::ApplicationScope> app_;
 };
 
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment());
@@ -95,7 +87,7 @@ void PumpAll() {
       DispatchMessage(&msg);
       ++handled;
     }
-    QCoreApplication::processEvents();
+    plat::ProcessApplicationEvents();
     if (handled == 0) break;
   }
 }
@@ -114,7 +106,7 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y) {
   const auto surface = plat::WindowScreenImage(hwnd, false);
   if (!surface) return CLR_INVALID;
   std::lock_guard lock(surface->mutex());
-  const QImage& image = surface->image();
+  const auto& image = surface->image();
   if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return CLR_INVALID;
   return plat::PixelToColor(image.pixel(x, y));
 }
@@ -123,7 +115,7 @@ int CountPixels(HWND hwnd, COLORREF colour) {
   const auto surface = plat::WindowScreenImage(hwnd, false);
   if (!surface) return 0;
   std::lock_guard lock(surface->mutex());
-  const QImage& image = surface->image();
+  const auto& image = surface->image();
   int count = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)

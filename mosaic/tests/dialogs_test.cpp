@@ -8,9 +8,9 @@
 #include "mosaic/mosaic_run.h"
 #include "mosaic/tests/mosaic_test_support.h"
 #include "platform/base/msgbox.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/presenters.h"
-#include "platform/ui/qt_app.h"
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
 
@@ -68,10 +68,7 @@ TEST_F(DialogsTest, TerrainChoice) {
 
 TEST_F(DialogsTest, PitchOffsetIsEditedOnOkAndKeptOnCancel) {
   // Dialog windows are shown through Qt.
-  static int argc = 1;
-  static char name[] = "mosaic_tests";
-  static char* argv[] = {name, nullptr};
-  const auto app = std::make_unique<plat::QtPlatformApp>(argc, argv);
+  const auto app = plat::MakeOffscreenApplication("mosaic_tests");
   auto setup = MakeSetup(0.5f);
   ASSERT_EQ(DLLOrvoMosaic(nullptr, 5, 2, setup.get()), 0);
   std::string shown, caption;

@@ -1,5 +1,5 @@
-// CString, CStringArray, CDWordArray and the other MFC collections the Parts
-// use.
+// CString, CStringArray, CDWordArray and the other MFC collections that the
+// suite's modules use.
 //
 // CString is a byte string (cp1252 text): lengths and indices count bytes,
 // case operations follow cp1252, Format formats in the C locale. Indices

@@ -11,6 +11,12 @@
 
 #include "platform/base/win_types.h"
 
+// Why a module's DllMain is called.
+#ifndef DLL_PROCESS_ATTACH
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#endif
+
 namespace plat {
 
 // The module whose mapping holds `address`; nullptr when no module does.

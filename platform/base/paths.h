@@ -1,8 +1,9 @@
 // Paths: splitting and joining on both separators, companion-file lookup,
 // and the user's folders.
 //
-// The Parts build paths with '\'. Here '/' is the separator; every function
-// accepts '\' as a separator too and writes '/'.
+// Paths stored in records, settings and registry values may use '\'. Here
+// '/' is the separator; every function accepts '\' as a separator too and
+// writes '/'.
 #pragma once
 
 #include <optional>

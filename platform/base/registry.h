@@ -9,9 +9,9 @@
 //   "Name"="text"   "Count"=dword:0000002a   "Linear"=hex:01,00,02
 //   @="default value"   "Other"=hex(7):41,00,00
 // Key and value names compare without case; sub-key paths are separated by
-// '\' as the Parts write them. Key classes, security and options are
-// accepted and ignored. Calls are serialised within the process; every file
-// is replaced atomically.
+// '\', as callers write them. Key classes, security and options are accepted
+// and ignored. Calls are serialised within the process; every file is
+// replaced atomically.
 #pragma once
 
 #include <string>

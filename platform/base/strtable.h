@@ -1,6 +1,6 @@
 // String tables per module.
 //
-// The Parts load their texts by module handle and id (Win32 string
+// Modules load their texts by module handle and id (Win32 string
 // resources). Here each module compiles its table in and registers it once,
 // from a static initialiser, under its own module handle:
 //

@@ -49,6 +49,10 @@ struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;  // a loaded module (see platform/base/module.h)
 using HMODULE = HINSTANCE;
 using HANDLE = void*;
+// The handle that file-opening calls give back on failure.
+#ifndef INVALID_HANDLE_VALUE
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
+#endif
 
 #ifndef MAX_PATH
 #define MAX_PATH 260

@@ -20,5 +20,16 @@ inline constexpr COLORREF PixelToColor(std::uint32_t p) {
 
 }  // namespace plat
 
-// Fixed colours of the classic light scheme; 0 for an unknown index.
+// System colours: the fixed colours of the classic light scheme (0 for an
+// unknown index), unless an installed source answers the index (the user
+// interface layer answers the button face from the application's palette).
 COLORREF GetSysColor(int index);
+
+namespace plat {
+
+// Sets *colour and returns true for the indexes it answers.
+using SysColorSource = bool (*)(int index, COLORREF* colour);
+// Installs the source of GetSysColor (nullptr: none); returns the previous one.
+SysColorSource SetSysColorSource(SysColorSource source);
+
+}  // namespace plat

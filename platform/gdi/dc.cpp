@@ -1,4 +1,5 @@
 // Device contexts: creation, state, coordinates and capabilities.
+#include <atomic>
 #include <utility>
 
 #include "platform/gdi/colour.h"
@@ -174,7 +175,15 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL) {
 
 UINT RealizePalette(HDC hdc) { return Dc(hdc) ? 0 : GDI_ERROR; }
 
+namespace {
+std::atomic<plat::SysColorSource> g_sysColorSource{nullptr};
+}  // namespace
+
+plat::SysColorSource plat::SetSysColorSource(SysColorSource source) { return g_sysColorSource.exchange(source); }
+
 COLORREF GetSysColor(int index) {
+  COLORREF answered = 0;
+  if (const plat::SysColorSource source = g_sysColorSource.load(); source && source(index, &answered)) return answered;
   static const COLORREF colours[] = {
       RGB(200, 200, 200),  // scroll bar
       RGB(0, 128, 128),    // desktop

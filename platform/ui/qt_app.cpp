@@ -11,6 +11,7 @@
 #include "platform/messages/message_queue.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/window_look.h"
 
 namespace plat {
 namespace {
@@ -86,9 +87,11 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
   std::setlocale(LC_NUMERIC, "C");
   g_pump = new Pump();
   SetMessageQueueHook(&Pump::Hook, g_pump);
+  UsePaletteSysColors(true);
 }
 
 QtPlatformApp::~QtPlatformApp() {
+  UsePaletteSysColors(false);
   SetMessageQueueHook(nullptr, nullptr);
   delete g_pump;
   g_pump = nullptr;

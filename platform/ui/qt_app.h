@@ -1,8 +1,11 @@
 // The Qt application of a GUI program and the pump of its message queue.
 //
-// Construct one QtPlatformApp on the main thread before any window is made.
-// It resets LC_NUMERIC to "C" (Qt sets the locale from the environment),
-// and it lets the Qt event loop pump the thread's platform message queue:
+// Construct one QtPlatformApp on the main thread before any window is made
+// (code that does not deal with Qt holds a plat::ApplicationScope,
+// platform/ui/application.h). It resets LC_NUMERIC to "C" (Qt sets the
+// locale from the environment), answers the button face of GetSysColor
+// from the application's palette (platform/ui/window_look.h), and it lets
+// the Qt event loop pump the thread's platform message queue:
 // whenever a message is posted or sent to the thread, a timer comes due or
 // quit is posted, the loop runs the queued messages (PeekMessage and
 // DispatchMessage) and then brings the window hosts in line. Every Qt event
@@ -15,6 +18,8 @@
 
 #include <QApplication>
 
+#include "platform/ui/application.h"
+
 namespace plat {
 
 class QtPlatformApp : public QApplication {
@@ -24,10 +29,6 @@ class QtPlatformApp : public QApplication {
   QtPlatformApp(const QtPlatformApp&) = delete;
   QtPlatformApp& operator=(const QtPlatformApp&) = delete;
 };
-
-// Runs the messages that are waiting for the calling thread now, then
-// brings the hosts in line. Returns the number of messages dispatched.
-int PumpPlatformMessages();
 
 // A modal loop: runs Qt events (and with them the platform queue) until
 // `done()` is true or quit is posted; returns false for quit. Without a Qt

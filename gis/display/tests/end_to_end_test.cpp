@@ -5,8 +5,6 @@
 #include <mutex>
 #include <string>
 
-#include <QImage>
-#include <QString>
 #include <gtest/gtest.h>
 
 #include "gis/display/assets.h"
@@ -18,6 +16,7 @@
 #include "gis/display/tests/display_window.h"
 #include "gis/display/tests/map_scene.h"
 #include "gis/display/tests/symbol_library.h"
+#include "platform/gdi/gui_app.h"
 
 namespace {
 
@@ -156,10 +155,8 @@ TEST_F(EndToEnd, ProjectLayersAndAssetReachTheScreen) {
   EXPECT_EQ(Screen(170, 120), kAsset);
 
   // The picture for people.
-  auto image = plat::WindowScreenImage(h, false);
-  ASSERT_NE(image, nullptr);
-  std::lock_guard lock(image->mutex());
-  EXPECT_TRUE(image->image().save(QString(KRV_BINARY_DIR "/paint_end_to_end.png")));
+  ASSERT_NE(plat::WindowScreenImage(h, false), nullptr);
+  EXPECT_TRUE(plat::SaveScreenImage(h, KRV_BINARY_DIR "/paint_end_to_end.png"));
 }
 
 }  // namespace

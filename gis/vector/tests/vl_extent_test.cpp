@@ -3,8 +3,6 @@
 // Fonts are pinned: "Arial" is DejaVu Sans in the drawing layer.
 #include "gis/vector/vl_extent.h"
 
-#include <QGuiApplication>
-
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "gis/core/escape.h"
 #include "gis/vector/tests/vec_bytes.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 
@@ -31,19 +30,12 @@ class VlExtentTest : public VecDir {
  protected:
   // Fonts come through Qt: the suite runs with an application of its own,
   // which it ends again (that also releases the font configuration).
-  static void SetUpTestSuite() {
-    if (QGuiApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char arg0[] = "gis_vector_tests";
-    static char* argv[] = {arg0, nullptr};
-    app_ = new QGuiApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { app_ = new plat::OffscreenGuiApplication("gis_vector_tests"); }
   static void TearDownTestSuite() {
     delete app_;
     app_ = nullptr;
   }
-  static inline QGuiApplication* app_ = nullptr;
+  static inline plat::OffscreenGuiApplication* app_ = nullptr;
 
   // A label file of one set with projection type `type`.
   Bytes File(std::int32_t type = 2) {

@@ -1,11 +1,10 @@
-// Fonts need a QGuiApplication; the tests run on the offscreen platform.
+// Fonts need a Qt GUI application; the tests run on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include "platform/gdi/gui_app.h"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  plat::OffscreenGuiApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
