@@ -1,10 +1,184 @@
-// Lambert azimuthal equal-area (family 15). Only its record check is built so
-// far: the set-ups refuse its records as an invalid projection code.
+// Lambert azimuthal equal-area (family 15), on the ellipsoid (through the
+// authalic latitude beta) or the sphere (ellipse code 0). The aspect is
+// geo_flag: 2 oblique about (geo_lat0, central meridian), 3 equatorial,
+// any other flag polar (north when geo_lat0 is 90, else south). The
+// antipode of the centre gives -3.
+#include <cmath>
+
+#include "geodesy/projections/authalic.h"
+#include "geodesy/projections/azimuthal.h"
+#include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
 namespace {
+
+using authalic::ClampUnit;
+
+// Forward block, ellipsoid.
+constexpr int kFwdM1 = 6, kFwdQ1 = 7, kFwdQp = 8, kFwdBeta1 = 10, kFwdRq = 11, kFwdD = 12;
+// Inverse block.
+constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
+constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
+constexpr int kInvPolar = 5;    // polar: a^2 qp
+constexpr int kInvSphere = 5;   // sphere: 2R
+
+int Flag(const LLNE_PARAMS* p) { return GetInt(p, kFlag); }
+bool Sphere(const LLNE_PARAMS* p) { return EllipseCode(p) == 0; }
+bool Polar(int flag) { return flag != 2 && flag != 3; }
+bool North(const LLNE_PARAMS* p) { return p->slot[kLat0] == kHalfPi; }
+
+struct Centre {
+  double m1, q1, qp, beta1, rq, d;
+};
+
+Centre CentreOf(const LLNE_PARAMS* p) {
+  const double e = p->slot[kEcc], e2 = p->slot[kEcc2], a = p->slot[kSemiMajor], phi1 = p->slot[kLat0];
+  Centre c;
+  c.m1 = conformal::M(phi1, e2);
+  c.q1 = authalic::Q(std::sin(phi1), e, e2);
+  c.qp = authalic::Qp(e, e2);
+  c.beta1 = c.qp != 0 ? std::asin(ClampUnit(c.q1 / c.qp)) : 0;
+  c.rq = a * std::sqrt(c.qp / 2);
+  const double den = c.rq * std::cos(c.beta1);
+  c.d = den != 0 ? a * c.m1 / den : 0;
+  return c;
+}
+
+int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  if (Sphere(p)) return 0;
+  const Centre c = CentreOf(p);
+  p->slot[kFwdM1] = c.m1;
+  p->slot[kFwdQ1] = c.q1;
+  p->slot[kFwdQp] = c.qp;
+  p->slot[kFwdBeta1] = c.beta1;
+  p->slot[kFwdRq] = c.rq;
+  p->slot[kFwdD] = c.d;
+  return 0;
+}
+
+int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  if (Sphere(p)) {
+    p->slot[kInvSphere] = 2 * p->slot[kRadius];
+    return 0;
+  }
+  authalic::Store(p, kInvSeries, authalic::SeriesCoefficients(p));
+  const Centre c = CentreOf(p);
+  if (Polar(Flag(p))) {
+    const double a = p->slot[kSemiMajor];
+    p->slot[kInvPolar] = a * a * c.qp;
+    return 0;
+  }
+  p->slot[kInvQp] = c.qp;
+  p->slot[kInvQ1] = c.q1;
+  p->slot[kInvM1] = c.m1;
+  p->slot[kInvBeta1] = c.beta1;
+  p->slot[kInvRq] = c.rq;
+  p->slot[kInvD] = c.d;
+  return 0;
+}
+
+// sqrt(2 / den), 0 when den is 0 or the quotient negative.
+double Root2Over(double den) {
+  if (den == 0) return 0;
+  const double q = 2 / den;
+  return q < 0 ? 0 : std::sqrt(q);
+}
+
+void PolarPoint(double out_en[2], double rho, double dlam, bool north) {
+  out_en[0] = rho * std::sin(dlam);
+  out_en[1] = (north ? -rho : rho) * std::cos(dlam);
+}
+
+int SphereForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p) {
+  const int flag = Flag(p);
+  const double r = p->slot[kRadius], phi = pt.phi, dlam = pt.dlam_w;
+  if (Polar(flag)) {
+    const bool north = North(p);
+    const double rho = 2 * r * (north ? std::sin(kQuarterPi - phi / 2) : std::cos(kQuarterPi - phi / 2));
+    PolarPoint(out_en, rho, dlam, north);
+    return 0;
+  }
+  const double phi1 = flag == 3 ? 0 : p->slot[kLat0];
+  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
+  const double sin_phi = std::sin(phi), cos_phi = std::cos(phi), cos_d = std::cos(dlam);
+  const double k = Root2Over(1 + sin1 * sin_phi + cos1 * cos_phi * cos_d);
+  out_en[0] = r * k * cos_phi * std::sin(dlam);
+  out_en[1] = r * k * (cos1 * sin_phi - sin1 * cos_phi * cos_d);
+  return 0;
+}
+
+int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p) {
+  const int flag = Flag(p);
+  const double a = p->slot[kSemiMajor], e = p->slot[kEcc], e2 = p->slot[kEcc2];
+  const double qp = p->slot[kFwdQp], dlam = pt.dlam_w;
+  const double q = authalic::Q(std::sin(pt.phi), e, e2);
+  if (Polar(flag)) {
+    const bool north = North(p);
+    const double arg = north ? qp - q : qp + q;
+    PolarPoint(out_en, arg < 0 ? 0 : a * std::sqrt(arg), dlam, north);
+    return 0;
+  }
+  const double beta = qp != 0 ? std::asin(ClampUnit(q / qp)) : 0;
+  const double sin_b = std::sin(beta), cos_b = std::cos(beta), sin_d = std::sin(dlam), cos_d = std::cos(dlam);
+  const double rq = p->slot[kFwdRq];
+  if (flag == 3) {
+    const double k = Root2Over(1 + cos_b * cos_d);
+    out_en[0] = a * cos_b * sin_d * k;
+    out_en[1] = (rq * rq / a) * sin_b * k;
+    return 0;
+  }
+  const double beta1 = p->slot[kFwdBeta1], d = p->slot[kFwdD];
+  const double sin1 = std::sin(beta1), cos1 = std::cos(beta1);
+  const double b = rq * Root2Over(1 + sin1 * sin_b + cos1 * cos_b * cos_d);
+  out_en[0] = b * d * cos_b * sin_d;
+  out_en[1] = d != 0 ? (b / d) * (cos1 * sin_b - sin1 * cos_b * cos_d) : 0;
+  return 0;
+}
+
+int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+  const double phi1 = p->slot[kLat0];
+  const double cos_phi = std::cos(pt.phi), cos_d = std::cos(pt.dlam_w);
+  const double g = Flag(p) == 3 ? cos_phi * cos_d : std::sin(phi1) * std::sin(pt.phi) + std::cos(phi1) * cos_phi * cos_d;
+  if (g == -1) return -3;
+  return Sphere(p) ? SphereForward(out_en, pt, p) : EllipsoidForward(out_en, pt, p);
+}
+
+void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, const LLNE_PARAMS* p) {
+  const authalic::Series series = authalic::Load(p, kInvSeries);
+  const double lam0 = p->slot[kMeridian];
+  if (Polar(Flag(p))) {
+    // sin beta = 1 - rho^2 / (a^2 qp), taken as beta = pi/2 - 2 asin(rho /
+    // sqrt(2 a^2 qp)), which stays exact near the pole.
+    const bool north = North(p);
+    const double rho = std::hypot(x, y), k = p->slot[kInvPolar];
+    double beta = k != 0 ? kHalfPi - 2 * std::asin(ClampUnit(rho / std::sqrt(2 * k))) : 0;
+    if (!north) beta = -beta;
+    *lat_deg = authalic::Latitude(beta, series) * kRadToDeg;
+    *lon_deg = (x == 0 && y == 0 ? lam0 : lam0 + std::atan2(x, north ? -y : y)) * kRadToDeg;
+    return;
+  }
+  const double d = p->slot[kInvD], rq = p->slot[kInvRq], beta1 = p->slot[kInvBeta1];
+  const double sin1 = std::sin(beta1), cos1 = std::cos(beta1);
+  const double rho = d != 0 ? std::hypot(x / d, d * y) : 0;
+  const double ce = rq != 0 ? 2 * std::asin(ClampUnit(rho / (2 * rq))) : 0;
+  const double sin_ce = std::sin(ce), cos_ce = std::cos(ce);
+  const double beta = rho == 0 ? beta1 : std::asin(ClampUnit(cos_ce * sin1 + d * y * sin_ce * cos1 / rho));
+  *lat_deg = authalic::Latitude(beta, series) * kRadToDeg;
+  const double u = x * sin_ce, v = d * rho * cos1 * cos_ce - d * d * y * sin1 * sin_ce;
+  *lon_deg = (u == 0 && v == 0 ? lam0 : lam0 + std::atan2(u, v)) * kRadToDeg;
+}
+
+void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
+  if (!Sphere(p)) {
+    EllipsoidInverse(lon_deg, lat_deg, x, y, p);
+    return;
+  }
+  const double rho = std::hypot(x, y), two_r = p->slot[kInvSphere];
+  const double c = two_r != 0 ? 2 * std::asin(ClampUnit(rho / two_r)) : 0;
+  azimuthal::SphereInverse(lon_deg, lat_deg, x, y, rho, c, p->slot[kMeridian], p->slot[kLat0]);
+}
 
 int CheckLambertAzimuthalEqualArea(const GEO_REC* r, int, int ellipse) {
   using namespace check;
@@ -13,7 +187,7 @@ int CheckLambertAzimuthalEqualArea(const GEO_REC* r, int, int ellipse) {
 
 }  // namespace
 
-const ProjectionFamily kLambertAzimuthalEqualArea = {
-    CheckLambertAzimuthalEqualArea, nullptr, nullptr, nullptr, nullptr};
+const ProjectionFamily kLambertAzimuthalEqualArea = {CheckLambertAzimuthalEqualArea, ForwardSetUp, InverseSetUp,
+                                                     Forward, Inverse};
 
 }  // namespace llne
