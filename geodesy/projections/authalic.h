@@ -30,6 +30,21 @@ inline double PoleLog(double e) { return e != 0 ? std::log((1 - e) / (1 + e)) / 
 // qp = q(pi/2) = (1 - e^2) (1 / (1 - e^2) - (1 / 2e) ln((1 - e) / (1 + e))).
 inline double Qp(double e, double e2) { return (1 - e2) * (1 / (1 - e2) - PoleLog(e)); }
 
+// qp - q(phi), without the cancellation of the difference near the pole:
+// with d = 1 - sin phi = 2 sin^2(pi/4 - phi/2),
+// qp - q = d (1 + e^2 s) / (1 - e^2 s^2) + ((1 - e^2) / 2e) ln(1 + 2e d / ((1 + e s)(1 - e))).
+// qp + q(phi) is QpMinusQ(-phi).
+inline double QpMinusQ(double phi, double e, double e2) {
+  const double h = std::sin(kQuarterPi - phi / 2);
+  const double d = 2 * h * h;
+  if (e == 0) return 2 * d;
+  const double s = std::sin(phi);
+  const double den = 1 - e2 * s * s;
+  const double first = den != 0 ? d * (1 + e2 * s) / den : 0;
+  const double log_arg = 2 * e * d / ((1 + e * s) * (1 - e));
+  return first + (1 - e2) / (2 * e) * std::log1p(log_arg);
+}
+
 // beta(phi) = asin(q(phi) / qp), the argument clamped; 0 when qp is 0.
 inline double Beta(double phi, double e, double e2, double qp) {
   return qp != 0 ? std::asin(ClampUnit(Q(std::sin(phi), e, e2) / qp)) : 0;

@@ -30,6 +30,10 @@ constexpr int kInvN1 = 7, kInvA = 8, kInvB = 9, kInvOneMinusEe = 16;        // f
 
 constexpr double kGuamFalse = 50000;
 constexpr int kMaxRounds = 100;
+// The Guam latitude settles when a round moves it by less than this: the
+// rounds shrink the change some hundredfold each, so the latitude is then
+// exact to double precision.
+constexpr double kSettled = 1e-11;
 
 struct Origin {
   double lam0, phi1, fe, fn;
@@ -193,8 +197,10 @@ int MicronesiaForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAM
   const double psi = std::atan((1 - e2) * std::tan(pt.phi) + (n_cos != 0 ? e2 * n1 * sin1 / n_cos : 0));
   const double sin_psi = std::sin(psi), cos_psi = std::cos(psi);
   const double u = sin_d, v = cos1 * std::tan(psi) - sin1 * cos_d;
-  const double az = u == 0 && v == 0 ? 0 : std::atan2(u, v);
-  const double sin_az = std::sin(az), cos_az = std::cos(az);
+  // The azimuth Az = atan2(u, v) by its sine and cosine, taken from u and v
+  // directly: the sine of an azimuth near pi would carry the rounding of pi.
+  const double uv = std::hypot(u, v);
+  const double sin_az = uv != 0 ? u / uv : 0, cos_az = uv != 0 ? v / uv : 1;
   double s;
   if (sin_az == 0) {
     s = std::asin(azimuthal::ClampUnit(cos1 * sin_psi - sin1 * cos_psi));
@@ -254,7 +260,7 @@ void GuamInverse(double* lon_deg, double* lat_deg, double x, double y, const LLN
     const double w = std::sqrt(1 - e2 * s * s);
     const double m = yp - xp * xp * std::tan(phi) * w / (2 * a);
     next = footpoint::LatitudeToJ3(p, kInvF1, ae0 != 0 ? m / ae0 : 0);
-    if (!(std::fabs(phi - next) >= 1e-7)) break;
+    if (!(std::fabs(phi - next) >= kSettled)) break;
     phi = next;
     next = NAN;
   }
@@ -268,8 +274,7 @@ void MicronesiaInverse(double* lon_deg, double* lat_deg, double x, double y, con
   const double phi1 = p->slot[kLat0], sin1 = std::sin(phi1), cos1 = std::cos(phi1);
   const double e2 = p->slot[kEcc2], n1 = p->slot[kInvN1];
   const double c = std::hypot(xp, yp);
-  const double az = xp == 0 && yp == 0 ? 0 : std::atan2(xp, yp);
-  const double sin_az = std::sin(az), cos_az = std::cos(az);
+  const double sin_az = c != 0 ? xp / c : 0, cos_az = c != 0 ? yp / c : 1;  // of Az = atan2(x', y')
   const double big_a = p->slot[kInvA] * cos_az * cos_az;
   const double big_b = p->slot[kInvB] * (1 - big_a) * cos_az;
   const double d = c / n1, d3 = d * d * d;

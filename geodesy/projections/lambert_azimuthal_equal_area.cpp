@@ -24,6 +24,8 @@ constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, k
 constexpr int kInvPolar = 5;    // polar: a^2 qp
 constexpr int kInvSphere = 5;   // sphere: 2R
 
+constexpr double kAntipodeRounding = 1e-15;
+
 int Flag(const LLNE_PARAMS* p) { return GetInt(p, kFlag); }
 bool Sphere(const LLNE_PARAMS* p) { return EllipseCode(p) == 0; }
 bool Polar(int flag) { return flag != 2 && flag != 3; }
@@ -113,13 +115,14 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS
   const int flag = Flag(p);
   const double a = p->slot[kSemiMajor], e = p->slot[kEcc], e2 = p->slot[kEcc2];
   const double qp = p->slot[kFwdQp], dlam = pt.dlam_w;
-  const double q = authalic::Q(std::sin(pt.phi), e, e2);
   if (Polar(flag)) {
+    // qp - q (north) or qp + q (south), formed without cancellation at the pole.
     const bool north = North(p);
-    const double arg = north ? qp - q : qp + q;
+    const double arg = authalic::QpMinusQ(north ? pt.phi : -pt.phi, e, e2);
     PolarPoint(out_en, arg < 0 ? 0 : a * std::sqrt(arg), dlam, north);
     return 0;
   }
+  const double q = authalic::Q(std::sin(pt.phi), e, e2);
   const double beta = qp != 0 ? std::asin(ClampUnit(q / qp)) : 0;
   const double sin_b = std::sin(beta), cos_b = std::cos(beta), sin_d = std::sin(dlam), cos_d = std::cos(dlam);
   const double rq = p->slot[kFwdRq];
@@ -141,7 +144,8 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double phi1 = p->slot[kLat0];
   const double cos_phi = std::cos(pt.phi), cos_d = std::cos(pt.dlam_w);
   const double g = Flag(p) == 3 ? cos_phi * cos_d : std::sin(phi1) * std::sin(pt.phi) + std::cos(phi1) * cos_phi * cos_d;
-  if (g == -1) return -3;
+  // The antipode, and points so near it that 1 + g is rounding alone.
+  if (1 + g <= kAntipodeRounding) return -3;
   return Sphere(p) ? SphereForward(out_en, pt, p) : EllipsoidForward(out_en, pt, p);
 }
 

@@ -242,13 +242,15 @@ double LatitudeOfConformal(double chi, double half_e, double e) {
 }
 
 // The latitude of t = t(phi) by phi = pi/2 - 2 atan(t ((1 - e sin phi) /
-// (1 + e sin phi))^(e/2)); unsettled, it is not a number.
+// (1 + e sin phi))^(e/2)), until a round moves it by less than 1e-11
+// radians (each round shrinks the change by e^2 or more); unsettled, it is
+// not a number.
 double LatitudeOfT(double t, double e) {
   double phi = kHalfPi - 2 * std::atan(t);
   for (int i = 0; i < kMaxRounds; ++i) {
     const double es = e * std::sin(phi);
     const double next = kHalfPi - 2 * std::atan(t * conformal::Pow((1 - es) / (1 + es), e / 2));
-    if (!(std::fabs(next - phi) > 1e-7)) return next;
+    if (!(std::fabs(next - phi) > 1e-11)) return next;
     phi = next;
   }
   return NAN;
