@@ -1,7 +1,9 @@
 // Projections against PROJ's proj_trans on the same points in the same run:
 // UTM zone 31 north, a Lambert conformal conic (family 16, parallels 33
 // and 45 north, origin 23 north, meridian 96 west) and Mercator (family 18,
-// over the whole domain of the family), all on GRS 1980, with
+// over the whole domain of the family), the oblique stereographic and the
+// oblique Lambert azimuthal equal area (both centred on 52 north, 10 east),
+// all on GRS 1980, with
 // 1,000,000 points forward and inverse through LL_2_NE / NE_2_LL. The
 // benchmarks run interleaved at random and the ratios of their medians are
 // printed at the end. With KRV_BENCH_SMOKE set the point count is tiny.
@@ -64,6 +66,22 @@ Setup Mercator() {
   return s;
 }
 
+// The oblique stereographic (family 33, flag 2) and the oblique Lambert
+// azimuthal equal area (family 15, flag 2), both centred on 52 north, 10
+// east, over 20 degrees around the centre.
+Setup Azimuthal(int family, const char* proj) {
+  Setup s{};
+  std::memset(&s.rec, 0, sizeof s.rec);
+  s.rec.geo_proj_type = 2;
+  s.rec.geo_proj_code = family * 100 + 3;
+  s.rec.geo_flag = 2;
+  s.rec.geo_lat0 = 52;
+  s.rec.geo_meridian = 10;
+  s.proj = proj;
+  s.lon0 = -10, s.lon1 = 30, s.lat0 = 42, s.lat1 = 62;
+  return s;
+}
+
 struct Points {
   std::vector<double> lonlat;  // degrees, pairs
   std::vector<double> en;      // metres, pairs (the forward images)
@@ -108,6 +126,15 @@ Points& LambertData() {
 }
 Points& MercatorData() {
   static Points p(Mercator());
+  return p;
+}
+
+Points& StereographicData() {
+  static Points p(Azimuthal(33, "+proj=stere +lat_0=52 +lon_0=10 +k_0=0.9999 +a=6378137 +b=6356752.31414"));
+  return p;
+}
+Points& LaeaData() {
+  static Points p(Azimuthal(15, "+proj=laea +lat_0=52 +lon_0=10 +a=6378137 +b=6356752.31414"));
   return p;
 }
 
@@ -178,6 +205,14 @@ void BM_Llne_Mercator_Forward(benchmark::State& state) { LlneForward(state, Merc
 void BM_Proj_Mercator_Forward(benchmark::State& state) { ProjForward(state, MercatorData()); }
 void BM_Llne_Mercator_Inverse(benchmark::State& state) { LlneInverse(state, MercatorData()); }
 void BM_Proj_Mercator_Inverse(benchmark::State& state) { ProjInverse(state, MercatorData()); }
+void BM_Llne_Stere_Forward(benchmark::State& state) { LlneForward(state, StereographicData()); }
+void BM_Proj_Stere_Forward(benchmark::State& state) { ProjForward(state, StereographicData()); }
+void BM_Llne_Stere_Inverse(benchmark::State& state) { LlneInverse(state, StereographicData()); }
+void BM_Proj_Stere_Inverse(benchmark::State& state) { ProjInverse(state, StereographicData()); }
+void BM_Llne_Laea_Forward(benchmark::State& state) { LlneForward(state, LaeaData()); }
+void BM_Proj_Laea_Forward(benchmark::State& state) { ProjForward(state, LaeaData()); }
+void BM_Llne_Laea_Inverse(benchmark::State& state) { LlneInverse(state, LaeaData()); }
+void BM_Proj_Laea_Inverse(benchmark::State& state) { ProjInverse(state, LaeaData()); }
 
 BENCHMARK(BM_Llne_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Forward)->Unit(benchmark::kMillisecond);
@@ -191,6 +226,14 @@ BENCHMARK(BM_Llne_Mercator_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Mercator_Forward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Llne_Mercator_Inverse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_Mercator_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_Stere_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_Stere_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_Stere_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_Stere_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_Laea_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_Laea_Forward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Llne_Laea_Inverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_Laea_Inverse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -204,7 +247,7 @@ int main(int argc, char** argv) {
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* name : {"Forward", "Inverse", "Lcc_Forward", "Lcc_Inverse", "Mercator_Forward",
-                           "Mercator_Inverse"}) {
+                           "Mercator_Inverse", "Stere_Forward", "Stere_Inverse", "Laea_Forward", "Laea_Inverse"}) {
     const double ours = reporter.median(std::string("BM_Llne_") + name);
     const double peer = reporter.median(std::string("BM_Proj_") + name);
     if (ours > 0 && peer > 0) std::printf("%s: PROJ time / our time = %.2f\n", name, peer / ours);
