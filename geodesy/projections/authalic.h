@@ -30,19 +30,21 @@ inline double PoleLog(double e) { return e != 0 ? std::log((1 - e) / (1 + e)) / 
 // qp = q(pi/2) = (1 - e^2) (1 / (1 - e^2) - (1 / 2e) ln((1 - e) / (1 + e))).
 inline double Qp(double e, double e2) { return (1 - e2) * (1 / (1 - e2) - PoleLog(e)); }
 
-// qp - q(phi), without the cancellation of the difference near the pole:
-// with d = 1 - sin phi = 2 sin^2(pi/4 - phi/2),
-// qp - q = d (1 + e^2 s) / (1 - e^2 s^2) + ((1 - e^2) / 2e) ln(1 + 2e d / ((1 + e s)(1 - e))).
-// qp + q(phi) is QpMinusQ(-phi).
-inline double QpMinusQ(double phi, double e, double e2) {
-  const double h = std::sin(kQuarterPi - phi / 2);
-  const double d = 2 * h * h;
+// qp - q(phi) from s = sin phi and c2 = cos^2 phi, without the
+// cancellation of the difference near the pole and without a logarithm:
+// with d = 1 - s (as c2 / (1 + s) for s >= 0),
+// qp - q = d (1 + e^2 s) / (1 - e^2 s^2) + ((1 - e^2) / e) atanh(e d / (1 - e^2 s)),
+// the argument of atanh below 0.17 for every eccentricity of the ellipse
+// table. qp + q(phi) is QpMinusQ(-s, c2).
+inline double QpMinusQ(double s, double c2, double e, double e2) {
+  const double d = s >= 0 ? c2 / (1 + s) : 1 - s;
   if (e == 0) return 2 * d;
-  const double s = std::sin(phi);
-  const double den = 1 - e2 * s * s;
-  const double first = den != 0 ? d * (1 + e2 * s) / den : 0;
-  const double log_arg = 2 * e * d / ((1 + e * s) * (1 - e));
-  return first + (1 - e2) / (2 * e) * std::log1p(log_arg);
+  const double z = e * d / (1 - e2 * s);
+  // atanh(z) = z (1 + z^2/3 + ... ), to the 21st power for z up to 0.17.
+  const double z2 = z * z;
+  double sum = 1.0 / 21;
+  for (int k = 19; k >= 1; k -= 2) sum = 1.0 / k + z2 * sum;
+  return d * (1 + e2 * s) / (1 - e2 * s * s) + (1 - e2) / e * (z * sum);
 }
 
 // beta(phi) = asin(q(phi) / qp), the argument clamped; 0 when qp is 0.

@@ -8,7 +8,9 @@
 #include "geodesy/projections/authalic.h"
 #include "geodesy/projections/azimuthal.h"
 #include "geodesy/projections/conformal.h"
+#include "geodesy/trig.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -18,6 +20,7 @@ using authalic::ClampUnit;
 
 // Forward block, ellipsoid.
 constexpr int kFwdM1 = 6, kFwdQ1 = 7, kFwdQp = 8, kFwdBeta1 = 10, kFwdRq = 11, kFwdD = 12;
+constexpr int kFwdSinBeta1 = 20, kFwdCosBeta1 = 21;
 // Inverse block.
 constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
 constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
@@ -57,6 +60,8 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kFwdBeta1] = c.beta1;
   p->slot[kFwdRq] = c.rq;
   p->slot[kFwdD] = c.d;
+  p->slot[kFwdSinBeta1] = std::sin(c.beta1);
+  p->slot[kFwdCosBeta1] = std::cos(c.beta1);
   return 0;
 }
 
@@ -111,20 +116,29 @@ int SphereForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p
   return 0;
 }
 
+// The authalic latitude by its sine and cosine: with qp -+ q formed
+// without cancellation, sin beta = q / qp = ((qp + q) - (qp - q)) / 2qp
+// and cos beta = sqrt((qp - q)(qp + q)) / qp.
 int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p) {
   const int flag = Flag(p);
   const double a = p->slot[kSemiMajor], e = p->slot[kEcc], e2 = p->slot[kEcc2];
   const double qp = p->slot[kFwdQp], dlam = pt.dlam_w;
+  double sin_phi, cos_phi;
+  SinCos(pt.phi, &sin_phi, &cos_phi);
+  const double c2 = cos_phi * cos_phi;
+  const double below = authalic::QpMinusQ(sin_phi, c2, e, e2), above = authalic::QpMinusQ(-sin_phi, c2, e, e2);
+  double sin_d, cos_d;
+  ::sincos(dlam, &sin_d, &cos_d);
   if (Polar(flag)) {
-    // qp - q (north) or qp + q (south), formed without cancellation at the pole.
     const bool north = North(p);
-    const double arg = authalic::QpMinusQ(north ? pt.phi : -pt.phi, e, e2);
+    const double arg = north ? below : above;
     PolarPoint(out_en, arg < 0 ? 0 : a * std::sqrt(arg), dlam, north);
     return 0;
   }
-  const double q = authalic::Q(std::sin(pt.phi), e, e2);
-  const double beta = qp != 0 ? std::asin(ClampUnit(q / qp)) : 0;
-  const double sin_b = std::sin(beta), cos_b = std::cos(beta), sin_d = std::sin(dlam), cos_d = std::cos(dlam);
+  if (qp == 0) return -1;
+  const double sin_b = ClampUnit((above - below) / (2 * qp));
+  const double prod = below * above;
+  const double cos_b = prod > 0 ? std::sqrt(prod) / qp : 0;
   const double rq = p->slot[kFwdRq];
   if (flag == 3) {
     const double k = Root2Over(1 + cos_b * cos_d);
@@ -132,8 +146,8 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS
     out_en[1] = (rq * rq / a) * sin_b * k;
     return 0;
   }
-  const double beta1 = p->slot[kFwdBeta1], d = p->slot[kFwdD];
-  const double sin1 = std::sin(beta1), cos1 = std::cos(beta1);
+  const double d = p->slot[kFwdD];
+  const double sin1 = p->slot[kFwdSinBeta1], cos1 = p->slot[kFwdCosBeta1];
   const double b = rq * Root2Over(1 + sin1 * sin_b + cos1 * cos_b * cos_d);
   out_en[0] = b * d * cos_b * sin_d;
   out_en[1] = d != 0 ? (b / d) * (cos1 * sin_b - sin1 * cos_b * cos_d) : 0;
@@ -165,11 +179,15 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, cons
   }
   const double d = p->slot[kInvD], rq = p->slot[kInvRq], beta1 = p->slot[kInvBeta1];
   const double sin1 = std::sin(beta1), cos1 = std::cos(beta1);
-  const double rho = d != 0 ? std::hypot(x / d, d * y) : 0;
-  const double ce = rq != 0 ? 2 * std::asin(ClampUnit(rho / (2 * rq))) : 0;
-  const double sin_ce = std::sin(ce), cos_ce = std::cos(ce);
-  const double beta = rho == 0 ? beta1 : std::asin(ClampUnit(cos_ce * sin1 + d * y * sin_ce * cos1 / rho));
-  *lat_deg = authalic::Latitude(beta, series) * kRadToDeg;
+  const double xd = d != 0 ? x / d : 0, yd = d * y;
+  const double rho = d != 0 ? std::sqrt(xd * xd + yd * yd) : 0;
+  // ce = 2 asin(w), w = rho / 2Rq: sin ce = 2w sqrt(1 - w^2), cos ce = 1 - 2w^2.
+  const double w = rq != 0 ? ClampUnit(rho / (2 * rq)) : 0;
+  const double sin_ce = 2 * w * std::sqrt(1 - w * w), cos_ce = 1 - 2 * w * w;
+  const double sin_beta = rho == 0 ? sin1 : ClampUnit(cos_ce * sin1 + d * y * sin_ce * cos1 / rho);
+  const double beta = std::asin(sin_beta);
+  const double cos_beta = std::sqrt((1 - sin_beta) * (1 + sin_beta));
+  *lat_deg = (beta + footpoint::SineSeries(sin_beta, cos_beta, series.c2, series.c4, series.c6)) * kRadToDeg;
   const double u = x * sin_ce, v = d * rho * cos1 * cos_ce - d * d * y * sin1 * sin_ce;
   *lon_deg = (u == 0 && v == 0 ? lam0 : lam0 + std::atan2(u, v)) * kRadToDeg;
 }

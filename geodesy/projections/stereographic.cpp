@@ -15,6 +15,7 @@
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/record_checks.h"
+#include "geodesy/trig.h"
 
 namespace llne {
 namespace {
@@ -25,6 +26,7 @@ constexpr int kFwdWindowW = 70;   // window west edge, degrees
 constexpr int kFwdInput = 71;     // work: the latitude (polar) or longitude, degrees
 constexpr int kFwdM1 = 5;         // ellipsoid, flags 2 and 3: m1, tan(pi/4 + phi1/2), its power, chi1
 constexpr int kFwdTan1 = 6, kFwdPow1 = 7, kFwdChi1 = 8;
+constexpr int kFwdSinChi1 = 14, kFwdCosChi1 = 15;  // ellipsoid, flags 2 and 3
 constexpr int kFwdPoleK = 9;      // ellipsoid, flag 1: sqrt((1+e)^(1+e) (1-e)^(1-e))
 constexpr int kFwdMc = 5, kFwdTc = 6;  // ellipsoid, flag 4: m and t of the true-scale parallel
 constexpr int kHemisphere = 34;   // ellipsoid polar: 1 north, -1 south (inverse: 0 or -1)
@@ -33,6 +35,7 @@ constexpr int kAntipodeW = 12, kAntipodeE = 13;   // sphere: the antipodal merid
 // Inverse block.
 constexpr int kInvHalfE = 5, kInvTan1 = 6, kInvPow1 = 7, kInvChi1 = 8;  // ellipsoid, flags 2 and 3
 constexpr int kInvCosChi1 = 9, kInvScale = 10, kInvM1 = 36;
+constexpr int kInvSeries = 16, kInvSinChi1 = 20;  // the series from chi to phi in 16 to 19; sin chi1
 constexpr int kInvPolarK = 5;     // ellipsoid polar: t per metre of rho
 constexpr int kInvTc = 6, kInvMc = 7;
 constexpr int kInvSphere = 5;     // sphere: F as in the forward block
@@ -95,6 +98,8 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kScaleFactor] = 0.9999;
     p->slot[kFwdM1] = conformal::M(phi1, p->slot[kEcc2]);
     CentreTerms(p, &p->slot[kFwdTan1], &p->slot[kFwdPow1], &p->slot[kFwdChi1]);
+    p->slot[kFwdSinChi1] = std::sin(p->slot[kFwdChi1]);
+    p->slot[kFwdCosChi1] = std::cos(p->slot[kFwdChi1]);
     return 0;
   }
   p->slot[kHemisphere] = phi1 < 0 ? -1 : 1;
@@ -126,6 +131,12 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     CentreTerms(p, &p->slot[kInvTan1], &p->slot[kInvPow1], &p->slot[kInvChi1]);
     p->slot[kInvCosChi1] = std::cos(p->slot[kInvChi1]);
     p->slot[kInvScale] = 2 * a * 0.9999 * m1;
+    p->slot[kInvSinChi1] = std::sin(p->slot[kInvChi1]);
+    const conformal::Series8 k = conformal::SeriesCoefficients8(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+    p->slot[kInvSeries] = k.c2;
+    p->slot[kInvSeries + 1] = k.c4;
+    p->slot[kInvSeries + 2] = k.c6;
+    p->slot[kInvSeries + 3] = k.c8;
     return 0;
   }
   p->slot[kHemisphere] = phi1 < 0 ? -1 : 0;
@@ -156,9 +167,10 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   if (!Polar(flag)) {
     p->slot[kFwdInput] = pt.lon_deg;
     if (OutsideWindow(pt, p)) return -1;
-    const double chi = kHalfPi - 2 * std::atan(conformal::T(pt.phi, e));
-    const double sin_chi = std::sin(chi), cos_chi = std::cos(chi);
-    const double sin_d = std::sin(pt.dlam_w), cos_d = std::cos(pt.dlam_w);
+    double sin_phi, cos_phi, sin_chi, cos_chi, sin_d, cos_d;
+    SinCos(pt.phi, &sin_phi, &cos_phi);
+    conformal::SinCosChi(sin_phi, cos_phi, e, &sin_chi, &cos_chi);
+    ::sincos(pt.dlam_w, &sin_d, &cos_d);
     if (flag == 3) {
       const double den = 1 + cos_chi * cos_d;
       const double big_a = den != 0 ? 2 * a * k0 / den : 0;
@@ -166,8 +178,7 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
       out_en[1] = big_a * sin_chi;
       return 0;
     }
-    const double chi1 = p->slot[kFwdChi1];
-    const double sin1 = std::sin(chi1), cos1 = std::cos(chi1);
+    const double sin1 = p->slot[kFwdSinChi1], cos1 = p->slot[kFwdCosChi1];
     const double den = cos1 * (1 + sin1 * sin_chi + cos1 * cos_chi * cos_d);
     const double big_a = den != 0 ? 2 * a * k0 * p->slot[kFwdM1] / den : 0;
     out_en[0] = big_a * cos_chi * sin_d;
@@ -228,19 +239,6 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   return Sphere(p) ? SphereForward(out_en, pt, p) : EllipsoidForward(out_en, pt, p);
 }
 
-// The latitude whose conformal latitude is chi, from phi = chi: the
-// iteration settles within a few rounds; unsettled, it is not a number.
-double LatitudeOfConformal(double chi, double half_e, double e) {
-  double phi = chi;
-  for (int i = 0; i < kMaxRounds; ++i) {
-    const double es = e * std::sin(phi);
-    const double next = 2 * std::atan(std::tan(kQuarterPi + chi / 2) * std::pow((1 + es) / (1 - es), half_e)) - kHalfPi;
-    if (!(std::fabs(next - phi) > 1e-9)) return next;
-    phi = next;
-  }
-  return NAN;
-}
-
 // The latitude of t = t(phi) by phi = pi/2 - 2 atan(t ((1 - e sin phi) /
 // (1 + e sin phi))^(e/2)), until a round moves it by less than 1e-11
 // radians (each round shrinks the change by e^2 or more); unsettled, it is
@@ -259,13 +257,19 @@ double LatitudeOfT(double t, double e) {
 void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
   const double e = p->slot[kEcc];
   if (!Polar(Flag(p))) {
-    const double rho = std::hypot(x, y);
-    const double chi1 = p->slot[kInvChi1], cos1 = p->slot[kInvCosChi1], sin1 = std::sin(chi1);
-    const double u = rho * cos1, v = p->slot[kInvScale];
-    const double ce = u == 0 && v == 0 ? 0 : 2 * std::atan2(u, v);
-    const double sin_ce = std::sin(ce), cos_ce = std::cos(ce);
-    const double chi = rho == 0 ? chi1 : std::asin(azimuthal::ClampUnit(cos_ce * sin1 + y * sin_ce * cos1 / rho));
-    *lat_deg = LatitudeOfConformal(chi, p->slot[kInvHalfE], e) * kRadToDeg;
+    const double rho = std::sqrt(x * x + y * y);
+    const double cos1 = p->slot[kInvCosChi1], sin1 = p->slot[kInvSinChi1];
+    // ce = 2 atan2(u, v): with u^2 + v^2 = h, sin ce = 2uv / h and
+    // cos ce = (v^2 - u^2) / h.
+    const double u = rho * cos1, v = p->slot[kInvScale], h = u * u + v * v;
+    const double sin_ce = h != 0 ? 2 * u * v / h : 0, cos_ce = h != 0 ? (v - u) * (v + u) / h : 1;
+    const double sin_chi = rho == 0 ? sin1 : azimuthal::ClampUnit(cos_ce * sin1 + y * sin_ce * cos1 / rho);
+    // The latitude from the conformal latitude by its series to e^8, within
+    // 1e-12 radians of the latitude that the conformal latitude defines.
+    const double chi = std::asin(sin_chi), cos_chi = std::sqrt((1 - sin_chi) * (1 + sin_chi));
+    const conformal::Series8 k{p->slot[kInvSeries], p->slot[kInvSeries + 1], p->slot[kInvSeries + 2],
+                               p->slot[kInvSeries + 3]};
+    *lat_deg = (chi + conformal::SeriesSum(k, sin_chi, cos_chi)) * kRadToDeg;
     const double lam0 = p->slot[kMeridian];
     const double nu = x * sin_ce, de = rho * cos1 * cos_ce - y * sin1 * sin_ce;
     *lon_deg = (rho == 0 || (nu == 0 && de == 0) ? lam0 : lam0 + std::atan2(nu, de)) * kRadToDeg;
