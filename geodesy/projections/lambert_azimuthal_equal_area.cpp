@@ -21,6 +21,7 @@ using authalic::ClampUnit;
 // Forward block, ellipsoid.
 constexpr int kFwdM1 = 6, kFwdQ1 = 7, kFwdQp = 8, kFwdBeta1 = 10, kFwdRq = 11, kFwdD = 12;
 constexpr int kFwdSinBeta1 = 20, kFwdCosBeta1 = 21;
+constexpr int kFwdSinPhi1 = 22, kFwdCosPhi1 = 23;  // both forms
 // Inverse block.
 constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
 constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
@@ -52,6 +53,8 @@ Centre CentreOf(const LLNE_PARAMS* p) {
 }
 
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  p->slot[kFwdSinPhi1] = std::sin(p->slot[kLat0]);
+  p->slot[kFwdCosPhi1] = std::cos(p->slot[kLat0]);
   if (Sphere(p)) return 0;
   const Centre c = CentreOf(p);
   p->slot[kFwdM1] = c.m1;
@@ -98,37 +101,45 @@ void PolarPoint(double out_en[2], double rho, double dlam, bool north) {
   out_en[1] = (north ? -rho : rho) * std::cos(dlam);
 }
 
-int SphereForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p) {
+// The sines and cosines of a point's latitude and longitude difference.
+struct Trig {
+  double sin_phi, cos_phi, sin_d, cos_d;
+};
+
+int SphereForward(double out_en[2], const ForwardPoint& pt, const Trig& t, const LLNE_PARAMS* p) {
   const int flag = Flag(p);
-  const double r = p->slot[kRadius], phi = pt.phi, dlam = pt.dlam_w;
+  const double r = p->slot[kRadius];
   if (Polar(flag)) {
     const bool north = North(p);
-    const double rho = 2 * r * (north ? std::sin(kQuarterPi - phi / 2) : std::cos(kQuarterPi - phi / 2));
-    PolarPoint(out_en, rho, dlam, north);
+    const double rho = 2 * r * (north ? std::sin(kQuarterPi - pt.phi / 2) : std::cos(kQuarterPi - pt.phi / 2));
+    PolarPoint(out_en, rho, pt.dlam_w, north);
     return 0;
   }
-  const double phi1 = flag == 3 ? 0 : p->slot[kLat0];
-  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
-  const double sin_phi = std::sin(phi), cos_phi = std::cos(phi), cos_d = std::cos(dlam);
-  const double k = Root2Over(1 + sin1 * sin_phi + cos1 * cos_phi * cos_d);
-  out_en[0] = r * k * cos_phi * std::sin(dlam);
-  out_en[1] = r * k * (cos1 * sin_phi - sin1 * cos_phi * cos_d);
+  const double sin1 = flag == 3 ? 0 : p->slot[kFwdSinPhi1], cos1 = flag == 3 ? 1 : p->slot[kFwdCosPhi1];
+  const double k = Root2Over(1 + sin1 * t.sin_phi + cos1 * t.cos_phi * t.cos_d);
+  out_en[0] = r * k * t.cos_phi * t.sin_d;
+  out_en[1] = r * k * (cos1 * t.sin_phi - sin1 * t.cos_phi * t.cos_d);
   return 0;
 }
 
 // The authalic latitude by its sine and cosine: with qp -+ q formed
 // without cancellation, sin beta = q / qp = ((qp + q) - (qp - q)) / 2qp
 // and cos beta = sqrt((qp - q)(qp + q)) / qp.
-int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p) {
+// The one of qp -+ q that is the smaller is formed without cancellation;
+// the other is 2qp less it.
+int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const Trig& t, const LLNE_PARAMS* p) {
   const int flag = Flag(p);
   const double a = p->slot[kSemiMajor], e = p->slot[kEcc], e2 = p->slot[kEcc2];
   const double qp = p->slot[kFwdQp], dlam = pt.dlam_w;
-  double sin_phi, cos_phi;
-  SinCos(pt.phi, &sin_phi, &cos_phi);
-  const double c2 = cos_phi * cos_phi;
-  const double below = authalic::QpMinusQ(sin_phi, c2, e, e2), above = authalic::QpMinusQ(-sin_phi, c2, e, e2);
-  double sin_d, cos_d;
-  ::sincos(dlam, &sin_d, &cos_d);
+  const double sin_phi = t.sin_phi, c2 = t.cos_phi * t.cos_phi, sin_d = t.sin_d, cos_d = t.cos_d;
+  double below, above;  // qp - q, qp + q
+  if (sin_phi >= 0) {
+    below = authalic::QpMinusQ(sin_phi, c2, e, e2);
+    above = 2 * qp - below;
+  } else {
+    above = authalic::QpMinusQ(-sin_phi, c2, e, e2);
+    below = 2 * qp - above;
+  }
   if (Polar(flag)) {
     const bool north = North(p);
     const double arg = north ? below : above;
@@ -155,12 +166,14 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS
 }
 
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
-  const double phi1 = p->slot[kLat0];
-  const double cos_phi = std::cos(pt.phi), cos_d = std::cos(pt.dlam_w);
-  const double g = Flag(p) == 3 ? cos_phi * cos_d : std::sin(phi1) * std::sin(pt.phi) + std::cos(phi1) * cos_phi * cos_d;
+  Trig t;
+  SinCos(pt.phi, &t.sin_phi, &t.cos_phi);
+  ::sincos(pt.dlam_w, &t.sin_d, &t.cos_d);
+  const double g = Flag(p) == 3 ? t.cos_phi * t.cos_d
+                                : p->slot[kFwdSinPhi1] * t.sin_phi + p->slot[kFwdCosPhi1] * t.cos_phi * t.cos_d;
   // The antipode, and points so near it that 1 + g is rounding alone.
   if (1 + g <= kAntipodeRounding) return -3;
-  return Sphere(p) ? SphereForward(out_en, pt, p) : EllipsoidForward(out_en, pt, p);
+  return Sphere(p) ? SphereForward(out_en, pt, t, p) : EllipsoidForward(out_en, pt, t, p);
 }
 
 void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, const LLNE_PARAMS* p) {
