@@ -52,17 +52,24 @@ Centre CentreOf(const LLNE_PARAMS* p) {
   return c;
 }
 
+// The centre's constants: m1, q1 and qp where the block keeps them, beta1,
+// Rq and D in the same slots of both blocks.
+void StoreCentre(LLNE_PARAMS* p, const Centre& c, int m1_slot, int q1_slot, int qp_slot) {
+  static_assert(kFwdBeta1 == kInvBeta1 && kFwdRq == kInvRq && kFwdD == kInvD);
+  p->slot[m1_slot] = c.m1;
+  p->slot[q1_slot] = c.q1;
+  p->slot[qp_slot] = c.qp;
+  p->slot[kFwdBeta1] = c.beta1;
+  p->slot[kFwdRq] = c.rq;
+  p->slot[kFwdD] = c.d;
+}
+
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kFwdSinPhi1] = std::sin(p->slot[kLat0]);
   p->slot[kFwdCosPhi1] = std::cos(p->slot[kLat0]);
   if (Sphere(p)) return 0;
   const Centre c = CentreOf(p);
-  p->slot[kFwdM1] = c.m1;
-  p->slot[kFwdQ1] = c.q1;
-  p->slot[kFwdQp] = c.qp;
-  p->slot[kFwdBeta1] = c.beta1;
-  p->slot[kFwdRq] = c.rq;
-  p->slot[kFwdD] = c.d;
+  StoreCentre(p, c, kFwdM1, kFwdQ1, kFwdQp);
   p->slot[kFwdSinBeta1] = std::sin(c.beta1);
   p->slot[kFwdCosBeta1] = std::cos(c.beta1);
   return 0;
@@ -80,12 +87,7 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kInvPolar] = a * a * c.qp;
     return 0;
   }
-  p->slot[kInvQp] = c.qp;
-  p->slot[kInvQ1] = c.q1;
-  p->slot[kInvM1] = c.m1;
-  p->slot[kInvBeta1] = c.beta1;
-  p->slot[kInvRq] = c.rq;
-  p->slot[kInvD] = c.d;
+  StoreCentre(p, c, kInvM1, kInvQ1, kInvQp);
   return 0;
 }
 
