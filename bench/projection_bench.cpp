@@ -34,6 +34,8 @@ struct Case {
   const char* proj;
   double lon0, lon1, lat0, lat1;
   int spcs_code = 0;  // a state plane zone built by Geo_Rec_Build in place of the fields
+  int flag = 0;       // the aspect of families that have several
+  double lat0 = 0;    // the latitude of an azimuthal centre
 };
 
 constexpr Case kCases[] = {
@@ -56,6 +58,13 @@ constexpr Case kCases[] = {
      "+proj=lcc +lat_0=31.6666666666667 +lon_0=-98.5 +lat_1=33.9666666666667 +lat_2=32.1333333333333 "
      "+x_0=600000 +y_0=2000000 +ellps=GRS80 +units=m",
      -103.07, -94, 31.72, 34.58, 24202},
+    // The oblique stereographic (family 33) and the oblique Lambert azimuthal
+    // equal area (family 15), both centred on 52 north, 10 east, over 20
+    // degrees around the centre.
+    {"Stere", 3303, 0, 10, 0, 0, 0, 0, 0, 0,
+     "+proj=stere +lat_0=52 +lon_0=10 +k_0=0.9999 +a=6378137 +b=6356752.31414", -10, 30, 42, 62, 0, 2, 52},
+    {"Laea", 1503, 0, 10, 0, 0, 0, 0, 0, 0, "+proj=laea +lat_0=52 +lon_0=10 +a=6378137 +b=6356752.31414", -10, 30,
+     42, 62, 0, 2, 52},
 };
 
 GEO_REC Record(const Case& c) {
@@ -75,6 +84,8 @@ GEO_REC Record(const Case& c) {
   r.false_easting = c.false_easting;
   r.false_northing = c.false_northing;
   r.geo_radius = c.radius;
+  r.geo_flag = c.flag;
+  r.geo_lat0 = c.lat0;
   return r;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geodesy/projection_block.h"
+#include "geodesy/projections/conformal.h"
 
 namespace llne::authalic {
 
@@ -29,6 +30,20 @@ inline double PoleLog(double e) { return e != 0 ? std::log((1 - e) / (1 + e)) / 
 
 // qp = q(pi/2) = (1 - e^2) (1 / (1 - e^2) - (1 / 2e) ln((1 - e) / (1 + e))).
 inline double Qp(double e, double e2) { return (1 - e2) * (1 / (1 - e2) - PoleLog(e)); }
+
+// qp - q(phi) from s = sin phi and c2 = cos^2 phi, without the
+// cancellation of the difference near the pole and without a logarithm:
+// with d = 1 - s (as c2 / (1 + s) for s >= 0),
+// qp - q = d (1 + e^2 s) / (1 - e^2 s^2) + ((1 - e^2) / e) atanh(e d / (1 - e^2 s)),
+// the argument of atanh below 0.09 for s >= 0 and every eccentricity of
+// the ellipse table (below 0.17, where its series still holds 1e-14, for
+// s < 0). qp + q(phi) is QpMinusQ(-s, c2).
+inline double QpMinusQ(double s, double c2, double e, double e2) {
+  const double d = s >= 0 ? c2 / (1 + s) : 1 - s;
+  if (e == 0) return 2 * d;
+  const double z = e * d / (1 - e2 * s);
+  return d * (1 + e2 * s) / (1 - e2 * s * s) + (1 - e2) / e * conformal::AtanhSmall(z);
+}
 
 // beta(phi) = asin(q(phi) / qp), the argument clamped; 0 when qp is 0.
 inline double Beta(double phi, double e, double e2, double qp) {

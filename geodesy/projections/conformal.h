@@ -32,19 +32,35 @@ inline double T(double phi, double e) {
   return std::tan(kQuarterPi - phi / 2) / Pow((1 - es) / (1 + es), e / 2);
 }
 
-// ln t(phi) from sin phi, for |phi| < pi/2:
-// ln t = -atanh(sin phi) + e atanh(e sin phi). The second term comes from
-// its series to the 15th power, exact to double precision for every
-// eccentricity of the ellipse table (e sin phi < 0.083), its powers taken
-// in parallel so that little waits on the sine.
-inline double LnT(double sin_phi, double e) {
-  const double x = e * sin_phi;
+// atanh(x) from its series to the 15th power, exact to double precision
+// for |x| below 0.09 (e sin phi for every eccentricity of the ellipse
+// table), its powers taken in parallel so that little waits on x.
+inline double AtanhSmall(double x) {
   const double x2 = x * x;
   const double x4 = x2 * x2;
   const double x8 = x4 * x4;
-  const double series = x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
-                             x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
-  return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * series;
+  return x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
+              x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
+}
+
+// ln t(phi) from sin phi, for |phi| < pi/2:
+// ln t = -atanh(sin phi) + e atanh(e sin phi).
+inline double LnT(double sin_phi, double e) {
+  return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * AtanhSmall(e * sin_phi);
+}
+
+// The sine and cosine of the conformal latitude chi from those of phi,
+// without a transcendental function: sin chi = tanh(atanh(s) - b) with
+// b = e atanh(e s), that is (s - tau) / (1 - s tau) with tau = tanh b, and
+// cos chi = cos phi sqrt(1 - tau^2) / (1 - s tau). b stays below 0.0068,
+// where tanh's series to the 7th power is exact.
+inline void SinCosChi(double sin_phi, double cos_phi, double e, double* sin_chi, double* cos_chi) {
+  const double b = e * AtanhSmall(e * sin_phi);
+  const double b2 = b * b;
+  const double tau = b * (1 - b2 * (1.0 / 3 - b2 * (2.0 / 15 - b2 * (17.0 / 315))));
+  const double den = 1 - sin_phi * tau;
+  *sin_chi = (sin_phi - tau) / den;
+  *cos_chi = cos_phi * std::sqrt(1 - tau * tau) / den;
 }
 
 // Coefficients of the latitude from the conformal latitude chi:
@@ -62,6 +78,23 @@ inline double SeriesSum(const Series& k, double sin_chi, double cos_chi) {
   const double s2 = 2 * sin_chi * cos_chi;
   const double c2 = (cos_chi - sin_chi) * (cos_chi + sin_chi);
   return s2 * (k.c2 + 2 * k.c4 * c2 + k.c6 * (3 - 4 * s2 * s2));
+}
+
+// The same series to e^8, within 1e-12 radians for every ellipsoid of the
+// table: phi = chi + c2 sin 2chi + c4 sin 4chi + c6 sin 6chi + c8 sin 8chi.
+struct Series8 {
+  double c2, c4, c6, c8;
+};
+inline Series8 SeriesCoefficients8(double e2, double e4, double e6) {
+  const double e8 = e4 * e4;
+  return {e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360, 7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520,
+          7 * e6 / 120 + 81 * e8 / 1120, 4279 * e8 / 161280};
+}
+inline double SeriesSum(const Series8& k, double sin_chi, double cos_chi) {
+  const double s2 = 2 * sin_chi * cos_chi, c2 = (cos_chi - sin_chi) * (cos_chi + sin_chi);
+  const double s4 = 2 * s2 * c2, c4 = 1 - 2 * s2 * s2;
+  const double s6 = s4 * c2 + c4 * s2, s8 = 2 * s4 * c4;
+  return k.c2 * s2 + k.c4 * s4 + k.c6 * s6 + k.c8 * s8;
 }
 
 }  // namespace llne::conformal

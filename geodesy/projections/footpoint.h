@@ -100,4 +100,12 @@ inline double Latitude(const LLNE_PARAMS* p, int j1_slot, double mu) {
          s[j1_slot + 3] * std::sin(8 * mu);
 }
 
+// The same series to the third power of e1' (without the J4 term), with
+// J1 to J3 from slots j1_slot onwards.
+inline double LatitudeToJ3(const LLNE_PARAMS* p, int j1_slot, double mu) {
+  double sin_mu, cos_mu;
+  SinCos(mu, &sin_mu, &cos_mu);
+  return mu + SineSeries(sin_mu, cos_mu, p->slot[j1_slot], p->slot[j1_slot + 1], p->slot[j1_slot + 2]);
+}
+
 }  // namespace llne::footpoint

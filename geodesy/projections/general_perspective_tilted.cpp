@@ -1,6 +1,6 @@
-// Tilted general perspective (family 11). Only its record check is built so
-// far: the set-ups refuse its records as an invalid projection code.
+// Tilted general perspective (family 11): general_perspective.h.
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/general_perspective.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -13,8 +13,18 @@ int CheckGeneralPerspectiveTilted(const GEO_REC* r, int, int ellipse) {
                 r->geo_center_height > -kEarthRadius ? 0 : 21, TestRadius(r), TailT(r, ellipse)});
 }
 
+int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::ForwardSetUp(p, true); }
+int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::InverseSetUp(p, true); }
+int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+  return perspective::Forward(out_en, pt, p, true);
+}
+void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
+  perspective::Inverse(lon_deg, lat_deg, x, y, p, true);
+}
+
 }  // namespace
 
-const ProjectionFamily kGeneralPerspectiveTilted = {CheckGeneralPerspectiveTilted, nullptr, nullptr, nullptr, nullptr};
+const ProjectionFamily kGeneralPerspectiveTilted = {CheckGeneralPerspectiveTilted, ForwardSetUp, InverseSetUp,
+                                                    Forward, Inverse};
 
 }  // namespace llne

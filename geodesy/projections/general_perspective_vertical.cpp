@@ -1,6 +1,6 @@
-// Vertical general perspective (family 12). Only its record check is built so
-// far: the set-ups refuse its records as an invalid projection code.
+// Vertical general perspective (family 12): general_perspective.h.
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/general_perspective.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -12,9 +12,18 @@ int CheckGeneralPerspectiveVertical(const GEO_REC* r, int, int ellipse) {
                 r->geo_center_height > -kEarthRadius ? 0 : 21, TailT(r, ellipse)});
 }
 
+int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::ForwardSetUp(p, false); }
+int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::InverseSetUp(p, false); }
+int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+  return perspective::Forward(out_en, pt, p, false);
+}
+void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
+  perspective::Inverse(lon_deg, lat_deg, x, y, p, false);
+}
+
 }  // namespace
 
-const ProjectionFamily kGeneralPerspectiveVertical = {
-    CheckGeneralPerspectiveVertical, nullptr, nullptr, nullptr, nullptr};
+const ProjectionFamily kGeneralPerspectiveVertical = {CheckGeneralPerspectiveVertical, ForwardSetUp, InverseSetUp,
+                                                      Forward, Inverse};
 
 }  // namespace llne

@@ -1,10 +1,221 @@
-// Lambert azimuthal equal-area (family 15). Only its record check is built so
-// far: the set-ups refuse its records as an invalid projection code.
+// Lambert azimuthal equal-area (family 15), on the ellipsoid (through the
+// authalic latitude beta) or the sphere (ellipse code 0). The aspect is
+// geo_flag: 2 oblique about (geo_lat0, central meridian), 3 equatorial,
+// any other flag polar (north when geo_lat0 is 90, else south). The
+// antipode of the centre gives -3.
+#include <cmath>
+
+#include "geodesy/projections/authalic.h"
+#include "geodesy/projections/azimuthal.h"
+#include "geodesy/projections/conformal.h"
+#include "geodesy/trig.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
 namespace {
+
+using authalic::ClampUnit;
+
+// Forward block, ellipsoid.
+constexpr int kFwdM1 = 6, kFwdQ1 = 7, kFwdQp = 8, kFwdBeta1 = 10, kFwdRq = 11, kFwdD = 12;
+constexpr int kFwdSinBeta1 = 20, kFwdCosBeta1 = 21;
+constexpr int kFwdSinPhi1 = 22, kFwdCosPhi1 = 23;  // both forms
+// Inverse block.
+constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
+constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
+constexpr int kInvPolar = 5;    // polar: a^2 qp
+constexpr int kInvSphere = 5;   // sphere: 2R
+
+constexpr double kAntipodeRounding = 1e-15;
+
+int Flag(const LLNE_PARAMS* p) { return GetInt(p, kFlag); }
+bool Sphere(const LLNE_PARAMS* p) { return EllipseCode(p) == 0; }
+bool Polar(int flag) { return flag != 2 && flag != 3; }
+bool North(const LLNE_PARAMS* p) { return p->slot[kLat0] == kHalfPi; }
+
+struct Centre {
+  double m1, q1, qp, beta1, rq, d;
+};
+
+Centre CentreOf(const LLNE_PARAMS* p) {
+  const double e = p->slot[kEcc], e2 = p->slot[kEcc2], a = p->slot[kSemiMajor], phi1 = p->slot[kLat0];
+  Centre c;
+  c.m1 = conformal::M(phi1, e2);
+  c.q1 = authalic::Q(std::sin(phi1), e, e2);
+  c.qp = authalic::Qp(e, e2);
+  c.beta1 = c.qp != 0 ? std::asin(ClampUnit(c.q1 / c.qp)) : 0;
+  c.rq = a * std::sqrt(c.qp / 2);
+  const double den = c.rq * std::cos(c.beta1);
+  c.d = den != 0 ? a * c.m1 / den : 0;
+  return c;
+}
+
+// The centre's constants: m1, q1 and qp where the block keeps them, beta1,
+// Rq and D in the same slots of both blocks.
+void StoreCentre(LLNE_PARAMS* p, const Centre& c, int m1_slot, int q1_slot, int qp_slot) {
+  static_assert(kFwdBeta1 == kInvBeta1 && kFwdRq == kInvRq && kFwdD == kInvD);
+  p->slot[m1_slot] = c.m1;
+  p->slot[q1_slot] = c.q1;
+  p->slot[qp_slot] = c.qp;
+  p->slot[kFwdBeta1] = c.beta1;
+  p->slot[kFwdRq] = c.rq;
+  p->slot[kFwdD] = c.d;
+}
+
+int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  p->slot[kFwdSinPhi1] = std::sin(p->slot[kLat0]);
+  p->slot[kFwdCosPhi1] = std::cos(p->slot[kLat0]);
+  if (Sphere(p)) return 0;
+  const Centre c = CentreOf(p);
+  StoreCentre(p, c, kFwdM1, kFwdQ1, kFwdQp);
+  p->slot[kFwdSinBeta1] = std::sin(c.beta1);
+  p->slot[kFwdCosBeta1] = std::cos(c.beta1);
+  return 0;
+}
+
+int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  if (Sphere(p)) {
+    p->slot[kInvSphere] = 2 * p->slot[kRadius];
+    return 0;
+  }
+  authalic::Store(p, kInvSeries, authalic::SeriesCoefficients(p));
+  const Centre c = CentreOf(p);
+  if (Polar(Flag(p))) {
+    const double a = p->slot[kSemiMajor];
+    p->slot[kInvPolar] = a * a * c.qp;
+    return 0;
+  }
+  StoreCentre(p, c, kInvM1, kInvQ1, kInvQp);
+  return 0;
+}
+
+// sqrt(2 / den), 0 when den is 0 or the quotient negative.
+double Root2Over(double den) {
+  if (den == 0) return 0;
+  const double q = 2 / den;
+  return q < 0 ? 0 : std::sqrt(q);
+}
+
+void PolarPoint(double out_en[2], double rho, double dlam, bool north) {
+  out_en[0] = rho * std::sin(dlam);
+  out_en[1] = (north ? -rho : rho) * std::cos(dlam);
+}
+
+// The sines and cosines of a point's latitude and longitude difference.
+struct Trig {
+  double sin_phi, cos_phi, sin_d, cos_d;
+};
+
+int SphereForward(double out_en[2], const ForwardPoint& pt, const Trig& t, const LLNE_PARAMS* p) {
+  const int flag = Flag(p);
+  const double r = p->slot[kRadius];
+  if (Polar(flag)) {
+    const bool north = North(p);
+    const double rho = 2 * r * (north ? std::sin(kQuarterPi - pt.phi / 2) : std::cos(kQuarterPi - pt.phi / 2));
+    PolarPoint(out_en, rho, pt.dlam_w, north);
+    return 0;
+  }
+  const double sin1 = flag == 3 ? 0 : p->slot[kFwdSinPhi1], cos1 = flag == 3 ? 1 : p->slot[kFwdCosPhi1];
+  const double k = Root2Over(1 + sin1 * t.sin_phi + cos1 * t.cos_phi * t.cos_d);
+  out_en[0] = r * k * t.cos_phi * t.sin_d;
+  out_en[1] = r * k * (cos1 * t.sin_phi - sin1 * t.cos_phi * t.cos_d);
+  return 0;
+}
+
+// The authalic latitude by its sine and cosine: with qp -+ q formed
+// without cancellation, sin beta = q / qp = ((qp + q) - (qp - q)) / 2qp
+// and cos beta = sqrt((qp - q)(qp + q)) / qp.
+// The one of qp -+ q that is the smaller is formed without cancellation;
+// the other is 2qp less it.
+int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const Trig& t, const LLNE_PARAMS* p) {
+  const int flag = Flag(p);
+  const double a = p->slot[kSemiMajor], e = p->slot[kEcc], e2 = p->slot[kEcc2];
+  const double qp = p->slot[kFwdQp], dlam = pt.dlam_w;
+  const double sin_phi = t.sin_phi, c2 = t.cos_phi * t.cos_phi, sin_d = t.sin_d, cos_d = t.cos_d;
+  double below, above;  // qp - q, qp + q
+  if (sin_phi >= 0) {
+    below = authalic::QpMinusQ(sin_phi, c2, e, e2);
+    above = 2 * qp - below;
+  } else {
+    above = authalic::QpMinusQ(-sin_phi, c2, e, e2);
+    below = 2 * qp - above;
+  }
+  if (Polar(flag)) {
+    const bool north = North(p);
+    const double arg = north ? below : above;
+    PolarPoint(out_en, arg < 0 ? 0 : a * std::sqrt(arg), dlam, north);
+    return 0;
+  }
+  if (qp == 0) return -1;
+  const double sin_b = ClampUnit((above - below) / (2 * qp));
+  const double prod = below * above;
+  const double cos_b = prod > 0 ? std::sqrt(prod) / qp : 0;
+  const double rq = p->slot[kFwdRq];
+  if (flag == 3) {
+    const double k = Root2Over(1 + cos_b * cos_d);
+    out_en[0] = a * cos_b * sin_d * k;
+    out_en[1] = (rq * rq / a) * sin_b * k;
+    return 0;
+  }
+  const double d = p->slot[kFwdD];
+  const double sin1 = p->slot[kFwdSinBeta1], cos1 = p->slot[kFwdCosBeta1];
+  const double b = rq * Root2Over(1 + sin1 * sin_b + cos1 * cos_b * cos_d);
+  out_en[0] = b * d * cos_b * sin_d;
+  out_en[1] = d != 0 ? (b / d) * (cos1 * sin_b - sin1 * cos_b * cos_d) : 0;
+  return 0;
+}
+
+int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+  Trig t;
+  SinCos(pt.phi, &t.sin_phi, &t.cos_phi);
+  ::sincos(pt.dlam_w, &t.sin_d, &t.cos_d);
+  const double g = Flag(p) == 3 ? t.cos_phi * t.cos_d
+                                : p->slot[kFwdSinPhi1] * t.sin_phi + p->slot[kFwdCosPhi1] * t.cos_phi * t.cos_d;
+  // The antipode, and points so near it that 1 + g is rounding alone.
+  if (1 + g <= kAntipodeRounding) return -3;
+  return Sphere(p) ? SphereForward(out_en, pt, t, p) : EllipsoidForward(out_en, pt, t, p);
+}
+
+void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, const LLNE_PARAMS* p) {
+  const authalic::Series series = authalic::Load(p, kInvSeries);
+  const double lam0 = p->slot[kMeridian];
+  if (Polar(Flag(p))) {
+    // sin beta = 1 - rho^2 / (a^2 qp), taken as beta = pi/2 - 2 asin(rho /
+    // sqrt(2 a^2 qp)), which stays exact near the pole.
+    const bool north = North(p);
+    const double rho = std::hypot(x, y), k = p->slot[kInvPolar];
+    double beta = k != 0 ? kHalfPi - 2 * std::asin(ClampUnit(rho / std::sqrt(2 * k))) : 0;
+    if (!north) beta = -beta;
+    *lat_deg = authalic::Latitude(beta, series) * kRadToDeg;
+    *lon_deg = (x == 0 && y == 0 ? lam0 : lam0 + std::atan2(x, north ? -y : y)) * kRadToDeg;
+    return;
+  }
+  const double d = p->slot[kInvD], rq = p->slot[kInvRq], beta1 = p->slot[kInvBeta1];
+  const double sin1 = std::sin(beta1), cos1 = std::cos(beta1);
+  const double xd = d != 0 ? x / d : 0, yd = d * y;
+  const double rho = d != 0 ? std::sqrt(xd * xd + yd * yd) : 0;
+  // ce = 2 asin(w), w = rho / 2Rq: sin ce = 2w sqrt(1 - w^2), cos ce = 1 - 2w^2.
+  const double w = rq != 0 ? ClampUnit(rho / (2 * rq)) : 0;
+  const double sin_ce = 2 * w * std::sqrt(1 - w * w), cos_ce = 1 - 2 * w * w;
+  const double sin_beta = rho == 0 ? sin1 : ClampUnit(cos_ce * sin1 + d * y * sin_ce * cos1 / rho);
+  const double beta = std::asin(sin_beta);
+  const double cos_beta = std::sqrt((1 - sin_beta) * (1 + sin_beta));
+  *lat_deg = (beta + footpoint::SineSeries(sin_beta, cos_beta, series.c2, series.c4, series.c6)) * kRadToDeg;
+  const double u = x * sin_ce, v = d * rho * cos1 * cos_ce - d * d * y * sin1 * sin_ce;
+  *lon_deg = (u == 0 && v == 0 ? lam0 : lam0 + std::atan2(u, v)) * kRadToDeg;
+}
+
+void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
+  if (!Sphere(p)) {
+    EllipsoidInverse(lon_deg, lat_deg, x, y, p);
+    return;
+  }
+  const double rho = std::hypot(x, y), two_r = p->slot[kInvSphere];
+  const double c = two_r != 0 ? 2 * std::asin(ClampUnit(rho / two_r)) : 0;
+  azimuthal::SphereInverse(lon_deg, lat_deg, x, y, rho, c, p->slot[kMeridian], p->slot[kLat0]);
+}
 
 int CheckLambertAzimuthalEqualArea(const GEO_REC* r, int, int ellipse) {
   using namespace check;
@@ -13,7 +224,7 @@ int CheckLambertAzimuthalEqualArea(const GEO_REC* r, int, int ellipse) {
 
 }  // namespace
 
-const ProjectionFamily kLambertAzimuthalEqualArea = {
-    CheckLambertAzimuthalEqualArea, nullptr, nullptr, nullptr, nullptr};
+const ProjectionFamily kLambertAzimuthalEqualArea = {CheckLambertAzimuthalEqualArea, ForwardSetUp, InverseSetUp,
+                                                     Forward, Inverse};
 
 }  // namespace llne
