@@ -34,8 +34,8 @@ struct Case {
   const char* proj;
   double lon0, lon1, lat0, lat1;
   int spcs_code = 0;  // a state plane zone built by Geo_Rec_Build in place of the fields
-  int flag = 0;       // the aspect of families that have several
-  double lat0 = 0;    // the latitude of an azimuthal centre
+  int flag = 0;           // the aspect of families that have several
+  double centre_lat = 0;  // the latitude of an azimuthal centre
 };
 
 constexpr Case kCases[] = {
@@ -85,7 +85,7 @@ GEO_REC Record(const Case& c) {
   r.false_northing = c.false_northing;
   r.geo_radius = c.radius;
   r.geo_flag = c.flag;
-  r.geo_lat0 = c.lat0;
+  r.geo_lat0 = c.centre_lat;
   return r;
 }
 
