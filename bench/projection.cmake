@@ -1,5 +1,5 @@
-# UTM forward and inverse through LL_2_NE / NE_2_LL against PROJ's proj_trans
-# on the same points. libproj is used by this benchmark only.
+# Projections forward and inverse through LL_2_NE / NE_2_LL against PROJ's
+# proj_trans on the same points. libproj is used by this benchmark only.
 if(TARGET krv_llne AND TARGET krv_main)
   find_package(PROJ CONFIG REQUIRED)
   krv_add_benchmark(projection_bench

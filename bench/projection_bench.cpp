@@ -1,11 +1,10 @@
-// Projections against PROJ's proj_trans on the same points in the same run:
-// UTM zone 31 north, a Lambert conformal conic (family 16, parallels 33
-// and 45 north, origin 23 north, meridian 96 west), Mercator (family 18,
-// over the whole domain of the family) and two state plane zones of 1983,
-// all on GRS 1980, with
-// 1,000,000 points forward and inverse through LL_2_NE / NE_2_LL. The
-// benchmarks run interleaved at random and the ratios of their medians are
-// printed at the end. With KRV_BENCH_SMOKE set the point count is tiny.
+// Projections against PROJ's proj_trans on the same points in the same run,
+// one case a row of the table below: the record, PROJ's definition of the
+// same projection and the box the points are drawn from. Each case runs
+// 1,000,000 points forward through LL_2_NE and back through NE_2_LL, and
+// PROJ the same; the benchmarks run interleaved at random and the ratio of
+// the medians is printed for every case and direction at the end. With
+// KRV_BENCH_SMOKE set the point count is tiny.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,65 +25,57 @@ namespace {
 
 std::size_t PointCount() { return std::getenv("KRV_BENCH_SMOKE") ? 1000 : 1000000; }
 
-// One projection: its record, the PROJ definition of the same projection,
-// and the window the points are drawn from.
-struct Setup {
-  GEO_REC rec;
+// One projection: its record's fields, PROJ's definition of the same
+// projection, and the box of longitudes and latitudes the points come from.
+struct Case {
+  const char* name;
+  int proj_code, zone;
+  double meridian, parallel1, parallel2, y0, false_easting, false_northing, radius;
   const char* proj;
   double lon0, lon1, lat0, lat1;
+  int spcs_code = 0;  // a state plane zone built by Geo_Rec_Build in place of the fields
 };
 
-Setup Utm() {
-  Setup s{};
-  Geo_Rec_Build(&s.rec, 231);
-  s.proj = "+proj=utm +zone=31 +a=6378137 +b=6356752.31414";
-  s.lon0 = 0, s.lon1 = 6, s.lat0 = 0, s.lat1 = 84;
-  return s;
-}
+constexpr Case kCases[] = {
+    {"Utm", 3503, 31, 0, 0, 0, 0, 0, 0, 0, "+proj=utm +zone=31 +a=6378137 +b=6356752.31414", 0, 6, 0, 84},
+    {"Lambert", 1603, 0, -96, 33, 45, 23, 0, 0, 0,
+     "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +a=6378137 +b=6356752.31414", -126, -66, 20, 55},
+    {"Mercator", 1803, 0, 0, 0, 0, 0, 0, 0, 0, "+proj=merc +a=6378137 +b=6356752.31414", -180, 180, -85, 85},
+    {"Mollweide", 2500, 0, 0, 0, 0, 0, 0, 0, 6371000, "+proj=moll +R=6371000", -180, 180, -90, 90},
+    {"RdBessel", 4210, 0, 5.387638889, 0, 0, 52.156160556, 155000, 463000, 0,
+     "+proj=sterea +lat_0=52.156160556 +lon_0=5.387638889 +k=0.9999079 +x_0=155000 +y_0=463000 +ellps=bessel", 3,
+     7.5, 50.5, 53.7},
+    // State plane zones of 1983: Alabama East (transverse Mercator, SPCS
+    // 0101) and Texas North Central (Lambert, SPCS 4202) over their areas of
+    // use; PROJ's definitions are `projinfo EPSG:26929 -o PROJ` and
+    // `projinfo EPSG:32138 -o PROJ` without the datum terms.
+    {"SpTm", 0, 0, 0, 0, 0, 0, 0, 0, 0,
+     "+proj=tmerc +lat_0=30.5 +lon_0=-85.8333333333333 +k=0.99996 +x_0=200000 +y_0=0 +ellps=GRS80 +units=m", -86.79,
+     -84.89, 30.99, 35, 20101},
+    {"SpLcc", 0, 0, 0, 0, 0, 0, 0, 0, 0,
+     "+proj=lcc +lat_0=31.6666666666667 +lon_0=-98.5 +lat_1=33.9666666666667 +lat_2=32.1333333333333 "
+     "+x_0=600000 +y_0=2000000 +ellps=GRS80 +units=m",
+     -103.07, -94, 31.72, 34.58, 24202},
+};
 
-Setup Lambert() {
-  Setup s{};
-  std::memset(&s.rec, 0, sizeof s.rec);
-  s.rec.geo_proj_type = 2;
-  s.rec.geo_proj_code = 1603;
-  s.rec.geo_parallel1 = 33;
-  s.rec.geo_parallel2 = 45;
-  s.rec.geo_y0 = 23;
-  s.rec.geo_meridian = -96;
-  s.proj = "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +a=6378137 +b=6356752.31414";
-  s.lon0 = -126, s.lon1 = -66, s.lat0 = 20, s.lat1 = 55;
-  return s;
-}
-
-Setup Mercator() {
-  Setup s{};
-  std::memset(&s.rec, 0, sizeof s.rec);
-  s.rec.geo_proj_type = 2;
-  s.rec.geo_proj_code = 1803;
-  s.proj = "+proj=merc +a=6378137 +b=6356752.31414";
-  s.lon0 = -180, s.lon1 = 180, s.lat0 = -85, s.lat1 = 85;
-  return s;
-}
-
-// State plane zones of 1983: Alabama East (transverse Mercator, SPCS 0101)
-// and Texas North Central (Lambert, SPCS 4202), over their areas of use;
-// PROJ's definitions are those of `projinfo EPSG:26929 -o PROJ` and
-// `projinfo EPSG:32138 -o PROJ` without the datum terms.
-Setup StatePlaneTm() {
-  Setup s{};
-  Geo_Rec_Build(&s.rec, 20101);
-  s.proj = "+proj=tmerc +lat_0=30.5 +lon_0=-85.8333333333333 +k=0.99996 +x_0=200000 +y_0=0 +ellps=GRS80 +units=m";
-  s.lon0 = -86.79, s.lon1 = -84.89, s.lat0 = 30.99, s.lat1 = 35;
-  return s;
-}
-
-Setup StatePlaneLcc() {
-  Setup s{};
-  Geo_Rec_Build(&s.rec, 24202);
-  s.proj = "+proj=lcc +lat_0=31.6666666666667 +lon_0=-98.5 +lat_1=33.9666666666667 +lat_2=32.1333333333333 "
-           "+x_0=600000 +y_0=2000000 +ellps=GRS80 +units=m";
-  s.lon0 = -103.07, s.lon1 = -94, s.lat0 = 31.72, s.lat1 = 34.58;
-  return s;
+GEO_REC Record(const Case& c) {
+  GEO_REC r;
+  std::memset(&r, 0, sizeof r);
+  if (c.spcs_code != 0) {
+    Geo_Rec_Build(&r, c.spcs_code);
+    return r;
+  }
+  r.geo_proj_type = 2;
+  r.geo_proj_code = c.proj_code;
+  r.geo_zone = c.zone;
+  r.geo_meridian = c.meridian;
+  r.geo_parallel1 = c.parallel1;
+  r.geo_parallel2 = c.parallel2;
+  r.geo_y0 = c.y0;
+  r.false_easting = c.false_easting;
+  r.false_northing = c.false_northing;
+  r.geo_radius = c.radius;
+  return r;
 }
 
 struct Points {
@@ -93,17 +85,18 @@ struct Points {
   PJ_CONTEXT* ctx = nullptr;
   PJ* pj = nullptr;
 
-  explicit Points(const Setup& s) {
-    LL_NE_DATA(&s.rec, &fwd, &inv);
+  explicit Points(const Case& c) {
+    const GEO_REC rec = Record(c);
+    LL_NE_DATA(&rec, &fwd, &inv);
     ctx = proj_context_create();
-    pj = proj_create(ctx, s.proj);
+    pj = proj_create(ctx, c.proj);
     if (pj == nullptr) {
-      std::fprintf(stderr, "PROJ cannot create %s\n", s.proj);
+      std::fprintf(stderr, "PROJ cannot create %s\n", c.proj);
       std::abort();
     }
     const std::size_t n = PointCount();
     std::mt19937_64 rng(31);
-    std::uniform_real_distribution<double> lon(s.lon0, s.lon1), lat(s.lat0, s.lat1);
+    std::uniform_real_distribution<double> lon(c.lon0, c.lon1), lat(c.lat0, c.lat1);
     lonlat.resize(2 * n);
     en.resize(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -120,35 +113,21 @@ struct Points {
   Points& operator=(const Points&) = delete;
 };
 
-Points& UtmData() {
-  static Points p(Utm());
-  return p;
-}
-Points& LambertData() {
-  static Points p(Lambert());
-  return p;
-}
-Points& MercatorData() {
-  static Points p(Mercator());
-  return p;
+// The points of a case, made when its first benchmark runs.
+Points& DataOf(std::size_t i) {
+  static std::unique_ptr<Points> data[std::size(kCases)];
+  if (!data[i]) data[i] = std::make_unique<Points>(kCases[i]);
+  return *data[i];
 }
 
-Points& StatePlaneTmData() {
-  static Points p(StatePlaneTm());
-  return p;
-}
-Points& StatePlaneLccData() {
-  static Points p(StatePlaneLcc());
-  return p;
-}
-
-void LlneForward(benchmark::State& state, Points& d) {
+void LlneForward(benchmark::State& state, std::size_t i) {
+  Points& d = DataOf(i);
   const std::size_t n = d.lonlat.size() / 2;
   double sum = 0;
   for (auto _ : state) {
     double out[2];
-    for (std::size_t i = 0; i < n; ++i) {
-      LL_2_NE(out, &d.lonlat[2 * i], &d.fwd);
+    for (std::size_t k = 0; k < n; ++k) {
+      LL_2_NE(out, &d.lonlat[2 * k], &d.fwd);
       sum += out[0];
     }
   }
@@ -156,13 +135,14 @@ void LlneForward(benchmark::State& state, Points& d) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-void ProjForward(benchmark::State& state, Points& d) {
+void ProjForward(benchmark::State& state, std::size_t i) {
+  Points& d = DataOf(i);
   const std::size_t n = d.lonlat.size() / 2;
   constexpr double kDeg = M_PI / 180;
   double sum = 0;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const PJ_COORD c = proj_coord(d.lonlat[2 * i] * kDeg, d.lonlat[2 * i + 1] * kDeg, 0, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+      const PJ_COORD c = proj_coord(d.lonlat[2 * k] * kDeg, d.lonlat[2 * k + 1] * kDeg, 0, 0);
       sum += proj_trans(d.pj, PJ_FWD, c).xy.x;
     }
   }
@@ -170,13 +150,14 @@ void ProjForward(benchmark::State& state, Points& d) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-void LlneInverse(benchmark::State& state, Points& d) {
+void LlneInverse(benchmark::State& state, std::size_t i) {
+  Points& d = DataOf(i);
   const std::size_t n = d.en.size() / 2;
   double sum = 0;
   for (auto _ : state) {
     double out[2];
-    for (std::size_t i = 0; i < n; ++i) {
-      NE_2_LL(out, &d.en[2 * i], &d.inv);
+    for (std::size_t k = 0; k < n; ++k) {
+      NE_2_LL(out, &d.en[2 * k], &d.inv);
       sum += out[1];
     }
   }
@@ -184,12 +165,13 @@ void LlneInverse(benchmark::State& state, Points& d) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-void ProjInverse(benchmark::State& state, Points& d) {
+void ProjInverse(benchmark::State& state, std::size_t i) {
+  Points& d = DataOf(i);
   const std::size_t n = d.en.size() / 2;
   double sum = 0;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const PJ_COORD c = proj_coord(d.en[2 * i], d.en[2 * i + 1], 0, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+      const PJ_COORD c = proj_coord(d.en[2 * k], d.en[2 * k + 1], 0, 0);
       sum += proj_trans(d.pj, PJ_INV, c).lp.phi;
     }
   }
@@ -197,53 +179,24 @@ void ProjInverse(benchmark::State& state, Points& d) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-void BM_Llne_Forward(benchmark::State& state) { LlneForward(state, UtmData()); }
-void BM_Proj_Forward(benchmark::State& state) { ProjForward(state, UtmData()); }
-void BM_Llne_Inverse(benchmark::State& state) { LlneInverse(state, UtmData()); }
-void BM_Proj_Inverse(benchmark::State& state) { ProjInverse(state, UtmData()); }
-void BM_Llne_Lcc_Forward(benchmark::State& state) { LlneForward(state, LambertData()); }
-void BM_Proj_Lcc_Forward(benchmark::State& state) { ProjForward(state, LambertData()); }
-void BM_Llne_Lcc_Inverse(benchmark::State& state) { LlneInverse(state, LambertData()); }
-void BM_Proj_Lcc_Inverse(benchmark::State& state) { ProjInverse(state, LambertData()); }
-void BM_Llne_Mercator_Forward(benchmark::State& state) { LlneForward(state, MercatorData()); }
-void BM_Proj_Mercator_Forward(benchmark::State& state) { ProjForward(state, MercatorData()); }
-void BM_Llne_Mercator_Inverse(benchmark::State& state) { LlneInverse(state, MercatorData()); }
-void BM_Proj_Mercator_Inverse(benchmark::State& state) { ProjInverse(state, MercatorData()); }
+// Benchmark names: BM_Llne_<case>_<direction> and BM_Proj_<case>_<direction>.
+std::string Name(const char* side, std::size_t i, const char* direction) {
+  return std::string("BM_") + side + "_" + kCases[i].name + "_" + direction;
+}
 
-void BM_Llne_SpTm_Forward(benchmark::State& state) { LlneForward(state, StatePlaneTmData()); }
-void BM_Proj_SpTm_Forward(benchmark::State& state) { ProjForward(state, StatePlaneTmData()); }
-void BM_Llne_SpTm_Inverse(benchmark::State& state) { LlneInverse(state, StatePlaneTmData()); }
-void BM_Proj_SpTm_Inverse(benchmark::State& state) { ProjInverse(state, StatePlaneTmData()); }
-void BM_Llne_SpLcc_Forward(benchmark::State& state) { LlneForward(state, StatePlaneLccData()); }
-void BM_Proj_SpLcc_Forward(benchmark::State& state) { ProjForward(state, StatePlaneLccData()); }
-void BM_Llne_SpLcc_Inverse(benchmark::State& state) { LlneInverse(state, StatePlaneLccData()); }
-void BM_Proj_SpLcc_Inverse(benchmark::State& state) { ProjInverse(state, StatePlaneLccData()); }
-
-BENCHMARK(BM_Llne_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Llne_Inverse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_Inverse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Llne_Lcc_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_Lcc_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Llne_Lcc_Inverse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_Lcc_Inverse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Llne_Mercator_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_Mercator_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Llne_Mercator_Inverse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_Mercator_Inverse)->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_Llne_SpTm_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_SpTm_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Llne_SpTm_Inverse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_SpTm_Inverse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Llne_SpLcc_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_SpLcc_Forward)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Llne_SpLcc_Inverse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj_SpLcc_Inverse)->Unit(benchmark::kMillisecond);
+void RegisterCases() {
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    benchmark::RegisterBenchmark(Name("Llne", i, "Forward").c_str(), LlneForward, i)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(Name("Proj", i, "Forward").c_str(), ProjForward, i)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(Name("Llne", i, "Inverse").c_str(), LlneInverse, i)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(Name("Proj", i, "Inverse").c_str(), ProjInverse, i)->Unit(benchmark::kMillisecond);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterCases();
   std::vector<char*> args(argv, argv + argc);
   char interleave[] = "--benchmark_enable_random_interleaving=true";
   args.insert(args.begin() + 1, interleave);
@@ -252,12 +205,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"Forward", "Inverse", "Lcc_Forward", "Lcc_Inverse", "Mercator_Forward",
-                           "Mercator_Inverse", "SpTm_Forward", "SpTm_Inverse", "SpLcc_Forward",
-                           "SpLcc_Inverse"}) {
-    const double ours = reporter.median(std::string("BM_Llne_") + name);
-    const double peer = reporter.median(std::string("BM_Proj_") + name);
-    if (ours > 0 && peer > 0) std::printf("%s: PROJ time / our time = %.2f\n", name, peer / ours);
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    for (const char* direction : {"Forward", "Inverse"}) {
+      const double ours = reporter.median(Name("Llne", i, direction));
+      const double peer = reporter.median(Name("Proj", i, direction));
+      if (ours > 0 && peer > 0)
+        std::printf("%s %s: PROJ time / our time = %.2f\n", kCases[i].name, direction, peer / ours);
+    }
   }
   benchmark::Shutdown();
   return 0;

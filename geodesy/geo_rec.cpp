@@ -115,7 +115,8 @@ LLNE_API int Geo_Rec_Check(const GEO_REC* r) {
   const int family = r->geo_proj_code / 100;
   const int ellipse = r->geo_proj_code % 100;
   const llne::ProjectionFamily* f = llne::FindFamily(family);
-  if (f == nullptr) return 8;  // no family under the number
+  // No family under the number, or one whose records have no field tests.
+  if (f == nullptr || f->check_record == nullptr) return 8;
 
   if (r->geo_proj_type != (family == 0 ? 1 : 2)) return 5;
   if (const char* name = Proj_Canonical_Names[family])

@@ -86,7 +86,8 @@ struct ForwardPoint {
 // returns 0 or its point result; an inverse routine gives longitude and
 // latitude in degrees, which the frame then normalises. A family whose
 // routines are not built yet has none (all four null): the set-ups refuse
-// its records as an invalid projection code.
+// its records as an invalid projection code. A family without a check
+// routine has records that Geo_Rec_Check refuses.
 struct ProjectionFamily {
   int (*check_record)(const GEO_REC* rec, int family, int ellipse);
   int (*init_forward)(const GEO_REC* rec, LLNE_PARAMS* block);

@@ -174,7 +174,10 @@ LLNE_API int LL_2_NE(double out_en[2], const double in_lonlat[2], LLNE_PARAMS* f
   pt.phi = lat * llne::kDegToRad;
   pt.dlam = pt.lam - fwd->slot[llne::kMeridian];
   pt.dlam_w = llne::WrapPi(pt.dlam);
-  return f->forward(out_en, pt, fwd);
+  const int result = f->forward(out_en, pt, fwd);
+  // A point that no family formula carries to a finite place is refused.
+  if (result == 0 && !(std::isfinite(out_en[0]) && std::isfinite(out_en[1]))) return -1;
+  return result;
 }
 
 LLNE_API int NE_2_LL(double out_lonlat[2], const double in_en[2], LLNE_PARAMS* inv) {

@@ -27,6 +27,11 @@ SOUTH_LATS = [-84.0, -72.5, -60.0, -45.0, -23.5, -5.0, -0.4, 0.0]
 BOTH_LATS = [-70.0, -45.0, -12.0, -0.7, 0.0, 0.7, 12.0, 45.0, 70.0]
 
 
+# Scale factors of the families that keep their own whatever the module's
+# value: the British grid (43 to 45) and the New Zealand grids (50, 51).
+FIXED_SCALE = {43: 0.999601272, 44: 0.999601272, 45: 0.999601272, 50: 0.9996, 51: 0.9996}
+
+
 class Case:
     def __init__(self, name, proj_code, zone=0, y0=0.0, meridian=0.0, fe=0.0, fn=0.0,
                  tm_scale=0.9999, radius=0.0, lats=None, proj=None):
@@ -67,7 +72,7 @@ def utm(name, zone, ellipse, south):
 def tmerc(name, proj_code, meridian, y0, fe, fn, tm_scale, radius=0.0):
     c = Case(name, proj_code, y0=y0, meridian=meridian, fe=fe, fn=fn, tm_scale=tm_scale,
              radius=radius, lats=BOTH_LATS)
-    k = 0.9996 if c.family in (50, 51) else tm_scale
+    k = FIXED_SCALE.get(c.family, tm_scale)
     c.proj = '+proj=tmerc +lat_0=%r +lon_0=%r +k_0=%r +x_0=%r +y_0=%r %s' % (
         y0, meridian, k, fe, fn, c.earth())
     return c
@@ -86,6 +91,8 @@ CASES = [
     tmerc('tm50_grs80', 5003, 173.0, 0.0, 1600000.0, 10000000.0, 0.9999),
     tmerc('tm_sphere', 3400, 12.0, 0.0, 100000.0, 0.0, 0.9999, radius=6378137.0),
     tmerc('tm_sphere_origin', 3400, -60.0, 30.0, 0.0, 0.0, 1.0, radius=6371000.0),
+    tmerc('osgb_east_airy', 4309, -2.0, 49.0, 400000.0, -100000.0, 0.9999),
+    tmerc('osgb_west_airy', 4509, -2.0, 49.0, 400000.0, -100000.0, 1.0),
 ]
 
 # UTM on a sphere: the series with e = 0 on the radius, compared with PROJ's

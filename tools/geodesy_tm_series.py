@@ -20,7 +20,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache files beside the scripts
 
-from geodesy_tm_cases import CASES, FAR_OFFSETS, NEAR_OFFSETS
+from geodesy_tm_cases import CASES, FAR_OFFSETS, FIXED_SCALE, NEAR_OFFSETS
 
 D2R = 0.017453292519943295
 R2D = 57.29577951308232
@@ -63,7 +63,7 @@ class Model:
             if c.family == 34:
                 self.k0 = c.tm_scale
             else:
-                self.k0 = 1.0 if self.sphere else 0.9996
+                self.k0 = 1.0 if self.sphere else FIXED_SCALE[c.family]
             self.m0 = self.meridian(self.phi0)
             self.fe, self.fn = c.fe, c.fn
 

@@ -5,17 +5,12 @@
 
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/record_checks.h"
+#include "geodesy/projections/world_setup.h"
 
 namespace llne {
 namespace {
 
 constexpr int kInvParallelRadius = 5;  // R cos phi1
-
-int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
-  p->slot[kOriginLatDeg] = 0;
-  p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
-  return 0;
-}
 
 int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kInvParallelRadius] = p->slot[kRadius] * std::cos(p->slot[kParallel1]);
@@ -40,7 +35,7 @@ void Inverse(double* lon_deg, double* lat_deg, double easting, double northing, 
 
 }  // namespace
 
-const ProjectionFamily kEquidistantCylindrical = {check::CheckMeridianParallelSphere, ForwardSetUp, InverseSetUp,
+const ProjectionFamily kEquidistantCylindrical = {check::CheckMeridianParallelSphere, world::ForwardSetUp, InverseSetUp,
                                                   Forward, Inverse};
 
 }  // namespace llne

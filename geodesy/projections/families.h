@@ -11,6 +11,7 @@ extern const ProjectionFamily kAlbersEqualAreaConic;
 extern const ProjectionFamily kAzimuthalEquidistant;
 extern const ProjectionFamily kBipolarObliqueConicConformal;
 extern const ProjectionFamily kBonne;
+extern const ProjectionFamily kBritishGrid;             // transverse Mercator, scale 0.999601272
 extern const ProjectionFamily kCassini;
 extern const ProjectionFamily kCylindricalEqualArea;
 extern const ProjectionFamily kEckertIV;

@@ -1,5 +1,5 @@
 // Transverse Mercator: family 34 with the module's scale factor, families 50
-// and 51 with 0.9996. The series on the ellipsoid, the exact forms on the
+// and 51 with 0.9996, the British national grid (43 to 45) with 0.999601272. The series on the ellipsoid, the exact forms on the
 // sphere.
 #include "geodesy/projections/transverse_mercator.h"
 
@@ -15,33 +15,7 @@ extern "C" LLNE_API double TM_Get_Scale(void) { return TM_Scale_Factor; }
 
 namespace llne::tm {
 
-MeridianSeries MeridianCoefficients(const LLNE_PARAMS* p) {
-  const double e2 = p->slot[kEcc2], e4 = p->slot[kEcc4], e6 = p->slot[kEcc6];
-  MeridianSeries s;
-  s.e0 = 1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256;
-  s.e1 = 3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024;
-  s.e2 = 15 * e4 / 256 + 45 * e6 / 1024;
-  s.e3 = 35 * e6 / 3072;
-  return s;
-}
-
-double MeridianDistance(double a, const MeridianSeries& s, double phi) {
-  double sin_phi, cos_phi;
-  SinCos(phi, &sin_phi, &cos_phi);
-  return MeridianDistance(a, s, phi, sin_phi, cos_phi);
-}
-
 namespace {
-
-// k2 sin 2x + k4 sin 4x + k6 sin 6x from sin x and cos x, with
-// sin 4x = 2 sin 2x cos 2x and sin 6x = sin 2x (3 - 4 sin^2 2x): one sine
-// and cosine per point instead of three sines, and a short chain of
-// products after them.
-double SineSeries(double sin_x, double cos_x, double k2, double k4, double k6) {
-  const double s2 = 2 * sin_x * cos_x;
-  const double c2 = (cos_x - sin_x) * (cos_x + sin_x);
-  return s2 * (k2 + 2 * k4 * c2 + k6 * (3 - 4 * s2 * s2));
-}
 
 // sin and cos of x + d from those of x. The footpoint correction d of every
 // earth model stays below 0.02 rad, where the short series of sin d and
@@ -60,31 +34,19 @@ void SinCosOfSum(double sin_x, double cos_x, double d, double sum, double* sin_s
 
 }  // namespace
 
-double MeridianDistance(double a, const MeridianSeries& s, double phi, double sin_phi, double cos_phi) {
-  return a * (s.e0 * phi - SineSeries(sin_phi, cos_phi, s.e1, -s.e2, s.e3));
-}
-
-MeridianSeries StoreForwardCoefficients(LLNE_PARAMS* p) {
-  const MeridianSeries s = MeridianCoefficients(p);
-  p->slot[kFwdE0] = s.e0;
-  p->slot[kFwdE0 + 1] = s.e1;
-  p->slot[kFwdE0 + 2] = s.e2;
-  p->slot[kFwdE0 + 3] = s.e3;
-  return s;
-}
+MeridianSeries StoreForwardCoefficients(LLNE_PARAMS* p) { return footpoint::StoreSeries(p, kFwdE0); }
 
 void StoreInverseCoefficients(LLNE_PARAMS* p, const MeridianSeries& s) {
   const double e2 = p->slot[kEcc2];
   const double a = p->slot[kSemiMajor];
-  const double root = std::sqrt(1 - e2);
-  const double e1p = (1 - root) / (1 + root);
+  const footpoint::FootpointSeries f = footpoint::FootpointCoefficients(p);
   p->slot[kInvE0OrRadius] = s.e0;
-  p->slot[kInvE1Prime] = e1p;
+  p->slot[kInvE1Prime] = f.e1;
   p->slot[kInvAE0] = a * s.e0;
   p->slot[kInvOneOverAE0] = a * s.e0 != 0 ? 1 / (a * s.e0) : 0;
-  p->slot[kInvJ1] = 3 * e1p / 2 - 27 * e1p * e1p * e1p / 32;
-  p->slot[kInvJ1 + 1] = 21 * e1p * e1p / 16 - 55 * e1p * e1p * e1p * e1p / 32;
-  p->slot[kInvJ1 + 2] = 151 * e1p * e1p * e1p / 96;
+  p->slot[kInvJ1] = f.j1;
+  p->slot[kInvJ1 + 1] = f.j2;
+  p->slot[kInvJ1 + 2] = f.j3;
   p->slot[kInvAOneMinusE2] = a * (1 - e2);
 }
 
@@ -129,7 +91,7 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, doub
   const double mu = (y * (1 / k0) + m0) * p->slot[kInvOneOverAE0];  // 0 when a e0 is
   double sin_mu, cos_mu;
   SinCos(mu, &sin_mu, &cos_mu);
-  const double delta = SineSeries(sin_mu, cos_mu, p->slot[kInvJ1], p->slot[kInvJ1 + 1], p->slot[kInvJ1 + 2]);
+  const double delta = footpoint::SineSeries(sin_mu, cos_mu, p->slot[kInvJ1], p->slot[kInvJ1 + 1], p->slot[kInvJ1 + 2]);
   const double phi1 = mu + delta;
   if (phi1 == kHalfPi || phi1 == -kHalfPi) {
     *lat_deg = y >= 0 ? 90 : -90;
@@ -263,6 +225,9 @@ int ModuleScaleForwardSetUp(const GEO_REC* rec, LLNE_PARAMS* p) { return SetUpFo
 int ModuleScaleInverseSetUp(const GEO_REC* rec, LLNE_PARAMS* p) { return SetUpInverse(rec, p, TM_Get_Scale()); }
 int FixedScaleForwardSetUp(const GEO_REC* rec, LLNE_PARAMS* p) { return SetUpForward(rec, p, 0.9996); }
 int FixedScaleInverseSetUp(const GEO_REC* rec, LLNE_PARAMS* p) { return SetUpInverse(rec, p, 0.9996); }
+constexpr double kBritishGridScale = 0.999601272;
+int BritishGridForwardSetUp(const GEO_REC* rec, LLNE_PARAMS* p) { return SetUpForward(rec, p, kBritishGridScale); }
+int BritishGridInverseSetUp(const GEO_REC* rec, LLNE_PARAMS* p) { return SetUpInverse(rec, p, kBritishGridScale); }
 
 // Family 34 follows the module's scale factor at every call, so a block
 // prepared earlier converts with the current value.
@@ -285,5 +250,10 @@ const ProjectionFamily kTransverseMercator = {check::CheckMeridianOrigin, tm::Mo
                                               tm::ModuleScaleInverse};
 const ProjectionFamily kTransverseMercatorK9996 = {check::CheckMeridianOrigin, tm::FixedScaleForwardSetUp,
                                                    tm::FixedScaleInverseSetUp, tm::SharedForward, tm::SharedInverse};
+
+// The British grid records have no field test of their own: the record
+// check refuses them (no check routine), the set-ups prepare them.
+const ProjectionFamily kBritishGrid = {nullptr, tm::BritishGridForwardSetUp, tm::BritishGridInverseSetUp,
+                                       tm::SharedForward, tm::SharedInverse};
 
 }  // namespace llne

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geodesy/projection_block.h"
+#include "geodesy/projections/footpoint.h"
 
 namespace llne::tm {
 
@@ -29,16 +30,10 @@ inline constexpr int kInvFalseEasting = 33;
 inline constexpr int kInvFalseNorthing = 34;
 inline constexpr int kInvM0 = 36;
 
-// Coefficients e0 to e3 of the meridian distance.
-struct MeridianSeries {
-  double e0, e1, e2, e3;
-};
-MeridianSeries MeridianCoefficients(const LLNE_PARAMS* p);
-
-// Meridian distance from the equator to latitude phi (radians), metres.
-double MeridianDistance(double a, const MeridianSeries& s, double phi);
-// The same with sin phi and cos phi already at hand.
-double MeridianDistance(double a, const MeridianSeries& s, double phi, double sin_phi, double cos_phi);
+// The meridian distance series (footpoint.h).
+using footpoint::MeridianCoefficients;
+using footpoint::MeridianDistance;
+using footpoint::MeridianSeries;
 
 // Writes e0-e3 into forward slots 36-39 and returns them.
 MeridianSeries StoreForwardCoefficients(LLNE_PARAMS* p);

@@ -10,6 +10,7 @@
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
+#include "geodesy/tests/prepared_blocks.h"
 #include "platform/base/msgbox.h"
 
 namespace {
@@ -18,15 +19,7 @@ constexpr double kDeg = 0.017453292519943295;
 constexpr double kGrs80A = 6378137.0, kGrs80B = 6356752.31414;
 constexpr double kClarke66A = 6378206.4, kClarke66B = 6356583.8;
 
-GEO_REC Record(int code, double meridian = 0) {
-  GEO_REC r;
-  std::memset(&r, 0, sizeof r);
-  r.geo_proj_type = 2;
-  r.geo_proj_code = code;
-  r.geo_meridian = meridian;
-  r.geo_radius = 6378137.0;
-  return r;
-}
+using geodesy_test::Record;
 GEO_REC Cea(int code, int flag) {
   GEO_REC r = Record(code);
   r.geo_flag = flag;

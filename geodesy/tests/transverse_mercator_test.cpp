@@ -114,7 +114,7 @@ Prepared Prepare(const Case& c) {
 
 TEST(TransverseMercatorOracle, TablesAreComplete) {
   const Tables& t = Reference();
-  EXPECT_EQ(t.cases.size(), 13u);
+  EXPECT_EQ(t.cases.size(), 15u);
   EXPECT_EQ(t.proj.size(), t.series.size());
   EXPECT_GT(t.proj.size(), 1500u);
 }
