@@ -101,7 +101,7 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const bool sphere = EllipseCode(p) == 0;
   const double n = p->slot[sphere ? kFSN : kFN];
-  if (n == 0) return -1;
+  if (n == 0 || (sphere && !(p->slot[kRadius] > 0))) return -1;
   const double c = p->slot[sphere ? kFSC : kFC];
   const double rho0 = p->slot[sphere ? kFSRho0 : kFRho0];
   const double sin_phi = std::sin(pt.phi);
@@ -145,7 +145,7 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
   const double n = p->slot[sphere ? kISN : kIN];
   const double c = p->slot[sphere ? kISC : kIC];
   const double rho0 = p->slot[sphere ? kISRho0 : kIRho0];
-  if (n == 0) {
+  if (n == 0 || (sphere && !(p->slot[kRadius] > 0))) {
     *lon_deg = *lat_deg = NAN;
     return;
   }

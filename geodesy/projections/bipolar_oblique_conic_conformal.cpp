@@ -100,7 +100,7 @@ double Alpha(double z, const LLNE_PARAMS* p) {
 }
 
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
-  if (!InDomain(pt.lon_deg, pt.lat_deg)) return -1;
+  if (!InDomain(pt.lon_deg, pt.lat_deg) || !(p->slot[kRadius] > 0)) return -1;
   double* s = p->slot;
   const double phi = pt.phi, lam = pt.lam, n = s[kN];
   const double dlb = s[kLamB] - lam;
@@ -142,6 +142,10 @@ double PolarDistance(double rho, const LLNE_PARAMS* p) {
 
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
   double* s = p->slot;
+  if (!(s[kRadius] > 0)) {
+    *lon_deg = *lat_deg = NAN;
+    return;
+  }
   const double az_c = s[kIAzC], n = s[kN], rho_c = s[kRhoC];
   const double xp = -x * std::cos(az_c) + y * std::sin(az_c);
   const double yp = -x * std::sin(az_c) - y * std::cos(az_c);

@@ -62,6 +62,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
     return 0;
   }
   const bool sphere = EllipseCode(p) == 0;
+  if (sphere && !(s[kRadius] > 0)) return -1;
   if (OnEquator(p)) {
     const double r = sphere ? s[kRadius] : s[kSemiMajor];
     out_en[0] = r * dlam * (sphere ? std::cos(phi) : conformal::M(phi, s[kEcc2]));
@@ -136,7 +137,9 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, LLNE
 }
 
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
-  if (EllipseCode(p) == 0)
+  if (EllipseCode(p) == 0 && !(p->slot[kRadius] > 0))
+    *lon_deg = *lat_deg = NAN;
+  else if (EllipseCode(p) == 0)
     SphereInverse(lon_deg, lat_deg, x, y, p);
   else
     EllipsoidInverse(lon_deg, lat_deg, x, y, p);

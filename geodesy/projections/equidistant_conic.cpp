@@ -90,7 +90,7 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   double* s = p->slot;
   if (EllipseCode(p) == 0) {
-    if (s[kSN] == 0) return -1;
+    if (s[kSN] == 0 || !(s[kRadius] > 0)) return -1;
     conic::Place(out_en, s[kRadius] * (s[kSG] - pt.phi), s[kSRho0], s[kSN] * pt.dlam_w);
     return 0;
   }
@@ -104,7 +104,7 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
   double* s = p->slot;
   const bool sphere = EllipseCode(p) == 0;
   const double n = s[sphere ? kSN : kN];
-  if (n == 0) {
+  if (n == 0 || (sphere && !(s[kRadius] > 0))) {
     *lon_deg = *lat_deg = NAN;
     return;
   }

@@ -42,6 +42,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double phi = pt.phi, dlam = pt.dlam_w;
   const bool sphere = EllipseCode(p) == 0;
   const double r = sphere ? s[kRadius] : s[kSemiMajor];
+  if (!(r > 0)) return -1;
   if (phi == 0) {
     out_en[0] = r * dlam;
     out_en[1] = sphere ? -r * s[kY0] : -s[kM0];
@@ -115,6 +116,10 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
   const double r = sphere ? s[kRadius] : s[kSemiMajor];
   const double lam0 = s[kMeridian];
   const double equator = sphere ? s[kISMinusRPhi0] : -s[kM0];
+  if (!(r > 0)) {
+    *lon_deg = *lat_deg = NAN;
+    return;
+  }
   if (y == equator) {
     *lat_deg = 0;
     *lon_deg = (lam0 + x / r) * kRadToDeg;
