@@ -104,12 +104,13 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   if (n == 0 || (sphere && !(p->slot[kRadius] > 0))) return -1;
   const double c = p->slot[sphere ? kFSC : kFC];
   const double rho0 = p->slot[sphere ? kFSRho0 : kFRho0];
-  const double sin_phi = std::sin(pt.phi);
+  double sin_phi, cos_phi;
+  SinCos(pt.phi, &sin_phi, &cos_phi);
   double rho;
   if (sphere) {
     rho = p->slot[kRadius] * std::sqrt(std::fmax(c - 2 * n * sin_phi, 0)) / n;
   } else {
-    const double q = authalic::Q(sin_phi, p->slot[kEcc], p->slot[kEcc2]);
+    const double q = authalic::QFast(sin_phi, p->slot[kEcc], p->slot[kEcc2]);
     rho = p->slot[kSemiMajor] * std::sqrt(std::fmax(c - n * q, 0)) / n;
   }
   rho = OriginSign(rho, p->slot[kY0]);
@@ -125,13 +126,12 @@ double LatitudeOfQ(double q, LLNE_PARAMS* p) {
   int i = 0;
   double step = 0;
   for (; i < kMaxSteps; ++i) {
-    const double s = std::sin(phi), cos2 = 2 * std::cos(phi);
+    double s, c;
+    SinCos(phi, &s, &c);
+    const double cos2 = 2 * c;
     const double w = 1 - e2 * s * s;
-    const double es = e * s;
     const double first = w != 0 ? s / w : 0;
-    const double ratio = 1 + es != 0 ? (1 - es) / (1 + es) : 0;
-    const double log_term = ratio > 0 ? std::log(ratio) / (2 * e) : 0;
-    step = cos2 != 0 ? w * w / cos2 * (q / one_minus_e2 - first + log_term) : 0;
+    step = cos2 != 0 ? w * w / cos2 * (q / one_minus_e2 - first + authalic::LogTerm(s, e)) : 0;
     phi += step;
     if (!(std::fabs(step) >= kStop)) break;
   }

@@ -32,6 +32,17 @@ inline double T(double phi, double e) {
   return std::tan(kQuarterPi - phi / 2) / Pow((1 - es) / (1 + es), e / 2);
 }
 
+// atanh(x) / x = 1 + x^2/3 + x^4/5 + ... to the 14th power, exact to
+// double precision for |x| < 0.083 (e sin phi for every eccentricity of the
+// ellipse table), its powers taken in parallel.
+inline double AtanhOverX(double x) {
+  const double x2 = x * x;
+  const double x4 = x2 * x2;
+  const double x8 = x4 * x4;
+  return ((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
+         x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15)));
+}
+
 // ln t(phi) from sin phi, for |phi| < pi/2:
 // ln t = -atanh(sin phi) + e atanh(e sin phi). The second term comes from
 // its series to the 15th power, exact to double precision for every
@@ -39,12 +50,7 @@ inline double T(double phi, double e) {
 // in parallel so that little waits on the sine.
 inline double LnT(double sin_phi, double e) {
   const double x = e * sin_phi;
-  const double x2 = x * x;
-  const double x4 = x2 * x2;
-  const double x8 = x4 * x4;
-  const double series = x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
-                             x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
-  return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * series;
+  return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * (x * AtanhOverX(x));
 }
 
 // Coefficients of the latitude from the conformal latitude chi:

@@ -71,14 +71,18 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
 double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p, double* c_out) {
   const double* s = p->slot;
   const double e2 = s[kEcc2];
-  const double sin_phi = std::sin(phi);
-  const double c = std::sqrt(std::fmax(1 - e2 * sin_phi * sin_phi, 0)) * std::tan(phi);
+  double sin_phi, cos_phi;
+  SinCos(phi, &sin_phi, &cos_phi);
+  const double c = std::sqrt(std::fmax(1 - e2 * sin_phi * sin_phi, 0)) * (sin_phi / cos_phi);
   *c_out = c;
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
-  const double ma = footpoint::MeridianDistance(1, ser, phi);
-  const double dm = ser.e0 - 2 * ser.e1 * std::cos(2 * phi) + 4 * ser.e2 * std::cos(4 * phi) -
-                    6 * ser.e3 * std::cos(6 * phi);
-  const double sin2 = std::sin(2 * phi);
+  const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
+  // cos 2phi, 4phi, 6phi and sin 2phi from the one sine and cosine.
+  const double c2 = (cos_phi - sin_phi) * (cos_phi + sin_phi);
+  const double c4 = 2 * c2 * c2 - 1;
+  const double c6 = c2 * (2 * c4 - 1);
+  const double dm = ser.e0 - 2 * ser.e1 * c2 + 4 * ser.e2 * c4 - 6 * ser.e3 * c6;
+  const double sin2 = 2 * sin_phi * cos_phi;
   const double num = c != 0 ? a_ * (c * ma + 1) - ma - 0.5 * (ma * ma + b_) * c : 0;
   const double den = (c != 0 ? e2 * sin2 * (ma * ma + b_ - 2 * a_ * ma) / (4 * c) : 0) +
                      (sin2 != 0 ? (a_ - ma) * (c * dm - 2 / sin2) : 0) - dm;
