@@ -48,13 +48,16 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
     out_en[1] = sphere ? -r * s[kY0] : -s[kM0];
     return 0;
   }
-  double sin_phi, cos_phi, sin_e, cos_e;
+  // sin E and 1 - cos E = 2 sin^2(E/2) from the half angle: beside the
+  // equator E is tiny and cot phi huge, where 1 - cos E would cancel.
+  double sin_phi, cos_phi, sin_h, cos_h;
   SinCos(phi, &sin_phi, &cos_phi);
-  SinCos(dlam * sin_phi, &sin_e, &cos_e);
+  SinCos(dlam * sin_phi / 2, &sin_h, &cos_h);
+  const double sin_e = 2 * sin_h * cos_h, one_minus_cos_e = 2 * sin_h * sin_h;
   const double cot = cos_phi / sin_phi;
   if (sphere) {
     out_en[0] = r * cot * sin_e;
-    out_en[1] = r * (phi - s[kY0] + cot * (1 - cos_e));
+    out_en[1] = r * (phi - s[kY0] + cot * one_minus_cos_e);
     return 0;
   }
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
@@ -63,7 +66,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   s[kFN] = w > 0 ? r / std::sqrt(w) : 0;
   const double nc = s[kFN] * cot;
   out_en[0] = nc * sin_e;
-  out_en[1] = s[kFM] - s[kM0] + nc * (1 - cos_e);
+  out_en[1] = s[kFM] - s[kM0] + nc * one_minus_cos_e;
   return 0;
 }
 

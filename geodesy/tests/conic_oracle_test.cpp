@@ -1,5 +1,6 @@
 // Albers (1), equidistant conic (7), polyconic (28), Bonne (4), bipolar
-// oblique conic conformal (3) and modified polyconic (21) against PROJ
+// oblique conic conformal (3) and modified polyconic (21) against PROJ and
+// against the script's 40-digit evaluation of the library's formulas
 // (tools/geodesy_conic_proj.csv), and their inverses on the same points.
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using geodesy_test::Num;
 
 struct Point {
   std::string name;
-  double lon, lat, e, n;
+  double lon, lat, e, n, e_script, n_script;
 };
 struct Tables {
   std::map<std::string, GEO_REC> cases;
@@ -42,7 +43,7 @@ const Tables& Reference() {
         g.geo_radius = Num(r[9]);
         t.cases[r[1]] = g;
       } else if (r[0] == "point" && r[1] != "case") {
-        t.points.push_back({r[1], Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5])});
+        t.points.push_back({r[1], Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5]), Num(r[6]), Num(r[7])});
       }
     }
     return t;
@@ -66,7 +67,11 @@ double ProjTolerance(const GEO_REC& g) {
 // alpha takes (AB - z) / 2 where the library takes its tangent, which makes
 // it wider; both are formed here from the polar distance z, n and T that
 // the forward routine leaves in its work and constant slots.
-bool ProjJudges(const GEO_REC& g, const LLNE_PARAMS& fwd) {
+bool ProjJudges(const GEO_REC& g, const Point& p, const LLNE_PARAMS& fwd) {
+  if (std::isnan(p.e)) return false;
+  // PROJ's polyconic takes latitudes within a few centimetres of the
+  // equator as the equator (up to 15 mm off far from the central meridian).
+  if (FamilyOf(g) == 28) return p.lat == 0 || std::fabs(p.lat) > 1e-5;
   if (FamilyOf(g) != 3) return true;
   const double z = fwd.slot[17], u = fwd.slot[21], n = fwd.slot[6], t = fwd.slot[7];
   const double ab = 104 * M_PI / 180;
@@ -101,11 +106,13 @@ TEST(ConicOracle, ForwardFollowsProjAndInverseReturns) {
   for (const auto& [name, g] : t.cases) {
     geodesy_test::Blocks b = geodesy_test::Prepare(g);
     for (const Point& p : t.points) {
-      if (p.name != name || std::isnan(p.e)) continue;
+      if (p.name != name) continue;
       const double ll[2] = {p.lon, p.lat};
       double en[2], back[2];
       ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0) << name << " " << p.lon << " " << p.lat;
-      if (ProjJudges(g, b.fwd)) {
+      EXPECT_NEAR(en[0], p.e_script, 1e-3) << name << " " << p.lon << " " << p.lat;
+      EXPECT_NEAR(en[1], p.n_script, 1e-3) << name << " " << p.lon << " " << p.lat;
+      if (ProjJudges(g, p, b.fwd)) {
         EXPECT_NEAR(en[0], p.e, ProjTolerance(g)) << name << " " << p.lon << " " << p.lat;
         EXPECT_NEAR(en[1], p.n, ProjTolerance(g)) << name << " " << p.lon << " " << p.lat;
         ++judged;
