@@ -136,12 +136,14 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
   const double b_ = x * x / (r * r) + a_ * a_;
   const double phi = SolveLatitude(a_, b_, sphere, p);
   *lat_deg = phi * kRadToDeg;
-  const double sin_phi = std::sin(phi);
+  double sin_phi, cos_phi;
+  SinCos(phi, &sin_phi, &cos_phi);
   if (std::isnan(phi) || std::fabs(*lat_deg) == 90 || sin_phi == 0) {
     *lon_deg = lam0 * kRadToDeg;
     return;
   }
-  const double c = sphere ? std::tan(phi) : std::sqrt(std::fmax(1 - s[kEcc2] * sin_phi * sin_phi, 0)) * std::tan(phi);
+  const double tan_phi = sin_phi / cos_phi;
+  const double c = sphere ? tan_phi : std::sqrt(std::fmax(1 - s[kEcc2] * sin_phi * sin_phi, 0)) * tan_phi;
   *lon_deg = (lam0 + std::asin(authalic::ClampUnit(x * c / r)) / sin_phi) * kRadToDeg;
 }
 
