@@ -299,7 +299,11 @@ CASES = [
     sheet('imw_south_30', -30.0, 135.0, 3),
     sheet('imw_south_70', -70.0, -60.0, 6),
     sheet('imw_grs80', 46.0, 9.0, 3, code=2103),
+    # Sheets on and across the equator: the script alone judges them.
+    sheet('imw_equator_south', -2.0, 20.0, 3),
+    sheet('imw_equator_across', 1.0, -50.0, 3),
 ]
+CASES[-1].pts += [(-50.0 + d, 0.0) for d in (-3.0, -0.3, 0.0, 1.1, 3.0)]
 
 
 def num(v):

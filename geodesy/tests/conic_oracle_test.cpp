@@ -72,6 +72,9 @@ bool ProjJudges(const GEO_REC& g, const Point& p, const LLNE_PARAMS& fwd) {
   // PROJ's polyconic takes latitudes within a few centimetres of the
   // equator as the equator (up to 15 mm off far from the central meridian).
   if (FamilyOf(g) == 28) return p.lat == 0 || std::fabs(p.lat) > 1e-5;
+  // Sheets on or across the equator are the script's alone: the library
+  // draws the equator as the straight line of the meridian-distance 0.
+  if (FamilyOf(g) == 21) return g.geo_parallel1 > 0 ? g.geo_parallel2 > 0 : g.geo_parallel1 < 0;
   if (FamilyOf(g) != 3) return true;
   const double z = fwd.slot[17], u = fwd.slot[21], n = fwd.slot[6], t = fwd.slot[7];
   const double ab = 104 * M_PI / 180;
@@ -90,13 +93,15 @@ double InverseTolerance(const GEO_REC& g, const Point& p) {
     case 7:
     case 4: return g.geo_proj_code % 100 != 0 ? 5e-8 : 1e-9;
     case 28: return p.lat != 0 && std::fabs(p.lat) < 1e-5 ? 2e-7 : 2e-8;  // slow steps beside the equator
-    default: return 1.5e-9;
+    // The sheet takes latitudes within 1e-8 rad of the equator as the
+    // equator: the inverse settles anywhere in that band.
+    default: return FamilyOf(g) == 21 && p.lat == 0 ? 6e-7 : 1.5e-9;
   }
 }
 
 TEST(ConicOracle, TablesAreComplete) {
   const Tables& t = Reference();
-  EXPECT_EQ(t.cases.size(), 22u);
+  EXPECT_EQ(t.cases.size(), 24u);
   EXPECT_GT(t.points.size(), 1200u);
 }
 
