@@ -1,11 +1,173 @@
-// Albers equal-area conic (family 1). Only its record check is built so far:
-// the set-ups refuse its records as an invalid projection code.
+// Albers equal-area conic (family 1), on the ellipsoid or the sphere
+// (ellipse code 0). Record: standard parallels (used in rising order),
+// central meridian, origin latitude in geo_y0. No false origin.
+//
+// The cone constant n takes the sign of the origin latitude, and so do the
+// radii. A cone with n = 0 (both parallels on the equator, or parallels
+// symmetric about it) has no apex: its points are refused both ways.
+#include <cmath>
+
+#include "geodesy/projections/authalic.h"
+#include "geodesy/projections/conic.h"
+#include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
+namespace {
 
-const ProjectionFamily kAlbersEqualAreaConic = {
-    check::CheckParallelsMeridianOrigin, nullptr, nullptr, nullptr, nullptr};
+// Forward block, ellipsoid.
+constexpr int kFM1 = 6, kFM2 = 7, kFOneMinusE2 = 8, kFQ0 = 11, kFQ1 = 12, kFQ2 = 13, kFN = 14, kFC = 15, kFRho0 = 16,
+              kFRadicand0 = 17;
+// Forward block, sphere.
+constexpr int kFSN = 5, kFSC = 6, kFSRho0 = 7, kFSRadicand0 = 8;
+// Inverse block, ellipsoid.
+constexpr int kIOneMinusE2 = 5, kIQ0 = 8, kIQ1 = 9, kIQ2 = 10, kIN = 11, kIC = 12, kIRho0 = 13, kIOneMinusE2b = 14,
+              kIM1 = 36, kIM2 = 37;
+constexpr int kIRho = 15, kIQ = 16, kIStep = 17, kISteps = 18;  // work
+// Inverse block, sphere.
+constexpr int kISN = 5, kISC = 6, kISRho0 = 7, kISNOverR = 8, kISTwoN = 9;
+
+constexpr double kStop = 1e-7;
+constexpr int kMaxSteps = 1024;
+
+// |v| with the sign of the origin latitude.
+double OriginSign(double v, double phi0) { return phi0 >= 0 ? std::fabs(v) : -std::fabs(v); }
+
+struct Cone {
+  double m1 = 0, m2 = 0, q0 = 0, q1 = 0, q2 = 0, n = 0, c = 0, radicand0 = 0, rho0 = 0;
+};
+
+Cone MakeCone(const LLNE_PARAMS* p) {
+  const double phi1 = p->slot[kParallel1], phi2 = p->slot[kParallel2], phi0 = p->slot[kY0];
+  Cone k;
+  if (EllipseCode(p) == 0) {
+    const double s1 = std::sin(phi1), c1 = std::cos(phi1);
+    k.n = OriginSign(phi1 == phi2 ? s1 : (s1 + std::sin(phi2)) / 2, phi0);
+    k.c = c1 * c1 + 2 * k.n * s1;
+    k.radicand0 = std::fmax(k.c - 2 * k.n * std::sin(phi0), 0);
+    k.rho0 = k.n != 0 ? p->slot[kRadius] * std::sqrt(k.radicand0) / k.n : 0;
+    return k;
+  }
+  const double e = p->slot[kEcc], e2 = p->slot[kEcc2];
+  k.m1 = conformal::M(phi1, e2);
+  k.m2 = conformal::M(phi2, e2);
+  k.q0 = authalic::Q(std::sin(phi0), e, e2);
+  k.q1 = authalic::Q(std::sin(phi1), e, e2);
+  k.q2 = authalic::Q(std::sin(phi2), e, e2);
+  if (phi1 == phi2)
+    k.n = std::sin(phi1);
+  else
+    k.n = k.q2 != k.q1 ? (k.m1 * k.m1 - k.m2 * k.m2) / (k.q2 - k.q1) : 0;
+  k.n = OriginSign(k.n, phi0);
+  k.c = k.m1 * k.m1 + k.n * k.q1;
+  k.radicand0 = std::fmax(k.c - k.n * k.q0, 0);
+  k.rho0 = k.n != 0 ? p->slot[kSemiMajor] * std::sqrt(k.radicand0) / k.n : 0;
+  return k;
+}
+
+int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  conic::OrderParallels(p);
+  conic::StoreOriginAndMeridian(p, p->slot[kY0]);
+  const Cone k = MakeCone(p);
+  double* s = p->slot;
+  if (EllipseCode(p) == 0) {
+    s[kFSN] = k.n, s[kFSC] = k.c, s[kFSRho0] = k.rho0, s[kFSRadicand0] = k.radicand0;
+    return 0;
+  }
+  s[kFM1] = k.m1, s[kFM2] = k.m2, s[kFOneMinusE2] = 1 - s[kEcc2];
+  s[kFQ0] = k.q0, s[kFQ1] = k.q1, s[kFQ2] = k.q2;
+  s[kFN] = k.n, s[kFC] = k.c, s[kFRho0] = k.rho0, s[kFRadicand0] = k.radicand0;
+  return 0;
+}
+
+int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  conic::OrderParallels(p);
+  const Cone k = MakeCone(p);
+  double* s = p->slot;
+  if (EllipseCode(p) == 0) {
+    s[kISN] = k.n, s[kISC] = k.c, s[kISRho0] = k.rho0;
+    s[kISNOverR] = s[kRadius] != 0 ? k.n / s[kRadius] : 0;
+    s[kISTwoN] = 2 * k.n;
+    return 0;
+  }
+  s[kIOneMinusE2] = s[kIOneMinusE2b] = 1 - s[kEcc2];
+  s[kIQ0] = k.q0, s[kIQ1] = k.q1, s[kIQ2] = k.q2;
+  s[kIN] = k.n, s[kIC] = k.c, s[kIRho0] = k.rho0;
+  s[kIM1] = k.m1, s[kIM2] = k.m2;
+  return 0;
+}
+
+int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+  const bool sphere = EllipseCode(p) == 0;
+  const double n = p->slot[sphere ? kFSN : kFN];
+  if (n == 0 || (sphere && !(p->slot[kRadius] > 0))) return -1;
+  const double c = p->slot[sphere ? kFSC : kFC];
+  const double rho0 = p->slot[sphere ? kFSRho0 : kFRho0];
+  double sin_phi, cos_phi;
+  SinCos(pt.phi, &sin_phi, &cos_phi);
+  double rho;
+  if (sphere) {
+    rho = p->slot[kRadius] * std::sqrt(std::fmax(c - 2 * n * sin_phi, 0)) / n;
+  } else {
+    const double q = authalic::QFast(sin_phi, p->slot[kEcc], p->slot[kEcc2]);
+    rho = p->slot[kSemiMajor] * std::sqrt(std::fmax(c - n * q, 0)) / n;
+  }
+  rho = OriginSign(rho, p->slot[kY0]);
+  conic::Place(out_en, rho, rho0, n * pt.dlam_w);
+  return 0;
+}
+
+// The latitude of q by Newton steps from asin(q / 2), until a step is below
+// 1e-7 radians or after 1024 steps (the last value stands).
+double LatitudeOfQ(double q, LLNE_PARAMS* p) {
+  const double e = p->slot[kEcc], e2 = p->slot[kEcc2], one_minus_e2 = p->slot[kIOneMinusE2];
+  double phi = std::asin(authalic::ClampUnit(q / 2));
+  int i = 0;
+  double step = 0;
+  for (; i < kMaxSteps; ++i) {
+    double s, c;
+    SinCos(phi, &s, &c);
+    const double cos2 = 2 * c;
+    const double w = 1 - e2 * s * s;
+    const double first = w != 0 ? s / w : 0;
+    step = cos2 != 0 ? w * w / cos2 * (q / one_minus_e2 - first + authalic::LogTerm(s, e)) : 0;
+    phi += step;
+    if (!(std::fabs(step) >= kStop)) break;
+  }
+  p->slot[kIStep] = step;
+  p->slot[kISteps] = i;
+  return phi;
+}
+
+void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
+  const bool sphere = EllipseCode(p) == 0;
+  const double n = p->slot[sphere ? kISN : kIN];
+  const double c = p->slot[sphere ? kISC : kIC];
+  const double rho0 = p->slot[sphere ? kISRho0 : kIRho0];
+  if (n == 0 || (sphere && !(p->slot[kRadius] > 0))) {
+    *lon_deg = *lat_deg = NAN;
+    return;
+  }
+  const conic::Polar polar = conic::ToPolar(x, y, rho0, n, p->slot[kY0] < 0);
+  *lon_deg = (p->slot[kMeridian] + polar.theta / n) * kRadToDeg;
+  double phi;
+  if (sphere) {
+    const double rn = polar.rho * p->slot[kISNOverR];
+    phi = std::asin(authalic::ClampUnit((c - rn * rn) / p->slot[kISTwoN]));
+  } else {
+    const double a = p->slot[kSemiMajor];
+    const double q = (c - polar.rho * polar.rho * n * n / (a * a)) / n;
+    p->slot[kIRho] = polar.rho;
+    p->slot[kIQ] = q;
+    phi = LatitudeOfQ(q, p);
+  }
+  *lat_deg = phi * kRadToDeg;
+}
+
+}  // namespace
+
+const ProjectionFamily kAlbersEqualAreaConic = {check::CheckParallelsMeridianOrigin, ForwardSetUp, InverseSetUp,
+                                                Forward, Inverse};
 
 }  // namespace llne

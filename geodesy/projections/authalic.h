@@ -25,6 +25,23 @@ inline double Q(double sin_phi, double e, double e2) {
   return (1 - e2) * (s - l);
 }
 
+// (1 / 2e) ln((1 - e sin phi) / (1 + e sin phi)) = -sin phi atanh(x) / x
+// with x = e sin phi: by its series where that is exact (|x| < 0.083), else
+// as Q takes it.
+inline double LogTerm(double sin_phi, double e) {
+  const double x = e * sin_phi;
+  if (std::fabs(x) < 0.083) return -sin_phi * conformal::AtanhOverX(x);
+  const double ratio = 1 + x != 0 ? (1 - x) / (1 + x) : 0;
+  return ratio > 0 ? std::log(ratio) / (2 * e) : 0;
+}
+
+// q(phi) as Q gives it, without a logarithm on the ellipsoids of the table.
+inline double QFast(double sin_phi, double e, double e2) {
+  if (e == 0) return 2 * sin_phi;
+  const double den = 1 - e2 * sin_phi * sin_phi;
+  return (1 - e2) * ((den != 0 ? sin_phi / den : 0) - LogTerm(sin_phi, e));
+}
+
 // (1 / 2e) ln((1 - e) / (1 + e)), the logarithm term of qp; -1 on a sphere.
 inline double PoleLog(double e) { return e != 0 ? std::log((1 - e) / (1 + e)) / (2 * e) : -1; }
 

@@ -32,16 +32,19 @@ inline double T(double phi, double e) {
   return std::tan(kQuarterPi - phi / 2) / Pow((1 - es) / (1 + es), e / 2);
 }
 
-// atanh(x) from its series to the 15th power, exact to double precision
-// for |x| below 0.09 (e sin phi for every eccentricity of the ellipse
-// table), its powers taken in parallel so that little waits on x.
-inline double AtanhSmall(double x) {
+// atanh(x) / x = 1 + x^2/3 + x^4/5 + ... to the 14th power, exact to
+// double precision for |x| < 0.09 (e sin phi for every eccentricity of the
+// ellipse table), its powers taken in parallel so that little waits on x.
+inline double AtanhOverX(double x) {
   const double x2 = x * x;
   const double x4 = x2 * x2;
   const double x8 = x4 * x4;
-  return x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
-              x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
+  return ((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
+         x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15)));
 }
+
+// atanh(x) for the same small x.
+inline double AtanhSmall(double x) { return x * AtanhOverX(x); }
 
 // ln t(phi) from sin phi, for |phi| < pi/2:
 // ln t = -atanh(sin phi) + e atanh(e sin phi).

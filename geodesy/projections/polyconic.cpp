@@ -1,10 +1,154 @@
-// Polyconic (family 28). Only its record check is built so far: the set-ups
-// refuse its records as an invalid projection code.
+// Polyconic (family 28), the American polyconic, on the ellipsoid or the
+// sphere (ellipse code 0). Record: central meridian, origin latitude in
+// geo_y0. No false origin.
+//
+// The inverses solve for the latitude by Newton steps: at most 100 of them;
+// a latitude that does not settle, or settles beyond a pole, is refused
+// (such easting and northing lie off the map).
+#include <cmath>
+
+#include "geodesy/projections/authalic.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
+namespace {
 
-const ProjectionFamily kPolyconic = {check::CheckMeridianOrigin, nullptr, nullptr, nullptr, nullptr};
+constexpr int kM0 = 35, kA0 = 36;         // both blocks, ellipsoid: M0, A0 to A6
+constexpr int kFM = 5, kFN = 6;           // forward work: M(phi), N(phi)
+constexpr int kIPhi = 6, kISteps = 13;    // inverse work: the latitude ... the step count (6 to 13)
+constexpr int kISMinusRPhi0 = 5;          // inverse block, sphere
+constexpr int kMaxSteps = 100;
+constexpr double kStop = 1e-7;
+
+int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  p->slot[kOriginLatDeg] = p->slot[kY0] * kRadToDeg;
+  p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
+  if (EllipseCode(p) != 0) footpoint::StoreMeridian(p, kA0, kM0);
+  return 0;
+}
+
+int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  if (EllipseCode(p) != 0)
+    footpoint::StoreMeridian(p, kA0, kM0);
+  else
+    p->slot[kISMinusRPhi0] = -p->slot[kRadius] * p->slot[kY0];
+  return 0;
+}
+
+int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+  double* s = p->slot;
+  const double phi = pt.phi, dlam = pt.dlam_w;
+  const bool sphere = EllipseCode(p) == 0;
+  const double r = sphere ? s[kRadius] : s[kSemiMajor];
+  if (!(r > 0)) return -1;
+  if (phi == 0) {
+    out_en[0] = r * dlam;
+    out_en[1] = sphere ? -r * s[kY0] : -s[kM0];
+    return 0;
+  }
+  // sin E and 1 - cos E = 2 sin^2(E/2) from the half angle: beside the
+  // equator E is tiny and cot phi huge, where 1 - cos E would cancel.
+  double sin_phi, cos_phi, sin_h, cos_h;
+  SinCos(phi, &sin_phi, &cos_phi);
+  SinCos(dlam * sin_phi / 2, &sin_h, &cos_h);
+  const double sin_e = 2 * sin_h * cos_h, one_minus_cos_e = 2 * sin_h * sin_h;
+  const double cot = cos_phi / sin_phi;
+  if (sphere) {
+    out_en[0] = r * cot * sin_e;
+    out_en[1] = r * (phi - s[kY0] + cot * one_minus_cos_e);
+    return 0;
+  }
+  const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
+  const double w = 1 - s[kEcc2] * sin_phi * sin_phi;
+  s[kFM] = footpoint::MeridianDistance(r, ser, phi, sin_phi, cos_phi);
+  s[kFN] = w > 0 ? r / std::sqrt(w) : 0;
+  const double nc = s[kFN] * cot;
+  out_en[0] = nc * sin_e;
+  out_en[1] = s[kFM] - s[kM0] + nc * one_minus_cos_e;
+  return 0;
+}
+
+// One Newton step of the ellipsoid latitude at phi (a, b: the point's A, B).
+double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p, double* c_out) {
+  const double* s = p->slot;
+  const double e2 = s[kEcc2];
+  double sin_phi, cos_phi;
+  SinCos(phi, &sin_phi, &cos_phi);
+  const double c = std::sqrt(std::fmax(1 - e2 * sin_phi * sin_phi, 0)) * (sin_phi / cos_phi);
+  *c_out = c;
+  const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
+  const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
+  // cos 2phi, 4phi, 6phi and sin 2phi from the one sine and cosine.
+  const double c2 = (cos_phi - sin_phi) * (cos_phi + sin_phi);
+  const double c4 = 2 * c2 * c2 - 1;
+  const double c6 = c2 * (2 * c4 - 1);
+  const double dm = ser.e0 - 2 * ser.e1 * c2 + 4 * ser.e2 * c4 - 6 * ser.e3 * c6;
+  const double sin2 = 2 * sin_phi * cos_phi;
+  const double num = c != 0 ? a_ * (c * ma + 1) - ma - 0.5 * (ma * ma + b_) * c : 0;
+  const double den = (c != 0 ? e2 * sin2 * (ma * ma + b_ - 2 * a_ * ma) / (4 * c) : 0) +
+                     (sin2 != 0 ? (a_ - ma) * (c * dm - 2 / sin2) : 0) - dm;
+  return den != 0 ? num / den : 0;
+}
+
+double SphereStep(double phi, double a_, double b_) {
+  const double t = std::tan(phi);
+  if (t == 0) return phi;  // the next value is 0
+  const double den = (phi - a_) / t - 1;
+  if (den == 0) return phi;
+  return (a_ * (phi * t + 1) - phi - 0.5 * (phi * phi + b_) * t) / den;
+}
+
+// The latitude of A, B by Newton steps from A; NaN when it does not settle
+// within kMaxSteps or settles beyond a pole.
+double SolveLatitude(double a_, double b_, bool sphere, LLNE_PARAMS* p) {
+  double phi = a_, c = 0;
+  for (int i = 0; i < kMaxSteps; ++i) {
+    const double next = phi - (sphere ? SphereStep(phi, a_, b_) : EllipsoidStep(phi, a_, b_, p, &c));
+    const bool settled = std::fabs(next - phi) <= kStop;
+    phi = next;
+    p->slot[kISteps] = i + 1;
+    if (settled) {
+      p->slot[kIPhi] = phi;
+      return std::fabs(phi) <= kHalfPi ? phi : NAN;
+    }
+  }
+  return NAN;
+}
+
+void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
+  const double* s = p->slot;
+  const bool sphere = EllipseCode(p) == 0;
+  const double r = sphere ? s[kRadius] : s[kSemiMajor];
+  const double lam0 = s[kMeridian];
+  const double equator = sphere ? s[kISMinusRPhi0] : -s[kM0];
+  if (!(r > 0)) {
+    *lon_deg = *lat_deg = NAN;
+    return;
+  }
+  if (y == equator) {
+    *lat_deg = 0;
+    *lon_deg = (lam0 + x / r) * kRadToDeg;
+    return;
+  }
+  const double a_ = sphere ? s[kY0] + y / r : (s[kM0] + y) / r;
+  const double b_ = x * x / (r * r) + a_ * a_;
+  const double phi = SolveLatitude(a_, b_, sphere, p);
+  *lat_deg = phi * kRadToDeg;
+  double sin_phi, cos_phi;
+  SinCos(phi, &sin_phi, &cos_phi);
+  if (std::isnan(phi) || std::fabs(*lat_deg) == 90 || sin_phi == 0) {
+    *lon_deg = lam0 * kRadToDeg;
+    return;
+  }
+  const double tan_phi = sin_phi / cos_phi;
+  const double c = sphere ? tan_phi : std::sqrt(std::fmax(1 - s[kEcc2] * sin_phi * sin_phi, 0)) * tan_phi;
+  *lon_deg = (lam0 + std::asin(authalic::ClampUnit(x * c / r)) / sin_phi) * kRadToDeg;
+}
+
+}  // namespace
+
+const ProjectionFamily kPolyconic = {check::CheckMeridianOrigin, ForwardSetUp, InverseSetUp, Forward, Inverse};
 
 }  // namespace llne
