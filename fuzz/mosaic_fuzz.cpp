@@ -1,28 +1,18 @@
 // Mosaic files: a run opening an existing mosaic reads its geometry into
 // the settings (for a side-scan and a terrain-surface run), then the
 // painter reads it back line by line and tile by tile.
-#include <cstring>
 #include <memory>
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/kif_read.h"
-#include "geodesy/geo_rec.h"
-#include "geodesy/projection.h"
 #include "mosaic/mosaic_file.h"
+#include "mosaic/tests/mosaic_test_support.h"
 
 namespace {
 
-// Settings of a growing side-scan mosaic in UTM zone 31 with 0.5 m cells.
+// Settings of a growing mosaic in UTM zone 31 with 0.5 m cells.
 MOSAIC_SETUP Setup(std::int16_t kind) {
-  MOSAIC_SETUP s;
-  std::memset(&s, 0, sizeof s);
-  Geo_Rec_Build(&s.mosaic_georec, 231);
-  LL_NE_DATA(&s.mosaic_georec, &s.mosaic_forward, &s.mosaic_inverse);
-  s.source_georec = s.mosaic_georec;
-  s.source_forward = s.mosaic_forward;
-  s.source_inverse = s.mosaic_inverse;
-  s.cell_x = s.cell_y = 0.5f;
-  s.extent_mode = mosaic::kGrowingExtent;
+  MOSAIC_SETUP s = *mosaictest::MakeSetup(0.5f);
   s.kind = kind;
   return s;
 }
