@@ -12,19 +12,22 @@
 
 namespace fuzz {
 
+// The window read: at most this many columns and bytes a line, and rows.
 inline constexpr std::int64_t kMaxColumns = 4096;
-inline constexpr std::int64_t kMaxRows = 256;
+inline constexpr std::int64_t kMaxLineBytes = 64 * 1024;
+inline constexpr std::int64_t kMaxRows = 64;
 
 inline void ReadChannel(C_KIF& k, const KIF_HEAD& h) {
   KIF_CHAN_HEAD chan;
   if (k.GetChanHeader(&chan) != 0) return;
-  const std::int64_t width = std::min<std::int64_t>(std::int64_t{h.last_col} - h.first_col + 1, kMaxColumns);
+  const int sample = k.GetBufBytes(1);
+  if (sample <= 0) return;
+  const std::int64_t width = std::min({std::int64_t{h.last_col} - h.first_col + 1, kMaxColumns,
+                                       std::max<std::int64_t>(1, kMaxLineBytes / sample)});
   const std::int64_t rows = std::min<std::int64_t>(std::int64_t{h.last_row} - h.first_row + 1, kMaxRows);
   if (width <= 0 || rows <= 0) return;
   const int count = static_cast<int>(width);
-  const int bytes = k.GetBufBytes(count);
-  if (bytes <= 0) return;
-  std::vector<char> line(static_cast<std::size_t>(bytes));
+  std::vector<char> line(static_cast<std::size_t>(k.GetBufBytes(count)));
   std::vector<unsigned char> colours(static_cast<std::size_t>(count));
   for (std::int64_t r = 0; r < rows; ++r) {
     const int row = static_cast<int>(h.first_row + r);
