@@ -5,6 +5,9 @@
 #                     under ThreadSanitizer
 #   ./suite.sh run    build a release and start Sonvert
 #   ./suite.sh bench  build a release and run the benchmarks
+#   ./suite.sh fuzz [target|all] [seconds]
+#                     build the fuzz targets with clang and run one or all of
+#                     them on their corpus, then for `seconds` each (60)
 # Missing Debian packages are installed first (as root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,7 +17,7 @@ packages=(cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libtiff-dev libgeotiff-dev libsqlite3-dev zlib1g-dev
   libproj-dev fonts-dejavu-core locales
-  proj-bin gdal-bin geotiff-bin libtiff-tools python3)
+  proj-bin gdal-bin geotiff-bin libtiff-tools python3 clang libclang-rt-14-dev)
 
 install_packages() {
   local missing=()
@@ -51,6 +54,41 @@ configure() {  # dir, extra cmake args...
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 }
 
+# Builds the fuzz targets (clang, libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and their seeds, then runs the targets named
+# (all when none is): each first on its committed regression inputs and
+# seeds, then for `seconds` on a growing corpus in build/fuzz/corpus.
+# Inputs that fail are kept in build/fuzz/artifacts/<target>/.
+fuzz_run() {  # seconds, targets...
+  local seconds=$1
+  shift
+  CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZER=fuzz -DKRV_BENCHMARKS=OFF
+  cmake --build build/fuzz -j "$jobs" --target fuzz_targets
+  rm -rf build/fuzz/seeds
+  build/fuzz/bin/fuzz_seeds build/fuzz/seeds
+  local targets=("$@")
+  if ((${#targets[@]} == 0)); then
+    for b in build/fuzz/bin/fuzz_*; do
+      [ "$b" = build/fuzz/bin/fuzz_seeds ] || targets+=("${b#build/fuzz/bin/fuzz_}")
+    done
+  fi
+  mkdir -p build/fuzz/logs
+  export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c '
+    t={}; bin=build/fuzz/bin/fuzz_$t; log=build/fuzz/logs/$t.log
+    [ -x "$bin" ] || { echo "fuzz $t: no such target"; exit 1; }
+    mkdir -p build/fuzz/corpus/$t build/fuzz/artifacts/$t
+    inputs=(); for d in fuzz/corpus/$t build/fuzz/seeds/$t; do [ -d $d ] && inputs+=($d); done
+    opts=(-rss_limit_mb=2048 -timeout=25 -artifact_prefix=build/fuzz/artifacts/$t/)
+    if "$bin" "${opts[@]}" -runs=0 "${inputs[@]}" >"$log" 2>&1 &&
+       "$bin" "${opts[@]}" -max_total_time='"$seconds"' -print_final_stats=1 \
+         build/fuzz/corpus/$t "${inputs[@]}" >>"$log" 2>&1; then
+      echo "fuzz $t: ok, $(grep -o "stat::number_of_executed_units: *[0-9]*" "$log" | grep -o "[0-9]*$") runs"
+    else
+      echo "fuzz $t: FAILED (see $log)"; grep -m1 -A3 "ERROR:\|runtime error\|Timeout\|out-of-memory" "$log"; exit 1
+    fi'
+}
+
 case "${1:-}" in
   test)
     install_packages
@@ -64,6 +102,7 @@ case "${1:-}" in
     cmake --build build/tsan -j "$jobs" --target tsan_tests
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     (cd build/tsan && ctest --output-on-failure -j "$jobs" -L tsan) || status=1
+    fuzz_run 15 || status=1
     exit $status
     ;;
   run)
@@ -81,8 +120,14 @@ case "${1:-}" in
       [ -x "$b" ] && "$b"
     done
     ;;
+  fuzz)
+    install_packages
+    target=${2:-all}
+    [ "$target" = all ] && target=
+    fuzz_run "${3:-60}" ${target:+"$target"}
+    ;;
   *)
-    echo "usage: $0 test | run | bench" >&2
+    echo "usage: $0 test | run | bench | fuzz [target|all] [seconds]" >&2
     exit 2
     ;;
 esac

@@ -13,6 +13,12 @@ if(KRV_SANITIZER STREQUAL "asan")
   target_compile_options(krv_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(krv_options INTERFACE -fsanitize=address,undefined)
+elseif(KRV_SANITIZER STREQUAL "fuzz")
+  # Coverage for libFuzzer plus AddressSanitizer and UndefinedBehaviorSanitizer
+  # (clang only); the fuzz targets themselves link the fuzzer's driver.
+  target_compile_options(krv_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(krv_options INTERFACE -fsanitize=address,undefined)
 elseif(KRV_SANITIZER STREQUAL "tsan")
   target_compile_options(krv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(krv_options INTERFACE -fsanitize=thread)

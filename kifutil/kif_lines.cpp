@@ -58,6 +58,8 @@ int LineReader::readTiled(int firstCol, int row, void* dst, int count) {
   // Samples are read by the file's sample size and stored by the channel's
   // type: the two must agree.
   if (type != nullptr && type->bytes != sample) return -6;
+  // Samples of an uninterpreted type are left as they are: nothing to read.
+  if (type == nullptr) return 0;
   const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(sample);
   if (scratch_.size() < bytes) {
     try {
@@ -67,7 +69,6 @@ int LineReader::readTiled(int firstCol, int row, void* dst, int count) {
     }
   }
   auto* out = static_cast<std::uint8_t*>(dst);
-  if (type == nullptr) return 0;
   for (int i = 0; i < count; ++i) kif::StoreSample(out + static_cast<std::size_t>(i) * sample, type->code, type->background);
 
   const std::int64_t lastCol = std::int64_t{firstCol} + count - 1;

@@ -46,6 +46,13 @@ bool FieldIs(const char* field, std::size_t width, const char* text) {
   return std::string(field, strnlen(field, width)) == text;
 }
 
+// The header's chunk area lies after the header and inside the file of
+// `length` bytes, so that new sub-files are appended to the file's own end
+// and a pack copies no more than the file holds.
+bool ChunksInside(const PROJ_HEAD& head, std::int64_t length) {
+  return head.count >= 0 && head.first >= kFirstChunk && head.first <= head.end && head.end <= length;
+}
+
 // The folder of a path with its closing separator ("" when it has none).
 std::string FolderOfPath(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -159,7 +166,7 @@ int CProjFile::Open(const char* path) {
     return krv::kErrGisIo;
   }
   if (!FieldIs(head.banner, sizeof head.banner, kBanner) || !FieldIs(head.version, sizeof head.version, kVersion) ||
-      !FieldIs(head.processor, sizeof head.processor, kProcessor)) {
+      !FieldIs(head.processor, sizeof head.processor, kProcessor) || !ChunksInside(head, m_file.size())) {
     CloseFile();
     return krv::kErrGisNotGis;
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -395,6 +396,23 @@ TEST_F(KifRecords, TiledReadsTakeTheirChannelAndSurviveBrokenChains) {
   const std::string cutPath = Write(cut, "cut.kif");
   Fd fd3(cutPath);
   EXPECT_EQ(GetLine(fd3.handle(), h.head, h.chan, 2, 4, 0, out, 3), -22);
+}
+
+// A channel of an unknown type in a file claiming the largest sample size:
+// each read ends at once, without sizing anything for the claimed samples.
+TEST_F(KifRecords, TiledReadsOfAnUnknownTypeEndAtOnce) {
+  Tiled t(1, 1, 1, 0, 255);
+  t.Add(0, 9, 0, 0, [](int, int col, int) { return col; });
+  t.bytes.i16(54, 32767);                                  // file's sample size
+  t.bytes.i16(static_cast<std::size_t>(kiftest::ChanAt(1)) + 128, 99);  // channel type
+  const std::string path = Write(t.bytes);
+  Fd fd(path);
+  const Headers h = HeadersOf(t.bytes, 1);
+  std::vector<std::uint8_t> out(100'000, 7);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(GetLine(fd.handle(), h.head, h.chan, 1, 0, 0, out.data(), 100'000), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(out, std::vector<std::uint8_t>(100'000, 7));
 }
 
 }  // namespace

@@ -114,6 +114,12 @@ TEST_F(ProjFileTest, OpenRejectsOtherFilesAndStaysClosed) {
       {"short", -12},
       {Fill(64, 'x'), -13},
       {wrong_version, -13},
+      // Chunk areas the file does not hold: appending at their end would
+      // grow the file by gigabytes.
+      {Header(0, 2'000'000'000) + Fill(118, '\0'), -13},
+      {Header(0, 65), -13},
+      {Header(0, 60), -13},
+      {Header(-1, 64), -13},
   };
   for (const Case& c : cases) {
     WriteText(path(), c.content);

@@ -11,159 +11,15 @@
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/src/kif_io.h"
 #include "gis/raster/src/kif_readahead.h"
+#include "gis/raster/src/kif_sample_loops.h"
 #include "gis/raster/src/kif_tiles.h"
 
 using namespace krv;
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Sample operations, chosen once per call by the channel's data type.
-
-// The channel's valid range and the scale of its display values.
-struct Valid {
-  double lo;
-  double hi;
-  double scale;  // display value of v: floor((v - lo) x scale + 1.5)
-};
-
-template <typename T>
-T Load(const unsigned char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
-void Store(unsigned char* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-// The valid range as bounds of an integer type: the samples v with
-// lo <= v <= hi (compared as doubles) are exactly those with a <= v <= b.
-template <typename T>
-bool IntBounds(const Valid& r, T* a, T* b) {
-  constexpr double kMin = static_cast<double>(std::numeric_limits<T>::min());
-  constexpr double kMax = static_cast<double>(std::numeric_limits<T>::max());
-  if (!(r.lo <= r.hi)) return false;
-  const double lo = std::max(std::ceil(r.lo), kMin);
-  const double hi = std::min(std::floor(r.hi), kMax);
-  if (lo > hi) return false;
-  *a = static_cast<T>(lo);
-  *b = static_cast<T>(hi);
-  return true;
-}
-
-// The sample loops are built for the processor's widest vectors too; the
-// loader picks the variant once. Under ThreadSanitizer the loader's choice
-// runs before the sanitizer is set up and crashes, so those builds keep one.
-#if defined(__SANITIZE_THREAD__)
-#define KIF_SAMPLE_LOOP
-#else
-#define KIF_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
-#endif
-
-template <typename T>
-struct Ops {
-  static constexpr bool kInt = std::numeric_limits<T>::is_integer;
-
-  static T Background() {
-    if constexpr (std::numeric_limits<T>::is_signed || !kInt) return std::numeric_limits<T>::lowest();
-    return 0;
-  }
-
-  static void Fill(void* dst, std::size_t n) {
-    auto* d = static_cast<unsigned char*>(dst);
-    const T bg = Background();
-    for (std::size_t i = 0; i < n; ++i) Store(d + i * sizeof(T), bg);
-  }
-
-  // Samples outside the valid range become the background, in place.
-  KIF_SAMPLE_LOOP static void Filter(void* dst, std::size_t n, const Valid& r) {
-    auto* d = static_cast<unsigned char*>(dst);
-    const T bg = Background();
-    if constexpr (kInt) {
-      T a, b;
-      if (!IntBounds(r, &a, &b)) return Fill(dst, n);
-      // The background is the type's least value: a range that leaves out
-      // at most that value changes no sample.
-      if (b == std::numeric_limits<T>::max() && a <= std::numeric_limits<T>::min() + 1) return;
-      for (std::size_t i = 0; i < n; ++i) {
-        const T v = Load<T>(d + i * sizeof(T));
-        Store(d + i * sizeof(T), v >= a && v <= b ? v : bg);
-      }
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        const T v = Load<T>(d + i * sizeof(T));
-        const double x = v;
-        Store(d + i * sizeof(T), x >= r.lo && x <= r.hi ? v : bg);
-      }
-    }
-  }
-
-  // Copies the valid samples of `src` (`stride` bytes apart) over `dst`.
-  KIF_SAMPLE_LOOP static void Copy(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r) {
-    auto* d = static_cast<unsigned char*>(dst);
-    if constexpr (kInt) {
-      T a, b;
-      if (!IntBounds(r, &a, &b)) return;
-      if (stride == sizeof(T)) {
-        for (std::size_t i = 0; i < n; ++i) {
-          const T v = Load<T>(src + i * sizeof(T));
-          const T old = Load<T>(d + i * sizeof(T));
-          Store(d + i * sizeof(T), v >= a && v <= b ? v : old);
-        }
-        return;
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        const T v = Load<T>(src + i * stride);
-        if (v >= a && v <= b) Store(d + i * sizeof(T), v);
-      }
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        const T v = Load<T>(src + i * stride);
-        const double x = v;
-        if (x >= r.lo && x <= r.hi) Store(d + i * sizeof(T), v);
-      }
-    }
-  }
-
-  // The samples of `src` (`stride` bytes apart) over `dst`, the invalid
-  // ones as the background.
-  KIF_SAMPLE_LOOP static void Put(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r) {
-    if (stride == sizeof(T)) {
-      std::memcpy(dst, src, n * sizeof(T));
-      return Filter(dst, n, r);
-    }
-    Fill(dst, n);
-    Copy(dst, src, n, stride, r);
-  }
-
-  // Display values of the valid samples; invalid ones leave `out` as it is.
-  // A range too wide for a finite scale makes the product inf x 0 (NaN); such
-  // a sample is still valid and shows as 1.
-  static void Display(unsigned char* out, const unsigned char* src, std::size_t n, std::size_t stride,
-                      const Valid& r) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const double x = Load<T>(src + i * stride);
-      if (x >= r.lo && x <= r.hi) {
-        const double level = std::floor((x - r.lo) * r.scale + 1.5);
-        out[i] = static_cast<unsigned char>(level >= 255.0 ? 255.0 : level >= 1.0 ? level : 1.0);
-      }
-    }
-  }
-};
-
-struct SampleOps {
-  void (*fill)(void* dst, std::size_t n);
-  void (*filter)(void* dst, std::size_t n, const Valid& r);
-  void (*copy)(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r);
-  void (*put)(void* dst, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r);
-  void (*display)(unsigned char* out, const unsigned char* src, std::size_t n, std::size_t stride, const Valid& r);
-};
-
-template <typename T>
-constexpr SampleOps kOps{&Ops<T>::Fill, &Ops<T>::Filter, &Ops<T>::Copy, &Ops<T>::Put, &Ops<T>::Display};
+using kif::samples::SampleOps;
+using kif::samples::Valid;
 
 // The operations of the channel's type; nullptr when its samples are not
 // interpreted (codes outside 1 to 8), or when its sample size does not
@@ -172,14 +28,14 @@ const SampleOps* OpsFor(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
   const kif::TypeInfo* t = kif::FindValueType(ch.data_type);
   if (t == nullptr || ch.bytes_per_sample != t->bytes || t->bytes > h.bytes_per_sample) return nullptr;
   switch (t->code) {
-    case 1: return &kOps<std::uint8_t>;
-    case 2: return &kOps<std::int8_t>;
-    case 3: return &kOps<std::uint16_t>;
-    case 4: return &kOps<std::int16_t>;
-    case 5: return &kOps<std::uint32_t>;
-    case 6: return &kOps<std::int32_t>;
-    case 7: return &kOps<float>;
-    default: return &kOps<double>;
+    case 1: return kif::samples::Widest<std::uint8_t>();
+    case 2: return kif::samples::Widest<std::int8_t>();
+    case 3: return kif::samples::Widest<std::uint16_t>();
+    case 4: return kif::samples::Widest<std::int16_t>();
+    case 5: return kif::samples::Widest<std::uint32_t>();
+    case 6: return kif::samples::Widest<std::int32_t>();
+    case 7: return kif::samples::Widest<float>();
+    default: return kif::samples::Widest<double>();
   }
 }
 

@@ -95,9 +95,12 @@ std::int32_t FloatToInt32(float x, double valid_min, double valid_max) {
   return static_cast<std::int32_t>(r);
 }
 
-// Converts the float samples of one channel, row by row, in place.
-int ConvertRows(plat::File& file, const KIF_HEAD& h, int channel, double valid_min, double valid_max) {
+// Converts the float samples of one channel, row by row, in place. The
+// rows must all lie inside the file of `length` bytes.
+int ConvertRows(plat::File& file, std::int64_t length, const KIF_HEAD& h, int channel, double valid_min,
+                double valid_max) {
   if (h.line_bytes <= 0) return 0;
+  if (h.last_row < h.first_row || kif::StripFileSize(h) > length) return kErrImageIo;
   std::vector<unsigned char> line;
   try {
     line.resize(static_cast<std::size_t>(h.line_bytes));
@@ -137,8 +140,21 @@ int CopyFile(plat::File& src, std::int64_t length, plat::File& dst) {
   return 0;
 }
 
+// The channel headers of a 3.0 file: at least one, each a whole block that
+// holds an old and a new header, every block inside the file of `length`
+// bytes. This bounds the upgrade's loops by the file's size.
+int CheckChannelBlocks(const KIF_HEAD& h, std::int64_t length) {
+  constexpr std::int32_t kHeader = sizeof(KIF_CHAN_HEAD_30);
+  static_assert(sizeof(KIF_CHAN_HEAD) == kHeader);
+  if (h.n_channels < 1 || h.chan_offset < static_cast<std::int32_t>(sizeof(KIF_HEAD)) || h.chan_size < kHeader) {
+    return kErrImageNotImage;
+  }
+  if (kif::Wide{kif::ChanBlockOffset(h, h.n_channels)} + h.chan_size > length) return kErrImageIo;
+  return 0;
+}
+
 // Rewrites the copy as version 3.1.
-int UpgradeCopy(plat::File& file, KIF_HEAD h) {
+int UpgradeCopy(plat::File& file, std::int64_t length, KIF_HEAD h) {
   std::memset(h.version, 0, sizeof h.version);
   std::memcpy(h.version, kif::kVersion, sizeof kif::kVersion);
   if (int rc = kif::WriteAt(file, 0, &h, sizeof h); rc != 0) return rc;
@@ -150,7 +166,7 @@ int UpgradeCopy(plat::File& file, KIF_HEAD h) {
     const KIF_CHAN_HEAD n = Upgrade(old, h, &to_int32);
     if (int rc = kif::WriteAt(file, at, &n, sizeof n); rc != 0) return rc;
     if (to_int32) {
-      if (int rc = ConvertRows(file, h, ch, old.valid_min, old.valid_max); rc != 0) return rc;
+      if (int rc = ConvertRows(file, length, h, ch, old.valid_min, old.valid_max); rc != 0) return rc;
     }
   }
   return 0;
@@ -183,6 +199,7 @@ int KIF_30_To_31(const char* path) {
   if (!kif::HasKifBanner(src.head)) return kErrImageNotImage;
   if (kif::HasVersion(src.head, kif::kVersion)) return 0;
   if (!kif::HasVersion(src.head, kif::kVersion30)) return kErrImageNotImage;
+  if (int rc = CheckChannelBlocks(src.head, src.length); rc != 0) return rc;
 
   struct stat st;
   if (::fstat(src.file.fd(), &st) != 0) return kErrImageIo;
@@ -191,7 +208,7 @@ int KIF_30_To_31(const char* path) {
   if (int rc = CreateBeside(name, copy, &copy_name); rc != 0) return rc;
 
   int rc = CopyFile(src.file, src.length, copy);
-  if (rc == 0) rc = UpgradeCopy(copy, src.head);
+  if (rc == 0) rc = UpgradeCopy(copy, src.length, src.head);
   // The copy takes the original's owner where the process may give it
   // (EPERM otherwise: the copy stays the caller's).
   if (rc == 0 && ::fchown(copy.fd(), st.st_uid, st.st_gid) != 0 && errno != EPERM) rc = kErrImageIo;

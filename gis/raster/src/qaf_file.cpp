@@ -195,6 +195,9 @@ int C_QAF::GetLine(int col, int row, float* buf, int count, int raw) {
   if (bytes > std::numeric_limits<std::int32_t>::max()) return kErrNoMemory;
   const std::int64_t at = kif::Saturate(kif::Wide{head_.data_offset} + (kif::Wide{row} - head_.first_row) * head_.line_bytes +
                                         (kif::Wide{col} - head_.first_col) * cell);
+  // The cells must lie inside the file before any buffer is sized for them.
+  const std::int64_t length = file_.size();
+  if (at < 0 || length < 0 || kif::Wide{at} + bytes > length) return kErrAppIo;
   // The caller's buffer holds only what it asked for, so the cells are read
   // through the object's own buffer.
   try {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gis/raster/kif_access.h"
+#include "gis/raster/src/kif_sample_loops.h"
 #include "gis/raster/tests/kif_bytes.h"
 
 namespace {
@@ -721,6 +722,67 @@ TEST_F(KifLines, AppendPast2GiBIsRefused) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, static_cast<off_t>(at) + size);
   EXPECT_EQ(k.UpdateTile(&t, data.data(), 10, true), 0);  // 118 bytes still fit
+}
+
+// Both builds of the sample loops, the AVX2 one where the processor has it,
+// keep exactly the valid samples, for every type, range and stride.
+template <typename T>
+void CheckSampleLoops(const kif::samples::SampleOps& ops, const char* level) {
+  using kif::samples::Valid;
+  constexpr std::size_t kN = 67, kSize = sizeof(T);
+  constexpr double kLow = static_cast<double>(std::numeric_limits<T>::lowest());
+  constexpr double kHigh = static_cast<double>(std::numeric_limits<T>::max());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Valid ranges[] = {{kLow, kHigh, 0}, {10, 100, 0}, {-3.5, 7.25, 0}, {5, 2, 0},
+                          {nan, nan, 0},   {kLow + 1, kHigh, 0}, {-1e300, 1e300, 0}};
+  std::mt19937 rng(7);
+  std::vector<unsigned char> src(kN * 3 * kSize), old(kN * kSize);
+  for (auto& b : src) b = static_cast<unsigned char>(rng() % 4 == 0 ? rng() % 120 : rng());
+  for (auto& b : old) b = static_cast<unsigned char>(rng());
+  std::vector<unsigned char> bg(kN * kSize);
+  ops.fill(bg.data(), kN);
+  for (std::size_t stride : {kSize, 3 * kSize}) {
+    for (const Valid& r : ranges) {
+      SCOPED_TRACE(testing::Message() << level << " size " << kSize << " stride " << stride << " [" << r.lo << ", "
+                                      << r.hi << "]");
+      std::vector<unsigned char> put(kN * kSize), copied = old;
+      for (std::size_t i = 0; i < kN; ++i) {
+        const unsigned char* v = &src[i * stride];
+        const double x = kif::samples::Load<T>(v);
+        const bool valid = x >= r.lo && x <= r.hi;
+        std::memcpy(&put[i * kSize], valid ? v : &bg[i * kSize], kSize);
+        if (valid) std::memcpy(&copied[i * kSize], v, kSize);
+      }
+      std::vector<unsigned char> out(kN * kSize);
+      ops.put(out.data(), src.data(), kN, stride, r);
+      EXPECT_EQ(out, put);
+      out = old;
+      ops.copy(out.data(), src.data(), kN, stride, r);
+      EXPECT_EQ(out, copied);
+      if (stride == kSize) {
+        out.assign(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(kN * kSize));
+        ops.filter(out.data(), kN, r);
+        EXPECT_EQ(out, put);
+      }
+    }
+  }
+}
+
+template <typename T>
+void CheckBothLevels() {
+  CheckSampleLoops<T>(kif::samples::kOps<T, kif::samples::Plain>, "baseline");
+  if (kif::samples::HasAvx2()) CheckSampleLoops<T>(kif::samples::kOps<T, kif::samples::Avx2>, "avx2");
+}
+
+TEST(KifSampleLoops, BothBuildsKeepExactlyTheValidSamples) {
+  CheckBothLevels<std::uint8_t>();
+  CheckBothLevels<std::int8_t>();
+  CheckBothLevels<std::uint16_t>();
+  CheckBothLevels<std::int16_t>();
+  CheckBothLevels<std::uint32_t>();
+  CheckBothLevels<std::int32_t>();
+  CheckBothLevels<float>();
+  CheckBothLevels<double>();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -213,6 +214,39 @@ TEST_F(KifUpgrade, OtherVersionsAndFiles) {
   WriteFile(Path("short"), Bytes(100));
   EXPECT_EQ(KIF_30_To_31(Path("short").c_str()), -22);
   EXPECT_EQ(KIF_30_To_31(Path("missing").c_str()), -21);
+}
+
+// Counts in the header are checked against the file before any loop: a
+// header claiming millions of channels or rows ends at once, the file and
+// its folder as they were.
+TEST_F(KifUpgrade, HeaderCountsBeyondTheFileFailAtOnce) {
+  struct Case {
+    const char* name;
+    std::int32_t n_channels, chan_size, last_row;
+    int rc;
+  };
+  const Case cases[] = {
+      {"no channels", 0, 13312, 2, -23},
+      {"millions of channels in one block", 5'000'000, 0, 2, -23},
+      {"blocks smaller than a header", 5'000'000, 255, 2, -23},
+      {"millions of channels past the end", 5'000'000, 13312, 2, -22},
+      {"rows past the end", 1, 13312, 2'000'000'000, -22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = kiftest::MakeFile(Float30(1));
+    PutChan30(b, 1, {.title = "Loads", .valid_min = 0, .valid_max = 10});
+    b.i32(48, c.n_channels);
+    b.i32(232, c.chan_size);
+    b.i32(44, c.last_row);
+    const std::string path = Path("counts");
+    WriteFile(path, b);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(KIF_30_To_31(path.c_str()), c.rc);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadFile(path).data(), b.data());
+    EXPECT_EQ(Files(dir_), std::vector<std::string>{"counts"});
+  }
 }
 
 // A failure or a cancel part-way leaves the original as it was and nothing

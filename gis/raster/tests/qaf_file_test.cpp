@@ -2,6 +2,7 @@
 // and creation. Fixtures are built at literal offsets.
 #include "gis/raster/qaf_file.h"
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +92,25 @@ TEST_F(QafFile, GetLinePicksTheCurrentChannelOrReturnsAllChannels) {
   ASSERT_EQ(q.Open(Path("cut.qaf").c_str(), 1, 0), 0);
   EXPECT_EQ(q.GetLine(3, 4, buf.data(), 5, 0), -122);
   EXPECT_EQ(q.GetLine(3, 4, buf.data(), 4, 0), 0);
+}
+
+// A small file whose header claims tens of millions of channels: a read of
+// a few cells is refused before any buffer is sized for the claimed line.
+TEST_F(QafFile, GetLineChecksTheCellsAgainstTheFileFirst) {
+  QafHead h;
+  Bytes b = kiftest::MakeQaf(h);
+  b.data().resize(865);
+  b.i32(36, 1'000'000);    // last column
+  b.i32(48, 30'000'000);   // channels
+  b.i16(54, 8);            // bytes per sample
+  kiftest::WriteFile(Path("claims.qaf"), b);
+  C_QAF q;
+  ASSERT_EQ(q.Open(Path("claims.qaf").c_str(), 1, 0), 0);
+  std::vector<double> buf(8);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(q.GetLine(1, 1, reinterpret_cast<float*>(buf.data()), 8, 0), -122);
+  EXPECT_EQ(q.GetLine(1, 3, reinterpret_cast<float*>(buf.data()), 8, 0), -122);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST_F(QafFile, ChannelRecordsAtTheirPlaces) {

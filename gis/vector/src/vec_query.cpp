@@ -199,7 +199,11 @@ thread_local IntervalCache t_cache;
 // the cache holds them already.
 int LoadRecord(int objectFd, int vertexFd, int offset, VO_HEAD& head) {
   if (offset < vec::kHeadBytes || !vec::ReadAt(objectFd, offset, &head, sizeof head)) return krv::kErrObjectIo;
-  if (head.nStrings < 0 || 92 + 8 * static_cast<std::int64_t>(head.nStrings) > head.length)
+  // The string references must lie inside the record and the record inside
+  // the file before a buffer is sized for them.
+  struct stat ost;
+  if (head.nStrings < 0 || 92 + 8 * static_cast<std::int64_t>(head.nStrings) > head.length ||
+      ::fstat(objectFd, &ost) != 0 || std::int64_t{offset} + std::int64_t{sizeof head} + 8 * std::int64_t{head.nStrings} > ost.st_size)
     return krv::kErrObjectIo;
   std::vector<char> record(sizeof head + 8 * static_cast<std::size_t>(head.nStrings));
   std::memcpy(record.data(), &head, sizeof head);
@@ -214,7 +218,7 @@ int LoadRecord(int objectFd, int vertexFd, int offset, VO_HEAD& head) {
   c.objectFd = -1;
   c.strings.clear();
   std::vector<std::int32_t> refs(2 * static_cast<std::size_t>(head.nStrings));
-  std::memcpy(refs.data(), record.data() + sizeof head, refs.size() * 4);
+  if (!refs.empty()) std::memcpy(refs.data(), record.data() + sizeof head, refs.size() * 4);
   for (std::size_t i = 0; i < refs.size(); i += 2) {
     const std::int64_t at = std::llabs(static_cast<long long>(refs[i]));
     VV_HEAD v;

@@ -294,7 +294,8 @@ int CVector::SetProductRecords(const void* data) { return WriteBlock(vec::kProdu
 
 int CVector::GetPercentDone() {
   if (m_vob.count <= 0) return 0;
-  return static_cast<int>(static_cast<double>(m_head.id) / m_vob.count * 100.0);
+  // A stored id beyond the count (or below 1) would leave the percentage's range.
+  return static_cast<int>(std::clamp(static_cast<double>(m_head.id) / m_vob.count * 100.0, 0.0, 100.0));
 }
 
 int CVector::Intervals(int record, double x, double y, double* dir, double* xs, double* ys, long max, long* count,

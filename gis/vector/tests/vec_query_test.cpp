@@ -3,6 +3,7 @@
 // selection by polygon, and nearest objects and points.
 #include "gis/vector/vec_query.h"
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -200,6 +201,29 @@ TEST_F(VecQueryTest, IntervalsOfAStoredObjectInTurnedFrames) {
   EXPECT_EQ(VO_Interval(ofd, vfd2, 9000, 0, 21, horizontal, xs, ys, 8, &count, nullptr), -32);
   VOB_CLOSE(ofd);
   VTX_CLOSE(vfd2);
+}
+
+// A record claiming more string references than its file holds ends at
+// once; a record without strings has no interval.
+TEST_F(VecQueryTest, IntervalsOfRecordsWithoutOrWithTooManyStrings) {
+  TestSet set;
+  const std::int32_t none = AppendObject(set.vob, Obj(3).Box(10, 14, 20, 22));
+  const std::int32_t claims = AppendObject(set.vob, Obj(3).Box(10, 14, 20, 22));
+  set.vob.i32(claims + 4, 0x7FFFFFFF);     // record length
+  set.vob.i32(claims + 80, 200'000'000);   // string references
+  const VEC_NAME names = set.Write(dir_);
+  const int ofd = VOB_OPEN(names.objectPath, 0);
+  const int vfd = VTX_OPEN(names.vertexPath, 0);
+  double xs[8], ys[8];
+  int count = -1;
+  const double horizontal[4] = {1, 0, 1, 0};
+  EXPECT_EQ(VO_Interval(ofd, vfd, none, 0, 21, horizontal, xs, ys, 8, &count, nullptr), 0);
+  EXPECT_EQ(count, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(VO_Interval(ofd, vfd, claims, 0, 21, horizontal, xs, ys, 8, &count, nullptr), -32);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  VOB_CLOSE(ofd);
+  VTX_CLOSE(vfd);
 }
 
 TEST_F(VecQueryTest, PolygonSelectsObjectsInsideOrCrossingIt) {

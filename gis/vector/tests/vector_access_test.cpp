@@ -92,6 +92,25 @@ TEST_F(VectorAccessTest, StringsIslandsAndBlocks) {
   EXPECT_STREQ(got.objectPath, names.objectPath);
 }
 
+// The percentage stays within 0 to 100 whatever ids the records carry.
+TEST_F(VectorAccessTest, PercentDoneOfOutOfRangeIds) {
+  const struct {
+    std::int32_t id;
+    int percent;
+  } cases[] = {{0x7FFFFFF0, 100}, {-0x7FFFFFF0, 0}, {1, 50}};
+  for (const auto& c : cases) {
+    TestSet set;
+    AppendObject(set.vob, Obj(1).Id(c.id));
+    const VEC_NAME names = set.Write(dir_);
+    Bytes b = ReadFile(names.objectPath);
+    b.i32(64, 2);  // the count the percentage is taken from
+    WriteFile(names.objectPath, b);
+    CVector v;
+    ASSERT_EQ(v.Open(names.objectPath, 0), 0);
+    EXPECT_EQ(v.GetPercentDone(), c.percent) << c.id;
+  }
+}
+
 TEST_F(VectorAccessTest, ForeignVertexFileIsRefusedOnEveryCall) {
   TestSet set;
   set.vtx.i32(40, 8);  // another set's key

@@ -1,0 +1,21 @@
+// dBASE attribute tables: open for reading, open for writing and append a
+// blank record, and the test for user fields.
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "gis/vector/dbase_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = fuzz::WriteInput("table.DBF", data, size);
+  DBF_USER_FIELDS(path.c_str());
+  DBF_CLOSE(DBF_OPEN(path.c_str(), 0));
+  const int fd = DBF_OPEN(path.c_str(), 1);
+  if (fd >= 0 && size >= 12) {
+    // The record length as the header gives it, for the caller's record.
+    const unsigned length = data[10] | (data[11] << 8);
+    std::vector<char> record(length + 1u, ' ');
+    DB_ADD(fd, record.data());
+  }
+  DBF_CLOSE(fd);
+  return 0;
+}

@@ -1,0 +1,57 @@
+// Scratch folder and quiet message boxes of the fuzz targets.
+#include "fuzz/fuzz_input.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/msgbox.h"
+
+namespace fuzz {
+namespace {
+
+// Answers every box with its default answer, silently.
+class QuietPresenter : public plat::MessagePresenter {
+ public:
+  int messageBox(const plat::MessageBoxCall& call) override { return plat::DefaultAnswer(call.flags); }
+  void beep(UINT) override {}
+};
+
+std::string MakeFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/krv-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  static QuietPresenter quiet;
+  plat::SetMessagePresenter(&quiet);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+  });
+  return pattern;
+}
+
+}  // namespace
+
+const std::string& Folder() {
+  // Kept to the very end of the process: the folder is removed at exit.
+  static const std::string* folder = new std::string(MakeFolder());
+  return *folder;
+}
+
+std::string PathOf(const std::string& name) { return Folder() + "/" + name; }
+
+std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  const std::string path = PathOf(name);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out.flush()) std::abort();
+  return path;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,38 @@
+// kifutil's KIF records and lines: open the file, read its header, georeference
+// and channel records, and every line of every channel (within a bounded
+// window) through GetLine.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "kifutil/kif_records.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = fuzz::WriteInput("input.ZRB_QIF", data, size);
+  alignas(8) std::uint8_t info[kifutil::kInfoBytes] = {};
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (open_kif_file(path.c_str(), info, &file) != 0) return 0;
+  KIF_HEAD head;
+  lec_header_kif(file, info);
+  lec_georec_kif(file, info);
+  std::memcpy(&head, info, sizeof head);
+  const std::int64_t rows = std::clamp<std::int64_t>(std::int64_t{head.last_row} - head.first_row + 1, 0, 64);
+  for (short ch = 0; ch < std::min(head.n_channels, 4); ++ch) {
+    if (lec_chan_kif(file, info, ch) != 0) break;
+    KIF_CHAN_HEAD chan;
+    std::memcpy(&chan, info + kifutil::kInfoChan, sizeof chan);
+    // The caller's buffer holds `width` samples of the channel's size (at
+    // least 8 bytes, the widest type), for lines of at most 64 KB.
+    const std::int64_t sample = std::max<std::int64_t>(8, chan.bytes_per_sample);
+    const std::int64_t width =
+        std::clamp<std::int64_t>(std::int64_t{head.last_col} - head.first_col + 1, 0, (64 << 10) / sample);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width * sample));
+    for (std::int64_t r = 0; r < rows && width > 0; ++r) {
+      GetLine(file, head, chan, ch + 1, head.first_col, static_cast<int>(head.first_row + r), line.data(),
+              static_cast<int>(width));
+    }
+  }
+  kifutil::CloseFileHandle(file);
+  return 0;
+}

@@ -1,0 +1,208 @@
+// Writes the seed inputs of the fuzz targets, one folder per target under
+// the folder given as the argument, with the suite's own writers and the
+// test fixtures' file builders: small valid files of every reader.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "converter/tests/mst_builder.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/vector_set.h"
+#include "gis/core/proj_file.h"
+#include "gis/display/tests/symbol_library.h"
+#include "gis/raster/colour_tables.h"
+#include "gis/raster/qaf_file.h"
+#include "gis/raster/tests/kif_bytes.h"
+#include "gis/vector/dbase_table.h"
+#include "mosaic/mosaic_file.h"
+#include "mosaic/tests/mosaic_test_support.h"
+#include "platform/base/ini.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_out;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
+  fs::create_directories(g_out / target);
+  std::ofstream(g_out / target / name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+template <typename Container>
+void SeedBytes(const std::string& target, const std::string& name, const Container& b) {
+  Seed(target, name, std::string(reinterpret_cast<const char*>(b.data()), b.size()));
+}
+
+// Strip and tiled KIF files, one of version 3.0; also the seeds of the
+// readers that take KIF files.
+void KifSeeds() {
+  kiftest::Head h;
+  h.n_channels = 2;
+  kiftest::Bytes strip = kiftest::MakeFile(h);
+  kiftest::PutChan(strip, 1, {.data_type = 1, .bytes_per_sample = 1, .valid_min = 0, .valid_max = 200});
+  kiftest::PutChan(strip, 2, {.data_type = 1, .bytes_per_sample = 1, .valid_min = 0, .valid_max = 200});
+  for (std::size_t i = static_cast<std::size_t>(kiftest::DataOffset(h)); i < strip.size(); ++i) strip.u8(i, i % 251);
+  kiftest::Head t = h;
+  t.line_bytes = 0;
+  t.n_channels = 1;
+  kiftest::Bytes tiled = kiftest::MakeFile(t);
+  kiftest::PutChan(tiled, 1, {.data_type = 1, .bytes_per_sample = 1, .valid_min = 0, .valid_max = 255});
+  const std::size_t first = kiftest::AppendTile(tiled, 0, 1, 2, 1, 2, 2, {1, 2, 3, 4});
+  kiftest::AppendTile(tiled, first, 2, 4, 2, 3, 3, {5, 6, 7, 8, 9, 10});
+  kiftest::Head old = h;
+  old.version = "3.0";
+  old.data_type = 7, old.bytes_per_sample = 4;
+  kiftest::Bytes v30 = kiftest::MakeFile(old);
+  v30.text(static_cast<std::size_t>(kiftest::ChanAt(1)) + 32, "Loads");
+  for (const char* target : {"kif", "kifutil", "map_id"}) {
+    const std::string prefix = std::strcmp(target, "map_id") == 0 ? std::string(1, '\0') : "";
+    Seed(target, "strip", prefix + std::string(strip.data().begin(), strip.data().end()));
+    Seed(target, "tiled", prefix + std::string(tiled.data().begin(), tiled.data().end()));
+    Seed(target, "version30", prefix + std::string(v30.data().begin(), v30.data().end()));
+  }
+}
+
+void QafSeeds() {
+  kiftest::QafHead h;
+  h.n_channels = 2;
+  SeedBytes("qaf", "two-channels", kiftest::MakeQaf(h).data());
+  tagQAF_HEAD head{};
+  head.first_col = head.first_row = 1;
+  head.last_col = 5, head.last_row = 3;
+  head.n_channels = 1;
+  head.sample_type = 1;
+  head.cell_x = head.cell_y = 1;
+  head.coord_kind = 2;
+  const std::string path = fuzz::PathOf("new.QAF");
+  if (QAF_NEW(path.c_str(), &head, 1, nullptr, nullptr, nullptr, nullptr) > 0) {
+    Seed("qaf", "written", Slurp(path));
+    Seed("map_id", "qaf", std::string(1, '\1') + Slurp(path));
+  }
+}
+
+void ColourSeeds() {
+  short lut[3][256];
+  for (int i = 0; i < 256; ++i) lut[0][i] = lut[1][i] = lut[2][i] = static_cast<short>(i);
+  const std::string clr = fuzz::PathOf("grey.CLR");
+  if (CLR_Save(clr.c_str(), lut) == 0) Seed("colour_tables", "grey.CLR", Slurp(clr));
+  THM_TABLE classes[3] = {{0, 10, 255, 0, 0, 0}, {10, 20, 0, 255, 0, 0}, {20, 30, 0, 0, 255, 0}};
+  const std::string thm = fuzz::PathOf("three.THM");
+  if (THM_Save(thm.c_str(), 3, classes) == 0) Seed("colour_tables", "three.THM", Slurp(thm));
+}
+
+void VectorSeeds() {
+  const VEC_NAME& set = fuzz::ValidSet();
+  Seed("vector_objects", "set", Slurp(set.objectPath));
+  Seed("vector_vertices", "set", Slurp(set.vertexPath));
+  Seed("vector_labels", "set", Slurp(set.labelPath));
+  Seed("map_id", "objects", std::string(1, '\2') + Slurp(set.objectPath));
+}
+
+void ProjectSeeds() {
+  const std::string path = fuzz::PathOf("seed.prj");
+  {
+    CProjFile pf;
+    if (pf.Open(path.c_str()) != 1) return;
+    char data[64] = "layers and views";
+    pf.SF_New("GIS", 40);
+    pf.SF_Write("GIS", 0, data, 40);
+    pf.SF_New("VIEW", 10);
+    pf.SF_New("A", 5);
+    pf.SF_Delete("VIEW");
+  }
+  Seed("project", "three-chunks", Slurp(path));
+}
+
+void SymbolSeeds() {
+  using layertest::Symbol;
+  const Symbol cross = {{{-3, 0}, {3, 0}}, {{0, -3}, {0, 3}}};
+  const Symbol box = {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}, {-2, -2}}};
+  SeedBytes("symbols", "two", layertest::SymbolLibrary({cross, box}).data());
+}
+
+void DbaseSeeds() {
+  char fields[2][32] = {};
+  std::strcpy(fields[0], "NAME");
+  fields[0][11] = 'C', fields[0][16] = 12;
+  std::strcpy(fields[1], "DEPTH");
+  fields[1][11] = 'N', fields[1][16] = 8, fields[1][17] = 2;
+  const std::string path = fuzz::PathOf("seed.DBF");
+  if (DBF_NEW(path.c_str(), 2, fields[0]) != 0) return;
+  const int fd = DBF_OPEN(path.c_str(), 1);
+  DB_ADD(fd, " wreck          12.50");
+  DB_ADD(fd, "*buoy            3.00");
+  DBF_CLOSE(fd);
+  Seed("dbase", "two-records", Slurp(path));
+}
+
+void IniSeeds() {
+  const std::string path = fuzz::PathOf("seed.ini");
+  plat::WriteProfileString("Survey", "Vessel", "Kestrel", path.c_str());
+  plat::WriteProfileInt("Survey", "Lines", 42, path.c_str());
+  plat::WriteProfileString("Paths", "Output", "/data/out", path.c_str());
+  Seed("ini", "two-sections", Slurp(path));
+}
+
+void MstSeeds() {
+  using namespace mst_test;
+  const int pings = 2;
+  MstBuilder b;
+  b.value(kPings, pings).value(kSamples, 4).value(kBits, 8);
+  b.table(kPing10, Table(std::vector<mst_test::Bytes>(pings, Ping10({}))));
+  b.table(kPort, mst_test::Bytes(4 * pings, 7));
+  b.table(kStbd, mst_test::Bytes(4 * pings, 9));
+  b.table(kDate, DateRecord(77, 56, 34, 12, 1, 2, 112));
+  SeedBytes("mst", "two-pings", b.finish());
+}
+
+void MosaicSeeds() {
+  auto setup = mosaictest::MakeSetup(0.5f);
+  setup->extent_mode = 0;
+  setup->x_min = 500000;
+  setup->y_max = 6000000;
+  setup->width = 20;
+  setup->height = 10;
+  const std::string path = fuzz::PathOf("strip-mosaic.ZRB_QIF");
+  if (DLLCreateSideScanKif(path.c_str(), setup.get()) == 0) Seed("mosaic", "strip", Slurp(path));
+  const std::string grown = fuzz::PathOf("growing-mosaic.ZRB_QIF");
+  auto growing = mosaictest::MakeSetup(0.5f);
+  if (mosaic::CreateMosaicKif(grown.c_str(), growing.get(), mosaic::kMosaicProduct, nullptr) == 0) {
+    Seed("mosaic", "growing", Slurp(grown));
+  }
+  mosaictest::TerrainModel model;
+  model.value = [](int col, int row, int) { return 1000u + 10u * row + col; };
+  const std::string terrain = fuzz::PathOf("terrain.ZRB_QIF");
+  model.Write(terrain);
+  Seed("terrain", "model", Slurp(terrain));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  g_out = argv[1];
+  KifSeeds();
+  QafSeeds();
+  ColourSeeds();
+  VectorSeeds();
+  ProjectSeeds();
+  SymbolSeeds();
+  DbaseSeeds();
+  IniSeeds();
+  MstSeeds();
+  MosaicSeeds();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Vector sets for the fuzz targets: a valid set made once per process by
+// the set writer (areas, lines and labels), and the walk a program makes
+// over a set: every object and island with their strings and scan-line
+// intervals, every label, and the nearest label.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gis/vector/vec_records.h"
+
+namespace fuzz {
+
+// The valid set, written on first use in the scratch folder.
+const VEC_NAME& ValidSet();
+
+// The valid object file's bytes of its names block (the companions' paths).
+const std::string& ValidNamesBlock();
+
+// Reads everything of the set whose object file is `names.objectPath`.
+void ReadSet(const VEC_NAME& names);
+
+// Writes the input over one file of the valid set, reads the set, and
+// puts the valid file back.
+void FuzzSetFile(char (VEC_NAME::*which)[256], const std::uint8_t* data, std::size_t size);
+
+}  // namespace fuzz

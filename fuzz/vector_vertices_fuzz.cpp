@@ -1,0 +1,8 @@
+// Vector sets, the vertex file: the input replaces it beside a valid
+// set's other files, and the set is read as a program reads it.
+#include "fuzz/vector_set.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzSetFile(&VEC_NAME::vertexPath, data, size);
+  return 0;
+}
