@@ -1,14 +1,12 @@
 // Row-segment reads of strip and tiled KIF files.
 #include "kifutil/kif_lines.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "kifutil/raw_io.h"
+#include "platform/base/file.h"
 
 namespace kifutil {
 
@@ -20,19 +18,18 @@ int LineReader::open(int fd, const KIF_HEAD& head, const KIF_CHAN_HEAD& chan, in
   tiles_.clear();
   if (head.line_bytes != 0) return 0;
 
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return -22;
-  const std::int64_t length = st.st_size;
+  const std::int64_t length = plat::DescriptorSize(fd);
+  if (length < 0) return -22;
   Tile tile{};
   tile.pos = head.data_offset;
-  if (!ReadExact(fd, tile.pos, &tile.head, sizeof tile.head)) return -22;
+  if (!plat::ReadExactAt(fd, tile.pos, &tile.head, sizeof tile.head)) return -22;
   for (;;) {
     tiles_.push_back(tile);
     if (tile.head.next == 0) break;
     const std::int64_t next = kif::TileNext(tile.pos, tile.head, length);
     if (next < 0) break;
     tile.pos = next;
-    if (!ReadExact(fd, tile.pos, &tile.head, sizeof tile.head)) break;
+    if (!plat::ReadExactAt(fd, tile.pos, &tile.head, sizeof tile.head)) break;
   }
   return 0;
 }
@@ -48,7 +45,7 @@ int LineReader::readStrip(int firstCol, int row, void* dst, int count) {
   if (sample <= 0 || firstCol < head_.first_col) return -6;
   if (std::int64_t{firstCol} - head_.first_col + count > head_.line_bytes / sample) return -6;
   const std::int64_t pos = kif::StripSampleOffset(head_, channel_, firstCol, row);
-  if (!ReadExact(fd_, pos, dst, static_cast<std::size_t>(count) * static_cast<std::size_t>(sample))) return -22;
+  if (!plat::ReadExactAt(fd_, pos, dst, static_cast<std::size_t>(count) * static_cast<std::size_t>(sample))) return -22;
   return 0;
 }
 
@@ -78,7 +75,7 @@ int LineReader::readTiled(int firstCol, int row, void* dst, int count) {
     const std::int64_t c1 = std::min<std::int64_t>(h.last_col, lastCol);
     const std::size_t n = static_cast<std::size_t>(c1 - c0 + 1);
     const std::int64_t pos = kif::TileSampleOffset(t.pos, h, head_.n_channels, channel_, c0, row, sample);
-    if (!ReadExact(fd_, pos, scratch_.data(), n * sample)) return -22;
+    if (!plat::ReadExactAt(fd_, pos, scratch_.data(), n * sample)) return -22;
     std::uint8_t* to = out + static_cast<std::size_t>(c0 - firstCol) * sample;
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint8_t* from = scratch_.data() + i * sample;

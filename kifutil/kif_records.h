@@ -17,12 +17,11 @@
 // returns -3 (no memory), -6 (bad request) or -22 (read failure).
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "gis/raster/kif_file.h"
 #include "kifutil/kifutil_export.h"
+#include "platform/base/file.h"
 #include "platform/base/win_types.h"
 
 // A file handle of this library is the file descriptor carried in the
@@ -36,7 +35,7 @@ namespace kifutil {
 inline HANDLE HandleFromFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
 inline int FdFromHandle(HANDLE h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)); }
 // Closes a handle that open_kif_file gave; 0 or -1.
-inline int CloseFileHandle(HANDLE h) { return ::close(FdFromHandle(h)); }
+inline int CloseFileHandle(HANDLE h) { return plat::CloseDescriptor(FdFromHandle(h)) ? 0 : -1; }
 
 // The KIF_INFO buffer.
 inline constexpr int kInfoBytes = 1024;

@@ -1,9 +1,6 @@
 // Painting of processed batches into the mosaic file.
 #include "mosaic/batch_paint.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -24,32 +21,6 @@ constexpr double kDegToRad = 0.017453292519944444;
 constexpr int kMaxGapCells = 1001;
 constexpr std::int64_t kTileHead = kif::kTileHeadBytes;
 
-// Reads or writes all `bytes` at `offset`, over short transfers and EINTR.
-bool Transfer(bool write, int fd, std::int64_t offset, void* data, std::size_t bytes) {
-  auto* p = static_cast<std::uint8_t*>(data);
-  while (bytes > 0) {
-    const ssize_t n = write ? ::pwrite(fd, p, bytes, static_cast<off_t>(offset))
-                            : ::pread(fd, p, bytes, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    bytes -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
-// Viewers in this process that keep tile data learn of the change at once.
-bool WriteAt(int fd, std::int64_t offset, const void* data, std::size_t bytes) {
-  const bool ok = Transfer(true, fd, offset, const_cast<void*>(data), bytes);
-  plat::NoteFileChange();
-  return ok;
-}
-
-bool ReadAt(int fd, std::int64_t offset, void* data, std::size_t bytes) {
-  return Transfer(false, fd, offset, data, bytes);
-}
-
 int WriteFailed() {
   MessageBox(nullptr, "unable to write file", "mosaic", MB_OK);
   return kPaintWriteFailed;
@@ -58,15 +29,14 @@ int WriteFailed() {
 // Finds the last whole record of the file's tile chain: it becomes the
 // `prev` of the next new tile, which goes where that record ends.
 bool FindChainEnd(MosaicPainter* p) {
-  struct stat st;
-  if (p->paint_file < 0 || ::fstat(p->paint_file, &st) != 0) return false;
-  const std::int64_t length = st.st_size;
+  const std::int64_t length = plat::DescriptorSize(p->paint_file);
+  if (length < 0) return false;
   const KIF_HEAD& h = p->header_image;
   std::int64_t pos = std::max<std::int64_t>(h.data_offset, kif::DataOffset(1));
   std::int64_t last = 0, end = pos;
   while (pos >= 0 && pos + kTileHead <= length) {
     KIF_TILE_HEAD t;
-    if (!ReadAt(p->paint_file, pos, &t, sizeof t)) return false;
+    if (!plat::ReadExactAt(p->paint_file, pos, &t, sizeof t)) return false;
     if (!kif::TileRecordFits(pos, t, length)) break;
     last = pos;
     end = pos + t.size;
@@ -270,7 +240,7 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
   settings->height = settings->y_max - settings->y_min;
 
   int rc = 0;
-  if (!WriteAt(painter->paint_file, 0, &h, sizeof h)) rc = WriteFailed();
+  if (!plat::WriteExactAt(painter->paint_file, 0, &h, sizeof h)) rc = WriteFailed();
 
   if (gap_fill != 0 && box.rows > 4 && box.cols > 4) FillHoles(grid, hits, box.cols, box.rows);
 
@@ -301,7 +271,7 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     }
     std::memcpy(painter->tile_buffer.get(), &t, sizeof t);
     std::memcpy(painter->tile_buffer.get() + kTileHead, grid, static_cast<std::size_t>(size - kTileHead));
-    if (!WriteAt(painter->paint_file, offset, painter->tile_buffer.get(), static_cast<std::size_t>(size))) {
+    if (!plat::WriteExactAt(painter->paint_file, offset, painter->tile_buffer.get(), static_cast<std::size_t>(size))) {
       DropTile(painter, true);
       return WriteFailed();
     }
@@ -360,7 +330,7 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     }
   }
   std::memcpy(grown.get(), &t, sizeof t);
-  if (!WriteAt(painter->paint_file, offset, grown.get(), static_cast<std::size_t>(size))) {
+  if (!plat::WriteExactAt(painter->paint_file, offset, grown.get(), static_cast<std::size_t>(size))) {
     DropTile(painter, true);
     return WriteFailed();
   }

@@ -21,6 +21,7 @@
 #include "gis/core/err_code.h"
 #include "gis/core/library_state.h"
 #include "gis/core/report_line.h"
+#include "platform/base/file.h"
 #include "platform/base/strtable.h"
 
 namespace {
@@ -91,38 +92,28 @@ bool IsRealDirectory(const std::string& path) {
 // Copies a file to a new place with its permission bits (for moves between
 // file systems, where a rename cannot work).
 bool CopyFile(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  plat::File in(from, plat::OpenMode::Read);
+  if (!in) return false;
   struct stat st {};
-  ::fstat(in, &st);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
+  ::fstat(in.fd(), &st);
+  plat::File out(to, plat::OpenMode::CreateTruncate, st.st_mode & 07777);
+  if (!out) return false;
   std::vector<char> buffer(65536);
   bool ok = true;
-  for (;;) {
-    const ssize_t got = ::read(in, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
+  for (std::uint64_t at = 0;;) {
+    const std::int64_t got = in.readAt(at, buffer.data(), buffer.size());
     if (got <= 0) {
       ok = got == 0;
       break;
     }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        ok = false;
-        break;
-      }
-      done += put;
+    if (out.writeAt(at, buffer.data(), static_cast<std::size_t>(got)) != plat::FileStatus::Ok) {
+      ok = false;
+      break;
     }
-    if (!ok) break;
+    at += static_cast<std::uint64_t>(got);
   }
-  ::close(in);
-  if (::close(out) != 0) ok = false;
-  if (!ok) ::unlink(to.c_str());
+  if (out.close() != plat::FileStatus::Ok) ok = false;
+  if (!ok) plat::RemoveFile(to);
   return ok;
 }
 

@@ -108,8 +108,7 @@ FileStatus File::ok() {
   return status_;
 }
 
-FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissions) {
-  close();
+int OpenDescriptor(const std::string& path, OpenMode mode, unsigned permissions) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
@@ -122,6 +121,13 @@ FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissio
   do {
     fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
   } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && mode == OpenMode::CreateTruncate) NoteFileChange();
+  return fd;
+}
+
+FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissions) {
+  close();
+  const int fd = OpenDescriptor(path, mode, permissions);
   if (fd < 0) return fail(errno);
   // A folder opens read-only on Linux; a file object never names one.
   struct stat st;
@@ -130,7 +136,6 @@ FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissio
     return fail(EISDIR);
   }
   fd_ = fd;
-  if (mode == OpenMode::CreateTruncate) NoteFileChange();
   return ok();
 }
 
@@ -452,17 +457,9 @@ std::int64_t DescriptorSize(int fd) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-int OpenDescriptor(const std::string& path, OpenMode mode, unsigned permissions) {
-  File file;
-  if (file.open(path, mode, permissions) != FileStatus::Ok) {
-    errno = file.lastErrno();
-    return -1;
-  }
-  return file.release();
-}
-
-void CloseDescriptor(int fd) {
-  if (fd >= 0) ::close(fd);
+bool CloseDescriptor(int fd) {
+  // Linux releases the descriptor even when close fails; never retry.
+  return fd >= 0 && (::close(fd) == 0 || errno == EINTR);
 }
 
 bool TruncateDescriptor(int fd, std::int64_t length) {
@@ -631,6 +628,17 @@ FileStatus CreateDirectories(const std::string& path) {
   }
   return FileStatus::Ok;
 }
+
+std::string WorkingFolder() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
+    if (errno != ERANGE || buf.size() >= (std::size_t{1} << 20)) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+bool IsWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
 FileStatus RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) == 0) return FileStatus::Ok;

@@ -142,6 +142,10 @@ bool DirectoryExists(const std::string& path);  // exists and is a folder
 // Creates a folder and its missing parents; Ok when it exists already.
 FileStatus CreateDirectories(const std::string& path);
 FileStatus RemoveFile(const std::string& path);
+// The process's working folder ("" when it cannot be told).
+std::string WorkingFolder();
+// The file or folder exists and this process may write to it.
+bool IsWritable(const std::string& path);
 
 // Changes made to files by this process: every write, truncation or
 // reservation through File (and through the other writers of files that
@@ -178,12 +182,13 @@ bool SeekTo(int fd, std::int64_t offset);
 std::int64_t Position(int fd);
 // Size in bytes of the descriptor's file, -1 on error.
 std::int64_t DescriptorSize(int fd);
-// Opens as File::open does and hands the descriptor over; -1 (errno set)
-// on failure.
+// open(2) with the flags of `mode`, close-on-exec, over EINTR; -1 (errno
+// set) on failure. Unlike File::open it does not refuse a folder opened for
+// reading: callers that take any descriptor find out when they read.
 int OpenDescriptor(const std::string& path, OpenMode mode, unsigned permissions = 0666);
 // Closes a descriptor handed over by OpenDescriptor (or File::release);
-// a negative one is ignored.
-void CloseDescriptor(int fd);
+// false when the close failed or the descriptor was negative.
+bool CloseDescriptor(int fd);
 // Cuts (or extends) the descriptor's file to `length` bytes.
 bool TruncateDescriptor(int fd, std::int64_t length);
 
