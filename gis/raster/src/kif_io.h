@@ -7,6 +7,7 @@
 
 #include "gis/raster/kif_file.h"
 #include "platform/base/file.h"
+#include "platform/base/fixed_text.h"
 
 namespace kif {
 
@@ -15,7 +16,9 @@ inline constexpr std::size_t kMaxPath = 259;
 
 // Copies a path of at most `max_chars` characters, ending it at the first
 // character below a space (a trailing line break or other control character).
-std::string CopyPath(const char* path, std::size_t max_chars = kMaxPath);
+inline std::string CopyPath(const char* path, std::size_t max_chars = kMaxPath) {
+  return plat::TextBeforeControl(path, max_chars);
+}
 
 // An open KIF file with its main header.
 struct OpenFile {
@@ -48,7 +51,9 @@ int WriteAt(plat::File& file, std::int64_t offset, const void* buffer, std::size
 
 // Copies text into a fixed field: at most `width` - 1 characters, stopping at
 // a NUL, the rest of the field zero.
-void CopyText(char* field, std::size_t width, const char* text, std::size_t text_width);
+inline void CopyText(char* field, std::size_t width, const char* text, std::size_t text_width) {
+  plat::CopyToField(field, width, text, text_width);
+}
 
 // Host services of long operations: the cancel test (0, -1 quit, -2 cancel)
 // and progress slot 1.

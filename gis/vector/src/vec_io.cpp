@@ -41,8 +41,6 @@ int IoCode(Kind kind) { return Info(kind).io; }
 int CheckCode(Kind kind) { return Info(kind).check; }
 std::int32_t FirstRecord(Kind kind) { return Info(kind).first; }
 
-std::string CopyPath(const char* path, std::size_t max_chars) { return plat::TextBeforeControl(path, max_chars); }
-
 int OpenFd(const std::string& path, bool write) {
   if (path.empty()) return -1;
   return plat::OpenDescriptor(path, write ? plat::OpenMode::ReadWrite : plat::OpenMode::Read);

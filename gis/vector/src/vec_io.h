@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gis/vector/vec_records.h"
+#include "platform/base/fixed_text.h"
 
 namespace vec {
 
@@ -28,7 +29,9 @@ std::int32_t FirstRecord(Kind kind);
 
 // Copies a caller's path up to its first character below a space, at most
 // `max_chars` characters.
-std::string CopyPath(const char* path, std::size_t max_chars = 259);
+inline std::string CopyPath(const char* path, std::size_t max_chars = 259) {
+  return plat::TextBeforeControl(path, max_chars);
+}
 
 // open(2) of an existing file, read-write or read-only; -1 on failure.
 int OpenFd(const std::string& path, bool write);
