@@ -14,10 +14,10 @@
 #include <tiffio.h>
 #include <xtiffio.h>
 
+#include "gis/raster/kif_chain.h"
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/kif_file.h"
 #include "kifutil/epsg_codes.h"
-#include "kifutil/kif_lines.h"
 #include "platform/base/file.h"
 #include "platform/base/numbers.h"
 
@@ -273,7 +273,7 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   }
   if (worldFile && write_tfw(tiffPath, x_left, y_top, head.cell_x, head.cell_y) != 0) return kIoFailed;
 
-  LineReader reader;
+  kif::LineReader reader;
   if (reader.open(res.kif, head, chan, channel) != 0) return kIoFailed;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(sample) * static_cast<std::size_t>(w.columns()), 0);
   for (std::int32_t i = 0; i < w.rows(); ++i) {

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "kifutil/kif_lines.h"
+#include "gis/raster/kif_chain.h"
 #include "kifutil/kifutil_library.h"
 #include "platform/base/file.h"
 #include "platform/messages/message_queue.h"
@@ -123,7 +123,9 @@ KIFUTIL_API int UpdateChan(HANDLE file, const double* minValues, const double* m
 
 KIFUTIL_API int GetLine(HANDLE file, KIF_HEAD header, KIF_CHAN_HEAD chanHeader, int channel, int firstCol, int row,
                         void* dst, int count) {
-  LineReader reader;
+  // One reader per thread keeps a tiled file's chain from call to call
+  // while the file stays the same.
+  thread_local kif::LineReader reader;
   const int rc = reader.open(FdFromHandle(file), header, chanHeader, channel);
   if (rc != 0) return rc;
   return reader.read(firstCol, row, dst, count);

@@ -108,6 +108,18 @@ FileStatus File::ok() {
   return status_;
 }
 
+FileStamp DescriptorStamp(int fd) {
+  struct stat st;
+  FileStamp out;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return out;
+  auto ns = [](const struct timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  out.device = static_cast<std::uint64_t>(st.st_dev);
+  out.inode = static_cast<std::uint64_t>(st.st_ino);
+  out.size = static_cast<std::int64_t>(st.st_size);
+  out.changedNs = std::max(ns(st.st_mtim), ns(st.st_ctim));
+  return out;
+}
+
 int OpenDescriptor(const std::string& path, OpenMode mode, unsigned permissions) {
   int flags = O_CLOEXEC;
   switch (mode) {

@@ -182,6 +182,17 @@ bool SeekTo(int fd, std::int64_t offset);
 std::int64_t Position(int fd);
 // Size in bytes of the descriptor's file, -1 on error.
 std::int64_t DescriptorSize(int fd);
+// What tells whether a file changed: which file it is, its size and the
+// later of its modification and status-change times (ns). `size` is -1
+// when the descriptor cannot be looked at.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp DescriptorStamp(int fd);
 // open(2) with the flags of `mode`, close-on-exec, over EINTR; -1 (errno
 // set) on failure. Unlike File::open it does not refuse a folder opened for
 // reading: callers that take any descriptor find out when they read.
