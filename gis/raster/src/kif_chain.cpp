@@ -40,8 +40,13 @@ bool AppendTile(int fd, std::int64_t at, std::int64_t prev, KIF_TILE_HEAD* head,
   head->size = static_cast<std::int32_t>(size);
   head->prev = static_cast<std::int32_t>(prev);
   head->next = static_cast<std::int32_t>(at + size);
-  return plat::WriteExactAt(fd, at + kTileHeadBytes, samples, bytes) &&
-         plat::WriteExactAt(fd, at, head, sizeof *head);
+  if (plat::WriteExactAt(fd, at + kTileHeadBytes, samples, bytes) && plat::WriteExactAt(fd, at, head, sizeof *head)) {
+    return true;
+  }
+  // The record is the chain's last: cutting the file back where it starts
+  // takes away whatever part of it reached the file.
+  plat::TruncateDescriptor(fd, at);
+  return false;
 }
 
 // ---------------------------------------------------------------- LineReader
