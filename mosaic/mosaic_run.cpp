@@ -2,8 +2,6 @@
 // parameters, and the two worker threads with their hidden windows.
 #include "mosaic/mosaic_run.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -14,6 +12,7 @@
 #include "mosaic/map_notices.h"
 #include "mosaic/navigation.h"
 #include "mosaic/ping_batch.h"
+#include "platform/base/file.h"
 #include "platform/base/fixed_text.h"
 #include "platform/base/le.h"
 #include "platform/base/module.h"
@@ -160,7 +159,7 @@ int Start(MosaicRun* run, HWND owner, int command, int subtype, char* data) {
   run->dialog.product_flags = kMosaicProduct;
   run->setup.kind = kSideScan;
 
-  run->merging = run->dialog.overwrite == 0 && ::access(run->output_path, F_OK) == 0 ? 1 : 0;
+  run->merging = run->dialog.overwrite == 0 && plat::PathExists(run->output_path) ? 1 : 0;
   if (OpenOrCreateMosaic(run->output_path, &run->setup, &run->dialog, &run->painter.header_image) != 0) {
     return FailStart(run, kNoMosaicFile);
   }

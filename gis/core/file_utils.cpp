@@ -3,9 +3,7 @@
 #include "gis/core/file_utils.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -121,7 +119,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
 bool MoveFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
-  return CopyFile(from, to) && ::unlink(from.c_str()) == 0;
+  return CopyFile(from, to) && plat::RemoveFile(from) == plat::FileStatus::Ok;
 }
 
 }  // namespace
@@ -155,9 +153,9 @@ KRV_API int NEW_FILE(char* out, const char* folder, const char* ext) {
     std::snprintf(name, sizeof name, "%08lX", static_cast<unsigned long>(NextFileStamp()));
     const std::string path = dir + name + "." + extension;
     if (path.size() >= 260) return krv::kErrTempCreate;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = plat::OpenDescriptor(path, plat::OpenMode::CreateExclusive, 0644);
     if (fd >= 0) {
-      ::close(fd);
+      plat::CloseDescriptor(fd);
       std::memcpy(out, path.c_str(), path.size() + 1);
       return 0;
     }
@@ -167,13 +165,9 @@ KRV_API int NEW_FILE(char* out, const char* folder, const char* ext) {
 }
 
 KRV_API int NEW_TEMP() {
-  std::string path = TempFolder() + "/ZRBXXXXXX";
-  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd < 0) return krv::kErrTempCreate;
-  ::fchmod(fd, 0644);
   // Removed from its folder at once: the file lives until its descriptor is closed.
-  ::unlink(path.c_str());
-  return fd;
+  const int fd = plat::CreateUnnamedFile(TempFolder());
+  return fd >= 0 ? fd : krv::kErrTempCreate;
 }
 
 KRV_API int MakeDir(const char* path_in) {
@@ -233,7 +227,7 @@ KRV_API int MoveDir(const char* from_in, const char* to_in) {
       if (rc != 0) return rc;
     } else if (!MoveFile(source, target)) {
       // A file of that name in the target is replaced.
-      if (::unlink(target.c_str()) != 0 || !MoveFile(source, target)) return krv::kErrFunction;
+      if (plat::RemoveFile(target) != plat::FileStatus::Ok || !MoveFile(source, target)) return krv::kErrFunction;
     }
   }
   return ::rmdir(from.c_str()) == 0 ? 0 : krv::kErrFunction;
@@ -252,7 +246,7 @@ KRV_API int RemoveDirs(const char* path_in) {
       if (name[0] == '.') continue;
       const int rc = RemoveDirs(entry.c_str());
       if (rc != 0) return rc;
-    } else if (::unlink(entry.c_str()) != 0) {
+    } else if (plat::RemoveFile(entry) != plat::FileStatus::Ok) {
       return krv::kErrFunction;
     }
   }

@@ -652,6 +652,25 @@ std::string WorkingFolder() {
 
 bool IsWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
+bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+bool SetFileTimes(const std::string& path, std::int64_t seconds, long nanoseconds) {
+  timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = nanoseconds;
+  times[1] = times[0];
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+int CreateUnnamedFile(const std::string& folder) {
+  std::string path = folder + "/ZRBXXXXXX";
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  ::fchmod(fd, 0644);
+  ::unlink(path.c_str());
+  return fd;
+}
+
 FileStatus RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) == 0) return FileStatus::Ok;
   FileStatus st = FileStatusFromErrno(errno);

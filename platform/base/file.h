@@ -138,6 +138,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileStatus* st
 FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);       // exists and is not a folder
+bool PathExists(const std::string& path);       // exists, file or folder
 bool DirectoryExists(const std::string& path);  // exists and is a folder
 // Creates a folder and its missing parents; Ok when it exists already.
 FileStatus CreateDirectories(const std::string& path);
@@ -146,6 +147,12 @@ FileStatus RemoveFile(const std::string& path);
 std::string WorkingFolder();
 // The file or folder exists and this process may write to it.
 bool IsWritable(const std::string& path);
+// Sets a file's access and modification times to `seconds` since 1970 and
+// `nanoseconds` (0 to 999,999,999) after them.
+bool SetFileTimes(const std::string& path, std::int64_t seconds, long nanoseconds);
+// Creates a file in `folder` that has no name (removed from the folder at
+// once: it lives until its descriptor is closed); the descriptor, or -1.
+int CreateUnnamedFile(const std::string& folder);
 
 // Changes made to files by this process: every write, truncation or
 // reservation through File (and through the other writers of files that
