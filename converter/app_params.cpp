@@ -1,7 +1,5 @@
 #include "converter/app_params.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,9 +25,8 @@ std::string ProfileFolder(const char* profile, const char* key, const std::strin
 }  // namespace
 
 std::string CurrentFolderWithSeparator() {
-  std::string folder(4096, '\0');
-  if (!::getcwd(folder.data(), folder.size())) return "./";
-  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  const std::string folder = plat::WorkingFolder();
+  if (folder.empty()) return "./";
   return plat::WithTrailingSeparator(folder);
 }
 

@@ -1,6 +1,5 @@
 #include "converter/conversion_run.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "converter/xvf_writer.h"
+#include "platform/base/file.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/paths.h"
 #include "platform/base/trace.h"
@@ -63,15 +63,13 @@ void RunMessage(const char* text) { MessageBox(nullptr, text, kMstCaption, MB_OK
 void ApplyFileTime(const std::string& path, const FILETIME& time) {
   constexpr std::int64_t kUnixEpoch = 116444736000000000LL;  // 1970 in 100 ns since 1601
   const std::int64_t units = FileTimeValue(time) - kUnixEpoch;
-  timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(units / 10000000);
-  times[0].tv_nsec = static_cast<long>(units % 10000000) * 100;
-  if (times[0].tv_nsec < 0) {
-    times[0].tv_sec -= 1;
-    times[0].tv_nsec += 1000000000L;
+  std::int64_t seconds = units / 10000000;
+  long nanoseconds = static_cast<long>(units % 10000000) * 100;
+  if (nanoseconds < 0) {
+    seconds -= 1;
+    nanoseconds += 1000000000L;
   }
-  times[1] = times[0];
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  plat::SetFileTimes(path, seconds, nanoseconds);
 }
 
 // Closes the XVF file being written. False when not every record reached

@@ -1,7 +1,5 @@
 #include "converter/xvf_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,8 +10,6 @@ namespace {
 // A record at least this large goes to the file directly: copying it into
 // the buffer would save no system call.
 constexpr std::size_t kDirectRecord = XvfFile::kBufferSize / 4;
-// Largest single transfer asked of the system.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
 }  // namespace
 
@@ -71,19 +67,10 @@ bool XvfFile::flush() {
 }
 
 bool XvfFile::append(const std::uint8_t* data, std::size_t n, const std::size_t* recordEnds, std::size_t records) {
-  std::size_t done = 0;
   int err = 0;
-  while (done < n) {
-    const ssize_t w = ::pwrite(file_.fd(), data + done, std::min(n - done, kMaxTransfer),
-                               static_cast<off_t>(written_ + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      err = w < 0 ? errno : ENOSPC;  // no progress: nothing more fits
-      break;
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  if (done == n) {
+  const std::size_t done =
+      plat::WriteAtReportingProgress(file_.fd(), static_cast<std::int64_t>(written_), data, n, &err);
+  if (err == 0) {
     written_ += n;
     return true;
   }

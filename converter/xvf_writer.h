@@ -15,9 +15,21 @@
 
 #include "converter/mst_file.h"
 #include "converter/xvf_file.h"
-#include "converter/xvf_records.h"
+#include "formats/xvf_records.h"
 
 namespace sonvert {
+
+// The record layouts are the format's (formats/xvf_records.h); the writer
+// speaks of them by their plain names.
+using xvf::kXvfHeaderTypeNotes;
+using xvf::kXvfHeaderTypePing;
+using xvf::kXvfMagicNumber;
+using xvf::kXvfMaxChannels;
+using xvf::XVF_CHAN_INFO;
+using xvf::XVF_FILE_HEADER;
+using xvf::XVF_NOTES_HEADER;
+using xvf::XVF_PING_CHAN_HEADER;
+using xvf::XVF_PING_HEADER;
 
 // What the writer carries from one ping of a file to the next. Everything
 // restarts at the first ping of each file.

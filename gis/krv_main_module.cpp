@@ -10,6 +10,7 @@
 #include "gis/core/escape.h"
 #include "gis/core/library_state.h"
 #include "gis/krv_export.h"
+#include "platform/base/fixed_text.h"
 #include "platform/base/module.h"
 
 #ifndef KRV_PRODUCT_VERSION
@@ -23,18 +24,11 @@ char g_module_path[260] = {};
 char g_product_version[32] = {};
 std::atomic<char> g_escape_flag{0};
 
-// Copies at most size-1 bytes of text and a NUL.
-void CopyCut(char* out, std::size_t size, const std::string& text) {
-  const std::size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-}
-
 struct LibraryLifetime {
   LibraryLifetime() {
     g_module = plat::ThisModule();
-    CopyCut(g_module_path, sizeof g_module_path, plat::ModulePath(g_module));
-    CopyCut(g_product_version, sizeof g_product_version, KRV_PRODUCT_VERSION);
+    plat::CopyToField(g_module_path, plat::ModulePath(g_module));
+    plat::CopyToField(g_product_version, KRV_PRODUCT_VERSION);
   }
   ~LibraryLifetime() { g_escape_flag.store(static_cast<char>(255)); }
 };

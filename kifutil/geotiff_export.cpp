@@ -1,9 +1,6 @@
 // GeoTIFF and world-file export of one KIF channel.
 #include "kifutil/geotiff_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,11 +14,11 @@
 #include <tiffio.h>
 #include <xtiffio.h>
 
+#include "gis/raster/kif_chain.h"
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/kif_file.h"
 #include "kifutil/epsg_codes.h"
-#include "kifutil/kif_lines.h"
-#include "kifutil/raw_io.h"
+#include "platform/base/file.h"
 #include "platform/base/numbers.h"
 
 namespace kifutil {
@@ -63,7 +60,7 @@ struct Resources {
   ~Resources() {
     if (gtif != nullptr) GTIFFree(gtif);
     if (tif != nullptr) XTIFFClose(tif);
-    if (kif >= 0) ::close(kif);
+    plat::CloseDescriptor(kif);
   }
 };
 
@@ -239,12 +236,12 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   lut[2][0] = GetBValue(background);
 
   Resources res;
-  res.kif = ::open(kifPath, O_RDONLY | O_CLOEXEC);
+  res.kif = kifPath != nullptr ? plat::OpenDescriptor(kifPath, plat::OpenMode::Read) : -1;
   if (res.kif < 0) return kIoFailed;
   KIF_HEAD head;
   KIF_CHAN_HEAD chan;
-  if (!ReadExact(res.kif, 0, &head, sizeof head) || channel < 1 || channel > head.n_channels ||
-      !ReadExact(res.kif, kif::ChanBlockOffset(head, channel), &chan, sizeof chan)) {
+  if (!plat::ReadExactAt(res.kif, 0, &head, sizeof head) || channel < 1 || channel > head.n_channels ||
+      !plat::ReadExactAt(res.kif, kif::ChanBlockOffset(head, channel), &chan, sizeof chan)) {
     return kIoFailed;
   }
   const short rasterType = FieldIs(chan.kind_name, sizeof chan.kind_name, "SURFACE") ? kPixelIsPoint : kPixelIsArea;
@@ -269,14 +266,14 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   const double y_top = head.origin_y - w.first_row * head.cell_y;
   if (geoKeys) {
     GEO_REC geo;
-    if (!ReadExact(res.kif, head.georec_offset, &geo, sizeof geo)) return kIoFailed;
+    if (!plat::ReadExactAt(res.kif, head.georec_offset, &geo, sizeof geo)) return kIoFailed;
     const int rc = WriteGeoKeys(chan, head, geo, res.gtif, tiffPath, res.tif, rasterType, x_left, x_right, y_bottom,
                                 y_top);
     if (rc != kOk) return rc;
   }
   if (worldFile && write_tfw(tiffPath, x_left, y_top, head.cell_x, head.cell_y) != 0) return kIoFailed;
 
-  LineReader reader;
+  kif::LineReader reader;
   if (reader.open(res.kif, head, chan, channel) != 0) return kIoFailed;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(sample) * static_cast<std::size_t>(w.columns()), 0);
   for (std::int32_t i = 0; i < w.rows(); ++i) {

@@ -2,16 +2,13 @@
 // GetLine.
 #include "kifutil/kif_records.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "kifutil/kif_lines.h"
+#include "gis/raster/kif_chain.h"
 #include "kifutil/kifutil_library.h"
-#include "kifutil/raw_io.h"
+#include "platform/base/file.h"
 #include "platform/messages/message_queue.h"
 #include "platform/messages/msg_types.h"
 
@@ -21,11 +18,11 @@ namespace {
 constexpr UINT kProgressSetPos = WM_USER + 2;  // PBM_SETPOS of a progress bar
 
 bool ReadRecord(HANDLE file, std::int64_t offset, void* buffer, std::size_t count) {
-  return ReadExact(FdFromHandle(file), offset, buffer, count);
+  return plat::ReadExactAt(FdFromHandle(file), offset, buffer, count);
 }
 
 bool WriteRecord(HANDLE file, std::int64_t offset, const void* buffer, std::size_t count) {
-  return WriteExact(FdFromHandle(file), offset, buffer, count);
+  return plat::WriteExactAt(FdFromHandle(file), offset, buffer, count);
 }
 
 std::int64_t ChanHeadOffset(short channel) { return kif::kChanOffset + std::int64_t{channel} * kif::kChanSize; }
@@ -93,11 +90,11 @@ KIFUTIL_API int maz_kif(HWND progress, HANDLE file, const KIF_HEAD* header) {
 
 KIFUTIL_API int open_kif_file(const char* path, void* info, HANDLE* file) {
   *file = INVALID_HANDLE_VALUE;
-  const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+  const int fd = path != nullptr ? plat::OpenDescriptor(path, plat::OpenMode::ReadWrite) : -1;
   if (fd < 0) return -1;
   const HANDLE h = HandleFromFd(fd);
   if (lec_header_kif(h, info) != 0 || lec_georec_kif(h, info) != 0 || lec_chan_kif(h, info, 0) != 0) {
-    ::close(fd);
+    plat::CloseDescriptor(fd);
     return -1;
   }
   *file = h;
@@ -126,7 +123,9 @@ KIFUTIL_API int UpdateChan(HANDLE file, const double* minValues, const double* m
 
 KIFUTIL_API int GetLine(HANDLE file, KIF_HEAD header, KIF_CHAN_HEAD chanHeader, int channel, int firstCol, int row,
                         void* dst, int count) {
-  LineReader reader;
+  // One reader per thread keeps a tiled file's chain from call to call
+  // while the file stays the same.
+  thread_local kif::LineReader reader;
   const int rc = reader.open(FdFromHandle(file), header, chanHeader, channel);
   if (rc != 0) return rc;
   return reader.read(firstCol, row, dst, count);

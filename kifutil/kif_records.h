@@ -21,6 +21,7 @@
 
 #include "gis/raster/kif_file.h"
 #include "kifutil/kifutil_export.h"
+#include "platform/base/file.h"
 #include "platform/base/file_handle.h"
 #include "platform/base/module.h"
 #include "platform/base/win_types.h"

@@ -1,9 +1,6 @@
 // Painting of processed batches into the mosaic file.
 #include "mosaic/batch_paint.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "gis/raster/kif_chain.h"
 #include "mosaic/ping_batch.h"
 #include "platform/base/file.h"
 #include "platform/base/msgbox.h"
@@ -24,32 +22,6 @@ constexpr double kDegToRad = 0.017453292519944444;
 constexpr int kMaxGapCells = 1001;
 constexpr std::int64_t kTileHead = kif::kTileHeadBytes;
 
-// Reads or writes all `bytes` at `offset`, over short transfers and EINTR.
-bool Transfer(bool write, int fd, std::int64_t offset, void* data, std::size_t bytes) {
-  auto* p = static_cast<std::uint8_t*>(data);
-  while (bytes > 0) {
-    const ssize_t n = write ? ::pwrite(fd, p, bytes, static_cast<off_t>(offset))
-                            : ::pread(fd, p, bytes, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    bytes -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
-// Viewers in this process that keep tile data learn of the change at once.
-bool WriteAt(int fd, std::int64_t offset, const void* data, std::size_t bytes) {
-  const bool ok = Transfer(true, fd, offset, const_cast<void*>(data), bytes);
-  plat::NoteFileChange();
-  return ok;
-}
-
-bool ReadAt(int fd, std::int64_t offset, void* data, std::size_t bytes) {
-  return Transfer(false, fd, offset, data, bytes);
-}
-
 int WriteFailed() {
   MessageBox(nullptr, "unable to write file", "mosaic", MB_OK);
   return kPaintWriteFailed;
@@ -58,22 +30,15 @@ int WriteFailed() {
 // Finds the last whole record of the file's tile chain: it becomes the
 // `prev` of the next new tile, which goes where that record ends.
 bool FindChainEnd(MosaicPainter* p) {
-  struct stat st;
-  if (p->paint_file < 0 || ::fstat(p->paint_file, &st) != 0) return false;
-  const std::int64_t length = st.st_size;
+  if (p->paint_file < 0) return false;
   const KIF_HEAD& h = p->header_image;
-  std::int64_t pos = std::max<std::int64_t>(h.data_offset, kif::DataOffset(1));
-  std::int64_t last = 0, end = pos;
-  while (pos >= 0 && pos + kTileHead <= length) {
-    KIF_TILE_HEAD t;
-    if (!ReadAt(p->paint_file, pos, &t, sizeof t)) return false;
-    if (!kif::TileRecordFits(pos, t, length)) break;
-    last = pos;
-    end = pos + t.size;
-    pos = kif::TileNext(pos, t, length);
+  kif::ChainEnd found;
+  if (!kif::FindChainEnd(p->paint_file, std::max<std::int64_t>(h.data_offset, kif::DataOffset(1)), &found)) {
+    return false;
   }
-  p->last_tile_offset = static_cast<std::int32_t>(std::min<std::int64_t>(last, std::numeric_limits<std::int32_t>::max()));
-  p->chain_end = end;
+  p->last_tile_offset =
+      static_cast<std::int32_t>(std::min<std::int64_t>(found.last, std::numeric_limits<std::int32_t>::max()));
+  p->chain_end = found.end;
   return true;
 }
 
@@ -270,7 +235,7 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
   settings->height = settings->y_max - settings->y_min;
 
   int rc = 0;
-  if (!WriteAt(painter->paint_file, 0, &h, sizeof h)) rc = WriteFailed();
+  if (!plat::WriteExactAt(painter->paint_file, 0, &h, sizeof h)) rc = WriteFailed();
 
   if (gap_fill != 0 && box.rows > 4 && box.cols > 4) FillHoles(grid, hits, box.cols, box.rows);
 
@@ -291,20 +256,19 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     t.first_row = box.first_row;
     t.last_row = w_last_row;
     t.line_bytes = box.cols * bps;
-    t.size = static_cast<std::int32_t>(size);
-    t.next = static_cast<std::int32_t>(offset + size);
-    t.prev = painter->last_tile_offset;
     painter->tile_buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
     if (!painter->tile_buffer) {
       DropTile(painter, false);
       return WriteFailed();
     }
-    std::memcpy(painter->tile_buffer.get(), &t, sizeof t);
-    std::memcpy(painter->tile_buffer.get() + kTileHead, grid, static_cast<std::size_t>(size - kTileHead));
-    if (!WriteAt(painter->paint_file, offset, painter->tile_buffer.get(), static_cast<std::size_t>(size))) {
+    std::uint8_t* cells = painter->tile_buffer.get() + kTileHead;
+    std::memcpy(cells, grid, static_cast<std::size_t>(size - kTileHead));
+    if (!kif::AppendTile(painter->paint_file, offset, painter->last_tile_offset, &t, cells,
+                         static_cast<std::size_t>(size - kTileHead))) {
       DropTile(painter, true);
       return WriteFailed();
     }
+    std::memcpy(painter->tile_buffer.get(), &t, sizeof t);
     painter->last_tile_offset = static_cast<std::int32_t>(offset);
     painter->chain_end = offset + size;
     cur = t;
@@ -327,8 +291,6 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     return WriteFailed();
   }
   t.line_bytes = static_cast<std::int32_t>(width * bps);
-  t.size = static_cast<std::int32_t>(size);
-  t.next = static_cast<std::int32_t>(offset + size);
   // Each row of the grown tile is written once: the old tile's row with
   // zeros around it, or zeros; then the window's cells that hold data.
   std::unique_ptr<std::uint8_t[]> grown(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
@@ -359,11 +321,12 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
       if (src[c] != 0) dst[c] = src[c];
     }
   }
-  std::memcpy(grown.get(), &t, sizeof t);
-  if (!WriteAt(painter->paint_file, offset, grown.get(), static_cast<std::size_t>(size))) {
+  // The grown record replaces the chain's last record in place.
+  if (!kif::AppendTile(painter->paint_file, offset, t.prev, &t, cells, static_cast<std::size_t>(size - kTileHead))) {
     DropTile(painter, true);
     return WriteFailed();
   }
+  std::memcpy(grown.get(), &t, sizeof t);
   painter->chain_end = offset + size;
   cur = t;
   // A tile larger than the square of the swath is closed: the next batch

@@ -1,9 +1,6 @@
 // Terrain-model depths and the slant-range correction of pings.
 #include "mosaic/bathy.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include "gis/raster/kif_file.h"
 #include "kifutil/kif_records.h"
 #include "mosaic/mosaic_file.h"
+#include "platform/base/file.h"
 #include "standins/mapconvert/mapconvert.h"
 
 namespace mosaic {
@@ -32,7 +30,7 @@ int CentreIndex(int n, int sides) {
 }
 
 int CloseAndFail(BATHY_DATA* rec, int result) {
-  if (rec->file >= 0) ::close(rec->file);
+  plat::CloseDescriptor(rec->file);
   rec->file = -1;
   return result;
 }
@@ -59,11 +57,7 @@ int ReadBathyCell(const BATHY_DATA* rec, int col, int row, double* depth) {
       kif::Wide{col} * bytes);
   if (offset < 0) return -1;
   std::uint8_t sample[8] = {};
-  ssize_t got;
-  do {
-    got = ::pread(rec->file, sample, static_cast<std::size_t>(bytes), static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  if (got != bytes) return -1;
+  if (!plat::ReadExactAt(rec->file, offset, sample, static_cast<std::size_t>(bytes))) return -1;
   const unsigned v = sample[0] | (bytes > 1 ? sample[1] << 8 : 0);
   if (v == 0) return -1;
   *depth = -(v * rec->inv_scale + rec->offset_scaled);
@@ -213,10 +207,7 @@ MOSAIC_API int DLLInitBathyData(BATHY_DATA* rec) {
   if (rec == nullptr) return -1;
   rec->file = -1;
   const std::string path(rec->path, strnlen(rec->path, sizeof rec->path - 1));
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = plat::OpenDescriptor(path, plat::OpenMode::Read);
   if (fd < 0) return -1;
   rec->file = fd;
   const HANDLE handle = kifutil::HandleFromFd(fd);
@@ -275,7 +266,7 @@ MOSAIC_API int DLLExtractBathyData(BATHY_DATA* rec, double x, double y, const GE
 MOSAIC_API int DLLCloseBathyData(BATHY_DATA* rec) {
   if (rec == nullptr) return 0;
   if (rec->file != -1) {
-    if (rec->file >= 0) ::close(rec->file);
+    plat::CloseDescriptor(rec->file);
     rec->file = -1;
   }
   return 0;

@@ -1,8 +1,6 @@
 // Notices to the map program and the vessel's track line.
 #include "mosaic/map_notices.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vo_writer.h"
+#include "platform/base/file.h"
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
 
@@ -22,7 +21,7 @@ void SendNotice(HWND map_window, HWND sender, const MAP_NOTICE& notice) {
   SendMessage(map_window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&copy));
 }
 
-bool FileExists(const char* path) { return ::access(path, F_OK) == 0; }
+bool FileExists(const char* path) { return plat::PathExists(path); }
 
 void AddTrackSegment(MosaicRun* run, double x, double y) {
   if (run->track_objects <= 0 || run->track_vertices <= 0) return;

@@ -1,8 +1,6 @@
 // Creating and opening mosaic files.
 #include "mosaic/mosaic_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +10,7 @@
 
 #include "kifutil/kif_records.h"
 #include "platform/base/file.h"
+#include "platform/base/fixed_text.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/trace.h"
 
@@ -20,18 +19,13 @@ namespace {
 
 constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-void CopyText(char* field, std::size_t width, const char* text) {
-  std::memset(field, 0, width);
-  std::strncpy(field, text, width - 1);
-}
-
 // Main header of a new side-scan mosaic; the cell limits and line length
 // are the caller's.
 KIF_HEAD NewHeader(double cell_x, double cell_y, std::int32_t product_flags, std::int32_t depth_range) {
   KIF_HEAD h{};
-  CopyText(h.banner, sizeof h.banner, kif::kBanner);
-  CopyText(h.version, sizeof h.version, kif::kVersion);
-  CopyText(h.cpu, sizeof h.cpu, kif::kCpu);
+  plat::CopyToField(h.banner, kif::kBanner);
+  plat::CopyToField(h.version, kif::kVersion);
+  plat::CopyToField(h.cpu, kif::kCpu);
   h.n_channels = 1;
   h.data_type = 1;
   h.bytes_per_sample = 1;
@@ -39,10 +33,10 @@ KIF_HEAD NewHeader(double cell_x, double cell_y, std::int32_t product_flags, std
   h.origin_y = GridOriginY(cell_y);
   h.cell_x = cell_x;
   h.cell_y = cell_y;
-  CopyText(h.x_name, sizeof h.x_name, "Easting");
-  CopyText(h.y_name, sizeof h.y_name, "Northing");
-  CopyText(h.x_unit, sizeof h.x_unit, "meters");
-  CopyText(h.y_unit, sizeof h.y_unit, "meters");
+  plat::CopyToField(h.x_name, "Easting");
+  plat::CopyToField(h.y_name, "Northing");
+  plat::CopyToField(h.x_unit, "meters");
+  plat::CopyToField(h.y_unit, "meters");
   h.coord_kind = 2;
   h.data_offset = static_cast<std::int32_t>(kif::DataOffset(1));
   h.chan_offset = kif::kChanOffset;
@@ -72,7 +66,7 @@ bool StartSideScan(MOSAIC_SETUP* s, std::int32_t product_flags, std::int32_t dep
 void FillSideScanBlock(KIF_CHAN_BLOCK* block) {
   std::memset(block, 0, sizeof *block);
   KIF_CHAN_HEAD& c = block->head;
-  CopyText(c.kind_name, sizeof c.kind_name, kSideScanKind);
+  plat::CopyToField(c.kind_name, kSideScanKind);
   c.data_type = 1;
   c.bytes_per_sample = 1;
   c.scaled = 0;
@@ -273,12 +267,7 @@ int OpenMosaicOutputHandle(int mode, const char* output_path, int* paint_file) {
   if (paint_file == nullptr) return -1;
   if (mode == 0) {
     *paint_file = -1;
-    int fd = -1;
-    if (output_path != nullptr) {
-      do {
-        fd = ::open(output_path, O_RDWR | O_CLOEXEC);
-      } while (fd < 0 && errno == EINTR);
-    }
+    const int fd = output_path != nullptr ? plat::OpenDescriptor(output_path, plat::OpenMode::ReadWrite) : -1;
     if (fd < 0) {
       MessageBox(nullptr, "Unable to Create File ", "Mosaic.dll", MB_ICONWARNING);
       return -1;
@@ -288,7 +277,7 @@ int OpenMosaicOutputHandle(int mode, const char* output_path, int* paint_file) {
   }
   if (*paint_file >= 0) {
     OutputDebugString("Closing MemMap file\n");
-    ::close(*paint_file);
+    plat::CloseDescriptor(*paint_file);
     *paint_file = -1;
   }
   return 0;

@@ -2,8 +2,6 @@
 // parameters, and the two worker threads with their hidden windows.
 #include "mosaic/mosaic_run.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -14,6 +12,8 @@
 #include "mosaic/map_notices.h"
 #include "mosaic/navigation.h"
 #include "mosaic/ping_batch.h"
+#include "platform/base/file.h"
+#include "platform/base/fixed_text.h"
 #include "platform/base/le.h"
 #include "platform/base/module.h"
 #include "platform/base/msgbox.h"
@@ -31,12 +31,6 @@ MosaicRun* g_attached = nullptr;
 int g_file_notice_sent = 0;
 
 const MosaicDialogs* Dialogs() { return g_dialogs.load(); }
-
-void CopyPath(char out[260], const char* in) {
-  const std::size_t n = strnlen(in, 259);
-  std::memcpy(out, in, n);
-  std::memset(out + n, 0, 260 - n);
-}
 
 // Runs a worker window's thread: registers its class (a second
 // registration leaves the first in place), creates the hidden window,
@@ -148,9 +142,9 @@ int Start(MosaicRun* run, HWND owner, int command, int subtype, char* data) {
   std::memset(run->requested_name, 0, sizeof run->requested_name);
 
   if (subtype == kStartExactPath) {
-    CopyPath(run->output_path, data);
+    plat::CopyToField(run->output_path, 260, data);
   } else if (data != nullptr && data[0] != '\0') {
-    CopyPath(run->requested_name, data);
+    plat::CopyToField(run->requested_name, 260, data);
     ForceMosaicExtension(run->requested_name, run->output_path);
   } else {
     const MosaicDialogs* d = Dialogs();
@@ -165,7 +159,7 @@ int Start(MosaicRun* run, HWND owner, int command, int subtype, char* data) {
   run->dialog.product_flags = kMosaicProduct;
   run->setup.kind = kSideScan;
 
-  run->merging = run->dialog.overwrite == 0 && ::access(run->output_path, F_OK) == 0 ? 1 : 0;
+  run->merging = run->dialog.overwrite == 0 && plat::PathExists(run->output_path) ? 1 : 0;
   if (OpenOrCreateMosaic(run->output_path, &run->setup, &run->dialog, &run->painter.header_image) != 0) {
     return FailStart(run, kNoMosaicFile);
   }
@@ -179,7 +173,7 @@ int Start(MosaicRun* run, HWND owner, int command, int subtype, char* data) {
     const MosaicDialogs* d = Dialogs();
     result = d != nullptr && d->choose_bathy != nullptr ? d->choose_bathy(run, owner) : kBathyCancelled;
     if (result == 0) {
-      CopyPath(run->bathy.path, run->bathy_path);
+      plat::CopyToField(run->bathy.path, 260, run->bathy_path);
       // A tiled model has no rows to read: the run goes on uncorrected.
       result = DLLInitBathyData(&run->bathy) == 0 ? 0 : kNoBathyFile;
       run->context.bathy_on = result == 0 ? 1 : 0;
@@ -336,7 +330,7 @@ MosaicRun& TheMosaicRun() {
 void ForceMosaicExtension(const char* name, char out[260]) {
   std::string path = PathStem(name) + '.';
   path += kMosaicExtension;
-  CopyPath(out, path.c_str());
+  plat::CopyToField(out, 260, path.c_str());
 }
 
 LRESULT GeoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

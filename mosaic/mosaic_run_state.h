@@ -15,17 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "converter/xvf_records.h"
+#include "formats/xvf_records.h"
 #include "gis/raster/kif_file.h"
 #include "mosaic/bathy.h"
 #include "mosaic/mosaic_file.h"
 #include "mosaic/mosaic_setup.h"
 #include "platform/base/win_types.h"
 
-using sonvert::XVF_CHAN_INFO;
-using sonvert::XVF_FILE_HEADER;
-using sonvert::XVF_PING_CHAN_HEADER;
-using sonvert::XVF_PING_HEADER;
+using xvf::XVF_CHAN_INFO;
+using xvf::XVF_FILE_HEADER;
+using xvf::XVF_PING_CHAN_HEADER;
+using xvf::XVF_PING_HEADER;
 
 namespace mosaic {
 

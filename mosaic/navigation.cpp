@@ -60,7 +60,7 @@ int WalkChannels(const XVF_FILE_HEADER* header, const std::uint8_t* ping, Visit&
     if (at + kChanHeadBytes > size) return kBadChannels;
     ChannelRef c;
     std::memcpy(&c.head, ping + at, kChanHeadBytes);
-    if (c.head.ChannelNumber >= sonvert::kXvfMaxChannels) return kBadChannels;
+    if (c.head.ChannelNumber >= xvf::kXvfMaxChannels) return kBadChannels;
     c.info = &header->Chan[c.head.ChannelNumber];
     const std::uint32_t own = c.head.NumSamples, listed = c.info->SamplesPerChannel;
     c.samples = own != 0 ? own : listed;
@@ -179,7 +179,7 @@ int ParseXvfFileHeader(const XVF_FILE_HEADER* header, MosaicContext* ctx, const 
   const int n = header->NumberOfSonarChannels;
   if (n == 0) return kBadInputHeader;
   int type = 0, bytes = 0;
-  for (int i = 0; i < n && i < sonvert::kXvfMaxChannels; ++i) {
+  for (int i = 0; i < n && i < xvf::kXvfMaxChannels; ++i) {
     const XVF_CHAN_INFO& c = header->Chan[i];
     type = c.TypeOfChannel;
     bytes = c.BytesPerSample;

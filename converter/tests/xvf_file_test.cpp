@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "converter/tests/mst_builder.h"
+#include "platform/base/file.h"
 
 using mst_test::Bytes;
 using mst_test::TempDir;
@@ -191,5 +192,57 @@ TEST(XvfFileTest, FullDiskCutsTheFileToItsLastWholeRecord) {
     EXPECT_EQ(r.error, ENOSPC);
   }
 }
+
+// Injected faults on the n-th write call: whatever fails, the failure is
+// reported (by that write, a later one or the close) and the file holds
+// the header and whole records only, every record that was reported
+// written among them.
+struct XvfFault {
+  const char* name;
+  int nth;
+  plat::IoFault fault;
+};
+
+class XvfFileFaultTest : public testing::TestWithParam<XvfFault> {};
+
+TEST_P(XvfFileFaultTest, FailureIsReportedAndOnlyWholeRecordsRemain) {
+  const XvfFault& c = GetParam();
+  TempDir dir;
+  // Header first (written at once), then buffered records, one written
+  // directly and more buffered ones: the calls hit different paths.
+  const std::vector<std::size_t> sizes = {kHeaderSize, 300, 5000, XvfFile::kBufferSize / 4, 700, 900};
+  XvfFile xvf;
+  ASSERT_TRUE(xvf.create(dir.file("f.xvf")));
+  std::size_t reported = 0;  // records whose write said true
+  bool closed;
+  {
+    plat::ScopedIoFault fault(plat::IoDirection::Write, c.nth, c.fault, ENOSPC);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      if (!xvf.write(Record(i, sizes[i]).data(), sizes[i])) break;
+      ++reported;
+    }
+    closed = xvf.close();
+    ASSERT_TRUE(fault.fired()) << "the case must reach its fault";
+  }
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(xvf.lastErrno(), ENOSPC);
+  const Bytes left = dir.read("f.xvf");
+  std::size_t records = 0, bytes = 0;
+  while (records < sizes.size() && bytes + sizes[records] <= left.size()) bytes += sizes[records++];
+  EXPECT_EQ(bytes, left.size()) << "the file ends with a whole record";
+  EXPECT_EQ(left, Concatenation(std::vector<std::size_t>(sizes.begin(), sizes.begin() + records)));
+  EXPECT_LE(records, reported) << "no record is in the file that was reported lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, XvfFileFaultTest,
+    testing::Values(XvfFault{"header_write_fails", 1, plat::IoFault::Fail},
+                    XvfFault{"header_half_written", 1, plat::IoFault::ShortThenFail},
+                    XvfFault{"flush_before_direct_record_fails", 2, plat::IoFault::Fail},
+                    XvfFault{"flush_before_direct_record_half_written", 2, plat::IoFault::ShortThenFail},
+                    XvfFault{"direct_record_half_written", 3, plat::IoFault::ShortThenFail},
+                    XvfFault{"close_flush_fails", 4, plat::IoFault::Fail},
+                    XvfFault{"close_flush_half_written", 4, plat::IoFault::ShortThenFail}),
+    [](const testing::TestParamInfo<XvfFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

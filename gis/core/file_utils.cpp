@@ -3,9 +3,7 @@
 #include "gis/core/file_utils.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +19,7 @@
 #include "gis/core/err_code.h"
 #include "gis/core/library_state.h"
 #include "gis/core/report_line.h"
+#include "platform/base/file.h"
 #include "platform/base/strtable.h"
 
 namespace {
@@ -91,38 +90,28 @@ bool IsRealDirectory(const std::string& path) {
 // Copies a file to a new place with its permission bits (for moves between
 // file systems, where a rename cannot work).
 bool CopyFile(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  plat::File in(from, plat::OpenMode::Read);
+  if (!in) return false;
   struct stat st {};
-  ::fstat(in, &st);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
+  ::fstat(in.fd(), &st);
+  plat::File out(to, plat::OpenMode::CreateTruncate, st.st_mode & 07777);
+  if (!out) return false;
   std::vector<char> buffer(65536);
   bool ok = true;
-  for (;;) {
-    const ssize_t got = ::read(in, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
+  for (std::uint64_t at = 0;;) {
+    const std::int64_t got = in.readAt(at, buffer.data(), buffer.size());
     if (got <= 0) {
       ok = got == 0;
       break;
     }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        ok = false;
-        break;
-      }
-      done += put;
+    if (out.writeAt(at, buffer.data(), static_cast<std::size_t>(got)) != plat::FileStatus::Ok) {
+      ok = false;
+      break;
     }
-    if (!ok) break;
+    at += static_cast<std::uint64_t>(got);
   }
-  ::close(in);
-  if (::close(out) != 0) ok = false;
-  if (!ok) ::unlink(to.c_str());
+  if (out.close() != plat::FileStatus::Ok) ok = false;
+  if (!ok) plat::RemoveFile(to);
   return ok;
 }
 
@@ -130,7 +119,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
 bool MoveFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
-  return CopyFile(from, to) && ::unlink(from.c_str()) == 0;
+  return CopyFile(from, to) && plat::RemoveFile(from) == plat::FileStatus::Ok;
 }
 
 }  // namespace
@@ -164,9 +153,9 @@ KRV_API int NEW_FILE(char* out, const char* folder, const char* ext) {
     std::snprintf(name, sizeof name, "%08lX", static_cast<unsigned long>(NextFileStamp()));
     const std::string path = dir + name + "." + extension;
     if (path.size() >= 260) return krv::kErrTempCreate;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = plat::OpenDescriptor(path, plat::OpenMode::CreateExclusive, 0644);
     if (fd >= 0) {
-      ::close(fd);
+      plat::CloseDescriptor(fd);
       std::memcpy(out, path.c_str(), path.size() + 1);
       return 0;
     }
@@ -176,13 +165,9 @@ KRV_API int NEW_FILE(char* out, const char* folder, const char* ext) {
 }
 
 KRV_API int NEW_TEMP() {
-  std::string path = TempFolder() + "/ZRBXXXXXX";
-  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd < 0) return krv::kErrTempCreate;
-  ::fchmod(fd, 0644);
   // Removed from its folder at once: the file lives until its descriptor is closed.
-  ::unlink(path.c_str());
-  return fd;
+  const int fd = plat::CreateUnnamedFile(TempFolder());
+  return fd >= 0 ? fd : krv::kErrTempCreate;
 }
 
 KRV_API int MakeDir(const char* path_in) {
@@ -242,7 +227,7 @@ KRV_API int MoveDir(const char* from_in, const char* to_in) {
       if (rc != 0) return rc;
     } else if (!MoveFile(source, target)) {
       // A file of that name in the target is replaced.
-      if (::unlink(target.c_str()) != 0 || !MoveFile(source, target)) return krv::kErrFunction;
+      if (plat::RemoveFile(target) != plat::FileStatus::Ok || !MoveFile(source, target)) return krv::kErrFunction;
     }
   }
   return ::rmdir(from.c_str()) == 0 ? 0 : krv::kErrFunction;
@@ -261,7 +246,7 @@ KRV_API int RemoveDirs(const char* path_in) {
       if (name[0] == '.') continue;
       const int rc = RemoveDirs(entry.c_str());
       if (rc != 0) return rc;
-    } else if (::unlink(entry.c_str()) != 0) {
+    } else if (plat::RemoveFile(entry) != plat::FileStatus::Ok) {
       return krv::kErrFunction;
     }
   }

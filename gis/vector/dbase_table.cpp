@@ -1,9 +1,6 @@
 // dBASE III attribute tables.
 #include "gis/vector/dbase_table.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -13,6 +10,7 @@
 #include "gis/core/err_code.h"
 #include "gis/core/progress.h"
 #include "gis/vector/dbase_format.h"
+#include "platform/base/file.h"
 #include "platform/base/le.h"
 
 namespace krv {
@@ -28,28 +26,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 // The name of a descriptor: up to its NUL within the 11 name bytes.
 std::string_view DescriptorName(const char* descriptor) {
   return std::string_view(descriptor, ::strnlen(descriptor, 11));
-}
-
-// Reads (or writes) all `count` bytes at `offset` of a descriptor, over
-// short transfers and interruptions.
-bool Transfer(bool write, int fd, std::uint64_t offset, void* buffer, std::size_t count) {
-  auto* p = static_cast<char*>(buffer);
-  while (count > 0) {
-    const ssize_t n = write ? ::pwrite(fd, p, count, static_cast<off_t>(offset))
-                            : ::pread(fd, p, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    offset += static_cast<std::uint64_t>(n);
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-bool ReadAll(int fd, std::uint64_t offset, void* buffer, std::size_t count) {
-  return Transfer(false, fd, offset, buffer, count);
-}
-bool WriteAll(int fd, std::uint64_t offset, const void* buffer, std::size_t count) {
-  return Transfer(true, fd, offset, const_cast<void*>(buffer), count);
 }
 
 // Checks and normalises one caller descriptor; its field length, or -6.
@@ -199,39 +175,39 @@ KRV_API int DBF_NEW(const char* path, int n_fields, char* fields) {
 
 KRV_API int DBF_OPEN(const char* path, int write) {
   using namespace krv;
-  const int fd = ::open(path, (write != 0 ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  const int fd = path != nullptr ? plat::OpenDescriptor(path, write != 0 ? plat::OpenMode::ReadWrite : plat::OpenMode::Read) : -1;
   if (fd < 0) return kErrDbOpen;
   unsigned char header[kDbfHeaderBytes];
-  if (!ReadAll(fd, 0, header, sizeof header)) {
-    ::close(fd);
+  if (!plat::ReadExactAt(fd, 0, header, sizeof header)) {
+    plat::CloseDescriptor(fd);
     return kErrDbIo;
   }
   if (le::u16(header, 8) < kDbfHeaderBytes) {
-    ::close(fd);
+    plat::CloseDescriptor(fd);
     return kErrDbNotDb;
   }
   return fd;
 }
 
 KRV_API int DBF_CLOSE(int fd) {
-  if (fd >= 0) ::close(fd);
+  plat::CloseDescriptor(fd);
   return 0;
 }
 
 KRV_API int DB_ADD(int fd, const char* record) {
   using namespace krv;
   unsigned char header[kDbfHeaderBytes];
-  if (!ReadAll(fd, 0, header, sizeof header)) return kErrDbIo;
+  if (!plat::ReadExactAt(fd, 0, header, sizeof header)) return kErrDbIo;
   const std::uint32_t count = le::u32(header, 4);
   if (count >= 0x7FFFFFFFu) return kErrDbIo;
   const std::uint16_t record_length = le::u16(header, 10);
   const std::uint64_t offset = le::u16(header, 8) + std::uint64_t{record_length} * count;
   const char end_of_file = 0x1A;
-  if (!WriteAll(fd, offset, record, record_length) || !WriteAll(fd, offset + record_length, &end_of_file, 1)) {
+  if (!plat::WriteExactAt(fd, offset, record, record_length) || !plat::WriteExactAt(fd, offset + record_length, &end_of_file, 1)) {
     return kErrDbIo;
   }
   le::put<std::uint32_t>(header, 4, count + 1);
-  if (!WriteAll(fd, 0, header, sizeof header)) return kErrDbIo;
+  if (!plat::WriteExactAt(fd, 0, header, sizeof header)) return kErrDbIo;
   return static_cast<int>(count + 1);
 }
 

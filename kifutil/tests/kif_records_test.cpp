@@ -415,4 +415,34 @@ TEST_F(KifRecords, TiledReadsOfAnUnknownTypeEndAtOnce) {
   EXPECT_EQ(out, std::vector<std::uint8_t>(100'000, 7));
 }
 
+TEST_F(KifRecords, UnknownChannelTypesAreRefusedBeforeAnythingIsAllocated) {
+  Tiled t(1, 1, 1, 0, 100);
+  t.Add(0, 4, 0, 4, [](int, int col, int) { return 10 + col; });
+  const std::string path = Write(t.bytes);
+  Fd fd(path);
+  Headers h = HeadersOf(t.bytes, 1);
+  h.head.bytes_per_sample = 32767;  // the largest sample size a header can claim
+  h.chan.data_type = 99;            // no such type
+  std::vector<std::uint8_t> dst(16, 7);
+  // 2^20 samples of 32,767 bytes would take 32 GiB of scratch space.
+  EXPECT_EQ(GetLine(fd.handle(), h.head, h.chan, 1, 0, 0, dst.data(), 1 << 20), 0);
+  EXPECT_EQ(dst, std::vector<std::uint8_t>(16, 7));
+}
+
+TEST_F(KifRecords, TiledReadsFollowTheFileFromCallToCall) {
+  Tiled t(1, 1, 1, 0, 100);
+  t.Add(0, 4, 0, 0, [](int, int col, int) { return 10 + col; });
+  const std::string path = Write(t.bytes);
+  Fd fd(path);
+  const Headers h = HeadersOf(t.bytes, 1);
+  std::uint8_t out[3];
+  ASSERT_EQ(GetLine(fd.handle(), h.head, h.chan, 1, 3, 0, out, 3), 0);
+  EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{13, 14, 0}));
+  // A tile appended to the same file is seen by the next call.
+  t.Add(5, 9, 0, 0, [](int, int col, int) { return 60 + col; });
+  Write(t.bytes);
+  ASSERT_EQ(GetLine(fd.handle(), h.head, h.chan, 1, 3, 0, out, 3), 0);
+  EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{13, 14, 65}));
+}
+
 }  // namespace

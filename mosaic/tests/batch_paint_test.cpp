@@ -14,9 +14,11 @@
 #include <memory>
 
 #include "gis/raster/kif_access.h"
+#include "gis/raster/kif_chain.h"
 #include "mosaic/navigation.h"
 #include "mosaic/ping_batch.h"
 #include "mosaic/tests/run_test_support.h"
+#include "platform/base/file.h"
 #include "platform/base/msgbox.h"
 #include "platform/messages/sync_event.h"
 #include "platform/messages/window.h"
@@ -368,5 +370,59 @@ TEST_F(PaintTest, WriteFailuresAreReportedAndKeptAsTheRunsResult) {
   EXPECT_EQ(boxes_.calls().size(), 1u);
   EXPECT_EQ(ReadFile(path_).size(), 16384u + 108 + 3);
 }
+
+// Injected faults on the n-th write of painting the first batch (1: the
+// main header, 2: the new tile's samples, 3: its header). The failure is
+// reported, the file's chain holds no record with samples missing, and the
+// next batch is painted into a sound chain.
+struct PaintFault {
+  const char* name;
+  int nth;
+  plat::IoFault fault;
+};
+
+class PaintFaultTest : public PaintTest, public ::testing::WithParamInterface<PaintFault> {
+ protected:
+  // The samples of every whole record of the file's chain.
+  std::vector<Bytes> ChainSamples() {
+    const Bytes f = ReadFile(path_);
+    std::vector<Bytes> out;
+    kif::TileChain chain(painter_.paint_file, 16384, static_cast<std::int64_t>(f.size()));
+    while (chain.Next()) {
+      const auto at = static_cast<std::size_t>(chain.pos());
+      out.emplace_back(f.begin() + static_cast<std::ptrdiff_t>(at + 108),
+                       f.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(chain.head().size)));
+    }
+    EXPECT_FALSE(chain.failed());
+    return out;
+  }
+};
+
+TEST_P(PaintFaultTest, FailureIsReportedAndNoRecordLacksItsSamples) {
+  const PaintFault& c = GetParam();
+  const Bytes samples = OneBytes({10, 20, 30, 40, 50});
+  Batch({{kX, kY, 0.5f, 0, 10, 2, samples}});
+  {
+    plat::ScopedIoFault fault(plat::IoDirection::Write, c.nth, c.fault, ENOSPC);
+    EXPECT_EQ(Paint(), kPaintWriteFailed);
+    ASSERT_TRUE(fault.fired()) << "the case must reach its fault";
+  }
+  for (const Bytes& s : ChainSamples()) EXPECT_EQ(s, samples);
+
+  Batch({{kX, kY + 100, 0.5f, 0, 10, 2, samples}});
+  EXPECT_EQ(Paint(), 0);
+  const std::vector<Bytes> after = ChainSamples();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back().size() % samples.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaintFaultTest,
+    ::testing::Values(PaintFault{"main_header_fails", 1, plat::IoFault::Fail},
+                      PaintFault{"tile_samples_fail", 2, plat::IoFault::Fail},
+                      PaintFault{"tile_samples_half_written", 2, plat::IoFault::ShortThenFail},
+                      PaintFault{"tile_header_fails", 3, plat::IoFault::Fail},
+                      PaintFault{"tile_header_half_written", 3, plat::IoFault::ShortThenFail}),
+    [](const ::testing::TestParamInfo<PaintFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

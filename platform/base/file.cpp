@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -107,8 +108,19 @@ FileStatus File::ok() {
   return status_;
 }
 
-FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissions) {
-  close();
+FileStamp DescriptorStamp(int fd) {
+  struct stat st;
+  FileStamp out;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return out;
+  auto ns = [](const struct timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  out.device = static_cast<std::uint64_t>(st.st_dev);
+  out.inode = static_cast<std::uint64_t>(st.st_ino);
+  out.size = static_cast<std::int64_t>(st.st_size);
+  out.changedNs = std::max(ns(st.st_mtim), ns(st.st_ctim));
+  return out;
+}
+
+int OpenDescriptor(const std::string& path, OpenMode mode, unsigned permissions) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
@@ -121,6 +133,13 @@ FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissio
   do {
     fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
   } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && mode == OpenMode::CreateTruncate) NoteFileChange();
+  return fd;
+}
+
+FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissions) {
+  close();
+  const int fd = OpenDescriptor(path, mode, permissions);
   if (fd < 0) return fail(errno);
   // A folder opens read-only on Linux; a file object never names one.
   struct stat st;
@@ -129,7 +148,6 @@ FileStatus File::open(const std::string& path, OpenMode mode, unsigned permissio
     return fail(EISDIR);
   }
   fd_ = fd;
-  if (mode == OpenMode::CreateTruncate) NoteFileChange();
   return ok();
 }
 
@@ -164,21 +182,13 @@ std::int64_t File::readAt(std::uint64_t offset, void* buffer, std::size_t count)
     fail(EINVAL);
     return -1;
   }
-  auto* out = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    std::size_t chunk = std::min(count - done, kMaxTransfer);
-    ssize_t n = ::pread(fd_, out + done, chunk, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-      return -1;
-    }
-    if (n == 0) break;  // end of file
-    done += static_cast<std::size_t>(n);
+  const std::int64_t n = ReadUpToAt(fd_, static_cast<std::int64_t>(offset), buffer, count);
+  if (n < 0) {
+    fail(errno);
+    return -1;
   }
   ok();
-  return static_cast<std::int64_t>(done);
+  return n;
 }
 
 FileStatus File::readExactAt(std::uint64_t offset, void* buffer, std::size_t count) {
@@ -195,20 +205,9 @@ FileStatus File::readExactAt(std::uint64_t offset, void* buffer, std::size_t cou
 FileStatus File::writeAt(std::uint64_t offset, const void* buffer, std::size_t count) {
   if (fd_ < 0) return fail(EBADF);
   if (!OffsetFits(offset, count)) return fail(EFBIG);
-  const auto* in = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    std::size_t chunk = std::min(count - done, kMaxTransfer);
-    ssize_t n = ::pwrite(fd_, in + done, chunk, static_cast<off_t>(offset + done));
-    if (n > 0) NoteFileChange();
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (n == 0) return fail(ENOSPC);  // no progress: nothing more fits
-    done += static_cast<std::size_t>(n);
-  }
-  return ok();
+  int err = 0;
+  WriteAtReportingProgress(fd_, static_cast<std::int64_t>(offset), buffer, count, &err);
+  return err != 0 ? fail(err) : ok();
 }
 
 std::int64_t File::size() {
@@ -293,6 +292,199 @@ FileStatus File::sync() {
     r = ::fsync(fd_);
   } while (r != 0 && errno == EINTR);
   return r == 0 ? ok() : fail(errno);
+}
+
+// ---------------------------------------------------------------- transfers
+
+namespace {
+
+// The injected fault: armed flag first (the only thing the fast path
+// reads), the plan under a lock.
+std::atomic<bool> g_fault_armed{false};
+std::mutex g_fault_mu;
+struct FaultPlan {
+  IoDirection direction = IoDirection::Either;
+  IoFault fault = IoFault::Fail;
+  int err = EIO;
+  int countdown = 0;
+  bool failNext = false;  // the second half of ShortThenFail
+} g_fault;
+
+enum class Injected { None, Fail, Short };
+
+Injected TakeFaultSlow(bool write, int* err) {
+  std::lock_guard lock(g_fault_mu);
+  if (!g_fault_armed.load(std::memory_order_relaxed)) return Injected::None;
+  const bool matches = g_fault.direction == IoDirection::Either || (g_fault.direction == IoDirection::Write) == write;
+  if (!matches) return Injected::None;
+  *err = g_fault.err;
+  if (g_fault.failNext) {
+    g_fault_armed.store(false, std::memory_order_relaxed);
+    return Injected::Fail;
+  }
+  if (--g_fault.countdown > 0) return Injected::None;
+  switch (g_fault.fault) {
+    case IoFault::Fail: g_fault_armed.store(false, std::memory_order_relaxed); return Injected::Fail;
+    case IoFault::Short: g_fault_armed.store(false, std::memory_order_relaxed); return Injected::Short;
+    case IoFault::ShortThenFail: g_fault.failNext = true; return Injected::Short;
+  }
+  return Injected::None;
+}
+
+inline Injected TakeFault(bool write, int* err) {
+  if (!g_fault_armed.load(std::memory_order_relaxed)) [[likely]] return Injected::None;
+  return TakeFaultSlow(write, err);
+}
+
+// One read(2)/write(2) call, positional when `at` >= 0: the seam every
+// transfer passes.
+ssize_t TransferCall(bool write, int fd, std::int64_t at, char* p, std::size_t n) {
+  int err = 0;
+  switch (TakeFault(write, &err)) {
+    case Injected::None: break;
+    case Injected::Fail: errno = err; return -1;
+    case Injected::Short: n /= 2; break;
+  }
+  if (write) return at >= 0 ? ::pwrite(fd, p, n, static_cast<off_t>(at)) : ::write(fd, p, n);
+  return at >= 0 ? ::pread(fd, p, n, static_cast<off_t>(at)) : ::read(fd, p, n);
+}
+
+// Moves `count` bytes (at `offset`, or at the file position when
+// `positional` is false) over short transfers and EINTR. Returns the bytes
+// moved; *err is 0 when all moved or a read met the end of the file.
+std::size_t TransferLoop(bool write, bool positional, int fd, std::int64_t offset, char* p, std::size_t count,
+                         int* err) {
+  *err = 0;
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t chunk = std::min(count - done, kMaxTransfer);
+    const std::int64_t at = positional ? offset + static_cast<std::int64_t>(done) : -1;
+    const ssize_t n = TransferCall(write, fd, at, p + done, chunk);
+    if (n > 0 && write) NoteFileChange();
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno != 0 ? errno : EIO;
+      break;
+    }
+    if (n == 0) {
+      if (write) *err = ENOSPC;  // no progress: nothing more fits
+      break;                     // a read met the end of the file
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+bool PositionFits(std::int64_t offset, std::size_t count) {
+  return offset >= 0 && OffsetFits(static_cast<std::uint64_t>(offset), count);
+}
+
+std::int64_t ReadUpToImpl(bool positional, int fd, std::int64_t offset, void* buffer, std::size_t count) {
+  int err = 0;
+  const std::size_t done = TransferLoop(false, positional, fd, offset, static_cast<char*>(buffer), count, &err);
+  if (err != 0) {
+    errno = err;
+    return -1;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool ReadExactImpl(bool positional, int fd, std::int64_t offset, void* buffer, std::size_t count) {
+  const std::int64_t n = ReadUpToImpl(positional, fd, offset, buffer, count);
+  if (n < 0) return false;
+  if (static_cast<std::size_t>(n) == count) return true;
+  errno = 0;
+  return false;
+}
+
+}  // namespace
+
+void InjectIoFaultForTesting(IoDirection direction, int nth, IoFault fault, int err) {
+  std::lock_guard lock(g_fault_mu);
+  g_fault = FaultPlan{direction, fault, err, nth < 1 ? 1 : nth, false};
+  g_fault_armed.store(true, std::memory_order_relaxed);
+}
+
+void ClearIoFaultForTesting() {
+  std::lock_guard lock(g_fault_mu);
+  g_fault_armed.store(false, std::memory_order_relaxed);
+}
+
+bool IoFaultPendingForTesting() { return g_fault_armed.load(std::memory_order_relaxed); }
+
+std::int64_t ReadUpToAt(int fd, std::int64_t offset, void* buffer, std::size_t count) {
+  if (!PositionFits(offset, count)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ReadUpToImpl(true, fd, offset, buffer, count);
+}
+
+bool ReadExactAt(int fd, std::int64_t offset, void* buffer, std::size_t count) {
+  if (!PositionFits(offset, count)) {
+    errno = EINVAL;
+    return false;
+  }
+  return ReadExactImpl(true, fd, offset, buffer, count);
+}
+
+std::size_t WriteAtReportingProgress(int fd, std::int64_t offset, const void* buffer, std::size_t count, int* err) {
+  int local = 0;
+  int* e = err != nullptr ? err : &local;
+  if (!PositionFits(offset, count)) {
+    *e = offset < 0 ? EINVAL : EFBIG;
+    return 0;
+  }
+  // The loop only reads through the pointer.
+  return TransferLoop(true, true, fd, offset, static_cast<char*>(const_cast<void*>(buffer)), count, e);
+}
+
+bool WriteExactAt(int fd, std::int64_t offset, const void* buffer, std::size_t count) {
+  int err = 0;
+  WriteAtReportingProgress(fd, offset, buffer, count, &err);
+  if (err != 0) errno = err;
+  return err == 0;
+}
+
+std::int64_t ReadUpTo(int fd, void* buffer, std::size_t count) { return ReadUpToImpl(false, fd, 0, buffer, count); }
+
+bool ReadExact(int fd, void* buffer, std::size_t count) { return ReadExactImpl(false, fd, 0, buffer, count); }
+
+bool WriteExact(int fd, const void* buffer, std::size_t count) {
+  int err = 0;
+  TransferLoop(true, false, fd, 0, static_cast<char*>(const_cast<void*>(buffer)), count, &err);
+  if (err != 0) errno = err;
+  return err == 0;
+}
+
+bool SeekTo(int fd, std::int64_t offset) {
+  return fd >= 0 && offset >= 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == offset;
+}
+
+std::int64_t Position(int fd) { return fd >= 0 ? static_cast<std::int64_t>(::lseek(fd, 0, SEEK_CUR)) : -1; }
+
+std::int64_t DescriptorSize(int fd) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool CloseDescriptor(int fd) {
+  // Linux releases the descriptor even when close fails; never retry.
+  return fd >= 0 && (::close(fd) == 0 || errno == EINTR);
+}
+
+bool TruncateDescriptor(int fd, std::int64_t length) {
+  if (fd < 0 || length < 0) {
+    errno = fd < 0 ? EBADF : EINVAL;
+    return false;
+  }
+  int r;
+  do {
+    r = ::ftruncate(fd, static_cast<off_t>(length));
+  } while (r != 0 && errno == EINTR);
+  NoteFileChange();
+  return r == 0;
 }
 
 // ---------------------------------------------------------------- MappedFile
@@ -447,6 +639,36 @@ FileStatus CreateDirectories(const std::string& path) {
     if (!end) part.push_back(path[i]);
   }
   return FileStatus::Ok;
+}
+
+std::string WorkingFolder() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
+    if (errno != ERANGE || buf.size() >= (std::size_t{1} << 20)) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+bool IsWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+bool SetFileTimes(const std::string& path, std::int64_t seconds, long nanoseconds) {
+  timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = nanoseconds;
+  times[1] = times[0];
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+int CreateUnnamedFile(const std::string& folder) {
+  std::string path = folder + "/ZRBXXXXXX";
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  ::fchmod(fd, 0644);
+  ::unlink(path.c_str());
+  return fd;
 }
 
 FileStatus RemoveFile(const std::string& path) {

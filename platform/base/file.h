@@ -6,6 +6,7 @@
 // missing file or an empty file into their own error codes.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -137,10 +138,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileStatus* st
 FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);       // exists and is not a folder
+bool PathExists(const std::string& path);       // exists, file or folder
 bool DirectoryExists(const std::string& path);  // exists and is a folder
 // Creates a folder and its missing parents; Ok when it exists already.
 FileStatus CreateDirectories(const std::string& path);
 FileStatus RemoveFile(const std::string& path);
+// The process's working folder ("" when it cannot be told).
+std::string WorkingFolder();
+// The file or folder exists and this process may write to it.
+bool IsWritable(const std::string& path);
+// Sets a file's access and modification times to `seconds` since 1970 and
+// `nanoseconds` (0 to 999,999,999) after them.
+bool SetFileTimes(const std::string& path, std::int64_t seconds, long nanoseconds);
+// Creates a file in `folder` that has no name (removed from the folder at
+// once: it lives until its descriptor is closed); the descriptor, or -1.
+int CreateUnnamedFile(const std::string& folder);
 
 // Changes made to files by this process: every write, truncation or
 // reservation through File (and through the other writers of files that
@@ -149,6 +161,82 @@ FileStatus RemoveFile(const std::string& path);
 // unchanged, as far as this process's own writes are concerned.
 std::uint64_t FileChangeCount();
 void NoteFileChange();
+
+// Transfers on borrowed descriptors: the descriptor stays the caller's (it
+// is neither closed nor owned). Every read and write of a file in the
+// system goes through these and File, which loop over short transfers and
+// EINTR once for all. Failures return false / -1 with errno set (0 when a
+// read that had to fill its buffer met the end of the file); a negative
+// offset fails with EINVAL. Writes count as changes (FileChangeCount).
+//
+// Reads up to `count` bytes at `offset`; fewer only at the end of the file.
+std::int64_t ReadUpToAt(int fd, std::int64_t offset, void* buffer, std::size_t count);
+bool ReadExactAt(int fd, std::int64_t offset, void* buffer, std::size_t count);
+bool WriteExactAt(int fd, std::int64_t offset, const void* buffer, std::size_t count);
+// Writes at `offset` until all `count` bytes are in or a call fails; returns
+// how many bytes reached the file, and in *err the errno of the failure (0
+// when all went in; ENOSPC when a call made no progress).
+std::size_t WriteAtReportingProgress(int fd, std::int64_t offset, const void* buffer, std::size_t count, int* err);
+
+// The same at the descriptor's file position, which moves past the bytes.
+std::int64_t ReadUpTo(int fd, void* buffer, std::size_t count);
+bool ReadExact(int fd, void* buffer, std::size_t count);
+bool WriteExact(int fd, const void* buffer, std::size_t count);
+
+// Moves the file position; true when it came to rest at `offset`.
+bool SeekTo(int fd, std::int64_t offset);
+// The file position, -1 on error.
+std::int64_t Position(int fd);
+// Size in bytes of the descriptor's file, -1 on error.
+std::int64_t DescriptorSize(int fd);
+// What tells whether a file changed: which file it is, its size and the
+// later of its modification and status-change times (ns). `size` is -1
+// when the descriptor cannot be looked at.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp DescriptorStamp(int fd);
+// open(2) with the flags of `mode`, close-on-exec, over EINTR; -1 (errno
+// set) on failure. Unlike File::open it does not refuse a folder opened for
+// reading: callers that take any descriptor find out when they read.
+int OpenDescriptor(const std::string& path, OpenMode mode, unsigned permissions = 0666);
+// Closes a descriptor handed over by OpenDescriptor (or File::release);
+// false when the close failed or the descriptor was negative.
+bool CloseDescriptor(int fd);
+// Cuts (or extends) the descriptor's file to `length` bytes.
+bool TruncateDescriptor(int fd, std::int64_t length);
+
+// Test seam: makes the n-th read or write call from now (counting the
+// system calls of every transfer above and of File) misbehave, once. Off
+// (the default) it costs one relaxed atomic load per call. Process-wide:
+// tests that use it must not run transfers on other threads meanwhile.
+enum class IoDirection { Read, Write, Either };
+enum class IoFault {
+  Fail,           // the call fails with `err`
+  Short,          // the call moves about half of what it was asked
+  ShortThenFail,  // the call moves about half, the next matching call fails with `err`
+};
+void InjectIoFaultForTesting(IoDirection direction, int nth, IoFault fault, int err = EIO);
+void ClearIoFaultForTesting();
+// True while an injected fault has not yet fired.
+bool IoFaultPendingForTesting();
+
+// Arms a fault for one scope and clears what is left of it at the end.
+class ScopedIoFault {
+ public:
+  ScopedIoFault(IoDirection direction, int nth, IoFault fault, int err = EIO) {
+    InjectIoFaultForTesting(direction, nth, fault, err);
+  }
+  ~ScopedIoFault() { ClearIoFaultForTesting(); }
+  ScopedIoFault(const ScopedIoFault&) = delete;
+  ScopedIoFault& operator=(const ScopedIoFault&) = delete;
+  // True once the fault (both halves of ShortThenFail) has happened.
+  bool fired() const { return !IoFaultPendingForTesting(); }
+};
 
 // Test seam: replaces the fallocate(2) call of File::reserve (nullptr
 // restores it), so that tests can simulate a full disk or a file system

@@ -12,6 +12,7 @@
 
 #include "gis/core/escape.h"
 #include "gis/core/tests/temp_folder.h"
+#include "platform/base/file.h"
 
 namespace fs = std::filesystem;
 using krv_test::ReadText;
@@ -389,5 +390,45 @@ TEST_F(ProjFileTest, BrokenChainsAreReadErrorsAndRecordsBeyondTheEndAreIgnored) 
   ASSERT_EQ(pf.Open(path().c_str()), 0);
   EXPECT_EQ(pf.SF_Info("A"), -12);
 }
+
+// Injected faults while packing: the pack reports the failure and the
+// project file stays as it was, no temporary file left beside it.
+struct PackFault {
+  const char* name;
+  plat::IoDirection direction;
+  int nth;
+  plat::IoFault fault;
+};
+
+class ProjFilePackFaultTest : public ProjFileTest, public ::testing::WithParamInterface<PackFault> {};
+
+TEST_P(ProjFilePackFaultTest, FailedPackLeavesTheFileAsItWas) {
+  const PackFault& c = GetParam();
+  CProjFile pf;
+  ASSERT_EQ(pf.Open(path().c_str()), 1);
+  Make(pf, "A", 30, 'a');
+  Make(pf, "B", 20, 'b');
+  Make(pf, "C", 70000, 'c');  // more than one piece
+  ASSERT_EQ(pf.SF_Delete("B"), 0);
+  const std::string before = bytes();
+  {
+    plat::ScopedIoFault fault(c.direction, c.nth, c.fault, ENOSPC);
+    EXPECT_LT(pf.Pack(), 0);
+    ASSERT_TRUE(fault.fired()) << "the case must reach its fault";
+  }
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp_.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(Read(pf, "A"), Fill(30, 'a'));
+  EXPECT_EQ(Read(pf, "C"), Fill(70000, 'c'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProjFilePackFaultTest,
+    ::testing::Values(PackFault{"first_record_fails", plat::IoDirection::Write, 1, plat::IoFault::Fail},
+                      PackFault{"first_record_half_written", plat::IoDirection::Write, 1, plat::IoFault::ShortThenFail},
+                      PackFault{"piece_of_large_sub_file_fails", plat::IoDirection::Write, 5, plat::IoFault::Fail},
+                      PackFault{"last_write_half_written", plat::IoDirection::Write, 6, plat::IoFault::ShortThenFail},
+                      PackFault{"read_of_a_sub_file_fails", plat::IoDirection::Read, 3, plat::IoFault::Fail}),
+    [](const ::testing::TestParamInfo<PackFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "gis/display/src/display_internal.h"
 #include "gis/display/src/vector_files.h"
 #include "gis/display/stroke_symbols.h"
-#include "gis/vector/src/vec_io.h"
+#include "gis/vector/vec_open.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"

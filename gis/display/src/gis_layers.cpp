@@ -3,8 +3,6 @@
 // every image window keeps by slot.
 #include "gis/display/gis_layers.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
@@ -21,6 +19,7 @@
 #include "gis/core/units.h"
 #include "gis/display/map_file_id.h"
 #include "gis/display/src/display_internal.h"
+#include "platform/base/file.h"
 
 namespace {
 
@@ -242,7 +241,7 @@ void RemoveSelectionList(IMAGE_CONTEXT* ctx, int slot) {
   if (n == 0 || n == sizeof ctx->entry_list_file[slot] || std::strpbrk(name, "/\\") != nullptr ||
       std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
     return;
-  ::unlink((TemporaryFolder() + "/" + name).c_str());
+  plat::RemoveFile(TemporaryFolder() + "/" + name);
 }
 
 // Header after a delete: the smallest image cells (1 when there is none)

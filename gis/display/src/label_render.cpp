@@ -14,7 +14,7 @@
 #include "gis/display/primitives.h"
 #include "gis/display/src/display_internal.h"
 #include "gis/display/src/vector_files.h"
-#include "gis/vector/src/vec_io.h"
+#include "gis/vector/vec_open.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"

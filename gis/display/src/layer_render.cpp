@@ -2,9 +2,6 @@
 // layers in their passes and the selection display of vector sets.
 #include "gis/display/layer_render.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +26,7 @@
 #include "gis/raster/qaf_file.h"
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vo_index.h"
+#include "platform/base/file.h"
 
 namespace {
 
@@ -215,9 +213,7 @@ void SetAttributes(VOL_ENTRY& r, const Attributes& a) {
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~Fd() { plat::CloseDescriptor(fd_); }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
@@ -228,16 +224,8 @@ class Fd {
 
 // Reads whole records from the current position; the count, or -1.
 int ReadRecords(int fd, void* out, std::size_t record, int max) {
-  auto* p = static_cast<char*>(out);
-  std::size_t got = 0;
-  const std::size_t want = record * static_cast<std::size_t>(max);
-  while (got < want) {
-    const ssize_t n = ::read(fd, p + got, want - got);
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<int>(got / record);
+  const std::int64_t got = plat::ReadUpTo(fd, out, record * static_cast<std::size_t>(max));
+  return got < 0 ? -1 : static_cast<int>(static_cast<std::size_t>(got) / record);
 }
 
 // The selection list, read in blocks as the walk goes through the ids.
@@ -306,9 +294,9 @@ int WalkSelection(IMAGE_CONTEXT* ctx, const VEC_NAME& names, int mode, const cha
   if (object_fd.get() < 0) return object_fd.get();
   const Fd vertex_fd(VTX_OPEN(names.vertexPath, 0));
   if (vertex_fd.get() < 0) return vertex_fd.get();
-  const Fd selection_fd(list_path != nullptr ? ::open(list_path, O_RDONLY) : -1);
+  const Fd selection_fd(list_path != nullptr ? plat::OpenDescriptor(list_path, plat::OpenMode::Read) : -1);
   if (selection_fd.get() < 0) return kErrListOpen;
-  const Fd list_fd(::open(object_list.c_str(), O_RDWR));
+  const Fd list_fd(plat::OpenDescriptor(object_list, plat::OpenMode::ReadWrite));
   if (list_fd.get() < 0) return kErrListOpen;
 
   std::vector<VOL_ENTRY> records(kBlockRecords);
@@ -318,7 +306,7 @@ int WalkSelection(IMAGE_CONTEXT* ctx, const VEC_NAME& names, int mode, const cha
   int rc = STOPIT(ctx);
   if (rc < 0) return rc;
   bool any = false;
-  off_t at = 0;
+  std::int64_t at = 0;
   while (true) {
     const int n = ReadRecords(list_fd.get(), records.data(), sizeof(VOL_ENTRY), kBlockRecords);
     if (n < 0) return kErrListIo;
@@ -345,9 +333,9 @@ int WalkSelection(IMAGE_CONTEXT* ctx, const VEC_NAME& names, int mode, const cha
       any = any || r.lineColour != 0 || r.fillStyle != 0;
     }
     const std::size_t bytes = sizeof(VOL_ENTRY) * static_cast<std::size_t>(n);
-    if (::pwrite(list_fd.get(), records.data(), bytes, at) != static_cast<ssize_t>(bytes)) return kErrListIo;
-    at += static_cast<off_t>(bytes);
-    if (::lseek(list_fd.get(), at, SEEK_SET) != at) return kErrListIo;
+    if (!plat::WriteExactAt(list_fd.get(), at, records.data(), bytes)) return kErrListIo;
+    at += static_cast<std::int64_t>(bytes);
+    if (!plat::SeekTo(list_fd.get(), at)) return kErrListIo;
     rc = STOPIT(ctx);
     if (rc < 0) return rc;
     if (n < kBlockRecords) break;
@@ -363,12 +351,12 @@ int MakeObjectList(IMAGE_CONTEXT* ctx, int slot, const VEC_NAME& names) {
   const char* slash = std::strrchr(path, '/');
   const char* name = slash != nullptr ? slash + 1 : path;
   if (std::strlen(name) >= sizeof ctx->entry_list_file[slot]) {
-    ::unlink(path);
+    plat::RemoveFile(path);
     return krv::kErrTempCreate;
   }
   rc = VOB_Indx(path, names.objectPath);
   if (rc < 0) {
-    ::unlink(path);
+    plat::RemoveFile(path);
     return rc;
   }
   std::memset(ctx->entry_list_file[slot], 0, sizeof ctx->entry_list_file[slot]);

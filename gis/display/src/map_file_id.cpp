@@ -16,6 +16,7 @@
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vec_records.h"
 #include "platform/base/file.h"
+#include "platform/base/fixed_text.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -27,13 +28,6 @@ constexpr int kErrLogProjection = -134;
 bool FieldIs(const char* field, std::size_t size, const char* text) {
   const std::size_t n = std::strlen(text);
   return n < size && std::memcmp(field, text, n + 1) == 0;
-}
-
-// Copies a text field that may lack its terminator.
-void CopyField(char* out, std::size_t out_size, const char* field, std::size_t field_size) {
-  const std::size_t n = strnlen(field, std::min(field_size, out_size - 1));
-  std::memcpy(out, field, n);
-  out[n] = '\0';
 }
 
 // A map file opened read-only; paths written with '\' are taken as well.
@@ -164,7 +158,7 @@ int CheckKif(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
   if (geo_rc < 0) return geo_rc;
 
   const KIF_CHAN_HEAD& c = h.chan;
-  CopyField(e->name, sizeof e->name, c.title, sizeof c.title);
+  plat::CopyToField(e->name, sizeof e->name, c.title, sizeof c.title);
   e->channel = channel;
   FillImageExtent(e, h.head.coord_kind, h.head.first_col, h.head.last_col, h.head.first_row, h.head.last_row,
                   h.head.origin_x, h.head.origin_y, h.head.cell_x, h.head.cell_y);
@@ -172,7 +166,7 @@ int CheckKif(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
   e->valid_max = c.valid_max;
   e->unit_type = c.unit_type;
   e->unit = c.unit;
-  CopyField(e->unit_name, sizeof e->unit_name, c.unit_name, sizeof c.unit_name);
+  plat::CopyToField(e->unit_name, sizeof e->unit_name, c.unit_name, sizeof c.unit_name);
   e->value_class = static_cast<std::uint8_t>(c.value_class);
   e->decimals = static_cast<std::uint8_t>(c.decimals);
   e->linked = c.has_database;
@@ -223,7 +217,7 @@ int CheckQaf(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
   const int geo_rc = CheckImageGeo(f, h.georec_offset, h.coord_kind, want_geo, rec, have);
   if (geo_rc < 0) return geo_rc;
 
-  CopyField(e->name, sizeof e->name, c.title, sizeof c.title);
+  plat::CopyToField(e->name, sizeof e->name, c.title, sizeof c.title);
   e->channel = channel;
   FillImageExtent(e, h.coord_kind, h.first_col, h.last_col, h.first_row, h.last_row, h.origin_x, h.origin_y,
                   h.cell_x, h.cell_y);
@@ -231,7 +225,7 @@ int CheckQaf(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
   e->valid_max = c.valid_max;
   e->unit_type = c.unit_type;
   e->unit = c.unit;
-  CopyField(e->unit_name, sizeof e->unit_name, c.unit_name, sizeof c.unit_name);
+  plat::CopyToField(e->unit_name, sizeof e->unit_name, c.unit_name, sizeof c.unit_name);
   e->linked = c.has_database;
   FillImageValues(e, h.data_type == 1, c.scaled & 0xFF, c.scale_offset, c.scale_divisor);
   return 0;

@@ -13,6 +13,7 @@
 #include "gis/core/progress.h"
 #include "gis/display/spline.h"
 #include "gis/display/src/display_internal.h"
+#include "platform/base/fixed_text.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -42,16 +43,10 @@ Target TargetOf(int colour) {
   return Target::kNothing;
 }
 
-// A face name of at most 31 characters.
-void CopyFace(char out[LF_FACESIZE], const char* face) {
-  std::memset(out, 0, LF_FACESIZE);
-  for (int i = 0; i < LF_FACESIZE - 1 && face[i] != '\0'; ++i) out[i] = face[i];
-}
-
 HFONT MakeFont(int height, int escapement, int orientation, int weight, BYTE style, BYTE charset,
                BYTE pitch_family, const char* face) {
-  char name[LF_FACESIZE];
-  CopyFace(name, face);
+  char name[LF_FACESIZE];  // a face name of at most 31 characters
+  plat::CopyToField(name, face);
   return CreateFont(height, 0, escapement, orientation, weight, style & 1, (style >> 1) & 1, (style >> 2) & 1,
                     charset, kFontOutPrecision, kFontClipPrecision, kFontQuality, pitch_family, name);
 }

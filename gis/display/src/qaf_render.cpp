@@ -19,8 +19,8 @@
 #include "gis/display/image_io.h"
 #include "gis/display/src/raster_values.h"
 #include "gis/raster/kif_file.h"
+#include "gis/raster/kif_open.h"
 #include "gis/raster/qaf_file.h"
-#include "gis/raster/src/kif_io.h"
 
 using namespace krv;
 

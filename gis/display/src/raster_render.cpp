@@ -20,8 +20,9 @@
 #include "gis/core/progress.h"
 #include "gis/display/image_io.h"
 #include "gis/display/src/raster_values.h"
+#include "gis/raster/kif_chain.h"
 #include "gis/raster/kif_file.h"
-#include "gis/raster/src/kif_io.h"
+#include "gis/raster/kif_open.h"
 
 using namespace krv;
 using krv::display::Edges;
@@ -275,18 +276,15 @@ int DrawTiles(IMAGE_CONTEXT* ctx, Source& s, const Rect* rect, Raster& out, cons
     if (h.last_col < h.first_col || h.last_row < h.first_row) return 0;
     return DrawTile(ctx, s, strip, rect, out, work);
   }
-  for (std::int64_t pos = h.data_offset; pos >= 0 && pos + kif::kTileHeadBytes <= s.f.length;) {
-    KIF_TILE_HEAD th;
-    if (kif::ReadAt(s.f.file, pos, &th, sizeof th) != 0) return kErrImageIo;
-    // A record still being appended ends the chain.
-    if (!kif::TileRecordFits(pos, th, s.f.length)) break;
+  // A record still being appended ends the chain.
+  kif::TileChain chain(s.f.file.fd(), h.data_offset, s.f.length);
+  while (chain.Next()) {
     Tile t;
-    int rc = TileOfRecord(s, pos, th, t);
+    int rc = TileOfRecord(s, chain.pos(), chain.head(), t);
     if (rc == 0) rc = DrawTile(ctx, s, t, rect, out, work);
     if (rc != 0) return rc;
-    pos = kif::TileNext(pos, th, s.f.length);
   }
-  return 0;
+  return chain.failed() ? kErrImageIo : 0;
 }
 
 int RenderKif(IMAGE_CONTEXT* ctx, int planes, const char* path, int channel, int entry, void* buf, int size,

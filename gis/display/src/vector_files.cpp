@@ -1,10 +1,6 @@
 // Reading vector sets for the renderers.
 #include "gis/display/src/vector_files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <cstring>
 #include <new>
 #include <string>
@@ -12,7 +8,8 @@
 #include "gis/core/err_code.h"
 #include "gis/core/progress.h"
 #include "gis/display/src/display_internal.h"
-#include "gis/vector/src/vec_io.h"
+#include "gis/vector/vec_open.h"
+#include "platform/base/file.h"
 
 namespace krv::display {
 
@@ -42,15 +39,7 @@ thread_local ReadAhead* active_read_ahead = nullptr;
 // Positioned read of up to n bytes; the count read (short at the end of the
 // file), or -1.
 std::int64_t ReadUpTo(int fd, std::int64_t at, unsigned char* p, std::int64_t n) {
-  std::int64_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd, p + done, static_cast<std::size_t>(n - done), static_cast<off_t>(at + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
+  return n <= 0 ? 0 : plat::ReadUpToAt(fd, at, p, static_cast<std::size_t>(n));
 }
 
 }  // namespace

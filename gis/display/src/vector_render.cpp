@@ -1,8 +1,6 @@
 // Drawing the objects of vector sets into image windows.
 #include "gis/display/vector_render.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +16,8 @@
 #include "gis/display/src/display_internal.h"
 #include "gis/display/src/vector_files.h"
 #include "gis/display/stroke_symbols.h"
-#include "gis/vector/src/vec_io.h"
+#include "gis/vector/vec_open.h"
+#include "platform/base/file.h"
 
 namespace {
 
@@ -328,17 +327,10 @@ KRV_API int VOL_DISP(IMAGE_CONTEXT* ctx, VEC_NAME* names, const char* listPath, 
   if (stop != 0) return stop;
   for (;;) {
     // Whole entries only; a partial entry at the end of the file is left.
-    std::size_t got = 0;
     const std::size_t want = sizeof(VOL_ENTRY) * static_cast<std::size_t>(block);
-    auto* raw = reinterpret_cast<unsigned char*>(entries.get());
-    while (got < want) {
-      const ssize_t n = ::read(list.get(), raw + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return krv::kErrListIo;
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    const std::size_t count = got / sizeof(VOL_ENTRY);
+    const std::int64_t got = plat::ReadUpTo(list.get(), entries.get(), want);
+    if (got < 0) return krv::kErrListIo;
+    const std::size_t count = static_cast<std::size_t>(got) / sizeof(VOL_ENTRY);
     for (std::size_t i = 0; i < count; ++i) {
       const VOL_ENTRY& e = entries[i];
       if (!MeetsView(ctx, e.xmin, e.xmax, e.ymin, e.ymax) || e.type < 1 || e.type > 3) continue;
@@ -355,7 +347,7 @@ KRV_API int VOL_DISP(IMAGE_CONTEXT* ctx, VEC_NAME* names, const char* listPath, 
     }
     stop = STOPIT(ctx);
     if (stop != 0) return stop;
-    if (got < want) return 0;
+    if (static_cast<std::size_t>(got) < want) return 0;
   }
 }
 

@@ -5,17 +5,6 @@
 
 namespace kif {
 
-std::string CopyPath(const char* path, std::size_t max_chars) {
-  std::string out;
-  if (path == nullptr) return out;
-  for (std::size_t i = 0; i < max_chars; ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c < ' ') break;
-    out.push_back(static_cast<char>(c));
-  }
-  return out;
-}
-
 bool TextIs(const char* field, std::size_t width, const char* text) {
   const std::size_t n = std::strlen(text);
   return n < width && std::memcmp(field, text, n + 1) == 0;
@@ -46,11 +35,6 @@ int ReadAt(plat::File& file, std::int64_t offset, void* buffer, std::size_t coun
 int WriteAt(plat::File& file, std::int64_t offset, const void* buffer, std::size_t count) {
   if (offset < 0) return -22;
   return file.writeAt(static_cast<std::uint64_t>(offset), buffer, count) == plat::FileStatus::Ok ? 0 : -22;
-}
-
-void CopyText(char* field, std::size_t width, const char* text, std::size_t text_width) {
-  std::memset(field, 0, width);
-  for (std::size_t i = 0; i + 1 < width && i < text_width && text[i] != '\0'; ++i) field[i] = text[i];
 }
 
 }  // namespace kif

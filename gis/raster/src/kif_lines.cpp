@@ -8,6 +8,7 @@
 
 #include "gis/core/err_code.h"
 #include "gis/raster/kif_access.h"
+#include "gis/raster/kif_chain.h"
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/src/kif_io.h"
 #include "gis/raster/src/kif_readahead.h"
@@ -533,15 +534,5 @@ int C_KIF::UpdateTile(KIF_TILE_HEAD* head, char* data, LONG nPixels, bool append
     prev = last.pos;
     end = last.pos + last.head.size;
   }
-  const std::int64_t size = kif::kTileHeadBytes + bytes;
-  if (!kif::TileAppendFits(end, size)) return kErrImageIo;
-  head->size = static_cast<std::int32_t>(size);
-  head->prev = static_cast<std::int32_t>(prev);
-  head->next = static_cast<std::int32_t>(end + size);
-  // The samples go first, so that a reader never finds a whole record
-  // whose samples are still missing.
-  if (int rc = kif::WriteAt(file_, end + kif::kTileHeadBytes, data, static_cast<std::size_t>(bytes)); rc != 0) {
-    return rc;
-  }
-  return kif::WriteAt(file_, end, head, sizeof *head);
+  return kif::AppendTile(file_.fd(), end, prev, head, data, static_cast<std::size_t>(bytes)) ? 0 : kErrImageIo;
 }

@@ -1,13 +1,12 @@
 // Index of a tiled file's record chain and a bounded cache of tile rows.
 #include "gis/raster/src/kif_tiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
 
+#include "gis/raster/kif_chain.h"
 #include "gis/raster/src/kif_io.h"
 
 namespace kif {
@@ -23,11 +22,6 @@ constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 // long as its size and time stamps stay the same; the time stamps are taken
 // from a clock that may lag by a tick.
 constexpr std::int64_t kStampSlackNs = 100'000'000;
-
-template <typename Time>
-std::int64_t Ns(const Time& t) {
-  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-}
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -94,10 +88,10 @@ void TileCache::RemoveLast() {
 int TileCache::Refresh(plat::File& file, const KIF_HEAD& h) {
   if (built_ && !watch_.Due()) return 0;
   watch_.Mark();
-  struct stat st;
-  if (::fstat(file.fd(), &st) != 0) return -22;
-  const std::int64_t length = st.st_size;
-  const std::int64_t stamp = std::max(Ns(st.st_mtim), Ns(st.st_ctim));
+  const plat::FileStamp now = plat::DescriptorStamp(file.fd());
+  if (now.size < 0) return -22;
+  const std::int64_t length = now.size;
+  const std::int64_t stamp = now.changedNs;
   if (built_ && length == length_ && stamp == stamp_) {
     DropTentative();
     return 0;
@@ -119,13 +113,9 @@ int TileCache::Refresh(plat::File& file, const KIF_HEAD& h) {
       pos = TileNext(last.pos, last.head, length);
     }
   }
-  while (pos >= 0 && pos + kTileHeadBytes <= length) {
-    KIF_TILE_HEAD t;
-    if (ReadAt(file, pos, &t, sizeof t) != 0) return -22;
-    if (!TileRecordFits(pos, t, length)) break;  // not (yet) a whole record
-    Add(Entry{pos, t, Readable(t, h), -1});
-    pos = TileNext(pos, t, length);
-  }
+  TileChain chain(file.fd(), pos, length);
+  while (chain.Next()) Add(Entry{chain.pos(), chain.head(), Readable(chain.head(), h), -1});
+  if (chain.failed()) return -22;
   length_ = length;
   stamp_ = stamp;
   return 0;

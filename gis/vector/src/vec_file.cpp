@@ -3,7 +3,6 @@
 #include "gis/vector/vec_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -41,9 +40,9 @@ std::string FieldText(const char (&field)[N]) {
 
 // The working folder with a closing separator ("" when unknown).
 std::string WorkingFolder() {
-  char buf[4096];
-  if (!::getcwd(buf, sizeof buf)) return {};
-  return plat::WithTrailingSeparator(buf);
+  const std::string folder = plat::WorkingFolder();
+  if (folder.empty()) return {};
+  return plat::WithTrailingSeparator(folder);
 }
 
 // The path of the names block's file as it exists on disk: the exact name,
@@ -53,7 +52,7 @@ std::string Existing(const std::string& path) {
   return found ? *found : path;
 }
 
-bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Remove(const std::string& path) { return plat::RemoveFile(path) == plat::FileStatus::Ok; }
 
 void RemoveAll(std::initializer_list<const std::string*> paths) {
   for (const std::string* p : paths) Remove(*p);
@@ -261,7 +260,7 @@ int VEC_Read(unsigned kind, int fd, int offset, int size, void* buf) {
   const std::size_t count = static_cast<std::size_t>(std::llabs(static_cast<long long>(size)));
   if (!buf && count > 0) return krv::kErrBadParam;
   if (fd < 0) return code;
-  const off_t here = ::lseek(fd, 0, SEEK_CUR);
+  const std::int64_t here = plat::Position(fd);
   if (here < 0) return code;
   const bool read = vec::ReadAt(fd, at, buf, count);
   if (!vec::SeekTo(fd, here) || !read) return code;

@@ -1,14 +1,12 @@
 #include "gis/vector/src/vec_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "gis/core/err_code.h"
+#include "platform/base/file.h"
+#include "platform/base/fixed_text.h"
 
 namespace vec {
 
@@ -36,11 +34,6 @@ bool TextIs(const char (&field)[N], const char* text) {
   return n < N && std::memcmp(field, text, n + 1) == 0;
 }
 
-template <std::size_t N>
-void PutText(char (&field)[N], const char* text) {
-  std::strncpy(field, text, N - 1);
-}
-
 }  // namespace
 
 int OpenCode(Kind kind) { return Info(kind).open; }
@@ -48,56 +41,23 @@ int IoCode(Kind kind) { return Info(kind).io; }
 int CheckCode(Kind kind) { return Info(kind).check; }
 std::int32_t FirstRecord(Kind kind) { return Info(kind).first; }
 
-std::string CopyPath(const char* path, std::size_t max_chars) {
-  std::string out;
-  if (!path) return out;
-  for (std::size_t i = 0; i < max_chars && static_cast<unsigned char>(path[i]) >= 32; ++i) out += path[i];
-  return out;
-}
-
 int OpenFd(const std::string& path, bool write) {
   if (path.empty()) return -1;
-  return ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  return plat::OpenDescriptor(path, write ? plat::OpenMode::ReadWrite : plat::OpenMode::Read);
 }
 
 int CreateFd(const std::string& path) {
   if (path.empty()) return -1;
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return plat::OpenDescriptor(path, plat::OpenMode::CreateExclusive);
 }
 
-void CloseFd(int fd) {
-  if (fd >= 0) ::close(fd);
-}
+void CloseFd(int fd) { plat::CloseDescriptor(fd); }
 
-bool SeekTo(int fd, std::int64_t offset) {
-  return fd >= 0 && offset >= 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == offset;
-}
+bool SeekTo(int fd, std::int64_t offset) { return plat::SeekTo(fd, offset); }
 
-namespace {
+bool ReadAll(int fd, void* buffer, std::size_t count) { return plat::ReadExact(fd, buffer, count); }
 
-// Repeats a read(2) or write(2) until all `count` bytes are moved.
-template <typename Byte, typename Io>
-bool Transfer(Byte* p, std::size_t count, Io io) {
-  while (count > 0) {
-    const ssize_t n = io(p, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool ReadAll(int fd, void* buffer, std::size_t count) {
-  return Transfer(static_cast<char*>(buffer), count, [fd](char* p, std::size_t n) { return ::read(fd, p, n); });
-}
-
-bool WriteAll(int fd, const void* buffer, std::size_t count) {
-  return Transfer(static_cast<const char*>(buffer), count,
-                  [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
-}
+bool WriteAll(int fd, const void* buffer, std::size_t count) { return plat::WriteExact(fd, buffer, count); }
 
 bool ReadAt(int fd, std::int64_t offset, void* buffer, std::size_t count) {
   return SeekTo(fd, offset) && ReadAll(fd, buffer, count);
@@ -150,9 +110,9 @@ bool FitsAfter(std::int32_t end, std::int64_t length) {
 VEC_HEAD NewHeader(Kind kind, std::int32_t key, std::uint8_t geoFlag, double xmin, double xmax, double ymin,
                    double ymax) {
   VEC_HEAD h{};
-  PutText(h.banner, Info(kind).banner);
-  PutText(h.cpu, kCpuTag);
-  PutText(h.version, kVersion);
+  plat::CopyToField(h.banner, Info(kind).banner);
+  plat::CopyToField(h.cpu, kCpuTag);
+  plat::CopyToField(h.version, kVersion);
   h.key = key;
   if (kind == Kind::Object) {
     h.commentOffset = kCommentOffset;

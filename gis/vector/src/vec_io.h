@@ -1,14 +1,16 @@
-// Descriptor I/O and header checks shared by the vector-set functions.
+// Descriptor I/O and header checks shared by the vector-set functions
+// (opening: gis/vector/vec_open.h).
 //
 // The vector functions hand descriptors to their callers and follow the
 // descriptor's file position (seek, then read or write), so these helpers
-// work on plain POSIX descriptors.
+// work on plain descriptors.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "gis/vector/vec_open.h"
 #include "gis/vector/vec_records.h"
 
 namespace vec {
@@ -17,24 +19,11 @@ namespace vec {
 inline constexpr int kErrUnknownCommand = -4;
 inline constexpr int kErrBadArgument = -5;
 
-enum class Kind { Object = 0, Vertex = 1, Label = 2 };
-
-// The kind's codes: open failure, read/write/seek failure, header check.
-int OpenCode(Kind kind);
-int IoCode(Kind kind);
-int CheckCode(Kind kind);
 // Offset of the kind's first record (3200 or 640).
 std::int32_t FirstRecord(Kind kind);
 
-// Copies a caller's path up to its first character below a space, at most
-// `max_chars` characters.
-std::string CopyPath(const char* path, std::size_t max_chars = 259);
-
-// open(2) of an existing file, read-write or read-only; -1 on failure.
-int OpenFd(const std::string& path, bool write);
 // Exclusive create, read-write; -1 on failure (also when it exists).
 int CreateFd(const std::string& path);
-void CloseFd(int fd);
 
 // Seeks to `offset` and reports whether the position came back equal.
 bool SeekTo(int fd, std::int64_t offset);
@@ -51,8 +40,6 @@ bool WriteZeros(int fd, std::size_t count);
 bool HeaderMatches(const VEC_HEAD& h, Kind kind);
 // Reads the header at offset 0 and checks it: 0, IoCode or CheckCode.
 int ReadHeader(int fd, Kind kind, VEC_HEAD& out);
-// Opens and checks; the descriptor, or the kind's code with nothing left open.
-int OpenChecked(const std::string& path, Kind kind, bool write, VEC_HEAD* header = nullptr);
 
 // The header's record area is usable: first record at or after the kind's
 // start, first <= last <= end. Appenders and walkers refuse anything else

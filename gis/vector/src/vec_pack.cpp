@@ -1,8 +1,6 @@
 // Packing the object, vertex and label files of a vector set.
 #include "gis/vector/vec_pack.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +50,7 @@ class NewFile {
  public:
   ~NewFile() {
     vec::CloseFd(fd_);
-    if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
+    if (!kept_ && !path_.empty()) plat::RemoveFile(path_);
   }
   bool Make(const std::string& target) {
     char out[260];
@@ -122,7 +120,7 @@ bool ReplaceFiles(std::vector<std::pair<NewFile*, std::string>> files) {
       return false;
     }
     if (std::rename(target.c_str(), bak) != 0) {
-      ::unlink(bak);
+      plat::RemoveFile(bak);
       restore();
       return false;
     }
@@ -133,7 +131,7 @@ bool ReplaceFiles(std::vector<std::pair<NewFile*, std::string>> files) {
     }
     file->Keep();
   }
-  for (auto& b : backups) ::unlink(b.first.c_str());
+  for (auto& b : backups) plat::RemoveFile(b.first);
   return true;
 }
 

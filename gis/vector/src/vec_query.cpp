@@ -2,7 +2,6 @@
 #include "gis/vector/vec_query.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "gis/core/progress.h"
 #include "gis/vector/src/block_sort.h"
 #include "gis/vector/src/vec_walk.h"
+#include "platform/base/file.h"
 
 using vec::BlockReader;
 using vec::Extent;
@@ -90,7 +90,7 @@ class Crossings {
       char path[260];
       if (NEW_FILE(path, nullptr, "ZRB") != 0) return krv::kErrTempOpen;
       fd_ = vec::OpenFd(path, true);
-      ::unlink(path);
+      plat::RemoveFile(path);
       if (fd_ < 0) return krv::kErrTempOpen;
     }
     if (!vec::WriteAt(fd_, spilled_ * 8, block_.data(), block_.size() * 8)) return krv::kErrTempIo;

@@ -1,12 +1,10 @@
 #include "gis/vector/src/vec_walk.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "gis/core/err_code.h"
+#include "platform/base/file.h"
 
 namespace vec {
 
@@ -16,13 +14,9 @@ bool BlockReader::Read(std::int64_t offset, void* out, std::size_t n) {
   if (offset < start_ || offset + static_cast<std::int64_t>(n) > start_ + static_cast<std::int64_t>(size_)) {
     buf_.resize(block_);
     if (!SeekTo(fd_, offset)) return false;
-    std::size_t got = 0;
-    while (got < block_) {
-      const ssize_t k = ::read(fd_, buf_.data() + got, block_ - got);
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) break;
-      got += static_cast<std::size_t>(k);
-    }
+    // An error reads as the end of the data: the request then fails below.
+    const std::int64_t read = plat::ReadUpTo(fd_, buf_.data(), block_);
+    const std::size_t got = read > 0 ? static_cast<std::size_t>(read) : 0;
     start_ = offset;
     size_ = got;
     if (got < n) return false;

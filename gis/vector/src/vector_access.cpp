@@ -2,8 +2,6 @@
 // strings are stored once.
 #include "gis/vector/vector_access.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vec_query.h"
 #include "gis/vector/vo_writer.h"
+#include "platform/base/file.h"
 
 namespace {
 
@@ -126,11 +125,11 @@ int CVector::Open(const char* objectPath, int write) {
   const std::string path = vec::CopyPath(objectPath);
   m_objectFd = vec::OpenFd(path, m_write != 0);
   if (m_objectFd < 0) return krv::kErrObjectOpen;
-  const ssize_t got = ::pread(m_objectFd, &m_vob, sizeof m_vob, 0);
+  const std::int64_t got = plat::ReadUpToAt(m_objectFd, 0, &m_vob, sizeof m_vob);
   int rc = 0;
   if (got < 0)
     rc = krv::kErrObjectIo;
-  else if (got < static_cast<ssize_t>(sizeof m_vob) || !vec::HeaderMatches(m_vob, vec::Kind::Object))
+  else if (got < static_cast<std::int64_t>(sizeof m_vob) || !vec::HeaderMatches(m_vob, vec::Kind::Object))
     rc = krv::kErrObjectNotObject;
   std::memset(&m_names, 0, sizeof m_names);
   std::memcpy(m_names.objectPath, path.data(), std::min<std::size_t>(path.size(), 255));

@@ -1,9 +1,6 @@
 // Object index files, sorted list files, point lists by grid row, merging.
 #include "gis/vector/vo_index.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -123,7 +120,7 @@ int VOB_Indx(const char* indexPath, const char* objectPath) {
   const int ofd = g.add(vec::OpenObjectFile(objectPath, false, h));
   if (ofd < 0) return ofd;
   const std::string ipath = vec::CopyPath(indexPath);
-  const int ifd = g.add(ipath.empty() ? -1 : ::open(ipath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  const int ifd = g.add(ipath.empty() ? -1 : plat::OpenDescriptor(ipath, plat::OpenMode::CreateTruncate));
   if (ifd < 0) return krv::kErrTempCreate;
   if (!vec::RecordAreaSane(h, vec::Kind::Object)) return krv::kErrObjectIo;
   BlockReader r(ofd);
@@ -152,9 +149,9 @@ int VOB_Indx(const char* indexPath, const char* objectPath) {
 
 int VOL_Search(VOL_ENTRY* entry, int fd, int id) {
   if (!entry) return krv::kErrBadParam;
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) return krv::kErrListIo;
-  std::int64_t low = 0, high = st.st_size / static_cast<std::int64_t>(sizeof(VOL_ENTRY)) - 1;
+  const std::int64_t size = plat::DescriptorSize(fd);
+  if (size < 0) return krv::kErrListIo;
+  std::int64_t low = 0, high = size / static_cast<std::int64_t>(sizeof(VOL_ENTRY)) - 1;
   while (low <= high) {
     const std::int64_t middle = (low + high) / 2;
     if (!vec::ReadAt(fd, middle * static_cast<std::int64_t>(sizeof(VOL_ENTRY)), entry, sizeof *entry))
@@ -173,15 +170,15 @@ int VOL_Sort(const char* listPath) {
   vec::FdGuard g;
   const int fd = g.add(vec::OpenFd(vec::CopyPath(listPath), true));
   if (fd < 0) return krv::kErrListOpen;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return krv::kErrListIo;
+  const std::int64_t size = plat::DescriptorSize(fd);
+  if (size < 0) return krv::kErrListIo;
   std::vector<char> buffer;
   try {
     buffer.resize(kListEntry * kListBlock);
   } catch (const std::bad_alloc&) {
     return krv::kErrNoMemory;
   }
-  const std::int64_t entries = st.st_size / static_cast<std::int64_t>(kListEntry);
+  const std::int64_t entries = size / static_cast<std::int64_t>(kListEntry);
   return vec::SortFileBlocks(fd, 0, entries, kListEntry, kListBlock, buffer.data(), krv::kErrListIo, true,
                              KeyLess<0>);
 }
@@ -201,7 +198,7 @@ int VO_SORT(const VEC_NAME* names, char* outPath, const double cell[2], int* cou
   const int fd = vec::OpenFd(outPath, true);
   auto fail = [&](int code) {
     vec::CloseFd(fd);
-    ::unlink(outPath);
+    plat::RemoveFile(outPath);
     return code;
   };
   if (fd < 0) return fail(krv::kErrTempCreate);
@@ -271,15 +268,15 @@ int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* ou
 
   const bool existed = plat::FileExists(out);
   if (!existed) {
-    ::unlink(names.labelPath);
-    ::unlink(names.vertexPath);
+    plat::RemoveFile(names.labelPath);
+    plat::RemoveFile(names.vertexPath);
     GEO_REC g = merge;
     const int made = NEW_VEC(&names, &g, box.xmin, box.xmax, box.ymin, box.ymax);
     if (made != 0) {
       MergeError(owner, "Unable to Create File:%s ", out.c_str());
       return made;
     }
-  } else if (::access(out.c_str(), W_OK) != 0) {
+  } else if (!plat::IsWritable(out)) {
     MergeError(owner, "Output File:%s is _write protected", out.c_str());
     return krv::kErrNoMemory;
   }

@@ -2,8 +2,6 @@
 // object builders, the one-call object writer and the vertex writers.
 #include "gis/vector/vo_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -13,6 +11,7 @@
 
 #include "gis/core/err_code.h"
 #include "gis/vector/src/vec_io.h"
+#include "platform/base/file.h"
 
 using vec::Kind;
 
@@ -55,8 +54,6 @@ thread_local ThreadBuilders t_builders;
 bool ValidType(int type) { return type >= 1 && type <= 7; }
 bool KnownCommand(int command) { return (command >= 1 && command <= 4) || command == -1; }
 
-std::int64_t Position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
-
 bool WriteInt(int fd, std::int32_t v) { return vec::WriteAll(fd, &v, sizeof v); }
 
 // A new object head at the header's end: pending extent, area -1.
@@ -98,7 +95,7 @@ int Begin(VO_BUILDER& b, int type, int style, int attribute) {
 // Writes a count word placeholder at the current position the first time.
 bool PlaceWord(int fd, std::int64_t& word, int count) {
   if (word >= 0) return true;
-  word = Position(fd);
+  word = plat::Position(fd);
   return word >= 0 && WriteInt(fd, count);
 }
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sonvert {
+namespace xvf {
 
 inline constexpr std::uint16_t kXvfMagicNumber = 0xFACE;
 inline constexpr std::uint8_t kXvfHeaderTypePing = 0;
@@ -180,4 +180,4 @@ static_assert(sizeof(XVF_NOTES_HEADER) == 256);
 static_assert(offsetof(XVF_NOTES_HEADER, NumBytesThisRecord) == 10 && offsetof(XVF_NOTES_HEADER, Year) == 14 &&
               offsetof(XVF_NOTES_HEADER, Second) == 20 && offsetof(XVF_NOTES_HEADER, NotesText) == 56);
 
-}  // namespace sonvert
+}  // namespace xvf
