@@ -71,6 +71,7 @@ struct WindowClass {
   HINSTANCE instance = nullptr;
   UINT style = 0;
   ATOM atom = 0;
+  int windowExtraBytes = 0;  // cbWndExtra
 };
 
 struct Window {
@@ -88,6 +89,7 @@ struct Window {
   LONG cy = 0;
   std::uint64_t serial = 0;  // creation order
   bool destroying = false;
+  std::vector<BYTE> extraBytes;  // the class's cbWndExtra, zeroed at creation
   std::array<void*, kExtensionSlots> extensions{};
 };
 

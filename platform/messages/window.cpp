@@ -14,6 +14,8 @@ namespace plat::msgq {
 
 // Ids below this are never handed out: small values look like other handles.
 constexpr DWORD kFirstWindowId = 0x00010000;
+// The most extra bytes a window class may ask for.
+constexpr int kMaxWindowExtraBytes = 1024;
 
 Window* FindLocked(HWND hwnd) {
   const auto value = reinterpret_cast<std::uintptr_t>(hwnd);
@@ -140,6 +142,29 @@ void VisitWindowLong(Window& w, int index, Fn&& fn) {
   }
 }
 
+// The extra bytes at `offset` (0 when they lie outside the window's).
+template <typename T>
+T ReadExtraBytes(HWND hwnd, int offset) {
+  return WithWindow(hwnd, T{0}, [&](Window& w) {
+    T value{0};
+    if (static_cast<std::size_t>(offset) + sizeof(T) <= w.extraBytes.size())
+      std::memcpy(&value, w.extraBytes.data() + offset, sizeof(T));
+    return value;
+  });
+}
+
+// Stores `value` at `offset` of the extra bytes; returns what was there.
+template <typename T>
+T WriteExtraBytes(HWND hwnd, int offset, T value) {
+  return WithWindow(hwnd, T{0}, [&](Window& w) {
+    T old{0};
+    if (static_cast<std::size_t>(offset) + sizeof(T) > w.extraBytes.size()) return old;
+    std::memcpy(&old, w.extraBytes.data() + offset, sizeof(T));
+    std::memcpy(w.extraBytes.data() + offset, &value, sizeof(T));
+    return old;
+  });
+}
+
 std::vector<HWND> TopLevelNewestFirst(State& s) {
   std::vector<std::pair<std::uint64_t, HWND>> found;
   for (const auto& [id, w] : s.windows)
@@ -159,7 +184,10 @@ ATOM RegisterClass(const WNDCLASS* wc) {
   std::lock_guard lock(s.mu);
   if (s.classes.count(key) || s.nextClassAtom == 0) return 0;
   const ATOM atom = s.nextClassAtom++;
-  s.classes.emplace(std::move(key), WindowClass{wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style, atom});
+  // The count is bounded so that a wrong one cannot cost much memory.
+  const int extra = std::clamp(wc->cbWndExtra, 0, kMaxWindowExtraBytes);
+  s.classes.emplace(std::move(key),
+                    WindowClass{wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style, atom, extra});
   return atom;
 }
 
@@ -202,6 +230,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     w.cx = cx;
     w.cy = cy;
     w.serial = s.nextSerial++;
+    w.extraBytes.assign(static_cast<std::size_t>(cls->second.windowExtraBytes), 0);
     hwnd = HwndFromId(id);
   }
   CREATESTRUCT cs{param, instance, menu,       parent,    cy,     cx,
@@ -315,6 +344,7 @@ int GetClassName(HWND hwnd, char* buffer, int size) {
 }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+  if (index >= 0) return ReadExtraBytes<LONG_PTR>(hwnd, index);
   return WithWindow(hwnd, LONG_PTR{0}, [&](Window& w) {
     if (index == GWLP_HWNDPARENT) return reinterpret_cast<LONG_PTR>(w.parent);
     LONG_PTR value = 0;
@@ -324,6 +354,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
 }
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  if (index >= 0) return WriteExtraBytes<LONG_PTR>(hwnd, index, value);
   return WithWindow(hwnd, LONG_PTR{0}, [&](Window& w) {
     LONG_PTR old = 0;
     VisitWindowLong(w, index, [&](auto& field) {
@@ -334,9 +365,13 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
   });
 }
 
-LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }
+LONG GetWindowLong(HWND hwnd, int index) {
+  if (index >= 0) return ReadExtraBytes<LONG>(hwnd, index);
+  return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
+}
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
+  if (index >= 0) return WriteExtraBytes<LONG>(hwnd, index, value);
   return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
 }
 

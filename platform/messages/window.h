@@ -52,6 +52,10 @@ int GetClassName(HWND hwnd, char* buffer, int size);
 
 // GWLP_USERDATA, GWLP_WNDPROC, GWLP_ID, GWLP_HINSTANCE, GWL_STYLE, GWL_EXSTYLE;
 // GWLP_HWNDPARENT can be read only. Setters return the previous value.
+// An index of 0 or more is a byte offset into the window's extra bytes (its
+// class's cbWndExtra, zero at creation): the LONG_PTR calls read and write 8
+// bytes there, the LONG calls 4; a range outside them reads 0 and writes
+// nothing.
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 LONG GetWindowLong(HWND hwnd, int index);

@@ -35,7 +35,7 @@ LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     UiWindow* record = Record(hwnd);
     if (!record || !creation) return FALSE;
     auto state = std::make_unique<DialogState>();
-    state->proc = creation->proc;
+    SetWindowLongPtr(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(creation->proc));
     state->baseX = Scale(6, creation->pointSize, 8);
     state->baseY = Scale(13, creation->pointSize, 8);
     record->dialog = std::move(state);
@@ -49,6 +49,7 @@ const bool g_dialogClass = [] {
   WNDCLASS wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = &DialogWindowProc;
+  wc.cbWndExtra = DLGWINDOWEXTRA;
   wc.lpszClassName = WC_DIALOG;
   RegisterClass(&wc);
   return true;
@@ -119,6 +120,15 @@ const DialogTemplate* FindTemplate(HINSTANCE instance, const char* name) {
   return it == Templates().end() ? nullptr : &it->second;
 }
 
+// Messages whose answer is the dialog procedure's return value itself.
+bool AnswersWithReturnValue(UINT message) {
+  constexpr UINT kCtlColorFirst = 0x0132;  // WM_CTLCOLORMSGBOX
+  constexpr UINT kCtlColorLast = 0x0138;   // WM_CTLCOLORSTATIC
+  constexpr UINT kVKeyToItem = 0x002E, kCharToItem = 0x002F, kQueryDragIcon = 0x0037, kCompareItem = 0x0039;
+  return message == WM_INITDIALOG || (message >= kCtlColorFirst && message <= kCtlColorLast) ||
+         message == kVKeyToItem || message == kCharToItem || message == kQueryDragIcon || message == kCompareItem;
+}
+
 }  // namespace
 
 bool DialogEnded(void* dialog) {
@@ -157,8 +167,11 @@ void RegisterDialogTemplate(HINSTANCE instance, int id, const DialogTemplate& di
 }  // namespace plat
 
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (DialogState* state = StateOf(dialog); state && state->proc) {
-    if (const INT_PTR handled = state->proc(dialog, message, wParam, lParam)) return handled;
+  if (const auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtr(dialog, DWLP_DLGPROC))) {
+    SetWindowLongPtr(dialog, DWLP_MSGRESULT, 0);
+    if (const INT_PTR handled = proc(dialog, message, wParam, lParam))
+      return AnswersWithReturnValue(message) || !IsWindow(dialog) ? handled
+                                                                   : GetWindowLongPtr(dialog, DWLP_MSGRESULT);
   }
   DialogState* state = StateOf(dialog);
   switch (message) {

@@ -41,7 +41,6 @@ class Control {
 };
 
 struct DialogState {
-  DLGPROC proc = nullptr;
   bool modal = false;
   bool ended = false;
   INT_PTR result = 0;
