@@ -377,6 +377,14 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
 
 HWND GetParent(HWND hwnd) { return WithWindow(hwnd, HWND{nullptr}, [](Window& w) { return w.parent; }); }
 
+BOOL IsChild(HWND parent, HWND hwnd) {
+  std::lock_guard lock(Global().mu);
+  if (!FindLocked(parent)) return FALSE;
+  for (Window* w = FindLocked(hwnd); w && (w->style & WS_CHILD); w = FindLocked(w->parent))
+    if (w->parent == parent) return TRUE;
+  return FALSE;
+}
+
 HWND GetDlgItem(HWND parent, int controlId) {
   State& s = Global();
   std::lock_guard lock(s.mu);

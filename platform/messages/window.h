@@ -62,6 +62,8 @@ LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
 
 HWND GetParent(HWND hwnd);
+// TRUE when `hwnd` is a child (or a child's child...) of `parent`.
+BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetDlgItem(HWND parent, int controlId);
 int GetDlgCtrlID(HWND hwnd);
 // The thread that owns the window (0 for no window); *processId gets getpid().

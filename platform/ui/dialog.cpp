@@ -10,6 +10,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/qt_app.h"
+#include "platform/ui/window_paint.h"
 #include "platform/ui/window_pos.h"
 
 namespace plat::ui {
@@ -136,10 +137,29 @@ bool DialogEnded(void* dialog) {
   return !state || state->ended;
 }
 
+// The push button of `dialog` (or of a page in it) that has the focus.
+HWND FocusedPushButton(HWND dialog) {
+  const HWND focus = GetFocus();
+  if (!focus || !IsChild(dialog, focus)) return nullptr;
+  char className[16];
+  GetClassName(focus, className, sizeof className);
+  const DWORD type = Style(focus) & BS_TYPEMASK;
+  if (CompareNoCase1252(className, WC_BUTTON) != 0 || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
+    return nullptr;
+  return focus;
+}
+
 bool DialogHandlesKey(HWND dialog, int qtKey) {
   if (Style(dialog) & WS_CHILD) return false;  // a page: its dialog decides
   int id;
   if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
+    // A focused push button takes Enter itself.
+    if (const HWND button = FocusedPushButton(dialog)) {
+      if (IsWindowEnabled(button))
+        SendMessage(GetParent(button), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(button)), BN_CLICKED),
+                    reinterpret_cast<LPARAM>(button));
+      return true;
+    }
     const LRESULT defId = SendMessage(dialog, DM_GETDEFID, 0, 0);
     id = HIWORD(static_cast<std::uintptr_t>(defId)) == DC_HASDEFID ? LOWORD(static_cast<std::uintptr_t>(defId)) : IDOK;
   } else if (qtKey == Qt::Key_Escape) {
@@ -151,6 +171,14 @@ bool DialogHandlesKey(HWND dialog, int qtKey) {
   if (control && !IsWindowEnabled(control)) return true;
   SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(control));
   return true;
+}
+
+bool PressDefaultButton(HWND control) {
+  for (HWND w = GetParent(control); w; w = GetParent(w)) {
+    if (!StateOf(w)) continue;
+    if (!(Style(w) & WS_CHILD)) return DialogHandlesKey(w, Qt::Key_Return);
+  }
+  return false;
 }
 
 }  // namespace plat::ui

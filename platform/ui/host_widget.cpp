@@ -115,16 +115,6 @@ void ControlRedrawn(HWND hwnd) {
   if (HostWidget* host = ExistingHostOf(hwnd)) ControlDrewItself(host);
 }
 
-}  // namespace plat::ui
-
-namespace plat {
-
-void RefreshScreenImages();
-
-using namespace plat::ui;
-
-namespace {
-
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
   if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
@@ -168,7 +158,14 @@ WPARAM VirtualKey(int key) {
   }
 }
 
-}  // namespace
+}  // namespace plat::ui
+
+namespace plat {
+
+void RefreshScreenImages();
+
+using namespace plat::ui;
+
 
 HostWidget::HostWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
   setMouseTracking(true);
@@ -290,6 +287,9 @@ void HostWidget::mouseMoveEvent(QMouseEvent* event) {
 // phase 0: down, 1: up, 2: double click.
 void HostWidget::mouseButton(QMouseEvent* event, int phase) {
   if (!hwnd_) return;
+  // A control whose input passes through its procedure had the button
+  // message already; what its widget left over goes no further.
+  if (const UiWindow* record = ExistingRecord(hwnd_); record && record->routesInput) return;
   UINT first;
   switch (event->button()) {
     case Qt::LeftButton: first = WM_LBUTTONDOWN; break;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -61,6 +62,7 @@ struct UiWindow {
   HMENU systemMenu = nullptr;
   // Controls created in this window, in creation order (dialog order).
   std::vector<HWND> children;
+  bool routesInput = false;  // Qt input reaches the control as messages
 };
 
 // The record of a window (created on first use); null when there is no such
@@ -76,6 +78,13 @@ bool OnGuiThread();
 // character has a cp1252 byte, UTF-8 otherwise.
 QString ToQt(std::string_view bytes);
 std::string FromQt(const QString& text);
+
+// Qt input in Win32 terms (host_widget.cpp): the MK_ bits of a mouse
+// message, a client point as an lParam, the virtual-key code of a Qt key
+// (0 for keys without one).
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+LPARAM PointParam(const QPoint& p);
+WPARAM VirtualKey(int key);
 
 // The window's stored text.
 std::string WindowText(HWND hwnd);
@@ -138,8 +147,19 @@ std::unique_ptr<Control> MakeScrollBar(HWND, const CREATESTRUCT&);
 QSize ScrollBarRoom(HWND hwnd);
 void PlaceScrollBars(HWND hwnd, QWidget* host);
 
+// Input of standard controls through their procedures (control_input.cpp).
+// RouteControlInput makes the control's Qt input arrive as messages;
+// HandOnControlInput is the control's default handling of such a message:
+// the Qt widget acts on it.
+void RouteControlInput(HWND hwnd);
+bool IsControlInputMessage(UINT message);
+void HandOnControlInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Dialogs (dialog.cpp).
 bool DialogHandlesKey(HWND dialog, int qtKey);
+// Enter in `control`: the dialog it is in clicks its default button. False
+// when the control is in no dialog.
+bool PressDefaultButton(HWND control);
 // True once EndDialog was called for the dialog or it is gone (a modal
 // loop's condition; the argument is the dialog's handle).
 bool DialogEnded(void* dialog);
