@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -154,6 +155,14 @@ void PlaceScrollBars(HWND hwnd, QWidget* host);
 void RouteControlInput(HWND hwnd);
 bool IsControlInputMessage(UINT message);
 void HandOnControlInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Owner drawing (owner_draw.cpp). DrawOwnerItem sends WM_DRAWITEM (to the
+// control first, then its parent) with a device context on the control's
+// screen image; ShowOwnerDrawing paints `area` of that image into the
+// widget; MeasureOwnerItem sends WM_MEASUREITEM and returns the height.
+void DrawOwnerItem(HWND control, UINT type, UINT itemId, UINT action, UINT state, const RECT& rect, ULONG_PTR data);
+void ShowOwnerDrawing(HWND control, QWidget* widget, const QRect& area);
+UINT MeasureOwnerItem(HWND control, UINT type, UINT itemId, ULONG_PTR data, UINT height);
 
 // Dialogs (dialog.cpp).
 bool DialogHandlesKey(HWND dialog, int qtKey);
