@@ -30,6 +30,29 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // number. WM_QUIT passes every filter. GetMessage waits; it returns 0 for
 // WM_QUIT, -1 when the filter names no window of this thread, 1 otherwise.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+
+// SendMessage that gives up waiting for another thread after `timeoutMs`:
+// TRUE with *result set when the answer came, FALSE otherwise (the message
+// is still handled later; its answer is dropped). `flags` (SMTO_) are
+// accepted; a send is never aborted for a hung thread.
+LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           DWORD_PTR* result);
+// A send to a window of another thread that does not wait for it (to a
+// window of the calling thread it is a SendMessage).
+BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// While a procedure handles a message sent from another thread: answers
+// the sender now with `result`, so that it goes on (TRUE); FALSE when there
+// is no such sender or it was answered already. InSendMessage tells whether
+// the calling thread is handling a message sent from another thread.
+BOOL ReplyMessage(LRESULT result);
+BOOL InSendMessage();
+// Waits until the queue holds something GetMessage would take.
+BOOL WaitMessage();
+// Waits until one event (waitAll: every event) is signalled, giving
+// WAIT_OBJECT_0 + its index, or until the queue holds input, giving
+// WAIT_OBJECT_0 + count; WAIT_TIMEOUT or WAIT_FAILED otherwise. Every kind
+// of input wakes it, whatever `wakeMask` (QS_) says.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* msg);  // no keyboard translation: FALSE
 // Calls the procedure of the message's window when it belongs to the calling

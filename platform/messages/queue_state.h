@@ -90,6 +90,7 @@ struct Window {
   std::uint64_t serial = 0;  // creation order
   bool destroying = false;
   std::vector<BYTE> extraBytes;  // the class's cbWndExtra, zeroed at creation
+  std::map<std::string, HANDLE> properties;  // SetProp, by folded name
   std::array<void*, kExtensionSlots> extensions{};
 };
 

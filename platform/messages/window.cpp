@@ -110,6 +110,77 @@ void FinishDestroy(HWND hwnd) {
   RunReleases(releases);
 }
 
+// The windows of the calling thread whose parent (children) or owner (owned
+// windows) `hwnd` is: children in creation order, owned windows newest
+// first. Those of other threads lose their parent or owner.
+std::vector<HWND> RelatedWindows(HWND hwnd, bool children, bool markDestroying) {
+  std::shared_ptr<Queue> q = CurrentQueue();
+  std::vector<std::pair<std::uint64_t, HWND>> found;
+  {
+    std::lock_guard lock(Global().mu);
+    for (auto& [id, w] : Global().windows) {
+      if (w.parent != hwnd || ((w.style & WS_CHILD) != 0) != children || w.destroying) continue;
+      if (w.queue != q) {
+        w.parent = nullptr;
+        continue;
+      }
+      if (markDestroying) w.destroying = true;
+      found.emplace_back(w.serial, HwndFromId(id));
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [&](const auto& a, const auto& b) { return children ? a.first < b.first : a.first > b.first; });
+  std::vector<HWND> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+// WM_DESTROY to the window, then to its children and theirs, all of them
+// still in place while any of them handles it.
+void SendDestroyTree(HWND hwnd) {
+  SendMessage(hwnd, WM_DESTROY, 0, 0);
+  for (HWND child : RelatedWindows(hwnd, true, true)) SendDestroyTree(child);
+}
+
+// WM_NCDESTROY and removal, children before their parents.
+void NcDestroyTree(HWND hwnd) {
+  std::vector<HWND> children;
+  {
+    std::lock_guard lock(Global().mu);
+    std::vector<std::pair<std::uint64_t, HWND>> found;
+    for (const auto& [id, w] : Global().windows)
+      if (w.parent == hwnd && (w.style & WS_CHILD) && w.destroying) found.emplace_back(w.serial, HwndFromId(id));
+    std::sort(found.begin(), found.end());
+    for (const auto& f : found) children.push_back(f.second);
+  }
+  for (HWND child : children) NcDestroyTree(child);
+  FinishDestroy(hwnd);
+}
+
+// WM_PARENTNOTIFY (WM_CREATE) to the parent and on up, as long as the
+// window passed to is a child without WS_EX_NOPARENTNOTIFY.
+void NotifyParentsOfCreation(HWND child) {
+  const LPARAM lParam = reinterpret_cast<LPARAM>(child);
+  WORD id = 0;
+  HWND hwnd = child;
+  for (;;) {
+    HWND parent = nullptr;
+    bool goOn = false;
+    {
+      std::lock_guard lock(Global().mu);
+      const Window* w = FindLocked(hwnd);
+      if (!w || !(w->style & WS_CHILD) || (w->exStyle & WS_EX_NOPARENTNOTIFY)) return;
+      if (hwnd == child) id = static_cast<WORD>(w->controlId);
+      parent = w->parent;
+      const Window* p = FindLocked(parent);
+      goOn = p != nullptr;
+    }
+    if (!goOn) return;
+    SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_CREATE), id), lParam);
+    hwnd = parent;
+  }
+}
+
 template <typename F>
 LONG_PTR AsLongPtr(F value) {
   if constexpr (std::is_pointer_v<F>)
@@ -168,7 +239,7 @@ T WriteExtraBytes(HWND hwnd, int offset, T value) {
 std::vector<HWND> TopLevelNewestFirst(State& s) {
   std::vector<std::pair<std::uint64_t, HWND>> found;
   for (const auto& [id, w] : s.windows)
-    if (!w.parent) found.emplace_back(w.serial, HwndFromId(id));
+    if (!(w.style & WS_CHILD)) found.emplace_back(w.serial, HwndFromId(id));
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<HWND> out;
   for (const auto& f : found) out.push_back(f.second);
@@ -244,6 +315,11 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return nullptr;
   }
   SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(cx), static_cast<WORD>(cy)));
+  if (style & WS_CHILD) {
+    const int left = x == CW_USEDEFAULT ? 0 : x;
+    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(left), static_cast<WORD>(y)));
+    if (!(exStyle & WS_EX_NOPARENTNOTIFY)) NotifyParentsOfCreation(hwnd);
+  }
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
@@ -257,26 +333,11 @@ BOOL DestroyWindow(HWND hwnd) {
     if (!w || w->queue != q || w->destroying) return FALSE;
     w->destroying = true;
   }
-  SendMessage(hwnd, WM_DESTROY, 0, 0);
-
-  // Children go after the parent's WM_DESTROY and before its WM_NCDESTROY,
-  // newest first. A child another thread owns cannot be destroyed here: it
-  // loses its parent instead.
-  std::vector<std::pair<std::uint64_t, HWND>> children;
-  {
-    std::lock_guard lock(s.mu);
-    for (auto& [id, w] : s.windows) {
-      if (w.parent != hwnd) continue;
-      if (w.queue == q)
-        children.emplace_back(w.serial, HwndFromId(id));
-      else
-        w.parent = nullptr;
-    }
-  }
-  std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& child : children) DestroyWindow(child.second);
-
-  FinishDestroy(hwnd);
+  // Windows it owns go first, newest first; one another thread owns cannot
+  // be destroyed here: it loses its owner instead.
+  for (HWND owned : RelatedWindows(hwnd, false, false)) DestroyWindow(owned);
+  SendDestroyTree(hwnd);
+  NcDestroyTree(hwnd);
   return TRUE;
 }
 
@@ -484,6 +545,111 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
   for (HWND hwnd : windows)
     if (IsWindow(hwnd) && !callback(hwnd, lParam)) return FALSE;
   return TRUE;
+}
+
+namespace {
+
+// The siblings of `hwnd` in GetWindow order; `hwnd` is among them.
+std::vector<HWND> SiblingsLocked(State& s, const Window& w) {
+  if (!(w.style & WS_CHILD)) return TopLevelNewestFirst(s);
+  std::vector<std::pair<std::uint64_t, HWND>> found;
+  for (const auto& [id, other] : s.windows)
+    if ((other.style & WS_CHILD) && other.parent == w.parent) found.emplace_back(other.serial, HwndFromId(id));
+  std::sort(found.begin(), found.end());
+  std::vector<HWND> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+std::vector<HWND> ChildrenInOrderLocked(State& s, HWND parent) {
+  std::vector<std::pair<std::uint64_t, HWND>> found;
+  for (const auto& [id, w] : s.windows)
+    if ((w.style & WS_CHILD) && w.parent == parent) found.emplace_back(w.serial, HwndFromId(id));
+  std::sort(found.begin(), found.end());
+  std::vector<HWND> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+void AddDescendantsLocked(State& s, HWND parent, std::vector<HWND>& out) {
+  for (HWND child : ChildrenInOrderLocked(s, parent)) {
+    out.push_back(child);
+    AddDescendantsLocked(s, child, out);
+  }
+}
+
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lParam) {
+  if (!callback) return FALSE;
+  std::vector<HWND> windows;
+  {
+    State& s = Global();
+    std::lock_guard lock(s.mu);
+    if (!FindLocked(parent)) return FALSE;
+    AddDescendantsLocked(s, parent, windows);
+  }
+  for (HWND hwnd : windows)
+    if (IsWindow(hwnd) && !callback(hwnd, lParam)) return FALSE;
+  return TRUE;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+  State& s = Global();
+  std::lock_guard lock(s.mu);
+  const Window* w = FindLocked(hwnd);
+  if (!w) return nullptr;
+  if (relation == GW_CHILD) {
+    const std::vector<HWND> children = ChildrenInOrderLocked(s, hwnd);
+    return children.empty() ? nullptr : children.front();
+  }
+  if (relation == GW_OWNER) return (w->style & WS_CHILD) ? nullptr : w->parent;
+  const std::vector<HWND> siblings = SiblingsLocked(s, *w);
+  const auto at = std::find(siblings.begin(), siblings.end(), hwnd);
+  switch (relation) {
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return at + 1 < siblings.end() ? *(at + 1) : nullptr;
+    case GW_HWNDPREV: return at != siblings.begin() ? *(at - 1) : nullptr;
+    default: return nullptr;
+  }
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  std::lock_guard lock(Global().mu);
+  Window* w = FindLocked(child);
+  if (!w || (newParent && !FindLocked(newParent)) || newParent == child) return nullptr;
+  // A window cannot go under one of its own children.
+  for (Window* p = FindLocked(newParent); p; p = FindLocked(p->parent))
+    if (p == w) return nullptr;
+  HWND old = w->parent;
+  w->parent = newParent;
+  return old;
+}
+
+BOOL SetProp(HWND hwnd, const char* name, HANDLE data) {
+  if (!name || !*name) return FALSE;
+  return WithWindow(hwnd, FALSE, [&](Window& w) {
+    w.properties[Fold(name)] = data;
+    return TRUE;
+  });
+}
+
+HANDLE GetProp(HWND hwnd, const char* name) {
+  return WithWindow(hwnd, HANDLE{nullptr}, [&](Window& w) {
+    auto it = w.properties.find(Fold(name));
+    return it == w.properties.end() ? HANDLE{nullptr} : it->second;
+  });
+}
+
+HANDLE RemoveProp(HWND hwnd, const char* name) {
+  return WithWindow(hwnd, HANDLE{nullptr}, [&](Window& w) {
+    auto it = w.properties.find(Fold(name));
+    if (it == w.properties.end()) return HANDLE{nullptr};
+    HANDLE data = it->second;
+    w.properties.erase(it);
+    return data;
+  });
 }
 
 namespace plat {

@@ -47,8 +47,8 @@ TEST(WindowTest, CreationSendsNcCreateCreateAndSizeAndKeepsTheWindowsData) {
   auto log = rec.log();
   std::vector<UINT> parentMessages, childMessages;
   for (const auto& r : log) (r.hwnd == parent ? parentMessages : childMessages).push_back(r.message);
-  EXPECT_EQ(parentMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE}));
-  EXPECT_EQ(childMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_SHOWWINDOW}));
+  EXPECT_EQ(parentMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_PARENTNOTIFY}));
+  EXPECT_EQ(childMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
   EXPECT_EQ(log[2].lParam, MAKELPARAM(120, 80));
 
   EXPECT_TRUE(IsWindow(child));
@@ -113,7 +113,7 @@ TEST(WindowTest, CreationCanBeRefused) {
   DestroyWindow(live);
 }
 
-TEST(WindowTest, DestroyGoesParentFirstChildrenThenNcDestroyAndDropsPostedMessagesAndTimers) {
+TEST(WindowTest, DestroySendsDestroyDownTheTreeThenNcDestroyUpItAndDropsPostedMessagesAndTimers) {
   Recorder rec;
   HWND parent = CreateRecordingWindow(rec, "p");
   HWND first = CreateRecordingWindow(rec, "c1", parent, WS_CHILD);
@@ -128,9 +128,8 @@ TEST(WindowTest, DestroyGoesParentFirstChildrenThenNcDestroyAndDropsPostedMessag
   std::vector<std::pair<HWND, UINT>> got;
   for (const auto& r : rec.log()) got.emplace_back(r.hwnd, r.message);
   std::vector<std::pair<HWND, UINT>> want = {
-      {parent, WM_DESTROY},          {second, WM_DESTROY}, {second, WM_NCDESTROY}, {first, WM_DESTROY},
-      {grandchild, WM_DESTROY},      {grandchild, WM_NCDESTROY},                   {first, WM_NCDESTROY},
-      {parent, WM_NCDESTROY},
+      {parent, WM_DESTROY},       {first, WM_DESTROY},   {grandchild, WM_DESTROY}, {second, WM_DESTROY},
+      {grandchild, WM_NCDESTROY}, {first, WM_NCDESTROY}, {second, WM_NCDESTROY},   {parent, WM_NCDESTROY},
   };
   EXPECT_EQ(got, want);
   for (HWND h : {parent, first, second, grandchild}) EXPECT_FALSE(IsWindow(h));
