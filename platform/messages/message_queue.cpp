@@ -115,6 +115,13 @@ bool TakeLocked(std::unique_lock<std::mutex>& lock, Queue& q, MSG* out, HWND fil
     if (remove) q.quitPending = false;
     return true;
   }
+  // Paint comes after everything posted, and only while a window needs it.
+  HWND paint = nullptr;
+  if (InRange(WM_PAINT, filterMin, filterMax) && PaintPendingLocked(q, filter, &paint)) {
+    *out = MSG{paint, WM_PAINT, 0, 0, TickCount(), POINT{0, 0}};
+    if (remove) FindLocked(paint)->needsPaint = false;
+    return true;
+  }
   if (!InRange(WM_TIMER, filterMin, filterMax)) return false;
   const Clock::time_point now = Clock::now();
   for (Timer& t : q.timers) {
@@ -187,6 +194,20 @@ std::shared_ptr<Queue> CurrentQueue() {
     t_queue.queue = std::move(q);
   }
   return t_queue.queue;
+}
+
+bool PaintPendingLocked(const Queue& q, HWND filter, HWND* hwnd) {
+  std::uint64_t oldest = 0;
+  for (const auto& [id, w] : Global().windows) {
+    if (!w.needsPaint || w.queue.get() != &q) continue;
+    const HWND candidate = HwndFromId(id);
+    if (!WindowMatches(candidate, filter)) continue;
+    if (!*hwnd || w.serial < oldest) {
+      *hwnd = candidate;
+      oldest = w.serial;
+    }
+  }
+  return *hwnd != nullptr;
 }
 
 DWORD TickCount() {
@@ -337,12 +358,27 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   }
 }
 
+namespace {
+thread_local plat::QueuePoller t_poller = nullptr;
+thread_local void* t_pollerContext = nullptr;
+thread_local bool t_polling = false;
+}  // namespace
+
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   std::shared_ptr<Queue> q = CurrentQueue();
-  std::unique_lock lock(Global().mu);
-  if (!FilterValidLocked(*q, hwnd)) return FALSE;
-  Clock::time_point next = Clock::time_point::max();
-  return TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &next) ? TRUE : FALSE;
+  for (int pass = 0;; ++pass) {
+    {
+      std::unique_lock lock(Global().mu);
+      if (!FilterValidLocked(*q, hwnd)) return FALSE;
+      Clock::time_point next = Clock::time_point::max();
+      if (TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &next)) return TRUE;
+    }
+    // Nothing waits: the other event source delivers its input, once.
+    if (pass > 0 || !t_poller || t_polling) return FALSE;
+    t_polling = true;
+    t_poller(t_pollerContext);
+    t_polling = false;
+  }
 }
 
 namespace {
@@ -351,7 +387,8 @@ namespace {
 // posted message, quit, or a timer that is due. `nextDue` gets the next
 // due time of a timer that is not.
 bool HasInputLocked(const Queue& q, Clock::time_point* nextDue) {
-  if (!q.incoming.empty() || !q.posted.empty() || q.quitPending) return true;
+  HWND paint = nullptr;
+  if (!q.incoming.empty() || !q.posted.empty() || q.quitPending || PaintPendingLocked(q, nullptr, &paint)) return true;
   const Clock::time_point now = Clock::now();
   for (const Timer& t : q.timers) {
     if (t.due <= now) return true;
@@ -503,6 +540,29 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 DWORD GetCurrentThreadId() { return CurrentQueue()->threadId; }
 
 namespace plat {
+
+void SetQueuePoller(QueuePoller poller, void* context) {
+  t_poller = poller;
+  t_pollerContext = context;
+}
+
+void InvalidateWindowPaint(HWND hwnd) {
+  std::shared_ptr<Queue> target;
+  {
+    std::lock_guard lock(Global().mu);
+    Window* w = FindLocked(hwnd);
+    if (!w || w->needsPaint) return;
+    w->needsPaint = true;
+    target = w->queue;
+    target->cv.notify_all();
+  }
+  CallHook(*target);
+}
+
+void ValidateWindowPaint(HWND hwnd) {
+  std::lock_guard lock(Global().mu);
+  if (Window* w = FindLocked(hwnd)) w->needsPaint = false;
+}
 
 void SetMessageQueueHook(MessageQueueHook hook, void* context) {
   std::shared_ptr<Queue> q = CurrentQueue();

@@ -12,7 +12,9 @@
 //   window that is gone, or whose thread ends before handling it, returns 0.
 // - GetMessage and PeekMessage first run the messages sent to the thread, then
 //   return posted messages, then WM_QUIT once PostQuitMessage was called and
-//   no posted message is left, then WM_TIMER for a timer that has come due.
+//   no posted message is left, then WM_PAINT for a window that was
+//   invalidated (oldest window first; taking it with PM_REMOVE validates
+//   the window), then WM_TIMER for a timer that has come due.
 #pragma once
 
 #include "platform/messages/msg_types.h"
@@ -89,5 +91,17 @@ namespace plat {
 // old hook is not called any more.
 using MessageQueueHook = void (*)(void* context);
 void SetMessageQueueHook(MessageQueueHook hook, void* context);
+
+// Lets the calling thread's other event source deliver its input whenever
+// PeekMessage finds nothing waiting, before it looks once more (the GUI
+// thread's Qt events: input and repaints reach the windows while a program
+// spins its own PeekMessage loop). Not called again while it runs.
+using QueuePoller = void (*)(void* context);
+void SetQueuePoller(QueuePoller poller, void* context);
+
+// The window needs painting: WM_PAINT waits in its thread's queue until it
+// is taken (or the window is validated). Does nothing when it waits already.
+void InvalidateWindowPaint(HWND hwnd);
+void ValidateWindowPaint(HWND hwnd);
 
 }  // namespace plat

@@ -164,6 +164,10 @@ namespace plat {
 
 void RefreshScreenImages();
 
+namespace {
+BOOL HostTopLevel(HWND hwnd, LPARAM thread);
+}  // namespace
+
 using namespace plat::ui;
 
 
@@ -224,7 +228,10 @@ class ImageOverlay : public QWidget {
 void HostWidget::paintEvent(QPaintEvent*) {
   if (!hwnd_ || content_) return;
   // A repaint for a new screen image does not ask the window to paint.
-  if (!refreshing_) SendMessage(hwnd_, WM_PAINT, 0, 0);
+  if (!refreshing_) {
+    ValidateWindowPaint(hwnd_);
+    SendMessage(hwnd_, WM_PAINT, 0, 0);
+  }
   refreshing_ = false;
   DrawScreenImage(this, hwnd_);
 }
@@ -418,7 +425,12 @@ HostWidget* HostOf(HWND hwnd) {
   static QPointer<QTimer> refresh;
   if (!refresh) {
     refresh = new QTimer(QCoreApplication::instance());
-    QObject::connect(refresh.data(), &QTimer::timeout, &RefreshScreenImages);
+    // Top-level windows shown since (an owned pop-up shown by its owner's
+    // code) get their hosts on the same beat.
+    QObject::connect(refresh.data(), &QTimer::timeout, [] {
+      EnumWindows(&HostTopLevel, static_cast<LPARAM>(GetCurrentThreadId()));
+      RefreshScreenImages();
+    });
     refresh->start(40);
   }
   HostedWindows().insert(hwnd);
