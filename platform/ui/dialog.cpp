@@ -1,9 +1,12 @@
 #include "platform/ui/dialog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
 #include <mutex>
+
+#include <QGuiApplication>
 
 #include "platform/base/cp1252.h"
 #include "platform/ui/internal.h"
@@ -302,6 +305,41 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
 }
 
 LONG GetDialogBaseUnits() { return static_cast<LONG>(MAKELONG(6, 13)); }
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+  const UiWindow* record = ExistingRecord(dialog);
+  if (!record) return nullptr;
+  std::vector<HWND> stops;
+  for (HWND child : record->children) {
+    const DWORD style = Style(child);
+    if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) stops.push_back(child);
+  }
+  if (stops.empty()) return nullptr;
+  const auto at = std::find(stops.begin(), stops.end(), control);
+  if (at == stops.end()) return previous ? stops.back() : stops.front();
+  const auto index = static_cast<std::size_t>(at - stops.begin());
+  const std::size_t n = stops.size();
+  return stops[previous ? (index + n - 1) % n : (index + 1) % n];
+}
+
+BOOL IsDialogMessage(HWND dialog, MSG* msg) {
+  if (!msg || !dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) return FALSE;
+  constexpr WPARAM kTab = 0x09, kReturn = 0x0D, kEscape = 0x1B;
+  if (msg->message == WM_KEYDOWN && (msg->wParam == kTab || msg->wParam == kReturn || msg->wParam == kEscape)) {
+    if (msg->wParam == kTab) {
+      const bool back = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+      if (const HWND next = GetNextDlgTabItem(dialog, GetFocus(), back ? TRUE : FALSE)) SetFocus(next);
+    } else {
+      DialogHandlesKey(dialog, msg->wParam == kReturn ? Qt::Key_Return : Qt::Key_Escape);
+    }
+    return TRUE;
+  }
+  // The characters of those keys were handled with their key.
+  if (msg->message == WM_CHAR && (msg->wParam == kTab || msg->wParam == kReturn || msg->wParam == kEscape))
+    return TRUE;
+  DispatchMessage(msg);
+  return TRUE;
+}
 
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND control = GetDlgItem(dialog, id);

@@ -99,6 +99,16 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 LONG GetDialogBaseUnits();
 
+// The next (or previous) control after `control` among the dialog's
+// visible, enabled controls with WS_TABSTOP, in creation order and round;
+// with no `control`, the first (or last) one.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// For a message loop that runs a modeless dialog: a message for the dialog
+// or one of its controls is handled here (Tab and Shift+Tab move the focus,
+// Enter and Escape act as the dialog keys, anything else is dispatched) and
+// gives TRUE; any other message gives FALSE and is left to the loop.
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
+
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemText(HWND dialog, int id, const char* text);
 UINT GetDlgItemText(HWND dialog, int id, char* buffer, int size);

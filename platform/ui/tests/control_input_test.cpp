@@ -288,3 +288,48 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTable, ::testing::ValuesIn(kDialogKeyCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---- a modeless dialog's own loop ------------------------------------------------------------
+
+TEST(DialogLoop, TabOrderAndIsDialogMessage) {
+  std::vector<int> clicked;
+  g_clicked = &clicked;
+  plat::DialogTemplate t;
+  t.style |= WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 100;
+  t.items = {
+      {WC_BUTTON, "Other", kOther, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 5, 5, 50, 14},
+      {WC_STATIC, "label", -1, WS_VISIBLE, 5, 20, 50, 8},
+      {WC_BUTTON, "Hidden", 63, WS_TABSTOP | BS_PUSHBUTTON, 5, 30, 50, 14},
+      {WC_BUTTON, "Default", kDefault, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 60, 5, 50, 14},
+      {WC_EDIT, "", kNotes, WS_VISIBLE | WS_TABSTOP, 5, 50, 150, 14},
+  };
+  const HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, &KeysProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  const HWND other = GetDlgItem(dialog, kOther), def = GetDlgItem(dialog, kDefault), notes = GetDlgItem(dialog, kNotes);
+  const std::tuple<HWND, BOOL, HWND> order[] = {
+      {nullptr, FALSE, other}, {nullptr, TRUE, notes}, {other, FALSE, def},
+      {def, FALSE, notes},     {notes, FALSE, other},  {other, TRUE, notes},
+  };
+  for (const auto& [from, back, to] : order) EXPECT_EQ(GetNextDlgTabItem(dialog, from, back), to);
+
+  HWND elsewhere = CreateWindowEx(0, WC_STATIC, "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  MSG outside{elsewhere, WM_KEYDOWN, 0x0D, 0, 0, {}};
+  EXPECT_FALSE(IsDialogMessage(dialog, &outside));
+  MSG enter{notes, WM_KEYDOWN, 0x0D, 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(dialog, &enter));
+  EXPECT_EQ(clicked, std::vector<int>{kDefault});
+  MSG typed{notes, WM_CHAR, 'q', 1, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(dialog, &typed));
+  char text[8];
+  GetWindowText(notes, text, sizeof text);
+  EXPECT_STREQ(text, "q") << "other messages are dispatched";
+  DestroyWindow(elsewhere);
+  DestroyWindow(dialog);
+  g_clicked = nullptr;
+}
+
+}  // namespace
