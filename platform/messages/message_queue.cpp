@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/messages/queue_state.h"
+#include "platform/messages/sync_event.h"
 #include "platform/messages/window.h"
 
 namespace plat::msgq {
@@ -36,7 +37,7 @@ ThreadQueue::~ThreadQueue() {
     for (DWORD id : owned) EraseWindowLocked(id, releases);
     for (auto& sent : queue->incoming) {
       sent->done = true;
-      sent->sender->cv.notify_all();
+      if (sent->sender) sent->sender->cv.notify_all();
     }
     queue->incoming.clear();
     queue->posted.clear();
@@ -53,6 +54,18 @@ void PushLocked(Queue& q, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   q.cv.notify_all();
 }
 
+// The messages from other threads that the calling thread is handling,
+// innermost last (ReplyMessage, InSendMessage).
+thread_local std::vector<SentMessage*> t_handling;
+
+// Answers a message sent from another thread (once); `mu` must be held.
+void AnswerLocked(SentMessage& sent, LRESULT result) {
+  if (sent.done) return;
+  sent.result = result;
+  sent.done = true;
+  if (sent.sender) sent.sender->cv.notify_all();
+}
+
 // Runs the oldest message sent to `q` by another thread and answers it.
 void RunOneSentLocked(std::unique_lock<std::mutex>& lock, Queue& q) {
   std::shared_ptr<SentMessage> sent = q.incoming.front();
@@ -61,13 +74,13 @@ void RunOneSentLocked(std::unique_lock<std::mutex>& lock, Queue& q) {
   Window* w = FindLocked(sent->hwnd);
   if (w && w->queue.get() == &q) {
     WNDPROC proc = w->proc;
+    t_handling.push_back(sent.get());
     lock.unlock();
     result = CallWindowProc(proc, sent->hwnd, sent->message, sent->wParam, sent->lParam);
     lock.lock();
+    t_handling.pop_back();
   }
-  sent->result = result;
-  sent->done = true;
-  sent->sender->cv.notify_all();
+  AnswerLocked(*sent, result);
 }
 
 bool FilterValidLocked(const Queue& q, HWND filter) {
@@ -100,6 +113,13 @@ bool TakeLocked(std::unique_lock<std::mutex>& lock, Queue& q, MSG* out, HWND fil
   if (q.quitPending) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, TickCount(), POINT{0, 0}};
     if (remove) q.quitPending = false;
+    return true;
+  }
+  // Paint comes after everything posted, and only while a window needs it.
+  HWND paint = nullptr;
+  if (InRange(WM_PAINT, filterMin, filterMax) && PaintPendingLocked(q, filter, &paint)) {
+    *out = MSG{paint, WM_PAINT, 0, 0, TickCount(), POINT{0, 0}};
+    if (remove) FindLocked(paint)->needsPaint = false;
     return true;
   }
   if (!InRange(WM_TIMER, filterMin, filterMax)) return false;
@@ -176,6 +196,20 @@ std::shared_ptr<Queue> CurrentQueue() {
   return t_queue.queue;
 }
 
+bool PaintPendingLocked(const Queue& q, HWND filter, HWND* hwnd) {
+  std::uint64_t oldest = 0;
+  for (const auto& [id, w] : Global().windows) {
+    if (!w.needsPaint || w.queue.get() != &q) continue;
+    const HWND candidate = HwndFromId(id);
+    if (!WindowMatches(candidate, filter)) continue;
+    if (!*hwnd || w.serial < oldest) {
+      *hwnd = candidate;
+      oldest = w.serial;
+    }
+  }
+  return *hwnd != nullptr;
+}
+
 DWORD TickCount() {
   return static_cast<DWORD>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
@@ -221,7 +255,14 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
   return TRUE;
 }
 
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// Sends a message; to another thread's window it waits until `deadline`
+// unless `wait` is false (a notification). `*answered` tells whether the
+// result came back.
+LRESULT SendCore(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool wait, Clock::time_point deadline,
+                 bool* answered) {
+  *answered = false;
   std::shared_ptr<Queue> self = CurrentQueue();
   auto sent = std::make_shared<SentMessage>();
   sent->hwnd = hwnd;
@@ -246,23 +287,62 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (w->queue == self) {
     WNDPROC proc = w->proc;
     lock.unlock();
+    *answered = true;
     return CallWindowProc(proc, hwnd, message, wParam, sent->lParam);
   }
   std::shared_ptr<Queue> target = w->queue;
-  sent->sender = self;
+  if (wait) sent->sender = self;
   target->incoming.push_back(sent);
   target->cv.notify_all();
   lock.unlock();
   CallHook(*target);
+  if (!wait) return 0;
   lock.lock();
   while (!sent->done) {
     if (!self->incoming.empty())
       RunOneSentLocked(lock, *self);
-    else
+    else if (deadline == Clock::time_point::max())
       self->cv.wait(lock);
+    else if (self->cv.wait_until(lock, deadline) == std::cv_status::timeout && !sent->done)
+      return 0;
   }
+  *answered = true;
   return sent->result;
 }
+
+}  // namespace
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool answered;
+  return SendCore(hwnd, message, wParam, lParam, true, Clock::time_point::max(), &answered);
+}
+
+LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeoutMs,
+                           DWORD_PTR* result) {
+  bool answered;
+  const LRESULT value = SendCore(hwnd, message, wParam, lParam, true,
+                                 Clock::now() + std::chrono::milliseconds(timeoutMs), &answered);
+  if (answered && result) *result = static_cast<DWORD_PTR>(value);
+  return answered ? TRUE : FALSE;
+}
+
+BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA || !IsWindow(hwnd)) return FALSE;
+  bool answered;
+  SendCore(hwnd, message, wParam, lParam, false, Clock::time_point::max(), &answered);
+  return TRUE;
+}
+
+BOOL ReplyMessage(LRESULT result) {
+  if (t_handling.empty()) return FALSE;
+  std::lock_guard lock(Global().mu);
+  SentMessage& sent = *t_handling.back();
+  if (sent.done || !sent.sender) return FALSE;
+  AnswerLocked(sent, result);
+  return TRUE;
+}
+
+BOOL InSendMessage() { return t_handling.empty() ? FALSE : TRUE; }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   std::shared_ptr<Queue> q = CurrentQueue();
@@ -278,12 +358,89 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   }
 }
 
+namespace {
+thread_local plat::QueuePoller t_poller = nullptr;
+thread_local void* t_pollerContext = nullptr;
+thread_local bool t_polling = false;
+}  // namespace
+
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   std::shared_ptr<Queue> q = CurrentQueue();
+  for (int pass = 0;; ++pass) {
+    {
+      std::unique_lock lock(Global().mu);
+      if (!FilterValidLocked(*q, hwnd)) return FALSE;
+      Clock::time_point next = Clock::time_point::max();
+      if (TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &next)) return TRUE;
+    }
+    // Nothing waits: the other event source delivers its input, once.
+    if (pass > 0 || !t_poller || t_polling) return FALSE;
+    t_polling = true;
+    t_poller(t_pollerContext);
+    t_polling = false;
+  }
+}
+
+namespace {
+
+// True when the queue holds something GetMessage would take: a sent or
+// posted message, quit, or a timer that is due. `nextDue` gets the next
+// due time of a timer that is not.
+bool HasInputLocked(const Queue& q, Clock::time_point* nextDue) {
+  HWND paint = nullptr;
+  if (!q.incoming.empty() || !q.posted.empty() || q.quitPending || PaintPendingLocked(q, nullptr, &paint)) return true;
+  const Clock::time_point now = Clock::now();
+  for (const Timer& t : q.timers) {
+    if (t.due <= now) return true;
+    *nextDue = std::min(*nextDue, t.due);
+  }
+  return false;
+}
+
+// Waits until the queue has input or `deadline` passes; true for input.
+bool WaitForInput(Clock::time_point deadline) {
+  std::shared_ptr<Queue> q = CurrentQueue();
   std::unique_lock lock(Global().mu);
-  if (!FilterValidLocked(*q, hwnd)) return FALSE;
-  Clock::time_point next = Clock::time_point::max();
-  return TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &next) ? TRUE : FALSE;
+  for (;;) {
+    Clock::time_point next = deadline;
+    if (HasInputLocked(*q, &next)) return true;
+    if (Clock::now() >= deadline) return false;
+    q->cv.wait_until(lock, std::min(next, deadline));
+  }
+}
+
+}  // namespace
+
+BOOL WaitMessage() { return WaitForInput(Clock::time_point::max()) ? TRUE : FALSE; }
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD) {
+  if (count > 0 && !handles) return WAIT_FAILED;
+  const Clock::time_point deadline = timeoutMs == INFINITE ? Clock::time_point::max()
+                                                           : Clock::now() + std::chrono::milliseconds(timeoutMs);
+  // Events have their own waits; they are looked at every few milliseconds
+  // while the wait for input sleeps.
+  constexpr auto kSlice = std::chrono::milliseconds(2);
+  for (;;) {
+    if (waitAll) {
+      DWORD signalled = 0;
+      for (DWORD i = 0; i < count; ++i) {
+        const DWORD state = WaitForSingleObject(handles[i], 0);
+        if (state == WAIT_FAILED) return WAIT_FAILED;
+        signalled += state == WAIT_OBJECT_0 ? 1 : 0;
+      }
+      if (count > 0 && signalled == count) return WAIT_OBJECT_0;
+    } else {
+      for (DWORD i = 0; i < count; ++i) {
+        const DWORD state = WaitForSingleObject(handles[i], 0);
+        if (state == WAIT_FAILED) return WAIT_FAILED;
+        if (state == WAIT_OBJECT_0) return WAIT_OBJECT_0 + i;
+      }
+    }
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point slice = count == 0 || deadline - now < kSlice ? deadline : now + kSlice;
+    if (WaitForInput(slice)) return WAIT_OBJECT_0 + count;
+    if (Clock::now() >= deadline) return WAIT_TIMEOUT;
+  }
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
@@ -372,6 +529,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   std::lock_guard lock(Global().mu);
   auto it = std::find_if(q->timers.begin(), q->timers.end(),
                          [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  // A window timer set with id 0 is known by the 1 SetTimer returned for it.
+  if (it == q->timers.end() && hwnd && id == 1)
+    it = std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == 0; });
   if (it == q->timers.end()) return FALSE;
   q->timers.erase(it);
   return TRUE;
@@ -380,6 +540,29 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 DWORD GetCurrentThreadId() { return CurrentQueue()->threadId; }
 
 namespace plat {
+
+void SetQueuePoller(QueuePoller poller, void* context) {
+  t_poller = poller;
+  t_pollerContext = context;
+}
+
+void InvalidateWindowPaint(HWND hwnd) {
+  std::shared_ptr<Queue> target;
+  {
+    std::lock_guard lock(Global().mu);
+    Window* w = FindLocked(hwnd);
+    if (!w || w->needsPaint) return;
+    w->needsPaint = true;
+    target = w->queue;
+    target->cv.notify_all();
+  }
+  CallHook(*target);
+}
+
+void ValidateWindowPaint(HWND hwnd) {
+  std::lock_guard lock(Global().mu);
+  if (Window* w = FindLocked(hwnd)) w->needsPaint = false;
+}
 
 void SetMessageQueueHook(MessageQueueHook hook, void* context) {
   std::shared_ptr<Queue> q = CurrentQueue();

@@ -12,7 +12,9 @@
 //   window that is gone, or whose thread ends before handling it, returns 0.
 // - GetMessage and PeekMessage first run the messages sent to the thread, then
 //   return posted messages, then WM_QUIT once PostQuitMessage was called and
-//   no posted message is left, then WM_TIMER for a timer that has come due.
+//   no posted message is left, then WM_PAINT for a window that was
+//   invalidated (oldest window first; taking it with PM_REMOVE validates
+//   the window), then WM_TIMER for a timer that has come due.
 #pragma once
 
 #include "platform/messages/msg_types.h"
@@ -30,6 +32,29 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // number. WM_QUIT passes every filter. GetMessage waits; it returns 0 for
 // WM_QUIT, -1 when the filter names no window of this thread, 1 otherwise.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+
+// SendMessage that gives up waiting for another thread after `timeoutMs`:
+// TRUE with *result set when the answer came, FALSE otherwise (the message
+// is still handled later; its answer is dropped). `flags` (SMTO_) are
+// accepted; a send is never aborted for a hung thread.
+LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           DWORD_PTR* result);
+// A send to a window of another thread that does not wait for it (to a
+// window of the calling thread it is a SendMessage).
+BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// While a procedure handles a message sent from another thread: answers
+// the sender now with `result`, so that it goes on (TRUE); FALSE when there
+// is no such sender or it was answered already. InSendMessage tells whether
+// the calling thread is handling a message sent from another thread.
+BOOL ReplyMessage(LRESULT result);
+BOOL InSendMessage();
+// Waits until the queue holds something GetMessage would take.
+BOOL WaitMessage();
+// Waits until one event (waitAll: every event) is signalled, giving
+// WAIT_OBJECT_0 + its index, or until the queue holds input, giving
+// WAIT_OBJECT_0 + count; WAIT_TIMEOUT or WAIT_FAILED otherwise. Every kind
+// of input wakes it, whatever `wakeMask` (QS_) says.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* msg);  // no keyboard translation: FALSE
 // Calls the procedure of the message's window when it belongs to the calling
@@ -66,5 +91,17 @@ namespace plat {
 // old hook is not called any more.
 using MessageQueueHook = void (*)(void* context);
 void SetMessageQueueHook(MessageQueueHook hook, void* context);
+
+// Lets the calling thread's other event source deliver its input whenever
+// PeekMessage finds nothing waiting, before it looks once more (the GUI
+// thread's Qt events: input and repaints reach the windows while a program
+// spins its own PeekMessage loop). Not called again while it runs.
+using QueuePoller = void (*)(void* context);
+void SetQueuePoller(QueuePoller poller, void* context);
+
+// The window needs painting: WM_PAINT waits in its thread's queue until it
+// is taken (or the window is validated). Does nothing when it waits already.
+void InvalidateWindowPaint(HWND hwnd);
+void ValidateWindowPaint(HWND hwnd);
 
 }  // namespace plat

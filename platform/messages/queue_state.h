@@ -71,6 +71,7 @@ struct WindowClass {
   HINSTANCE instance = nullptr;
   UINT style = 0;
   ATOM atom = 0;
+  int windowExtraBytes = 0;  // cbWndExtra
 };
 
 struct Window {
@@ -88,6 +89,9 @@ struct Window {
   LONG cy = 0;
   std::uint64_t serial = 0;  // creation order
   bool destroying = false;
+  bool needsPaint = false;  // invalidated: WM_PAINT waits in its thread's queue
+  std::vector<BYTE> extraBytes;  // the class's cbWndExtra, zeroed at creation
+  std::map<std::string, HANDLE> properties;  // SetProp, by folded name
   std::array<void*, kExtensionSlots> extensions{};
 };
 
@@ -113,6 +117,9 @@ struct State {
 };
 
 State& Global();
+// True when a window of `q` that passes `filter` needs painting; *hwnd gets
+// the oldest such window.
+bool PaintPendingLocked(const Queue& q, HWND filter, HWND* hwnd);
 std::shared_ptr<Queue> CurrentQueue();
 Window* FindLocked(HWND hwnd);
 std::string Fold(const char* text);

@@ -14,6 +14,8 @@ namespace plat::msgq {
 
 // Ids below this are never handed out: small values look like other handles.
 constexpr DWORD kFirstWindowId = 0x00010000;
+// The most extra bytes a window class may ask for.
+constexpr int kMaxWindowExtraBytes = 1024;
 
 Window* FindLocked(HWND hwnd) {
   const auto value = reinterpret_cast<std::uintptr_t>(hwnd);
@@ -108,6 +110,77 @@ void FinishDestroy(HWND hwnd) {
   RunReleases(releases);
 }
 
+// The windows of the calling thread whose parent (children) or owner (owned
+// windows) `hwnd` is: children in creation order, owned windows newest
+// first. Those of other threads lose their parent or owner.
+std::vector<HWND> RelatedWindows(HWND hwnd, bool children, bool markDestroying) {
+  std::shared_ptr<Queue> q = CurrentQueue();
+  std::vector<std::pair<std::uint64_t, HWND>> found;
+  {
+    std::lock_guard lock(Global().mu);
+    for (auto& [id, w] : Global().windows) {
+      if (w.parent != hwnd || ((w.style & WS_CHILD) != 0) != children || w.destroying) continue;
+      if (w.queue != q) {
+        w.parent = nullptr;
+        continue;
+      }
+      if (markDestroying) w.destroying = true;
+      found.emplace_back(w.serial, HwndFromId(id));
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [&](const auto& a, const auto& b) { return children ? a.first < b.first : a.first > b.first; });
+  std::vector<HWND> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+// WM_DESTROY to the window, then to its children and theirs, all of them
+// still in place while any of them handles it.
+void SendDestroyTree(HWND hwnd) {
+  SendMessage(hwnd, WM_DESTROY, 0, 0);
+  for (HWND child : RelatedWindows(hwnd, true, true)) SendDestroyTree(child);
+}
+
+// WM_NCDESTROY and removal, children before their parents.
+void NcDestroyTree(HWND hwnd) {
+  std::vector<HWND> children;
+  {
+    std::lock_guard lock(Global().mu);
+    std::vector<std::pair<std::uint64_t, HWND>> found;
+    for (const auto& [id, w] : Global().windows)
+      if (w.parent == hwnd && (w.style & WS_CHILD) && w.destroying) found.emplace_back(w.serial, HwndFromId(id));
+    std::sort(found.begin(), found.end());
+    for (const auto& f : found) children.push_back(f.second);
+  }
+  for (HWND child : children) NcDestroyTree(child);
+  FinishDestroy(hwnd);
+}
+
+// WM_PARENTNOTIFY (WM_CREATE) to the parent and on up, as long as the
+// window passed to is a child without WS_EX_NOPARENTNOTIFY.
+void NotifyParentsOfCreation(HWND child) {
+  const LPARAM lParam = reinterpret_cast<LPARAM>(child);
+  WORD id = 0;
+  HWND hwnd = child;
+  for (;;) {
+    HWND parent = nullptr;
+    bool goOn = false;
+    {
+      std::lock_guard lock(Global().mu);
+      const Window* w = FindLocked(hwnd);
+      if (!w || !(w->style & WS_CHILD) || (w->exStyle & WS_EX_NOPARENTNOTIFY)) return;
+      if (hwnd == child) id = static_cast<WORD>(w->controlId);
+      parent = w->parent;
+      const Window* p = FindLocked(parent);
+      goOn = p != nullptr;
+    }
+    if (!goOn) return;
+    SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(WM_CREATE), id), lParam);
+    hwnd = parent;
+  }
+}
+
 template <typename F>
 LONG_PTR AsLongPtr(F value) {
   if constexpr (std::is_pointer_v<F>)
@@ -140,10 +213,33 @@ void VisitWindowLong(Window& w, int index, Fn&& fn) {
   }
 }
 
+// The extra bytes at `offset` (0 when they lie outside the window's).
+template <typename T>
+T ReadExtraBytes(HWND hwnd, int offset) {
+  return WithWindow(hwnd, T{0}, [&](Window& w) {
+    T value{0};
+    if (static_cast<std::size_t>(offset) + sizeof(T) <= w.extraBytes.size())
+      std::memcpy(&value, w.extraBytes.data() + offset, sizeof(T));
+    return value;
+  });
+}
+
+// Stores `value` at `offset` of the extra bytes; returns what was there.
+template <typename T>
+T WriteExtraBytes(HWND hwnd, int offset, T value) {
+  return WithWindow(hwnd, T{0}, [&](Window& w) {
+    T old{0};
+    if (static_cast<std::size_t>(offset) + sizeof(T) > w.extraBytes.size()) return old;
+    std::memcpy(&old, w.extraBytes.data() + offset, sizeof(T));
+    std::memcpy(w.extraBytes.data() + offset, &value, sizeof(T));
+    return old;
+  });
+}
+
 std::vector<HWND> TopLevelNewestFirst(State& s) {
   std::vector<std::pair<std::uint64_t, HWND>> found;
   for (const auto& [id, w] : s.windows)
-    if (!w.parent) found.emplace_back(w.serial, HwndFromId(id));
+    if (!(w.style & WS_CHILD)) found.emplace_back(w.serial, HwndFromId(id));
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<HWND> out;
   for (const auto& f : found) out.push_back(f.second);
@@ -159,7 +255,10 @@ ATOM RegisterClass(const WNDCLASS* wc) {
   std::lock_guard lock(s.mu);
   if (s.classes.count(key) || s.nextClassAtom == 0) return 0;
   const ATOM atom = s.nextClassAtom++;
-  s.classes.emplace(std::move(key), WindowClass{wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style, atom});
+  // The count is bounded so that a wrong one cannot cost much memory.
+  const int extra = std::clamp(wc->cbWndExtra, 0, kMaxWindowExtraBytes);
+  s.classes.emplace(std::move(key),
+                    WindowClass{wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style, atom, extra});
   return atom;
 }
 
@@ -202,6 +301,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     w.cx = cx;
     w.cy = cy;
     w.serial = s.nextSerial++;
+    w.extraBytes.assign(static_cast<std::size_t>(cls->second.windowExtraBytes), 0);
     hwnd = HwndFromId(id);
   }
   CREATESTRUCT cs{param, instance, menu,       parent,    cy,     cx,
@@ -215,6 +315,11 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return nullptr;
   }
   SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(cx), static_cast<WORD>(cy)));
+  if (style & WS_CHILD) {
+    const int left = x == CW_USEDEFAULT ? 0 : x;
+    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(left), static_cast<WORD>(y)));
+    if (!(exStyle & WS_EX_NOPARENTNOTIFY)) NotifyParentsOfCreation(hwnd);
+  }
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
@@ -228,26 +333,11 @@ BOOL DestroyWindow(HWND hwnd) {
     if (!w || w->queue != q || w->destroying) return FALSE;
     w->destroying = true;
   }
-  SendMessage(hwnd, WM_DESTROY, 0, 0);
-
-  // Children go after the parent's WM_DESTROY and before its WM_NCDESTROY,
-  // newest first. A child another thread owns cannot be destroyed here: it
-  // loses its parent instead.
-  std::vector<std::pair<std::uint64_t, HWND>> children;
-  {
-    std::lock_guard lock(s.mu);
-    for (auto& [id, w] : s.windows) {
-      if (w.parent != hwnd) continue;
-      if (w.queue == q)
-        children.emplace_back(w.serial, HwndFromId(id));
-      else
-        w.parent = nullptr;
-    }
-  }
-  std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& child : children) DestroyWindow(child.second);
-
-  FinishDestroy(hwnd);
+  // Windows it owns go first, newest first; one another thread owns cannot
+  // be destroyed here: it loses its owner instead.
+  for (HWND owned : RelatedWindows(hwnd, false, false)) DestroyWindow(owned);
+  SendDestroyTree(hwnd);
+  NcDestroyTree(hwnd);
   return TRUE;
 }
 
@@ -315,6 +405,7 @@ int GetClassName(HWND hwnd, char* buffer, int size) {
 }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+  if (index >= 0) return ReadExtraBytes<LONG_PTR>(hwnd, index);
   return WithWindow(hwnd, LONG_PTR{0}, [&](Window& w) {
     if (index == GWLP_HWNDPARENT) return reinterpret_cast<LONG_PTR>(w.parent);
     LONG_PTR value = 0;
@@ -324,6 +415,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
 }
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  if (index >= 0) return WriteExtraBytes<LONG_PTR>(hwnd, index, value);
   return WithWindow(hwnd, LONG_PTR{0}, [&](Window& w) {
     LONG_PTR old = 0;
     VisitWindowLong(w, index, [&](auto& field) {
@@ -334,13 +426,25 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
   });
 }
 
-LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }
+LONG GetWindowLong(HWND hwnd, int index) {
+  if (index >= 0) return ReadExtraBytes<LONG>(hwnd, index);
+  return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
+}
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
+  if (index >= 0) return WriteExtraBytes<LONG>(hwnd, index, value);
   return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
 }
 
 HWND GetParent(HWND hwnd) { return WithWindow(hwnd, HWND{nullptr}, [](Window& w) { return w.parent; }); }
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+  std::lock_guard lock(Global().mu);
+  if (!FindLocked(parent)) return FALSE;
+  for (Window* w = FindLocked(hwnd); w && (w->style & WS_CHILD); w = FindLocked(w->parent))
+    if (w->parent == parent) return TRUE;
+  return FALSE;
+}
 
 HWND GetDlgItem(HWND parent, int controlId) {
   State& s = Global();
@@ -441,6 +545,111 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
   for (HWND hwnd : windows)
     if (IsWindow(hwnd) && !callback(hwnd, lParam)) return FALSE;
   return TRUE;
+}
+
+namespace {
+
+// The siblings of `hwnd` in GetWindow order; `hwnd` is among them.
+std::vector<HWND> SiblingsLocked(State& s, const Window& w) {
+  if (!(w.style & WS_CHILD)) return TopLevelNewestFirst(s);
+  std::vector<std::pair<std::uint64_t, HWND>> found;
+  for (const auto& [id, other] : s.windows)
+    if ((other.style & WS_CHILD) && other.parent == w.parent) found.emplace_back(other.serial, HwndFromId(id));
+  std::sort(found.begin(), found.end());
+  std::vector<HWND> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+std::vector<HWND> ChildrenInOrderLocked(State& s, HWND parent) {
+  std::vector<std::pair<std::uint64_t, HWND>> found;
+  for (const auto& [id, w] : s.windows)
+    if ((w.style & WS_CHILD) && w.parent == parent) found.emplace_back(w.serial, HwndFromId(id));
+  std::sort(found.begin(), found.end());
+  std::vector<HWND> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+void AddDescendantsLocked(State& s, HWND parent, std::vector<HWND>& out) {
+  for (HWND child : ChildrenInOrderLocked(s, parent)) {
+    out.push_back(child);
+    AddDescendantsLocked(s, child, out);
+  }
+}
+
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lParam) {
+  if (!callback) return FALSE;
+  std::vector<HWND> windows;
+  {
+    State& s = Global();
+    std::lock_guard lock(s.mu);
+    if (!FindLocked(parent)) return FALSE;
+    AddDescendantsLocked(s, parent, windows);
+  }
+  for (HWND hwnd : windows)
+    if (IsWindow(hwnd) && !callback(hwnd, lParam)) return FALSE;
+  return TRUE;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+  State& s = Global();
+  std::lock_guard lock(s.mu);
+  const Window* w = FindLocked(hwnd);
+  if (!w) return nullptr;
+  if (relation == GW_CHILD) {
+    const std::vector<HWND> children = ChildrenInOrderLocked(s, hwnd);
+    return children.empty() ? nullptr : children.front();
+  }
+  if (relation == GW_OWNER) return (w->style & WS_CHILD) ? nullptr : w->parent;
+  const std::vector<HWND> siblings = SiblingsLocked(s, *w);
+  const auto at = std::find(siblings.begin(), siblings.end(), hwnd);
+  switch (relation) {
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return at + 1 < siblings.end() ? *(at + 1) : nullptr;
+    case GW_HWNDPREV: return at != siblings.begin() ? *(at - 1) : nullptr;
+    default: return nullptr;
+  }
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  std::lock_guard lock(Global().mu);
+  Window* w = FindLocked(child);
+  if (!w || (newParent && !FindLocked(newParent)) || newParent == child) return nullptr;
+  // A window cannot go under one of its own children.
+  for (Window* p = FindLocked(newParent); p; p = FindLocked(p->parent))
+    if (p == w) return nullptr;
+  HWND old = w->parent;
+  w->parent = newParent;
+  return old;
+}
+
+BOOL SetProp(HWND hwnd, const char* name, HANDLE data) {
+  if (!name || !*name) return FALSE;
+  return WithWindow(hwnd, FALSE, [&](Window& w) {
+    w.properties[Fold(name)] = data;
+    return TRUE;
+  });
+}
+
+HANDLE GetProp(HWND hwnd, const char* name) {
+  return WithWindow(hwnd, HANDLE{nullptr}, [&](Window& w) {
+    auto it = w.properties.find(Fold(name));
+    return it == w.properties.end() ? HANDLE{nullptr} : it->second;
+  });
+}
+
+HANDLE RemoveProp(HWND hwnd, const char* name) {
+  return WithWindow(hwnd, HANDLE{nullptr}, [&](Window& w) {
+    auto it = w.properties.find(Fold(name));
+    if (it == w.properties.end()) return HANDLE{nullptr};
+    HANDLE data = it->second;
+    w.properties.erase(it);
+    return data;
+  });
 }
 
 namespace plat {

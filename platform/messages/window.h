@@ -20,7 +20,12 @@ ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
 
 // Sends WM_NCCREATE (FALSE cancels), WM_CREATE (-1 cancels, the window is then
-// destroyed) and WM_SIZE, then shows the window when WS_VISIBLE was given.
+// destroyed) and WM_SIZE; a child then gets WM_MOVE and, unless it has
+// WS_EX_NOPARENTNOTIFY, its parent (and theirs on up, through children
+// without that style) WM_PARENTNOTIFY (WM_CREATE, its id; lParam the
+// child). Then the window is shown when WS_VISIBLE was given. A window
+// without WS_CHILD given a parent is owned by it: it stays a top-level
+// window.
 // The window has no frame: width and height are its client size
 // (CW_USEDEFAULT gives 0). For a WS_CHILD window `menu` is its control id.
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
@@ -30,9 +35,12 @@ inline HWND CreateWindow(const char* className, const char* windowName, DWORD st
   return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
 
-// Sends WM_DESTROY, destroys the child windows, sends WM_NCDESTROY; kills the
-// window's timers and drops the messages posted to it. Only the owning
-// thread may destroy a window (FALSE otherwise).
+// Destroys the windows it owns first (newest first); then sends WM_DESTROY
+// to the window and to its children and theirs (in creation order, every one
+// of them still in place meanwhile), then WM_NCDESTROY, children before
+// their parents; kills the windows' timers and drops the messages posted to
+// them. Only the thread that owns a window may destroy it (FALSE otherwise);
+// a child or owned window of another thread loses its parent instead.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 
@@ -52,12 +60,18 @@ int GetClassName(HWND hwnd, char* buffer, int size);
 
 // GWLP_USERDATA, GWLP_WNDPROC, GWLP_ID, GWLP_HINSTANCE, GWL_STYLE, GWL_EXSTYLE;
 // GWLP_HWNDPARENT can be read only. Setters return the previous value.
+// An index of 0 or more is a byte offset into the window's extra bytes (its
+// class's cbWndExtra, zero at creation): the LONG_PTR calls read and write 8
+// bytes there, the LONG calls 4; a range outside them reads 0 and writes
+// nothing.
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
 
 HWND GetParent(HWND hwnd);
+// TRUE when `hwnd` is a child (or a child's child...) of `parent`.
+BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetDlgItem(HWND parent, int controlId);
 int GetDlgCtrlID(HWND hwnd);
 // The thread that owns the window (0 for no window); *processId gets getpid().
@@ -76,11 +90,25 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL SetClientSize(HWND hwnd, int width, int height);
 
-// Top-level windows (no parent) of every thread of the process, newest
-// first. Class and title compare without regard to case; a null argument
+// Top-level windows (not WS_CHILD, owned ones too) of every thread of the
+// process, newest first. Class and title compare without regard to case; a null argument
 // matches any. EnumWindows returns FALSE when the callback stopped it.
 HWND FindWindow(const char* className, const char* windowName);
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam);
+// The children of `parent` and theirs, each child followed by its own, in
+// creation order. FALSE when the callback stopped it.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lParam);
+// Relations: GW_CHILD the first child; GW_HWNDFIRST / LAST / NEXT / PREV
+// among the window's siblings (children in creation order, top-level windows
+// newest first); GW_OWNER the owner of a top-level window.
+HWND GetWindow(HWND hwnd, UINT relation);
+// Moves the window under another parent (null: none); returns the old one.
+HWND SetParent(HWND child, HWND newParent);
+// Named values kept with a window; names compare without regard to case.
+// RemoveProp returns the value it removed.
+BOOL SetProp(HWND hwnd, const char* name, HANDLE data);
+HANDLE GetProp(HWND hwnd, const char* name);
+HANDLE RemoveProp(HWND hwnd, const char* name);
 
 namespace plat {
 

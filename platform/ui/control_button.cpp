@@ -26,10 +26,20 @@ constexpr UINT kCtlColorStatic = 0x0138;  // WM_CTLCOLORSTATIC
 // moves ask the control for its cursor.
 class StaticLabel : public QLabel {
  public:
-  StaticLabel(HWND hwnd, bool notify) : hwnd_(hwnd), notify_(notify) { setMouseTracking(true); }
+  StaticLabel(HWND hwnd, bool notify, bool ownerDrawn) : hwnd_(hwnd), notify_(notify), ownerDrawn_(ownerDrawn) {
+    setMouseTracking(true);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
+    if (ownerDrawn_) {
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      DrawOwnerItem(hwnd_, ODT_STATIC, 0, ODA_DRAWENTIRE, isEnabled() ? 0 : ODS_DISABLED, client, 0);
+      ControlRedrawn(hwnd_);
+      ShowOwnerDrawing(hwnd_, this, rect());
+      return;
+    }
     if (ApplyControlColours(hwnd_, this, kCtlColorStatic)) update();
     QLabel::paintEvent(event);
   }
@@ -50,6 +60,7 @@ class StaticLabel : public QLabel {
  private:
   HWND hwnd_;
   bool notify_;
+  bool ownerDrawn_;  // SS_OWNERDRAW: the parent draws it with WM_DRAWITEM (ODT_STATIC)
 };
 
 class StaticControl : public Control {
@@ -57,7 +68,7 @@ class StaticControl : public Control {
   StaticControl(HWND hwnd, const CREATESTRUCT& create) {
     const DWORD style = static_cast<DWORD>(create.style);
     const DWORD type = style & SS_TYPEMASK;
-    label_ = new StaticLabel(hwnd, (style & SS_NOTIFY) != 0);
+    label_ = new StaticLabel(hwnd, (style & SS_NOTIFY) != 0, type == SS_OWNERDRAW);
     setWidget(label_);
     label_->setText(ToQt(create.lpszName ? create.lpszName : ""));
     Qt::Alignment align = Qt::AlignLeft;
@@ -88,35 +99,40 @@ class StaticControl : public Control {
 
 // An owner-drawn button: the parent (or the button itself, through
 // reflection) draws it with WM_DRAWITEM into its screen image, which the
-// button then shows.
+// button then shows. Pressing and releasing it asks for ODA_SELECT at once.
 class OwnerDrawnButton : public QPushButton {
  public:
-  explicit OwnerDrawnButton(HWND hwnd) : hwnd_(hwnd) {}
+  explicit OwnerDrawnButton(HWND hwnd) : hwnd_(hwnd) {
+    QObject::connect(this, &QAbstractButton::pressed, this, [this] { drawSelection(); });
+    QObject::connect(this, &QAbstractButton::released, this, [this] { drawSelection(); });
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const std::shared_ptr<GdiSurface> surface = WindowScreenImage(hwnd_, true);
-    if (!surface) return;
-    if (HDC dc = CreateSurfaceDC(surface)) {
-      RECT client{};
-      GetClientRect(hwnd_, &client);
-      UINT state = 0;
-      if (isDown()) state |= ODS_SELECTED;
-      if (!isEnabled()) state |= ODS_DISABLED;
-      if (hasFocus()) state |= ODS_FOCUS;
-      const UINT id = static_cast<UINT>(GetDlgCtrlID(hwnd_));
-      DRAWITEMSTRUCT draw{ODT_BUTTON, id, 0, ODA_DRAWENTIRE, state, hwnd_, dc, client, 0};
-      Notify(hwnd_, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&draw));
-      DeleteDC(dc);
-    }
+    if (!drawn_) draw(ODA_DRAWENTIRE);
+    drawn_ = false;
     ControlRedrawn(hwnd_);  // what was just drawn shows here, not over it
-    QPainter painter(this);
-    std::lock_guard lock(surface->mutex());
-    painter.drawImage(0, 0, surface->image());
+    ShowOwnerDrawing(hwnd_, this, rect());
   }
 
  private:
+  void draw(UINT action) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    UINT state = 0;
+    if (isDown()) state |= ODS_SELECTED;
+    if (!isEnabled()) state |= ODS_DISABLED;
+    if (hasFocus()) state |= ODS_FOCUS;
+    DrawOwnerItem(hwnd_, ODT_BUTTON, 0, action, state, client, 0);
+  }
+  void drawSelection() {
+    draw(ODA_SELECT);
+    drawn_ = true;
+    update();
+  }
+
   HWND hwnd_;
+  bool drawn_ = false;  // the image is up to date for the next paint
 };
 
 // ---- button ----------------------------------------------------------------

@@ -2,12 +2,23 @@
 #include <map>
 #include <string>
 
+#include "platform/base/cp1252.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/scroll.h"
 
 namespace plat::ui {
 namespace {
+
+// The controls whose keys, mouse buttons and focus changes pass through
+// their window procedures.
+bool RoutesInput(HWND hwnd) {
+  char className[32];
+  GetClassName(hwnd, className, sizeof className);
+  for (const char* name : {WC_EDIT, RICHEDIT_CLASS, WC_BUTTON, WC_LISTBOX, WC_STATIC})
+    if (CompareNoCase1252(className, name) == 0) return true;
+  return false;
+}
 
 // One procedure per class: the factory is a template argument.
 template <ControlFactory make>
@@ -23,6 +34,7 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     record->control = make(hwnd, create);
     host->setContent(record->control->widget());
     if (UiWindow* parent = Record(GetParent(hwnd))) parent->children.push_back(hwnd);
+    if (RoutesInput(hwnd)) RouteControlInput(hwnd);
     SyncHost(hwnd);
     return 0;
   }
@@ -31,6 +43,10 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (record && record->control && record->control->handle(hwnd, message, wParam, lParam, &result)) {
     if (message == WM_SETTEXT) ControlRedrawn(hwnd);
     return result;
+  }
+  if (record && record->routesInput && IsControlInputMessage(message)) {
+    HandOnControlInput(hwnd, message, wParam, lParam);
+    return 0;
   }
   switch (message) {
     case WM_SHOWWINDOW:

@@ -5,7 +5,9 @@
 // with "\r\n"; character positions count those two bytes.
 // Notifications: an edit by the user (typing, cut, paste, EM_REPLACESEL)
 // sets the modify flag and sends EN_UPDATE, then EN_CHANGE; WM_SETTEXT
-// clears the modify flag and sends neither.
+// clears the modify flag and, on a single-line edit, sends both too.
+// In a dialog, Enter in a multi-line edit without ES_WANTRETURN presses the
+// dialog's default button and types nothing.
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +60,14 @@ class EditControl : public Control, public QObject {
         *result = DefWindowProc(hwnd, message, wParam, lParam);
         modified_ = false;
         show(WindowText(hwnd));
+        if (!multiLine()) {
+          NotifyParent(hwnd_, EN_UPDATE);
+          NotifyParent(hwnd_, EN_CHANGE);
+        }
+        return true;
+      case WM_CHAR:
+        if (wParam != '\r' || !multiLine() || (style_ & ES_WANTRETURN) || !PressDefaultButton(hwnd)) return false;
+        *result = 0;
         return true;
       case EM_GETSEL: {
         const auto [start, end] = selection();

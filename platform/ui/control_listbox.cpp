@@ -7,11 +7,19 @@
 // shown at the tab stops (LBS_USETABSTOPS; dialog units, every 32 by
 // default). LBN_SELCHANGE and LBN_DBLCLK (LBS_NOTIFY) report the user's
 // actions only.
+// Owner-drawn list boxes (LBS_OWNERDRAWFIXED / VARIABLE) ask their parent
+// for the item height with WM_MEASUREITEM (a fixed one once, when it is
+// made; a variable one for each item added) and have it draw each item
+// with WM_DRAWITEM (ODT_LISTBOX). Without LBS_HASSTRINGS their items have
+// no text: the value added is the item's data, and LB_GETTEXT copies it.
 #include <cstring>
 
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "platform/base/cp1252.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 
@@ -20,6 +28,36 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole + 1;
 constexpr int kDataRole = Qt::UserRole + 2;
+constexpr int kHeightRole = Qt::UserRole + 3;
+constexpr UINT kDefaultItemHeight = 16;
+
+// Draws each item of an owner-drawn list box through its owner.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  OwnerDrawDelegate(HWND hwnd, QObject* parent) : QStyledItemDelegate(parent), hwnd_(hwnd) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QRect& r = option.rect;
+    UINT state = 0;
+    if (option.state & QStyle::State_Selected) state |= ODS_SELECTED;
+    if (option.state & QStyle::State_HasFocus) state |= ODS_FOCUS;
+    if (!(option.state & QStyle::State_Enabled)) state |= ODS_DISABLED;
+    const auto data = static_cast<ULONG_PTR>(index.data(kDataRole).toLongLong());
+    DrawOwnerItem(hwnd_, ODT_LISTBOX, static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state,
+                  RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, data);
+    if (const std::shared_ptr<GdiSurface> surface = WindowScreenImage(hwnd_, false)) {
+      std::lock_guard lock(surface->mutex());
+      painter->drawImage(r.topLeft(), surface->image(), r);
+    }
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(option.rect.width(), index.data(kHeightRole).toInt());
+  }
+
+ private:
+  HWND hwnd_;
+};
 
 class ListBoxControl : public Control {
  public:
@@ -35,6 +73,10 @@ class ListBoxControl : public Control {
     else
       list_->setSelectionMode(QAbstractItemView::SingleSelection);
     if (!(style_ & WS_TABSTOP)) list_->setFocusPolicy(Qt::ClickFocus);
+    if (ownerDrawn()) {
+      list_->setItemDelegate(new OwnerDrawDelegate(hwnd, list_));
+      if (style_ & LBS_OWNERDRAWFIXED) itemHeight_ = MeasureOwnerItem(hwnd, ODT_LISTBOX, 0, 0, kDefaultItemHeight);
+    }
     QObject::connect(list_, &QListWidget::itemSelectionChanged, &guard_, [this] {
       if (!setting_ && (style_ & LBS_NOTIFY)) NotifyParent(hwnd_, LBN_SELCHANGE);
     });
@@ -51,10 +93,10 @@ class ListBoxControl : public Control {
     const char* text = reinterpret_cast<const char*>(lParam);
     switch (message) {
       case LB_ADDSTRING:
-        *result = insert((style_ & LBS_SORT) ? sortedPosition(text) : count, text);
+        *result = insert((style_ & LBS_SORT) && hasStrings() ? sortedPosition(text) : count, lParam);
         return true;
       case LB_INSERTSTRING:
-        *result = (index == -1 || valid || index == count) ? insert(index == -1 ? count : index, text) : LB_ERR;
+        *result = (index == -1 || valid || index == count) ? insert(index == -1 ? count : index, lParam) : LB_ERR;
         return true;
       case LB_DELETESTRING:
         if (!valid) return error(result);
@@ -75,6 +117,12 @@ class ListBoxControl : public Control {
         return true;
       case LB_GETTEXT:
         if (!valid) return error(result);
+        if (!hasStrings()) {
+          const auto data = static_cast<ULONG_PTR>(list_->item(index)->data(kDataRole).toLongLong());
+          if (lParam) std::memcpy(reinterpret_cast<void*>(lParam), &data, sizeof data);
+          *result = sizeof data;
+          return true;
+        }
         {
           const std::string bytes = textOf(index);
           if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), bytes.c_str(), bytes.size() + 1);
@@ -82,7 +130,7 @@ class ListBoxControl : public Control {
         }
         return true;
       case LB_GETTEXTLEN:
-        *result = valid ? static_cast<LRESULT>(textOf(index).size()) : LB_ERR;
+        *result = !valid ? LB_ERR : hasStrings() ? static_cast<LRESULT>(textOf(index).size()) : sizeof(ULONG_PTR);
         return true;
       case LB_GETITEMDATA:
         *result = valid ? static_cast<LRESULT>(list_->item(index)->data(kDataRole).toLongLong()) : LB_ERR;
@@ -183,6 +231,8 @@ class ListBoxControl : public Control {
   }
 
   bool multiple() const { return (style_ & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+  bool ownerDrawn() const { return (style_ & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+  bool hasStrings() const { return !ownerDrawn() || (style_ & LBS_HASSTRINGS); }
 
   std::string textOf(int index) const {
     return list_->item(index)->data(kBytesRole).toByteArray().toStdString();
@@ -213,11 +263,21 @@ class ListBoxControl : public Control {
     return ToQt(out);
   }
 
-  int insert(int position, const char* text) {
+  // The value added is the item's text, or its data for an owner-drawn
+  // list box without strings.
+  int insert(int position, LPARAM value) {
+    const char* text = hasStrings() ? reinterpret_cast<const char*>(value) : nullptr;
     const std::string bytes = text ? text : "";
     auto* item = new QListWidgetItem(display(bytes));
     item->setData(kBytesRole, QByteArray::fromStdString(bytes));
-    item->setData(kDataRole, QVariant::fromValue<qlonglong>(0));
+    item->setData(kDataRole, QVariant::fromValue<qlonglong>(hasStrings() ? 0 : value));
+    if (ownerDrawn()) {
+      const UINT height = (style_ & LBS_OWNERDRAWVARIABLE)
+                              ? MeasureOwnerItem(hwnd_, ODT_LISTBOX, static_cast<UINT>(position),
+                                                 static_cast<ULONG_PTR>(hasStrings() ? 0 : value), kDefaultItemHeight)
+                              : itemHeight_;
+      item->setData(kHeightRole, static_cast<int>(height));
+    }
     const Quiet quiet(this);
     list_->insertItem(position, item);
     return position;
@@ -233,6 +293,14 @@ class ListBoxControl : public Control {
   LRESULT find(int start, const char* text, bool exact) const {
     const int count = list_->count();
     if (count == 0) return LB_ERR;
+    if (!hasStrings()) {
+      // Items without text are found by their data.
+      const int first = (start < 0 || start >= count) ? 0 : start + 1;
+      for (int n = 0; n < count; ++n)
+        if (list_->item((first + n) % count)->data(kDataRole).toLongLong() == reinterpret_cast<LONG_PTR>(text))
+          return (first + n) % count;
+      return LB_ERR;
+    }
     const std::string wanted = text ? text : "";
     const int first = (start < 0 || start >= count) ? 0 : start + 1;
     for (int n = 0; n < count; ++n) {
@@ -249,6 +317,7 @@ class ListBoxControl : public Control {
   QPointer<QListWidget> list_;
   bool setting_ = false;
   std::vector<int> tabStops_;
+  UINT itemHeight_ = kDefaultItemHeight;  // LBS_OWNERDRAWFIXED
 };
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include "platform/ui/dialog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
 #include <mutex>
+
+#include <QGuiApplication>
 
 #include "platform/base/cp1252.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/qt_app.h"
+#include "platform/ui/window_paint.h"
 #include "platform/ui/window_pos.h"
 
 namespace plat::ui {
@@ -35,7 +39,7 @@ LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     UiWindow* record = Record(hwnd);
     if (!record || !creation) return FALSE;
     auto state = std::make_unique<DialogState>();
-    state->proc = creation->proc;
+    SetWindowLongPtr(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(creation->proc));
     state->baseX = Scale(6, creation->pointSize, 8);
     state->baseY = Scale(13, creation->pointSize, 8);
     record->dialog = std::move(state);
@@ -49,6 +53,7 @@ const bool g_dialogClass = [] {
   WNDCLASS wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = &DialogWindowProc;
+  wc.cbWndExtra = DLGWINDOWEXTRA;
   wc.lpszClassName = WC_DIALOG;
   RegisterClass(&wc);
   return true;
@@ -119,6 +124,15 @@ const DialogTemplate* FindTemplate(HINSTANCE instance, const char* name) {
   return it == Templates().end() ? nullptr : &it->second;
 }
 
+// Messages whose answer is the dialog procedure's return value itself.
+bool AnswersWithReturnValue(UINT message) {
+  constexpr UINT kCtlColorFirst = 0x0132;  // WM_CTLCOLORMSGBOX
+  constexpr UINT kCtlColorLast = 0x0138;   // WM_CTLCOLORSTATIC
+  constexpr UINT kVKeyToItem = 0x002E, kCharToItem = 0x002F, kQueryDragIcon = 0x0037, kCompareItem = 0x0039;
+  return message == WM_INITDIALOG || (message >= kCtlColorFirst && message <= kCtlColorLast) ||
+         message == kVKeyToItem || message == kCharToItem || message == kQueryDragIcon || message == kCompareItem;
+}
+
 }  // namespace
 
 bool DialogEnded(void* dialog) {
@@ -126,10 +140,29 @@ bool DialogEnded(void* dialog) {
   return !state || state->ended;
 }
 
+// The push button of `dialog` (or of a page in it) that has the focus.
+HWND FocusedPushButton(HWND dialog) {
+  const HWND focus = GetFocus();
+  if (!focus || !IsChild(dialog, focus)) return nullptr;
+  char className[16];
+  GetClassName(focus, className, sizeof className);
+  const DWORD type = Style(focus) & BS_TYPEMASK;
+  if (CompareNoCase1252(className, WC_BUTTON) != 0 || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
+    return nullptr;
+  return focus;
+}
+
 bool DialogHandlesKey(HWND dialog, int qtKey) {
   if (Style(dialog) & WS_CHILD) return false;  // a page: its dialog decides
   int id;
   if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
+    // A focused push button takes Enter itself.
+    if (const HWND button = FocusedPushButton(dialog)) {
+      if (IsWindowEnabled(button))
+        SendMessage(GetParent(button), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(button)), BN_CLICKED),
+                    reinterpret_cast<LPARAM>(button));
+      return true;
+    }
     const LRESULT defId = SendMessage(dialog, DM_GETDEFID, 0, 0);
     id = HIWORD(static_cast<std::uintptr_t>(defId)) == DC_HASDEFID ? LOWORD(static_cast<std::uintptr_t>(defId)) : IDOK;
   } else if (qtKey == Qt::Key_Escape) {
@@ -141,6 +174,14 @@ bool DialogHandlesKey(HWND dialog, int qtKey) {
   if (control && !IsWindowEnabled(control)) return true;
   SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(control));
   return true;
+}
+
+bool PressDefaultButton(HWND control) {
+  for (HWND w = GetParent(control); w; w = GetParent(w)) {
+    if (!StateOf(w)) continue;
+    if (!(Style(w) & WS_CHILD)) return DialogHandlesKey(w, Qt::Key_Return);
+  }
+  return false;
 }
 
 }  // namespace plat::ui
@@ -157,8 +198,11 @@ void RegisterDialogTemplate(HINSTANCE instance, int id, const DialogTemplate& di
 }  // namespace plat
 
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (DialogState* state = StateOf(dialog); state && state->proc) {
-    if (const INT_PTR handled = state->proc(dialog, message, wParam, lParam)) return handled;
+  if (const auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtr(dialog, DWLP_DLGPROC))) {
+    SetWindowLongPtr(dialog, DWLP_MSGRESULT, 0);
+    if (const INT_PTR handled = proc(dialog, message, wParam, lParam))
+      return AnswersWithReturnValue(message) || !IsWindow(dialog) ? handled
+                                                                   : GetWindowLongPtr(dialog, DWLP_MSGRESULT);
   }
   DialogState* state = StateOf(dialog);
   switch (message) {
@@ -261,6 +305,41 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
 }
 
 LONG GetDialogBaseUnits() { return static_cast<LONG>(MAKELONG(6, 13)); }
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+  const UiWindow* record = ExistingRecord(dialog);
+  if (!record) return nullptr;
+  std::vector<HWND> stops;
+  for (HWND child : record->children) {
+    const DWORD style = Style(child);
+    if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) stops.push_back(child);
+  }
+  if (stops.empty()) return nullptr;
+  const auto at = std::find(stops.begin(), stops.end(), control);
+  if (at == stops.end()) return previous ? stops.back() : stops.front();
+  const auto index = static_cast<std::size_t>(at - stops.begin());
+  const std::size_t n = stops.size();
+  return stops[previous ? (index + n - 1) % n : (index + 1) % n];
+}
+
+BOOL IsDialogMessage(HWND dialog, MSG* msg) {
+  if (!msg || !dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) return FALSE;
+  constexpr WPARAM kTab = 0x09, kReturn = 0x0D, kEscape = 0x1B;
+  if (msg->message == WM_KEYDOWN && (msg->wParam == kTab || msg->wParam == kReturn || msg->wParam == kEscape)) {
+    if (msg->wParam == kTab) {
+      const bool back = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+      if (const HWND next = GetNextDlgTabItem(dialog, GetFocus(), back ? TRUE : FALSE)) SetFocus(next);
+    } else {
+      DialogHandlesKey(dialog, msg->wParam == kReturn ? Qt::Key_Return : Qt::Key_Escape);
+    }
+    return TRUE;
+  }
+  // The characters of those keys were handled with their key.
+  if (msg->message == WM_CHAR && (msg->wParam == kTab || msg->wParam == kReturn || msg->wParam == kEscape))
+    return TRUE;
+  DispatchMessage(msg);
+  return TRUE;
+}
 
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND control = GetDlgItem(dialog, id);

@@ -11,7 +11,12 @@
 // it returns FALSE the default dialog handling applies: WM_CLOSE becomes
 // WM_COMMAND IDCANCEL, DM_GETDEFID / DM_SETDEFID keep the default button,
 // Enter clicks the default button (IDOK when there is none) and Escape
-// sends IDCANCEL.
+// sends IDCANCEL. When it returns TRUE the answer to the message is what
+// the procedure stored with SetWindowLongPtr(DWLP_MSGRESULT) (0 when it
+// stored nothing), except for WM_INITDIALOG and the WM_CTLCOLOR* messages,
+// whose answer is the value returned. The dialog window has DLGWINDOWEXTRA
+// extra bytes: the answer, the procedure and a pointer-sized DWLP_USER that
+// is the program's.
 #pragma once
 
 #include <string>
@@ -28,6 +33,12 @@ inline constexpr DWORD DS_SETFONT = 0x0040;
 inline constexpr DWORD DS_MODALFRAME = 0x0080;
 inline constexpr DWORD DS_CONTROL = 0x0400;
 inline constexpr DWORD DS_CENTER = 0x0800;
+
+// Extra bytes of a dialog window.
+inline constexpr int DWLP_MSGRESULT = 0;
+inline constexpr int DWLP_DLGPROC = DWLP_MSGRESULT + static_cast<int>(sizeof(LRESULT));
+inline constexpr int DWLP_USER = DWLP_DLGPROC + static_cast<int>(sizeof(DLGPROC));
+inline constexpr int DLGWINDOWEXTRA = 48;
 
 inline constexpr UINT DM_GETDEFID = WM_USER + 0;
 inline constexpr UINT DM_SETDEFID = WM_USER + 1;
@@ -87,6 +98,16 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Dialog units to pixels for this dialog.
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 LONG GetDialogBaseUnits();
+
+// The next (or previous) control after `control` among the dialog's
+// visible, enabled controls with WS_TABSTOP, in creation order and round;
+// with no `control`, the first (or last) one.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// For a message loop that runs a modeless dialog: a message for the dialog
+// or one of its controls is handled here (Tab and Shift+Tab move the focus,
+// Enter and Escape act as the dialog keys, anything else is dispatched) and
+// gives TRUE; any other message gives FALSE and is left to the loop.
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
 
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemText(HWND dialog, int id, const char* text);

@@ -115,16 +115,6 @@ void ControlRedrawn(HWND hwnd) {
   if (HostWidget* host = ExistingHostOf(hwnd)) ControlDrewItself(host);
 }
 
-}  // namespace plat::ui
-
-namespace plat {
-
-void RefreshScreenImages();
-
-using namespace plat::ui;
-
-namespace {
-
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
   if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
@@ -168,7 +158,18 @@ WPARAM VirtualKey(int key) {
   }
 }
 
+}  // namespace plat::ui
+
+namespace plat {
+
+void RefreshScreenImages();
+
+namespace {
+BOOL HostTopLevel(HWND hwnd, LPARAM thread);
 }  // namespace
+
+using namespace plat::ui;
+
 
 HostWidget::HostWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
   setMouseTracking(true);
@@ -227,7 +228,10 @@ class ImageOverlay : public QWidget {
 void HostWidget::paintEvent(QPaintEvent*) {
   if (!hwnd_ || content_) return;
   // A repaint for a new screen image does not ask the window to paint.
-  if (!refreshing_) SendMessage(hwnd_, WM_PAINT, 0, 0);
+  if (!refreshing_) {
+    ValidateWindowPaint(hwnd_);
+    SendMessage(hwnd_, WM_PAINT, 0, 0);
+  }
   refreshing_ = false;
   DrawScreenImage(this, hwnd_);
 }
@@ -290,6 +294,9 @@ void HostWidget::mouseMoveEvent(QMouseEvent* event) {
 // phase 0: down, 1: up, 2: double click.
 void HostWidget::mouseButton(QMouseEvent* event, int phase) {
   if (!hwnd_) return;
+  // A control whose input passes through its procedure had the button
+  // message already; what its widget left over goes no further.
+  if (const UiWindow* record = ExistingRecord(hwnd_); record && record->routesInput) return;
   UINT first;
   switch (event->button()) {
     case Qt::LeftButton: first = WM_LBUTTONDOWN; break;
@@ -418,7 +425,12 @@ HostWidget* HostOf(HWND hwnd) {
   static QPointer<QTimer> refresh;
   if (!refresh) {
     refresh = new QTimer(QCoreApplication::instance());
-    QObject::connect(refresh.data(), &QTimer::timeout, &RefreshScreenImages);
+    // Top-level windows shown since (an owned pop-up shown by its owner's
+    // code) get their hosts on the same beat.
+    QObject::connect(refresh.data(), &QTimer::timeout, [] {
+      EnumWindows(&HostTopLevel, static_cast<LPARAM>(GetCurrentThreadId()));
+      RefreshScreenImages();
+    });
     refresh->start(40);
   }
   HostedWindows().insert(hwnd);

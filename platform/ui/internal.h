@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -41,7 +43,6 @@ class Control {
 };
 
 struct DialogState {
-  DLGPROC proc = nullptr;
   bool modal = false;
   bool ended = false;
   INT_PTR result = 0;
@@ -62,6 +63,7 @@ struct UiWindow {
   HMENU systemMenu = nullptr;
   // Controls created in this window, in creation order (dialog order).
   std::vector<HWND> children;
+  bool routesInput = false;  // Qt input reaches the control as messages
 };
 
 // The record of a window (created on first use); null when there is no such
@@ -77,6 +79,13 @@ bool OnGuiThread();
 // character has a cp1252 byte, UTF-8 otherwise.
 QString ToQt(std::string_view bytes);
 std::string FromQt(const QString& text);
+
+// Qt input in Win32 terms (host_widget.cpp): the MK_ bits of a mouse
+// message, a client point as an lParam, the virtual-key code of a Qt key
+// (0 for keys without one).
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+LPARAM PointParam(const QPoint& p);
+WPARAM VirtualKey(int key);
 
 // The window's stored text.
 std::string WindowText(HWND hwnd);
@@ -139,8 +148,27 @@ std::unique_ptr<Control> MakeScrollBar(HWND, const CREATESTRUCT&);
 QSize ScrollBarRoom(HWND hwnd);
 void PlaceScrollBars(HWND hwnd, QWidget* host);
 
+// Input of standard controls through their procedures (control_input.cpp).
+// RouteControlInput makes the control's Qt input arrive as messages;
+// HandOnControlInput is the control's default handling of such a message:
+// the Qt widget acts on it.
+void RouteControlInput(HWND hwnd);
+bool IsControlInputMessage(UINT message);
+void HandOnControlInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Owner drawing (owner_draw.cpp). DrawOwnerItem sends WM_DRAWITEM (to the
+// control first, then its parent) with a device context on the control's
+// screen image; ShowOwnerDrawing paints `area` of that image into the
+// widget; MeasureOwnerItem sends WM_MEASUREITEM and returns the height.
+void DrawOwnerItem(HWND control, UINT type, UINT itemId, UINT action, UINT state, const RECT& rect, ULONG_PTR data);
+void ShowOwnerDrawing(HWND control, QWidget* widget, const QRect& area);
+UINT MeasureOwnerItem(HWND control, UINT type, UINT itemId, ULONG_PTR data, UINT height);
+
 // Dialogs (dialog.cpp).
 bool DialogHandlesKey(HWND dialog, int qtKey);
+// Enter in `control`: the dialog it is in clicks its default button. False
+// when the control is in no dialog.
+bool PressDefaultButton(HWND control);
 // True once EndDialog was called for the dialog or it is gone (a modal
 // loop's condition; the argument is the dialog's handle).
 bool DialogEnded(void* dialog);

@@ -61,6 +61,13 @@ class Pump : public QObject {
 };
 
 Pump* g_pump = nullptr;  // GUI thread
+bool g_pumping = false;  // GUI thread: the Qt loop runs the platform queue
+
+// A program's own PeekMessage loop on the GUI thread (a long operation that
+// spins messages) lets Qt deliver its input and repaints first.
+void PollQtEvents(void*) {
+  if (!g_pumping) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 struct ModalLoop {
   QEventLoop* loop = nullptr;  // null: a GetMessage loop
@@ -88,9 +95,11 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
   g_pump = new Pump();
   SetMessageQueueHook(&Pump::Hook, g_pump);
   UsePaletteSysColors(true);
+  SetQueuePoller(&PollQtEvents, nullptr);
 }
 
 QtPlatformApp::~QtPlatformApp() {
+  SetQueuePoller(nullptr, nullptr);
   UsePaletteSysColors(false);
   SetMessageQueueHook(nullptr, nullptr);
   delete g_pump;
@@ -100,6 +109,14 @@ QtPlatformApp::~QtPlatformApp() {
 int PumpPlatformMessages() {
   int count = 0;
   MSG msg;
+  const bool outer = ui::OnGuiThread() && !g_pumping;
+  if (outer) g_pumping = true;
+  struct Done {
+    bool outer;
+    ~Done() {
+      if (outer) g_pumping = false;
+    }
+  } done{outer};
   while (count < kBatch && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       HandleQuit(static_cast<int>(msg.wParam));

@@ -42,6 +42,12 @@ using namespace plat::ui;
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
   plat::HostWidget* host = plat::ExistingHostOf(hwnd);
   if (!IsWindow(hwnd)) return FALSE;
+  UiWindow* record = ExistingRecord(hwnd);
+  if (!record || !record->control) {
+    // WM_PAINT through the window's queue; its host shows the new image.
+    plat::InvalidateWindowPaint(hwnd);
+    return TRUE;
+  }
   if (host) {
     if (UiWindow* record = ExistingRecord(hwnd); record && record->control) record->control->refreshLook(hwnd);
     host->update();

@@ -3,9 +3,11 @@
 
 #include "platform/messages/msg_types.h"
 
-// Asks the window to be painted again (its host repaints: WM_PAINT for a
-// window, the control's own look for a standard control). The rectangle
-// and the erase flag are accepted; the whole window repaints.
+// Asks the window to be painted again: a window gets WM_PAINT through its
+// queue (PeekMessage / GetMessage return it once nothing else waits) and
+// its host then shows what it drew; a standard control shows its own look
+// again. The rectangle and the erase flag are accepted; the whole window
+// repaints.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 // Repaints now what InvalidateRect asked for.
 BOOL UpdateWindow(HWND hwnd);

@@ -47,8 +47,8 @@ TEST(WindowTest, CreationSendsNcCreateCreateAndSizeAndKeepsTheWindowsData) {
   auto log = rec.log();
   std::vector<UINT> parentMessages, childMessages;
   for (const auto& r : log) (r.hwnd == parent ? parentMessages : childMessages).push_back(r.message);
-  EXPECT_EQ(parentMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE}));
-  EXPECT_EQ(childMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_SHOWWINDOW}));
+  EXPECT_EQ(parentMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_PARENTNOTIFY}));
+  EXPECT_EQ(childMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
   EXPECT_EQ(log[2].lParam, MAKELPARAM(120, 80));
 
   EXPECT_TRUE(IsWindow(child));
@@ -113,7 +113,7 @@ TEST(WindowTest, CreationCanBeRefused) {
   DestroyWindow(live);
 }
 
-TEST(WindowTest, DestroyGoesParentFirstChildrenThenNcDestroyAndDropsPostedMessagesAndTimers) {
+TEST(WindowTest, DestroySendsDestroyDownTheTreeThenNcDestroyUpItAndDropsPostedMessagesAndTimers) {
   Recorder rec;
   HWND parent = CreateRecordingWindow(rec, "p");
   HWND first = CreateRecordingWindow(rec, "c1", parent, WS_CHILD);
@@ -128,9 +128,8 @@ TEST(WindowTest, DestroyGoesParentFirstChildrenThenNcDestroyAndDropsPostedMessag
   std::vector<std::pair<HWND, UINT>> got;
   for (const auto& r : rec.log()) got.emplace_back(r.hwnd, r.message);
   std::vector<std::pair<HWND, UINT>> want = {
-      {parent, WM_DESTROY},          {second, WM_DESTROY}, {second, WM_NCDESTROY}, {first, WM_DESTROY},
-      {grandchild, WM_DESTROY},      {grandchild, WM_NCDESTROY},                   {first, WM_NCDESTROY},
-      {parent, WM_NCDESTROY},
+      {parent, WM_DESTROY},       {first, WM_DESTROY},   {grandchild, WM_DESTROY}, {second, WM_DESTROY},
+      {grandchild, WM_NCDESTROY}, {first, WM_NCDESTROY}, {second, WM_NCDESTROY},   {parent, WM_NCDESTROY},
   };
   EXPECT_EQ(got, want);
   for (HWND h : {parent, first, second, grandchild}) EXPECT_FALSE(IsWindow(h));
@@ -284,6 +283,76 @@ TEST(WindowTest, WindowLongsKeepUserDataIdsStylesAndTheProcedure) {
   EXPECT_EQ(seen.load(), 1);
   EXPECT_EQ(rec.messages(), std::vector<UINT>{WM_USER});
   DestroyWindow(parent);
+}
+
+// A class with 24 extra bytes; each step writes or reads one offset.
+struct ExtraStep {
+  bool wide;  // LONG_PTR calls; otherwise LONG
+  int offset;
+  bool write;
+  LONG_PTR value;
+  LONG_PTR expected;  // what the call returns
+};
+
+struct ExtraCase {
+  const char* name;
+  std::vector<ExtraStep> steps;
+};
+
+const LONG_PTR kWide = static_cast<LONG_PTR>(0x0123456789ABCDEFull);
+
+class WindowExtraBytes : public ::testing::TestWithParam<ExtraCase> {};
+
+TEST_P(WindowExtraBytes, SetWindowLongPtrWritesAtTheOffsetAndTheBytesKeepIt) {
+  static const bool registered = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &DefWindowProc;
+    wc.cbWndExtra = 24;
+    wc.lpszClassName = "ExtraBytesWindow";
+    return RegisterClass(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND hwnd = CreateWindow("ExtraBytesWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
+    const ExtraStep& step = GetParam().steps[i];
+    LONG_PTR got;
+    if (step.wide)
+      got = step.write ? SetWindowLongPtr(hwnd, step.offset, step.value) : GetWindowLongPtr(hwnd, step.offset);
+    else
+      got = step.write ? SetWindowLong(hwnd, step.offset, static_cast<LONG>(step.value))
+                       : GetWindowLong(hwnd, step.offset);
+    EXPECT_EQ(got, step.expected) << "step " << i;
+  }
+  DestroyWindow(hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, WindowExtraBytes,
+    ::testing::Values(
+        ExtraCase{"ZeroAtCreation", {{true, 0, false, 0, 0}, {true, 16, false, 0, 0}, {false, 20, false, 0, 0}}},
+        ExtraCase{"PointerSizedValuesStayWhole",
+                  {{true, 8, true, kWide, 0}, {true, 8, false, 0, kWide}, {true, 8, true, 5, kWide},
+                   {true, 8, false, 0, 5}, {true, 0, false, 0, 0}, {true, 16, false, 0, 0}}},
+        ExtraCase{"LongCallsSeeFourBytes",
+                  {{true, 0, true, kWide, 0},
+                   {false, 0, false, 0, static_cast<LONG>(0x89ABCDEF)},
+                   {false, 4, false, 0, 0x01234567},
+                   {false, 4, true, -1, 0x01234567},
+                   {true, 0, false, 0, static_cast<LONG_PTR>(0xFFFFFFFF89ABCDEFull)}}},
+        ExtraCase{"UnalignedOffsets", {{false, 3, true, 0x11223344, 0}, {false, 3, false, 0, 0x11223344}}},
+        ExtraCase{"OutsideTheBytesReadsZeroAndWritesNothing",
+                  {{true, 17, true, kWide, 0}, {true, 17, false, 0, 0}, {false, 21, true, 7, 0},
+                   {false, 21, false, 0, 0}, {true, 16, false, 0, 0}, {false, 20, true, 9, 0},
+                   {false, 20, false, 0, 9}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowTest, AClassWithoutExtraBytesHasNone) {
+  Recorder rec;
+  HWND hwnd = CreateRecordingWindow(rec, "no extra");
+  EXPECT_EQ(SetWindowLongPtr(hwnd, 0, 5), 0);
+  EXPECT_EQ(GetWindowLongPtr(hwnd, 0), 0);
+  DestroyWindow(hwnd);
 }
 
 TEST(WindowTest, EnableShowAndSizeSendTheirMessagesOnlyOnAChange) {

@@ -135,7 +135,7 @@ TEST_F(Controls, StaticShowsItsTextAligned) {
 
 // ---- edit ----------------------------------------------------------------------
 
-TEST_F(Controls, EditReportsTypingButNotSetText) {
+TEST_F(Controls, EditReportsTypingAndSetText) {
   const HWND edit = make(WC_EDIT, "", WS_BORDER | ES_AUTOHSCROLL, 30);
   auto* line = qt<QLineEdit>(edit);
   ASSERT_NE(line, nullptr);
@@ -154,7 +154,7 @@ TEST_F(Controls, EditReportsTypingButNotSetText) {
 
   parent.clear();
   SetWindowText(edit, "C:/data/");
-  EXPECT_TRUE(parent.commands().empty());
+  EXPECT_EQ(parent.commands(), (Commands{{30, EN_UPDATE}, {30, EN_CHANGE}}));
   EXPECT_EQ(line->text(), "C:/data/");
   EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), FALSE);
   SendMessage(edit, EM_SETMODIFY, TRUE, 0);

@@ -134,3 +134,19 @@ TEST(HostWidget, KeysFocusAndCloseBecomeMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostWidget, AVisibleOwnedPopupOfItsOwnClassIsShown) {
+  LoggingWindow owner(WS_OVERLAPPED | WS_VISIBLE, nullptr, 0, 0, 200, 100);
+  LoggingWindow popup(WS_POPUP | WS_VISIBLE, owner.hwnd(), 20, 20, 80, 40);
+  ASSERT_NE(popup.hwnd(), nullptr);
+  EXPECT_EQ(GetWindow(popup.hwnd(), GW_OWNER), owner.hwnd());
+  ASSERT_TRUE(uitest::WaitFor([&] {
+    plat::HostWidget* host = plat::ExistingHostOf(popup.hwnd());
+    return host && host->isVisible() && host->isWindow();
+  }));
+  EXPECT_FALSE(popup.messages({WM_PAINT}).empty()) << "a shown pop-up is asked to paint";
+}
+
+}  // namespace
