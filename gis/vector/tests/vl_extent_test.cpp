@@ -18,6 +18,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "testing/qt_app.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class VlExtentTest : public VecDir {
   // which it ends again (that also releases the font configuration).
   static void SetUpTestSuite() {
     if (QGuiApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    krv_testing::UseOffscreenPlatform();
     static int argc = 1;
     static char arg0[] = "gis_vector_tests";
     static char* argv[] = {arg0, nullptr};
