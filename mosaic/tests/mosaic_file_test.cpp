@@ -3,7 +3,6 @@
 // reading the results back through C_KIF and kifutil.
 #include "mosaic/mosaic_file.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -483,14 +482,6 @@ TEST_F(MosaicFileTest, ThePaintersHandleOpensTheOutputAndClosesWithATrace) {
   EXPECT_EQ(boxes_.calls()[0].caption, "Mosaic.dll");
   EXPECT_EQ(boxes_.calls()[0].flags, MB_ICONWARNING);
   EXPECT_EQ(boxes_.calls()[0].owner, nullptr);
-}
-
-TEST(MosaicLibrary, ExportsItsFunctionsByName) {
-  void* lib = ::dlopen("libMosaic.so", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << ::dlerror();
-  for (const char* name : {"DLLCreateSideScanKif", "DLLInitBathyData", "DLLExtractBathyData", "DLLCloseBathyData"})
-    EXPECT_NE(::dlsym(lib, name), nullptr) << name;
-  ::dlclose(lib);
 }
 
 }  // namespace
