@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Entry script of the suite.
 #   ./suite.sh test   build with AddressSanitizer and UndefinedBehaviorSanitizer,
-#                     run every test; then build and run the threaded tests
-#                     under ThreadSanitizer
+#                     run every test; build a release (optimised, as users
+#                     build it, benchmarks included) and run every test again;
+#                     then build and run the threaded tests under
+#                     ThreadSanitizer
 #   ./suite.sh run    build a release and start Sonvert
 #   ./suite.sh bench  build a release and run the benchmarks
 #   ./suite.sh fuzz [target|all] [seconds]
@@ -98,6 +100,11 @@ case "${1:-}" in
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     status=0
     (cd build/asan && ctest --output-on-failure -j "$jobs") || status=1
+    # Optimisation brings warnings and undefined bytes to light that the
+    # debug build does not show.
+    configure build/release -DCMAKE_BUILD_TYPE=Release
+    cmake --build build/release -j "$jobs"
+    (cd build/release && ctest --output-on-failure -j "$jobs") || status=1
     configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZER=tsan -DKRV_BENCHMARKS=OFF
     cmake --build build/tsan -j "$jobs" --target tsan_tests
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}

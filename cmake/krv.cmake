@@ -27,21 +27,27 @@ endif()
 # Test executables that also build and run under ThreadSanitizer.
 add_custom_target(tsan_tests)
 
-# krv_add_tests(<name> FOLDER <label> SOURCES ... LIBS ... [TSAN] [ENV k=v ...])
+# krv_add_tests(<name> FOLDER <label> SOURCES ... LIBS ... [TSAN] [ENV k=v ...]
+#               [DEFINITIONS d=v ...] [DEPENDS target ...])
 # One GoogleTest executable per folder, registered with CTest and labelled by
 # its folder. TSAN marks it as threaded: the tsan build builds and runs it.
+# DEFINITIONS are compile definitions of the test program; DEPENDS names
+# targets the tests run or load that must be built first.
 function(krv_add_tests name)
-  cmake_parse_arguments(T "TSAN" "FOLDER" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "FOLDER" "SOURCES;LIBS;ENV;DEFINITIONS;DEPENDS" ${ARGN})
   if(KRV_SANITIZER STREQUAL "tsan" AND NOT T_TSAN)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE krv_options GTest::gtest GTest::gtest_main
-    GTest::gmock Threads::Threads ${T_LIBS})
+    GTest::gmock Threads::Threads krv_testing ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     KRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KRV_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    KRV_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+    ${T_DEFINITIONS})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
   set(labels ${T_FOLDER})
   if(T_TSAN)
     list(APPEND labels tsan)

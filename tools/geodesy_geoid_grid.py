@@ -3,7 +3,7 @@
 published table (19 rows, latitude -90 to +90; 36 columns, longitude -180 to
 +170; whole metres).
 
-Usage: python3 tools/geodesy_geoid_grid.py ../shared/data/geoid-wgs84-10deg.csv > geodesy/geoid_grid.cpp
+Usage: python3 tools/geodesy_geoid_grid.py geodesy/data/geoid-wgs84-10deg.csv > geodesy/geoid_grid.cpp
 """
 import sys
 

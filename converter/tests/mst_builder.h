@@ -150,8 +150,11 @@ inline Bytes Note(const std::string& text, std::int16_t ping, bool terminated = 
 // that many entries, so that cutting the file's end cuts tables.
 class MstBuilder {
  public:
-  explicit MstBuilder(int directorySlots = 0) : bytes_{'M', 'S', 'T', 'L', 0, 0, 0, 0}, slots_(directorySlots) {
-    if (slots_ > 0) bytes_.resize(9 + 2 + 12 * static_cast<std::size_t>(slots_), kJunk);
+  explicit MstBuilder(int directorySlots = 0)
+      : bytes_(directorySlots > 0 ? 9 + 2 + 12 * static_cast<std::size_t>(directorySlots) : 8, kJunk),
+        slots_(directorySlots) {
+    PutText(bytes_, 0, "MSTL");
+    Put32(bytes_, 4, 0);
   }
 
   // Appends raw bytes behind a junk byte; returns their offset.

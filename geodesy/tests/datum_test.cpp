@@ -50,7 +50,7 @@ TEST(DatumTables, TellingRows) {
 }
 
 TEST(DatumTables, GeoidGridIsThePublishedTable) {
-  const auto rows = ReadRows(std::string(KRV_SHARED_DIR) + "/data/geoid-wgs84-10deg.csv");
+  const auto rows = ReadRows(std::string(KRV_SOURCE_DIR) + "/geodesy/data/geoid-wgs84-10deg.csv");
   ASSERT_EQ(rows.size(), 19u);
   double lo = 1e9, hi = -1e9;
   for (int i = 0; i < 19; ++i) {

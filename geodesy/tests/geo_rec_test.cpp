@@ -66,26 +66,38 @@ TEST(GeoRecLayout, FieldsSitAtTheirFileOffsets) {
 
 // ---- Tables
 
-TEST(GeoRecTables, DatumTableRows) {
-  EXPECT_STREQ(Datum_Table[0].name, "ADINDAN Datum");
-  EXPECT_EQ(Datum_Table[0].code, 1);
-  EXPECT_EQ(Datum_Table[0].ellipse, 8);
-  EXPECT_STREQ(Datum_Table[2].name, "Australian Geodetic Datum (1966)");
-  EXPECT_EQ(Datum_Table[2].code, 101);
-  EXPECT_STREQ(Datum_Table[37].name, "North American Datum (1927)");
-  EXPECT_EQ(Datum_Table[37].code, 25);
-  EXPECT_EQ(Datum_Table[37].ellipse, 1);
-  EXPECT_STREQ(Datum_Table[39].name, "North American Datum (1983)");
-  EXPECT_EQ(Datum_Table[39].code, 147);
-  EXPECT_EQ(Datum_Table[39].ellipse, 3);
-  EXPECT_STREQ(Datum_Table[54].name, "Sphere");
-  EXPECT_EQ(Datum_Table[54].code, 0);
-  EXPECT_EQ(Datum_Table[54].ellipse, 0);
-  EXPECT_STREQ(Datum_Table[62].name, "WGS Datum (1984)");
-  EXPECT_EQ(Datum_Table[62].code, 47);
-  EXPECT_STREQ(Datum_Table[67].name, "User Defined Datum");
-  EXPECT_EQ(Datum_Table[67].code, 20);
-  EXPECT_EQ(Datum_Table[67].ellipse, 3);
+// One row of a reference table as published: its index, name and the
+// numbers beside it (kAny where the row's number is not pinned here).
+constexpr int kAny = -999;
+
+struct DatumRow {
+  int index;
+  const char* name;
+  int code, ellipse;
+};
+
+class GeoRecDatumTable : public ::testing::TestWithParam<DatumRow> {};
+
+TEST_P(GeoRecDatumTable, RowIsAsPublished) {
+  const DatumRow& row = GetParam();
+  const DATUM_ENTRY& d = Datum_Table[row.index];
+  EXPECT_STREQ(d.name, row.name);
+  EXPECT_EQ(d.code, row.code);
+  if (row.ellipse != kAny) {
+    EXPECT_EQ(d.ellipse, row.ellipse);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GeoRecDatumTable,
+                         ::testing::Values(DatumRow{0, "ADINDAN Datum", 1, 8},
+                                           DatumRow{2, "Australian Geodetic Datum (1966)", 101, kAny},
+                                           DatumRow{37, "North American Datum (1927)", 25, 1},
+                                           DatumRow{39, "North American Datum (1983)", 147, 3},
+                                           DatumRow{54, "Sphere", 0, 0},
+                                           DatumRow{62, "WGS Datum (1984)", 47, kAny},
+                                           DatumRow{67, "User Defined Datum", 20, 3}));
+
+TEST(GeoRecTables, DatumCodesAreUniqueAndInRange) {
   // Every code appears once; codes are 0 to 64 plus the aliases 101, 102, 147.
   std::set<int> codes;
   for (const DATUM_ENTRY& d : Datum_Table) {
@@ -97,26 +109,39 @@ TEST(GeoRecTables, DatumTableRows) {
   EXPECT_EQ(Find_Datum(65), nullptr);
 }
 
-TEST(GeoRecTables, StatePlaneZoneLists) {
-  EXPECT_STREQ(StatePlane27_Zones[0].name, "Alabama \tEastern Zone");
-  EXPECT_EQ(StatePlane27_Zones[0].zone, 1);
-  EXPECT_EQ(StatePlane27_Zones[0].family, 3000);
-  EXPECT_STREQ(StatePlane27_Zones[2].name, "Alaska \tZone 1");
-  EXPECT_EQ(StatePlane27_Zones[2].family, 3200);
-  EXPECT_STREQ(StatePlane27_Zones[27].name, "Connecticut");
-  EXPECT_EQ(StatePlane27_Zones[27].zone, 14);
-  EXPECT_EQ(StatePlane27_Zones[27].family, 3100);
-  EXPECT_STREQ(StatePlane27_Zones[34].name, "Great Lakes \tZone 1 (Erie/Ontario)");
-  EXPECT_STREQ(StatePlane27_Zones[94].name, "New York \tLong Island Zone");
-  EXPECT_STREQ(StatePlane27_Zones[136].name, "Wyoming \tWestern Zone");
-  EXPECT_EQ(StatePlane27_Zones[136].zone, 57);
-  EXPECT_STREQ(StatePlane83_Zones[2].name, "Alaska \tZone 2");
-  EXPECT_STREQ(StatePlane83_Zones[69].name, "Montana");
-  EXPECT_EQ(StatePlane83_Zones[69].zone, 33);
-  EXPECT_EQ(StatePlane83_Zones[69].family, 3100);
-  EXPECT_STREQ(StatePlane83_Zones[122].name, "Wyoming \tWestern Zone");
-  EXPECT_EQ(StatePlane83_Zones[122].zone, 54);
-  // (zone, family) names one row only.
+struct ZoneRow {
+  bool nad27;
+  int index;
+  const char* name;
+  int zone, family;
+};
+
+class GeoRecZoneLists : public ::testing::TestWithParam<ZoneRow> {};
+
+TEST_P(GeoRecZoneLists, RowIsAsPublished) {
+  const ZoneRow& row = GetParam();
+  const SPZONE_ENTRY& z = row.nad27 ? StatePlane27_Zones[row.index] : StatePlane83_Zones[row.index];
+  EXPECT_STREQ(z.name, row.name);
+  if (row.zone != kAny) {
+    EXPECT_EQ(z.zone, row.zone);
+  }
+  if (row.family != kAny) {
+    EXPECT_EQ(z.family, row.family);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GeoRecZoneLists,
+                         ::testing::Values(ZoneRow{true, 0, "Alabama \tEastern Zone", 1, 3000},
+                                           ZoneRow{true, 2, "Alaska \tZone 1", kAny, 3200},
+                                           ZoneRow{true, 27, "Connecticut", 14, 3100},
+                                           ZoneRow{true, 34, "Great Lakes \tZone 1 (Erie/Ontario)", kAny, kAny},
+                                           ZoneRow{true, 94, "New York \tLong Island Zone", kAny, kAny},
+                                           ZoneRow{true, 136, "Wyoming \tWestern Zone", 57, kAny},
+                                           ZoneRow{false, 2, "Alaska \tZone 2", kAny, kAny},
+                                           ZoneRow{false, 69, "Montana", 33, 3100},
+                                           ZoneRow{false, 122, "Wyoming \tWestern Zone", 54, kAny}));
+
+TEST(GeoRecTables, ZoneAndFamilyNameOneRowOnly) {
   for (const auto* list : {&StatePlane27_Zones[0], &StatePlane83_Zones[0]}) {
     const int n = list == StatePlane27_Zones ? kStatePlane27Count : kStatePlane83Count;
     std::set<std::pair<int, int>> seen;
@@ -184,15 +209,34 @@ TEST(GeoRecTables, SpcsIndexesNameTheirZones) {
   EXPECT_EQ(RowOf(SPCS27_Index, StatePlane27_Zones, 2303), nullptr);  // Mississippi has two zones
 }
 
-TEST(GeoRecTables, CanonicalNamesAndCrcTable) {
-  EXPECT_STREQ(Proj_Canonical_Names[0], "Not Projected (Longitude,Latitude)");
-  EXPECT_STREQ(Proj_Canonical_Names[14], "GS50 (50 State) Stereographic");
-  EXPECT_STREQ(Proj_Canonical_Names[22], "Modified Stereographic Conformal");
-  EXPECT_STREQ(Proj_Canonical_Names[23], "Modified Stereographic Conformal");
-  EXPECT_STREQ(Proj_Canonical_Names[32], "State Plane");
-  EXPECT_STREQ(Proj_Canonical_Names[35], "Universal Transverse Mercator");
-  EXPECT_STREQ(Proj_Canonical_Names[42], "RD Projection");
-  for (int f : {34, 37, 41, 43, 46, 47, 51}) EXPECT_EQ(Proj_Canonical_Names[f], nullptr) << f;
+struct NameRow {
+  int family;
+  const char* name;  // null: the family has no canonical name
+};
+
+class GeoRecCanonicalNames : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(GeoRecCanonicalNames, FamilyHasItsName) {
+  const NameRow& row = GetParam();
+  if (row.name == nullptr) {
+    EXPECT_EQ(Proj_Canonical_Names[row.family], nullptr);
+  } else {
+    EXPECT_STREQ(Proj_Canonical_Names[row.family], row.name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GeoRecCanonicalNames,
+                         ::testing::Values(NameRow{0, "Not Projected (Longitude,Latitude)"},
+                                           NameRow{14, "GS50 (50 State) Stereographic"},
+                                           NameRow{22, "Modified Stereographic Conformal"},
+                                           NameRow{23, "Modified Stereographic Conformal"},
+                                           NameRow{32, "State Plane"},
+                                           NameRow{35, "Universal Transverse Mercator"},
+                                           NameRow{42, "RD Projection"}, NameRow{34, nullptr},
+                                           NameRow{37, nullptr}, NameRow{41, nullptr}, NameRow{43, nullptr},
+                                           NameRow{46, nullptr}, NameRow{47, nullptr}, NameRow{51, nullptr}));
+
+TEST(GeoRecTables, CrcTableIsZlibs) {
   const z_crc_t* z = get_crc_table();
   for (int i = 0; i < 256; ++i) ASSERT_EQ(Crc32_Table[i], z[i]) << i;
 }

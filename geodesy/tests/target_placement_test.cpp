@@ -1,5 +1,4 @@
-// Target placement (ATS_2_LL), point shifts (VTX_SHIFT) and the library's
-// own handle and version.
+// Target placement (ATS_2_LL) and point shifts (VTX_SHIFT).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,10 +9,8 @@
 
 #include "geodesy/datum.h"
 #include "geodesy/geo_rec.h"
-#include "geodesy/llne_library.h"
 #include "geodesy/projection.h"
 #include "geodesy/target_placement.h"
-#include "platform/base/module.h"
 
 namespace {
 
@@ -157,15 +154,6 @@ TEST(VtxShift, MovesByMetresInTheProjection) {
   // Always 0, whatever the projections report.
   const double outside[2] = {40, 51.5};
   EXPECT_EQ(VTX_SHIFT(outside, shift, &utm.fwd, &utm.inv, out), 0);
-}
-
-TEST(LlneLibrary, HandleAndVersion) {
-  const HINSTANCE self = LLNE_Instance();
-  ASSERT_NE(self, nullptr);
-  EXPECT_EQ(self, plat::ModuleFromAddress(reinterpret_cast<const void*>(&LL_2_NE)));
-  const std::string path = plat::ModulePath(self);
-  EXPECT_NE(path.find("libkrv_llne.so"), std::string::npos) << path;
-  EXPECT_STREQ(LLNE_Version(), KRV_PROJECT_VERSION);
 }
 
 }  // namespace

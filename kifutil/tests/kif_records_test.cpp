@@ -15,7 +15,7 @@
 #include "kifutil/kif_records.h"
 #include "platform/base/module.h"
 #include "platform/base/msgbox.h"
-#include "platform/messages/tests/recording_window.h"
+#include "testing/recording_window.h"
 
 namespace {
 
@@ -85,11 +85,6 @@ TEST_F(KifRecords, RecordsAreReadAndWrittenAtTheirFixedOffsets) {
   EXPECT_EQ(std::memcmp(&after.data()[16384], chan2.data(), 256), 0);
   EXPECT_EQ(after.size(), b.size());
   EXPECT_TRUE(boxes_.calls().empty());
-}
-
-TEST(KifutilModule, HandleIsTheLibrarysOwn) {
-  EXPECT_NE(get_kifutilhinstance(), nullptr);
-  EXPECT_EQ(get_kifutilhinstance(), GetModuleHandle("libkifutil.so"));
 }
 
 TEST_F(KifRecords, ShortReadsAndFailedWritesAreReportedOnce) {

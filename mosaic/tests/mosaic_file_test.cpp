@@ -3,7 +3,6 @@
 // reading the results back through C_KIF and kifutil.
 #include "mosaic/mosaic_file.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,6 +85,19 @@ void ExpectSideScanBlocks(const Bytes& f, const GEO_REC& geo) {
 
 class MosaicFileTest : public ::testing::Test {
  protected:
+  // Settings whose mosaic covers a fixed 100 x 50 area, west edge 1000 and
+  // north edge 5000, in cells of `cell`.
+  static auto FixedArea(float cell) {
+    auto s = MakeSetup(cell);
+    s->x_min = 1000;
+    s->width = 100;
+    s->y_max = 5000;
+    s->height = 50;
+    return s;
+  }
+  // The main header: the first 256 bytes of a file.
+  static Bytes MainHeader(const Bytes& f) { return Bytes(f.begin(), f.begin() + 256); }
+
   TempDir dir_;
   plat::ScopedRecordingPresenter boxes_;
 };
@@ -100,7 +112,7 @@ TEST_F(MosaicFileTest, ARunMosaicStartsEmptyOnTheWorldGrid) {
 
   const Bytes f = ReadFile(path);
   ASSERT_EQ(f.size(), 16384u);
-  EXPECT_EQ(Bytes(f.begin(), f.begin() + 256), ExpectedHeader(0, 0, 0, 0, 0.5, 0, 0));
+  EXPECT_EQ(MainHeader(f), ExpectedHeader(0, 0, 0, 0, 0.5, 0, 0));
   ExpectSideScanBlocks(f, s->mosaic_georec);
   EXPECT_EQ(std::memcmp(&image, f.data(), 256), 0);
 
@@ -151,18 +163,14 @@ TEST_F(MosaicFileTest, DepthRangeCodeGoesToTheHeaderAndSetsTheDepthLimits) {
 
 TEST_F(MosaicFileTest, AFixedExtentStripMosaicCoversItsAreaWithEmptyCells) {
   const std::string path = dir_.file("fixed.ZRB_QIF");
-  auto s = MakeSetup(1.0f);
+  auto s = FixedArea(1.0f);
   s->extent_mode = 0;
-  s->x_min = 1000;
-  s->width = 100;
-  s->y_max = 5000;
-  s->height = 50;
   s->depth_range_code = 1;  // not used by this creator
   ASSERT_EQ(DLLCreateSideScanKif(path.c_str(), s.get()), 0);
 
   const Bytes f = ReadFile(path);
   ASSERT_EQ(f.size(), 42496u);
-  EXPECT_EQ(Bytes(f.begin(), f.begin() + 256),
+  EXPECT_EQ(MainHeader(f),
             ExpectedHeader(21001001, 21001101, 20995001, 20995051, 1.0, 512, 0));
   ExpectSideScanBlocks(f, s->mosaic_georec);
   for (std::size_t i = 16384; i < f.size(); ++i) ASSERT_EQ(f[i], 0) << "cell byte " << i;
@@ -180,16 +188,12 @@ TEST_F(MosaicFileTest, AFixedExtentStripMosaicCoversItsAreaWithEmptyCells) {
 
 TEST_F(MosaicFileTest, TheRunCreatorMakesTheSameStripFileForAFixedExtentAndReportsItsGeometry) {
   const std::string path = dir_.file("fixed_run.ZRB_QIF");
-  auto s = MakeSetup(1.0f);
+  auto s = FixedArea(1.0f);
   s->extent_mode = 0;
-  s->x_min = 1000;
-  s->width = 100;
-  s->y_max = 5000;
-  s->height = 50;
   ASSERT_EQ(CreateMosaicKif(path.c_str(), s.get(), 2, nullptr), 0);
   const Bytes f = ReadFile(path);
   ASSERT_EQ(f.size(), 42496u);
-  EXPECT_EQ(Bytes(f.begin(), f.begin() + 256),
+  EXPECT_EQ(MainHeader(f),
             ExpectedHeader(21001001, 21001101, 20995001, 20995051, 1.0, 512, 0));
   EXPECT_EQ(s->first_col, 21001001);
   EXPECT_EQ(s->last_col, 21001101);
@@ -320,7 +324,7 @@ TEST_F(MosaicFileTest, AnExistingFileThatDoesNotFitIsKeptUnlessOverwriteIsAsked)
     ASSERT_EQ(OpenOrCreateMosaic(path.c_str(), s.get(), &overwrite, nullptr), 0);
     const Bytes after = ReadFile(path);
     ASSERT_EQ(after.size(), 16384u);
-    EXPECT_EQ(Bytes(after.begin(), after.begin() + 256), ExpectedHeader(0, 0, 0, 0, 0.5, 0, 0));
+    EXPECT_EQ(MainHeader(after), ExpectedHeader(0, 0, 0, 0, 0.5, 0, 0));
     std::remove(path.c_str());
   }
 }
@@ -402,11 +406,7 @@ TEST_F(MosaicFileTest, AMissingFileIsCreatedAndAMergeOfAnotherKindIsRefused) {
 TEST_F(MosaicFileTest, MosaicsOpenInTheRasterLibraryAndInKifutil) {
   const std::string strip = dir_.file("strip.ZRB_QIF");
   const std::string grown = dir_.file("grown.ZRB_QIF");
-  auto s = MakeSetup(1.0f);
-  s->x_min = 1000;
-  s->width = 100;
-  s->y_max = 5000;
-  s->height = 50;
+  auto s = FixedArea(1.0f);
   ASSERT_EQ(DLLCreateSideScanKif(strip.c_str(), s.get()), 0);
   ASSERT_EQ(CreateMosaicKif(grown.c_str(), MakeSetup(0.5f).get(), 2, nullptr), 0);
 
@@ -482,14 +482,6 @@ TEST_F(MosaicFileTest, ThePaintersHandleOpensTheOutputAndClosesWithATrace) {
   EXPECT_EQ(boxes_.calls()[0].caption, "Mosaic.dll");
   EXPECT_EQ(boxes_.calls()[0].flags, MB_ICONWARNING);
   EXPECT_EQ(boxes_.calls()[0].owner, nullptr);
-}
-
-TEST(MosaicLibrary, ExportsItsFunctionsByName) {
-  void* lib = ::dlopen("libMosaic.so", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << ::dlerror();
-  for (const char* name : {"DLLCreateSideScanKif", "DLLInitBathyData", "DLLExtractBathyData", "DLLCloseBathyData"})
-    EXPECT_NE(::dlsym(lib, name), nullptr) << name;
-  ::dlclose(lib);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "gis/core/escape.h"
 #include "platform/messages/message_queue.h"
-#include "platform/messages/tests/recording_window.h"
+#include "testing/recording_window.h"
 #include "platform/messages/window.h"
 
 namespace {

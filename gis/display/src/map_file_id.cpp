@@ -302,7 +302,7 @@ KRV_API int GIS_File_Check(GIS_ENTRY* out, GEO_REC* geo, const char* path, int c
   if (!krv::display::GisCreated()) return krv::kErrGisMissing;
   if (out == nullptr) return krv::kErrBadParam;
   std::memset(out, 0, sizeof *out);
-  char copied[260];
+  char copied[260] = {};  // the whole field is stored, so no byte may stay undefined
   krv::display::CopyFilePath(copied, path);
   const char* dot = std::strrchr(copied, '.');
   if (dot == nullptr) return krv::kErrBadParam;

@@ -97,7 +97,8 @@ TEST_F(VoIndexTest, PointListIsSortedByRow) {
   const int fd = VO_SORT(&names, out, cell, &count, work.data(), 35);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(count, 5);
-  Bytes b(60);
+  // Room for one byte more than the five entries, to see that none follows.
+  Bytes b(61);
   ASSERT_EQ(::read(fd, b.data().data(), 61), 60);
   ::close(fd);
   ::unlink(out);

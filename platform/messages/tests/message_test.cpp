@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/messages/sync_event.h"
-#include "platform/messages/tests/recording_window.h"
+#include "testing/recording_window.h"
 #include "platform/messages/window.h"
 
 using msgtest::CreateRecordingWindow;

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/messages/message_queue.h"
-#include "platform/messages/tests/recording_window.h"
+#include "testing/recording_window.h"
 #include "platform/messages/window.h"
 
 using msgtest::CreateRecordingWindow;

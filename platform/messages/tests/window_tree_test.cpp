@@ -10,7 +10,7 @@
 
 #include "platform/messages/message_queue.h"
 #include "platform/messages/sync_event.h"
-#include "platform/messages/tests/recording_window.h"
+#include "testing/recording_window.h"
 #include "platform/messages/window.h"
 
 using msgtest::CreateRecordingWindow;

@@ -8,7 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_widget.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

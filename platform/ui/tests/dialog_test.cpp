@@ -11,7 +11,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/window_paint.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "testing/ui_test_support.h"
 #include "platform/ui/window_pos.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/qt_presenters.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/qt_app.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/qt_presenters.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

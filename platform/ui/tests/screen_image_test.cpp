@@ -10,7 +10,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/host_widget.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

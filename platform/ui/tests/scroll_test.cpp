@@ -5,7 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/scroll.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "testing/ui_test_support.h"
 #include "platform/ui/window_pos.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/messages/tests/recording_window.h"
+#include "testing/recording_window.h"
 
 #include <chrono>
 #include <future>

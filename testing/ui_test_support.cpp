@@ -1,11 +1,11 @@
-#include "platform/ui/tests/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 #include <chrono>
 #include <thread>
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/qt_app.h"
 
@@ -94,12 +94,12 @@ bool WaitFor(const std::function<bool()>& done) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done()) {
     if (std::chrono::steady_clock::now() > give_up) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    plat::ProcessApplicationEvents(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
 
-void Pump() { QCoreApplication::processEvents(); }
+void Pump() { plat::ProcessApplicationEvents(); }
 
 }  // namespace uitest

@@ -1,4 +1,6 @@
-// Fonts need a Qt GUI application; the tests run on the offscreen platform.
+// Entry point of the test programs that need a Qt GUI application (fonts,
+// text measuring): one application for the whole run, on the offscreen
+// platform.
 #include <gtest/gtest.h>
 
 #include "platform/gdi/gui_app.h"
