@@ -84,6 +84,11 @@ DWORD CopyValue(std::string_view value, char* buffer, DWORD size) {
 
 }  // namespace
 
+// Where `part`, a view into `text`, stands in it.
+IniText::Span IniText::SpanOf(std::string_view text, std::string_view part) {
+  return Span{static_cast<std::size_t>(part.data() - text.data()), part.size()};
+}
+
 IniText::Line IniText::Classify(std::string text) {
   Line line;
   line.text = std::move(text);
@@ -95,17 +100,17 @@ IniText::Line IniText::Classify(std::string text) {
   } else if (t.front() == '[') {
     line.kind = Kind::Section;
     std::string_view name = t.substr(1);
-    line.name = Trim(name.substr(0, name.find(']')));
+    line.name = SpanOf(line.text, Trim(name.substr(0, name.find(']'))));
   } else {
     line.kind = Kind::Key;
     auto eq = t.find('=');
     if (eq == std::string_view::npos) {
-      line.name = t;
+      line.name = SpanOf(line.text, t);
     } else {
-      line.name = Trim(t.substr(0, eq));
+      line.name = SpanOf(line.text, Trim(t.substr(0, eq)));
       std::string_view v = Trim(t.substr(eq + 1));
       if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-      line.value = v;
+      line.value = SpanOf(line.text, v);
       line.hasValue = true;
     }
   }
@@ -129,7 +134,7 @@ IniText::IniText(std::string_view text) {
 // Index of the first section header of that name; -1 when none.
 long IniText::FindSection(std::string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Kind::Section && SameName(lines_[i].name, section)) return static_cast<long>(i);
+    if (lines_[i].kind == Kind::Section && SameName(lines_[i].Name(), section)) return static_cast<long>(i);
   }
   return -1;
 }
@@ -147,7 +152,7 @@ long IniText::FindKey(long header, std::string_view key) const {
   if (header < 0) return -1;
   std::size_t end = SectionEnd(header);
   for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-    if (lines_[i].kind == Kind::Key && SameName(lines_[i].name, key)) return static_cast<long>(i);
+    if (lines_[i].kind == Kind::Key && SameName(lines_[i].Name(), key)) return static_cast<long>(i);
   }
   return -1;
 }
@@ -155,13 +160,13 @@ long IniText::FindKey(long header, std::string_view key) const {
 std::optional<std::string_view> IniText::Get(std::string_view section, std::string_view key) const {
   long k = FindKey(FindSection(Trim(section)), Trim(key));
   if (k < 0 || !lines_[static_cast<std::size_t>(k)].hasValue) return std::nullopt;
-  return std::string_view(lines_[static_cast<std::size_t>(k)].value);
+  return std::string_view(lines_[static_cast<std::size_t>(k)].Value());
 }
 
 std::vector<std::string> IniText::SectionNames() const {
   std::vector<std::string> names;
   for (const Line& l : lines_) {
-    if (l.kind == Kind::Section) AddOnce(names, l.name);
+    if (l.kind == Kind::Section) AddOnce(names, l.Name());
   }
   return names;
 }
@@ -171,7 +176,7 @@ std::vector<std::string> IniText::KeyNames(std::string_view section) const {
   long header = FindSection(Trim(section));
   if (header < 0) return names;
   for (std::size_t i = static_cast<std::size_t>(header) + 1, end = SectionEnd(header); i < end; ++i) {
-    if (lines_[i].kind == Kind::Key) AddOnce(names, lines_[i].name);
+    if (lines_[i].kind == Kind::Key) AddOnce(names, lines_[i].Name());
   }
   return names;
 }
@@ -183,8 +188,8 @@ std::vector<std::string> IniText::SectionLines(std::string_view section) const {
   for (std::size_t i = static_cast<std::size_t>(header) + 1, end = SectionEnd(header); i < end; ++i) {
     const Line& l = lines_[i];
     if (l.kind != Kind::Key) continue;
-    out.push_back(l.name);
-    if (l.hasValue) out.back().append("=").append(l.value);
+    out.emplace_back(l.Name());
+    if (l.hasValue) out.back().append("=").append(l.Value());
   }
   return out;
 }
@@ -221,7 +226,7 @@ void IniText::Set(std::string_view section, std::string_view key, std::string_vi
   long k = FindKey(header, key);
   if (k >= 0) {
     Line& line = lines_[static_cast<std::size_t>(k)];
-    line = Classify(line.name + "=" + std::string(value));  // keeps the key's own spelling
+    line = Classify(std::string(line.Name()) + "=" + std::string(value));  // keeps the key's own spelling
   } else if (header >= 0) {
     std::size_t end = SectionEnd(header);
     std::size_t at = static_cast<std::size_t>(header) + 1;

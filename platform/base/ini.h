@@ -19,6 +19,7 @@
 // process.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,13 +88,21 @@ class IniText {
 
  private:
   enum class Kind : unsigned char { Blank, Comment, Section, Key };
+  // A part of a line's text, so that lines move and copy without views.
+  struct Span {
+    std::size_t pos = 0;
+    std::size_t size = 0;
+  };
   struct Line {
     std::string text;  // without its line ending
     Kind kind = Kind::Blank;
-    std::string name;   // section or key name, trimmed
-    std::string value;  // key value, trimmed and unquoted
     bool hasValue = false;
+    Span name;   // section or key name, trimmed
+    Span value;  // key value, trimmed and unquoted
+    std::string_view Name() const { return std::string_view(text).substr(name.pos, name.size); }
+    std::string_view Value() const { return std::string_view(text).substr(value.pos, value.size); }
   };
+  static Span SpanOf(std::string_view text, std::string_view part);
   static Line Classify(std::string text);
   long FindSection(std::string_view section) const;
   std::size_t SectionEnd(long header) const;
