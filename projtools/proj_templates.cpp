@@ -14,10 +14,12 @@
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/ui/window_paint.h"
-#include "projtools/ini_text.h"
 #include "projtools/template_table.h"
 
 namespace projtools {
+
+using plat::IniText;
+
 namespace {
 
 // The wait cursor for the life of the object; the previous one comes back.
@@ -164,7 +166,7 @@ LLNE_API int Proj_Read(const char* ini_path, GEO_REC* out, int capacity) {
   if (!out) return -6;
   const projtools::WaitCursor wait;
   const std::string path = projtools::PathOf(ini_path);
-  const projtools::IniText ini(plat::ReadWholeFile(path).value_or(std::string()));
+  const plat::IniText ini(plat::ReadWholeFile(path).value_or(std::string()));
   GEO_REC templates[projtools::kTemplateCount];
   const int count = std::min(projtools::Proj_Templates_Default(templates), std::max(capacity, 0));
   for (int i = 0; i < count; ++i) {
@@ -179,7 +181,7 @@ LLNE_API int Proj_Write(const char* ini_path, const GEO_REC* recs, int count) {
   if (!recs) return -6;
   const projtools::WaitCursor wait;
   const std::string path = projtools::PathOf(ini_path);
-  projtools::IniText ini(plat::ReadWholeFile(path).value_or(std::string()));
+  plat::IniText ini(plat::ReadWholeFile(path).value_or(std::string()));
   for (int i = 0; i < count; ++i) projtools::Proj_Ini_Write_Rec(&recs[i], ini);
   return plat::WriteFileAtomically(path, ini.Text()) == plat::FileStatus::Ok ? 0 : -122;
 }

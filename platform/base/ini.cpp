@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/file.h"
@@ -24,166 +24,29 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-enum class LineKind { Blank, Comment, Section, Key };
-
-// One line of the file, as views into the file's text (or into text kept
-// alongside for lines a write adds).
-struct Line {
-  std::string_view text;  // without the line ending
-  LineKind kind = LineKind::Blank;
-  std::string_view name;   // section or key name, trimmed
-  std::string_view value;  // key value, trimmed and unquoted
-  bool hasValue = false;
-};
-
-Line Classify(std::string_view text) {
-  Line line;
-  line.text = text;
-  std::string_view t = Trim(text);
-  if (t.empty()) {
-    line.kind = LineKind::Blank;
-  } else if (t.front() == ';') {
-    line.kind = LineKind::Comment;
-  } else if (t.front() == '[') {
-    line.kind = LineKind::Section;
-    std::string_view name = t.substr(1);
-    auto close = name.find(']');
-    if (close != std::string_view::npos) name = name.substr(0, close);
-    line.name = Trim(name);
-  } else {
-    line.kind = LineKind::Key;
-    auto eq = t.find('=');
-    if (eq == std::string_view::npos) {
-      line.name = t;
-    } else {
-      line.name = Trim(t.substr(0, eq));
-      std::string_view v = Trim(t.substr(eq + 1));
-      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-      line.value = v;
-      line.hasValue = true;
-    }
-  }
-  return line;
-}
-
 bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareNoCase1252(a, b) == 0; }
 
-// Not movable: its lines are views into its own strings.
-struct IniFile {
-  IniFile() = default;
-  IniFile(const IniFile&) = delete;
-  IniFile& operator=(const IniFile&) = delete;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";  // UTF-8 byte order mark
 
-  std::string content;            // the file as read
-  std::deque<std::string> added;  // text of lines a write adds or changes (stable)
-  std::vector<Line> lines;
-  bool crlf = false;
+bool EndsWithCr(std::string_view s) { return !s.empty() && s.back() == '\r'; }
 
-  // A line with text owned by the file object.
-  Line Own(std::string text) {
-    added.push_back(std::move(text));
-    return Classify(added.back());
-  }
-};
+// Adds a name to a list unless a name that compares equal is there.
+void AddOnce(std::vector<std::string>& names, std::string_view name) {
+  bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); });
+  if (!seen) names.emplace_back(name);
+}
 
 std::string FilePath(const char* file) { return NormalizeSeparators(file ? file : ""); }
 
-void Load(const std::string& path, IniFile& ini) {
-  if (path.empty()) return;
+// The file as an IniText; empty when it cannot be read.
+IniText LoadIni(const std::string& path) {
+  if (path.empty()) return IniText();
   auto content = ReadWholeFile(path);
-  if (!content) return;
-  ini.content = std::move(*content);
-  std::string_view text = ini.content;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // UTF-8 byte order mark
-  auto firstEol = text.find('\n');
-  ini.crlf = firstEol != std::string_view::npos && firstEol > 0 && text[firstEol - 1] == '\r';
-  ini.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  while (!text.empty()) {
-    auto eol = text.find('\n');
-    std::string_view raw = text.substr(0, eol);
-    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    ini.lines.push_back(Classify(raw));
-  }
+  return content ? IniText(*content) : IniText();
 }
 
-// Index of the first section header of that name; -1 when none.
-long FindSection(const IniFile& ini, std::string_view section) {
-  for (std::size_t i = 0; i < ini.lines.size(); ++i) {
-    if (ini.lines[i].kind == LineKind::Section && SameName(ini.lines[i].name, section)) return static_cast<long>(i);
-  }
-  return -1;
-}
-
-// One past the last line of the section that starts at `header`.
-std::size_t SectionEnd(const IniFile& ini, long header) {
-  std::size_t i = static_cast<std::size_t>(header) + 1;
-  while (i < ini.lines.size() && ini.lines[i].kind != LineKind::Section) ++i;
-  return i;
-}
-
-long FindKey(const IniFile& ini, long header, std::string_view key) {
-  std::size_t end = SectionEnd(ini, header);
-  for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-    if (ini.lines[i].kind == LineKind::Key && SameName(ini.lines[i].name, key)) return static_cast<long>(i);
-  }
-  return -1;
-}
-
-std::vector<std::string> SectionNames(const IniFile& ini) {
-  std::vector<std::string> names;
-  for (const Line& l : ini.lines) {
-    if (l.kind != LineKind::Section) continue;
-    bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, l.name); });
-    if (!seen) names.emplace_back(l.name);
-  }
-  return names;
-}
-
-std::vector<std::string> KeyNames(const IniFile& ini, long header) {
-  std::vector<std::string> names;
-  std::size_t end = SectionEnd(ini, header);
-  for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-    const Line& l = ini.lines[i];
-    if (l.kind != LineKind::Key) continue;
-    bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, l.name); });
-    if (!seen) names.emplace_back(l.name);
-  }
-  return names;
-}
-
-bool Save(const std::string& path, const IniFile& ini) {
-  std::string_view eol = ini.crlf ? "\r\n" : "\n";
-  std::string out;
-  out.reserve(ini.content.size() + 256);
-  for (const Line& l : ini.lines) {
-    out += l.text;
-    out += eol;
-  }
-  return WriteFileAtomically(path, out) == FileStatus::Ok;
-}
-
-// Reading one value: a scan of the text without building the line list.
-std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  bool inSection = false;
-  bool sectionSeen = false;
-  while (!text.empty()) {
-    auto eol = text.find('\n');
-    std::string_view raw = text.substr(0, eol);
-    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    Line l = Classify(raw);
-    if (l.kind == LineKind::Section) {
-      if (inSection) return std::nullopt;  // only the first section of the name counts
-      inSection = !sectionSeen && SameName(l.name, section);
-      sectionSeen = sectionSeen || inSection;
-    } else if (inSection && l.kind == LineKind::Key && SameName(l.name, key)) {
-      if (!l.hasValue) return std::nullopt;
-      return std::string(l.value);
-    }
-  }
-  return std::nullopt;
+bool SaveIni(const std::string& path, const IniText& ini) {
+  return WriteFileAtomically(path, ini.Text()) == FileStatus::Ok;
 }
 
 // Copies a double-NUL-terminated list; returns Win32's count (the bytes
@@ -220,6 +83,207 @@ DWORD CopyValue(std::string_view value, char* buffer, DWORD size) {
 }
 
 }  // namespace
+
+// Where `part`, a view into `text`, stands in it.
+IniText::Span IniText::SpanOf(std::string_view text, std::string_view part) {
+  return Span{static_cast<std::size_t>(part.data() - text.data()), part.size()};
+}
+
+IniText::Line IniText::Classify(std::string text) {
+  Line line;
+  line.text = std::move(text);
+  std::string_view t = Trim(line.text);
+  if (t.empty()) {
+    line.kind = Kind::Blank;
+  } else if (t.front() == ';') {
+    line.kind = Kind::Comment;
+  } else if (t.front() == '[') {
+    line.kind = Kind::Section;
+    std::string_view name = t.substr(1);
+    line.name = SpanOf(line.text, Trim(name.substr(0, name.find(']'))));
+  } else {
+    line.kind = Kind::Key;
+    auto eq = t.find('=');
+    if (eq == std::string_view::npos) {
+      line.name = SpanOf(line.text, t);
+    } else {
+      line.name = SpanOf(line.text, Trim(t.substr(0, eq)));
+      std::string_view v = Trim(t.substr(eq + 1));
+      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+      line.value = SpanOf(line.text, v);
+      line.hasValue = true;
+    }
+  }
+  return line;
+}
+
+IniText::IniText(std::string_view text) {
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  auto firstEol = text.find('\n');
+  crlf_ = firstEol != std::string_view::npos && firstEol > 0 && text[firstEol - 1] == '\r';
+  lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  while (!text.empty()) {
+    auto eol = text.find('\n');
+    std::string_view raw = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    if (EndsWithCr(raw)) raw.remove_suffix(1);
+    lines_.push_back(Classify(std::string(raw)));
+  }
+}
+
+// Index of the first section header of that name; -1 when none.
+long IniText::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].kind == Kind::Section && SameName(lines_[i].Name(), section)) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+// One past the last line of the section that starts at `header`.
+std::size_t IniText::SectionEnd(long header) const {
+  std::size_t i = static_cast<std::size_t>(header) + 1;
+  while (i < lines_.size() && lines_[i].kind != Kind::Section) ++i;
+  return i;
+}
+
+// Index of the first key of that name in the section at `header`; -1 when
+// none (or no section).
+long IniText::FindKey(long header, std::string_view key) const {
+  if (header < 0) return -1;
+  std::size_t end = SectionEnd(header);
+  for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+    if (lines_[i].kind == Kind::Key && SameName(lines_[i].Name(), key)) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+std::optional<std::string_view> IniText::Get(std::string_view section, std::string_view key) const {
+  long k = FindKey(FindSection(Trim(section)), Trim(key));
+  if (k < 0 || !lines_[static_cast<std::size_t>(k)].hasValue) return std::nullopt;
+  return std::string_view(lines_[static_cast<std::size_t>(k)].Value());
+}
+
+std::vector<std::string> IniText::SectionNames() const {
+  std::vector<std::string> names;
+  for (const Line& l : lines_) {
+    if (l.kind == Kind::Section) AddOnce(names, l.Name());
+  }
+  return names;
+}
+
+std::vector<std::string> IniText::KeyNames(std::string_view section) const {
+  std::vector<std::string> names;
+  long header = FindSection(Trim(section));
+  if (header < 0) return names;
+  for (std::size_t i = static_cast<std::size_t>(header) + 1, end = SectionEnd(header); i < end; ++i) {
+    if (lines_[i].kind == Kind::Key) AddOnce(names, lines_[i].Name());
+  }
+  return names;
+}
+
+std::vector<std::string> IniText::SectionLines(std::string_view section) const {
+  std::vector<std::string> out;
+  long header = FindSection(Trim(section));
+  if (header < 0) return out;
+  for (std::size_t i = static_cast<std::size_t>(header) + 1, end = SectionEnd(header); i < end; ++i) {
+    const Line& l = lines_[i];
+    if (l.kind != Kind::Key) continue;
+    out.emplace_back(l.Name());
+    if (l.hasValue) out.back().append("=").append(l.Value());
+  }
+  return out;
+}
+
+// A change after another stands for reading back the bytes the previous
+// change wrote: a file written with bare line feeds loses the one carriage
+// return that ends a line, and its first line decides the line ending anew.
+// A value holding a line break, or a first line that now starts with a byte
+// order mark, reads back differently: then the text is parsed again.
+void IniText::ReadBack() {
+  if (!readBackDue_) return;
+  readBackDue_ = false;
+  bool reparse = !lines_.empty() && std::string_view(lines_.front().text).substr(0, kBom.size()) == kBom;
+  reparse = reparse || std::any_of(lines_.begin(), lines_.end(),
+                                   [](const Line& l) { return l.text.find('\n') != std::string::npos; });
+  if (reparse) {
+    *this = IniText(Text());
+    return;
+  }
+  bool wroteCrlf = crlf_;
+  crlf_ = !lines_.empty() && (crlf_ || EndsWithCr(lines_.front().text));
+  if (wroteCrlf) return;
+  for (Line& l : lines_) {
+    if (EndsWithCr(l.text)) l.text.pop_back();
+  }
+}
+
+void IniText::Set(std::string_view section, std::string_view key, std::string_view value) {
+  ReadBack();
+  readBackDue_ = true;
+  section = Trim(section);
+  key = Trim(key);
+  long header = FindSection(section);
+  long k = FindKey(header, key);
+  if (k >= 0) {
+    Line& line = lines_[static_cast<std::size_t>(k)];
+    line = Classify(std::string(line.Name()) + "=" + std::string(value));  // keeps the key's own spelling
+  } else if (header >= 0) {
+    std::size_t end = SectionEnd(header);
+    std::size_t at = static_cast<std::size_t>(header) + 1;
+    for (std::size_t i = at; i < end; ++i) {
+      if (lines_[i].kind == Kind::Key) at = i + 1;
+    }
+    lines_.insert(lines_.begin() + static_cast<long>(at), Classify(std::string(key) + "=" + std::string(value)));
+  } else {
+    lines_.push_back(Classify("[" + std::string(section) + "]"));
+    lines_.push_back(Classify(std::string(key) + "=" + std::string(value)));
+  }
+}
+
+// Removes lines [first, end) that `find` gives on the text as read back; a
+// removal that finds nothing writes nothing, so the text stays as it was.
+template <typename Find>
+bool IniText::RemoveLines(Find find) {
+  if (readBackDue_) {
+    IniText back = *this;
+    back.ReadBack();
+    if (!back.RemoveLines(find)) return false;
+    *this = std::move(back);
+    return true;
+  }
+  auto [first, end] = find(*this);
+  if (first < 0) return false;
+  lines_.erase(lines_.begin() + first, lines_.begin() + static_cast<long>(end));
+  readBackDue_ = true;
+  return true;
+}
+
+bool IniText::RemoveKey(std::string_view section, std::string_view key) {
+  return RemoveLines([&](const IniText& t) {
+    long k = t.FindKey(t.FindSection(Trim(section)), Trim(key));
+    return std::pair<long, std::size_t>(k, static_cast<std::size_t>(k) + 1);
+  });
+}
+
+bool IniText::RemoveSection(std::string_view section) {
+  return RemoveLines([&](const IniText& t) {
+    long header = t.FindSection(Trim(section));
+    return std::pair<long, std::size_t>(header, header < 0 ? 0 : t.SectionEnd(header));
+  });
+}
+
+std::string IniText::Text() const {
+  std::string_view eol = crlf_ ? "\r\n" : "\n";
+  std::size_t size = 0;
+  for (const Line& l : lines_) size += l.text.size() + eol.size();
+  std::string out;
+  out.reserve(size);
+  for (const Line& l : lines_) {
+    out += l.text;
+    out += eol;
+  }
+  return out;
+}
 
 std::optional<int> ParseProfileInt(std::string_view text) {
   std::size_t i = 0;
@@ -258,9 +322,10 @@ std::optional<std::string> GetProfileValue(const char* section, const char* key,
   std::string path = FilePath(file);
   if (path.empty()) return std::nullopt;
   std::lock_guard lock(g_iniMutex);
-  auto content = ReadWholeFile(path);
-  if (!content) return std::nullopt;
-  return FindValue(*content, Trim(section), Trim(key));
+  IniText ini = LoadIni(path);
+  auto value = ini.Get(section, key);
+  if (!value) return std::nullopt;
+  return std::string(*value);
 }
 
 std::string GetProfileString(const char* section, const char* key, const char* defaultValue, const char* file) {
@@ -281,39 +346,11 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   std::string path = FilePath(file);
   if (path.empty()) return false;
   std::lock_guard lock(g_iniMutex);
-  IniFile ini;
-  Load(path, ini);
-  std::string_view sectionName = Trim(section);
-  long header = FindSection(ini, sectionName);
-  if (!key) {
-    // Delete the section: its header and every line up to the next one.
-    if (header < 0) return true;
-    std::size_t end = SectionEnd(ini, header);
-    ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + static_cast<long>(end));
-    return Save(path, ini);
-  }
-  std::string_view keyName = Trim(key);
-  long k = header < 0 ? -1 : FindKey(ini, header, keyName);
-  if (!value) {
-    if (k < 0) return true;
-    ini.lines.erase(ini.lines.begin() + k);
-    return Save(path, ini);
-  }
-  if (k >= 0) {
-    Line& line = ini.lines[static_cast<std::size_t>(k)];
-    line = ini.Own(std::string(line.name) + "=" + value);  // keeps the key's own spelling
-  } else if (header >= 0) {
-    std::size_t end = SectionEnd(ini, header);
-    std::size_t at = static_cast<std::size_t>(header) + 1;
-    for (std::size_t i = at; i < end; ++i) {
-      if (ini.lines[i].kind == LineKind::Key) at = i + 1;
-    }
-    ini.lines.insert(ini.lines.begin() + static_cast<long>(at), ini.Own(std::string(keyName) + "=" + value));
-  } else {
-    ini.lines.push_back(ini.Own("[" + std::string(sectionName) + "]"));
-    ini.lines.push_back(ini.Own(std::string(keyName) + "=" + value));
-  }
-  return Save(path, ini);
+  IniText ini = LoadIni(path);
+  if (!key) return !ini.RemoveSection(section) || SaveIni(path, ini);
+  if (!value) return !ini.RemoveKey(section, key) || SaveIni(path, ini);
+  ini.Set(section, key, value);
+  return SaveIni(path, ini);
 }
 
 bool WriteProfileInt(const char* section, const char* key, int value, const char* file) {
@@ -322,19 +359,13 @@ bool WriteProfileInt(const char* section, const char* key, int value, const char
 
 std::vector<std::string> GetProfileSectionNames(const char* file) {
   std::lock_guard lock(g_iniMutex);
-  IniFile ini;
-  Load(FilePath(file), ini);
-  return SectionNames(ini);
+  return LoadIni(FilePath(file)).SectionNames();
 }
 
 std::vector<std::string> GetProfileKeys(const char* section, const char* file) {
   if (!section) return {};
   std::lock_guard lock(g_iniMutex);
-  IniFile ini;
-  Load(FilePath(file), ini);
-  long header = FindSection(ini, Trim(section));
-  if (header < 0) return {};
-  return KeyNames(ini, header);
+  return LoadIni(FilePath(file)).KeyNames(section);
 }
 
 }  // namespace plat
@@ -368,18 +399,7 @@ DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, co
   std::vector<std::string> lines;
   if (section) {
     std::lock_guard lock(plat::g_iniMutex);
-    plat::IniFile ini;
-    plat::Load(plat::FilePath(file), ini);
-    long header = plat::FindSection(ini, plat::Trim(section));
-    if (header >= 0) {
-      std::size_t end = plat::SectionEnd(ini, header);
-      for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-        const plat::Line& l = ini.lines[i];
-        if (l.kind != plat::LineKind::Key) continue;
-        lines.emplace_back(l.name);
-        if (l.hasValue) lines.back().append("=").append(l.value);
-      }
-    }
+    lines = plat::LoadIni(plat::FilePath(file)).SectionLines(section);
   }
   return plat::CopyList(lines, buffer, size);
 }

@@ -19,8 +19,10 @@
 // process.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/win_types.h"
@@ -45,6 +47,74 @@ DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, co
 DWORD GetPrivateProfileSectionNames(char* buffer, DWORD size, const char* file);
 
 namespace plat {
+
+// A profile file's text held in memory: parsed once, looked up and changed
+// with the rules above, and turned back into the file's bytes once. A series
+// of changes followed by Text() gives the bytes the same series of
+// WritePrivateProfileString calls leaves in the file (each of those calls
+// reads back what the previous one wrote). Section and key names are
+// trimmed; values are kept as given. Lookups see the lines as changed (a
+// value holding a line break stays one line until the next change).
+class IniText {
+ public:
+  IniText() = default;
+  // The file's bytes; empty for a missing file. A UTF-8 byte order mark is
+  // dropped.
+  explicit IniText(std::string_view bytes);
+
+  // The value of a key (blanks cut, one pair of quotes removed); nullopt
+  // when the section or key is missing or the key's line has no '='.
+  std::optional<std::string_view> Get(std::string_view section, std::string_view key) const;
+  // The section names, each once, in file order.
+  std::vector<std::string> SectionNames() const;
+  // The key names of a section, each once, in file order.
+  std::vector<std::string> KeyNames(std::string_view section) const;
+  // The key lines of a section as "key=value" (the value as Get gives it;
+  // a line without '=' as its name alone).
+  std::vector<std::string> SectionLines(std::string_view section) const;
+
+  // Replaces the key's value in place (keeping the key's spelling), or adds
+  // the key after the last key of its section, or adds the section and key
+  // at the end.
+  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // Removes a key; false (and no change) when there is none.
+  bool RemoveKey(std::string_view section, std::string_view key);
+  // Removes a section's header and every line up to the next header; false
+  // (and no change) when there is none.
+  bool RemoveSection(std::string_view section);
+
+  // The file's bytes after the changes.
+  std::string Text() const;
+
+ private:
+  enum class Kind : unsigned char { Blank, Comment, Section, Key };
+  // A part of a line's text, so that lines move and copy without views.
+  struct Span {
+    std::size_t pos = 0;
+    std::size_t size = 0;
+  };
+  struct Line {
+    std::string text;  // without its line ending
+    Kind kind = Kind::Blank;
+    bool hasValue = false;
+    Span name;   // section or key name, trimmed
+    Span value;  // key value, trimmed and unquoted
+    std::string_view Name() const { return std::string_view(text).substr(name.pos, name.size); }
+    std::string_view Value() const { return std::string_view(text).substr(value.pos, value.size); }
+  };
+  static Span SpanOf(std::string_view text, std::string_view part);
+  static Line Classify(std::string text);
+  long FindSection(std::string_view section) const;
+  std::size_t SectionEnd(long header) const;
+  long FindKey(long header, std::string_view key) const;
+  void ReadBack();
+  template <typename Find>
+  bool RemoveLines(Find find);
+
+  std::vector<Line> lines_;
+  bool crlf_ = false;
+  bool readBackDue_ = false;  // a change was made since the text was read
+};
 
 // The value of a key, uncut; nullopt when the file, section or key is missing
 // (or the line has no '=').

@@ -261,3 +261,73 @@ TEST(IniTest, BackslashPathsAndHelpers) {
   EXPECT_EQ(plat::ParseProfileInt(""), std::nullopt);
   EXPECT_EQ(plat::ParseProfileInt("-"), 0);
 }
+
+namespace {
+
+// One profile change: a null key removes the section, a null value the key.
+struct IniChange {
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+struct IniSeriesCase {
+  const char* name;
+  const char* before;  // the file's bytes; nullptr: no file
+  std::vector<IniChange> changes;
+};
+
+class IniTextSeriesTest : public ::testing::TestWithParam<IniSeriesCase> {};
+
+}  // namespace
+
+// A series of changes on one IniText gives the bytes the same series of
+// WritePrivateProfileString calls leaves, each of which reads back the file
+// the previous one wrote.
+TEST_P(IniTextSeriesTest, GivesTheBytesOfCallByCallWrites) {
+  const IniSeriesCase& c = GetParam();
+  TempDir dir;
+  std::string f = dir.file("series.ini");
+  if (c.before) WriteBytes(f, c.before);
+  plat::IniText ini(c.before ? c.before : "");
+  for (const IniChange& ch : c.changes) {
+    ASSERT_TRUE(WritePrivateProfileString(ch.section, ch.key, ch.value, f.c_str()));
+    if (!ch.key) ini.RemoveSection(ch.section);
+    else if (!ch.value) ini.RemoveKey(ch.section, ch.key);
+    else ini.Set(ch.section, ch.key, ch.value);
+  }
+  EXPECT_EQ(ini.Text(), ReadBytes(f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, IniTextSeriesTest,
+    ::testing::Values(
+        // Each write of a bare-LF file drops one carriage return ending a line.
+        IniSeriesCase{"ExtraCarriageReturns",
+                      "[S]\na=1\r\r\r\n; note\r\r\n[T]\nb=2\n",
+                      {{"S", "x", "1"}, {"T", "y", "2"}, {"S", "z", "3"}, {"T", "b", "4"}}},
+        // A removal that finds nothing writes nothing: the next change
+        // reads back the same bytes.
+        IniSeriesCase{"RemovalsOfNothing",
+                      "[S]\na=1\r\r\n",
+                      {{"S", "x", "1"}, {"S", "none", nullptr}, {"None", nullptr, nullptr}, {"S", "y", "2"}}},
+        // Removing the first section makes a line with a carriage return
+        // the first one: the file reads back as CRLF.
+        IniSeriesCase{"FirstLineDecidesLineEndingAnew",
+                      "[A]\nk=1\n[B]\r\r\r\nm=2\n",
+                      {{"B", "n", "3"}, {"A", nullptr, nullptr}, {"B", "o", "4"}, {"C", "p", "5"}}},
+        // A CRLF file emptied reads back as a new file, with bare LFs.
+        IniSeriesCase{"EmptiedCrlfFile",
+                      "[A]\r\nk=1\r\n",
+                      {{"A", "k", nullptr}, {"A", nullptr, nullptr}, {"B", "k", "2"}, {"B", "m", "3"}}},
+        // A value holding a line break becomes two lines when read back.
+        IniSeriesCase{"ValueWithLineBreak",
+                      "[A]\nk=1\n",
+                      {{"A", "k", "one\n[B]"}, {"A", "m", "2"}, {"B", "n", "3"}}},
+        // A first line that starts with a second byte order mark loses it
+        // when read back, and becomes a section header.
+        IniSeriesCase{"SecondByteOrderMark",
+                      "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=1\n",
+                      {{"A", "k", "2"}, {"A", "m", "3"}, {"A", "n", "4"}}},
+        IniSeriesCase{"NoFile", nullptr, {{"A", "k", "1"}, {"b", "K", "2"}, {"a", "K", "3"}}}),
+    [](const ::testing::TestParamInfo<IniSeriesCase>& info) { return std::string(info.param.name); });
