@@ -1,7 +1,8 @@
 // Functions of a latitude that the conformal projections share: t(phi) of
 // the isometric latitude, m(phi) of the parallel's radius, powers with the
-// projections' zero rules, and the series from the conformal latitude back
-// to the geodetic latitude.
+// projections' zero rules, the conformal latitude, the series from the
+// conformal latitude back to the geodetic latitude, and the Clarke 1866
+// ellipsoid of the families that always use it.
 #pragma once
 
 #include <cmath>
@@ -9,6 +10,11 @@
 #include "geodesy/projection_block.h"
 
 namespace llne::conformal {
+
+// Clarke 1866, the ellipsoid of the families bound to North American Datum
+// 1927 whatever the record's ellipse code.
+inline constexpr double kClarke1866A = 6378206.4;
+inline constexpr double kClarke1866B = 6356583.8;
 
 // q^p, taken as 0 when q = 0 and p < 0, or when q < 0 and p is not whole.
 inline double Pow(double q, double p) {
@@ -45,6 +51,33 @@ inline double LnT(double sin_phi, double e) {
   const double series = x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
                              x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
   return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * series;
+}
+
+// The conformal latitude chi = pi/2 - 2 atan t of t = t(phi), its sine and
+// cosine straight from t: sin chi = (1 - t^2) / (1 + t^2),
+// cos chi = 2t / (1 + t^2).
+inline void SinCosChi(double t, double* sin_chi, double* cos_chi) {
+  if (t <= 1) {
+    const double t2 = t * t;
+    *sin_chi = (1 - t2) / (1 + t2);
+    *cos_chi = 2 * t / (1 + t2);
+  } else {
+    const double r = 1 / t, r2 = r * r;
+    *sin_chi = (r2 - 1) / (r2 + 1);
+    *cos_chi = 2 * r / (r2 + 1);
+  }
+}
+inline void ChiFromT(double t, double* chi, double* sin_chi, double* cos_chi) {
+  *chi = kHalfPi - 2 * std::atan(t);
+  SinCosChi(t, sin_chi, cos_chi);
+}
+
+// The power term of the conformal latitude,
+// ((1 - e sin phi) / (1 + e sin phi))^(e/2), taken as 0 when
+// 1 + e sin phi <= 0; chi = 2 atan(tan(pi/4 + phi/2) ChiPower) - pi/2.
+inline double ChiPower(double phi, double e) {
+  const double es = e * std::sin(phi);
+  return 1 + es > 0 ? Pow((1 - es) / (1 + es), e / 2) : 0;
 }
 
 // Coefficients of the latitude from the conformal latitude chi:
