@@ -34,6 +34,7 @@ struct Case {
   const char* proj;
   double lon0, lon1, lat0, lat1;
   int spcs_code = 0;  // a state plane zone built by Geo_Rec_Build in place of the fields
+  double origin_lat = 0;  // geo_lat0, the centre of the families that read it
 };
 
 constexpr Case kCases[] = {
@@ -56,6 +57,9 @@ constexpr Case kCases[] = {
      "+proj=lcc +lat_0=31.6666666666667 +lon_0=-98.5 +lat_1=33.9666666666667 +lat_2=32.1333333333333 "
      "+x_0=600000 +y_0=2000000 +ellps=GRS80 +units=m",
      -103.07, -94, 31.72, 34.58, 24202},
+    // GS50 on Clarke 1866 (PROJ fixes its centre and rounds e^2), over the
+    // fifty states from Hawaii to Maine.
+    {"Gs50", 1401, 0, -120, 0, 0, 0, 0, 0, 0, "+proj=gs50 +ellps=clrk66", -160, -65, 20, 70, 0, 45},
 };
 
 GEO_REC Record(const Case& c) {
@@ -72,6 +76,7 @@ GEO_REC Record(const Case& c) {
   r.geo_parallel1 = c.parallel1;
   r.geo_parallel2 = c.parallel2;
   r.geo_y0 = c.y0;
+  r.geo_lat0 = c.origin_lat;
   r.false_easting = c.false_easting;
   r.false_northing = c.false_northing;
   r.geo_radius = c.radius;

@@ -38,19 +38,30 @@ inline double T(double phi, double e) {
   return std::tan(kQuarterPi - phi / 2) / Pow((1 - es) / (1 + es), e / 2);
 }
 
-// ln t(phi) from sin phi, for |phi| < pi/2:
-// ln t = -atanh(sin phi) + e atanh(e sin phi). The second term comes from
-// its series to the 15th power, exact to double precision for every
-// eccentricity of the ellipse table (e sin phi < 0.083), its powers taken
-// in parallel so that little waits on the sine.
-inline double LnT(double sin_phi, double e) {
-  const double x = e * sin_phi;
+// atanh(x) for |x| < 0.083 (x = e sin phi for every eccentricity of the
+// ellipse table) from its series to the 15th power, exact to double
+// precision there, its powers taken in parallel so that little waits on x.
+inline double AtanhSmall(double x) {
   const double x2 = x * x;
   const double x4 = x2 * x2;
   const double x8 = x4 * x4;
-  const double series = x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
-                             x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
-  return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * series;
+  return x * (((1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
+              x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15))));
+}
+
+// e^x for |x| < 0.007 (x = e atanh(e sin phi) for every eccentricity of
+// the ellipse table) from its series to the 7th power, exact to double
+// precision there.
+inline double ExpSmall(double x) {
+  const double x2 = x * x, x4 = x2 * x2;
+  return 1 + x * ((1 + x * (1.0 / 2)) + x2 * (1.0 / 6 + x * (1.0 / 24))) +
+         x4 * x * ((1.0 / 120 + x * (1.0 / 720)) + x2 * (1.0 / 5040));
+}
+
+// ln t(phi) from sin phi, for |phi| < pi/2:
+// ln t = -atanh(sin phi) + e atanh(e sin phi).
+inline double LnT(double sin_phi, double e) {
+  return -0.5 * std::log((1 + sin_phi) / (1 - sin_phi)) + e * AtanhSmall(e * sin_phi);
 }
 
 // The conformal latitude chi = pi/2 - 2 atan t of t = t(phi), its sine and
@@ -78,6 +89,21 @@ inline void ChiFromT(double t, double* chi, double* sin_chi, double* cos_chi) {
 inline double ChiPower(double phi, double e) {
   const double es = e * std::sin(phi);
   return 1 + es > 0 ? Pow((1 - es) / (1 + es), e / 2) : 0;
+}
+
+// Sine and cosine of the conformal latitude chi from those of phi, both
+// times a common factor n > 0, without a transcendental function or a
+// division: with F = ((1 - e sin phi) / (1 + e sin phi))^(e/2) =
+// exp(-e atanh(e sin phi)), tan(pi/4 + chi/2) = sqrt((1 + sin phi) /
+// (1 - sin phi)) F, hence with a = (1 + sin phi) F^2 and b = 1 - sin phi,
+// n sin chi = a - b and n cos chi = 2 F cos phi for n = a + b.
+struct ScaledSinCos {
+  double sin, cos, n;
+};
+inline ScaledSinCos ScaledSinCosChi(double sin_phi, double cos_phi, double e) {
+  const double f = ExpSmall(-e * AtanhSmall(e * sin_phi));
+  const double a = (1 + sin_phi) * f * f, b = 1 - sin_phi;
+  return {a - b, 2 * cos_phi * f, a + b};
 }
 
 // Coefficients of the latitude from the conformal latitude chi:

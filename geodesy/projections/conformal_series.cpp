@@ -13,17 +13,17 @@
 //
 // Block layout, n the number of terms: A_1..A_n in slots 5 to 4 + n, B_1..B_n
 // in 5 + n to 4 + 2n; w = 5 + 2n is the first slot after them.
-//   forward, ellipsoid: w the point's tan(pi/4 + phi/2) power term (K1 of the
-//     centre after the set-up), w + 1 chi1; work w + 2 to w + 7: chi, m, k,
-//     k', x', y'. Sphere: work w to w + 2: k', x', y'.
+//   forward, ellipsoid: w K1 = tan(pi/4 + phi1/2) times the power term of
+//     the centre, w + 1 chi1; work w + 5 to w + 7: k', x', y'. Sphere: work
+//     w to w + 2: k', x', y'.
 //   forward, all: work 69 and 70, the point's latitude and longitude, degrees.
 //   inverse: work w and w + 1, the running estimate z; the two arguments of
 //     the longitude's atan2 in the row's slots. Ellipsoid: 33 e/2, 36 the
 //     centre's power term, 37 chi1; work 32 chi, 38 the last power term,
 //     39 the latitude.
-//   both: 40 and 41, sine and cosine of the centre's latitude on the sphere
-//     that is projected (chi1 on the ellipsoid), so that no point recomputes
-//     them.
+//   both: 40 to 42, sine and cosine of the centre's latitude on the sphere
+//     that is projected (chi1 on the ellipsoid), both times the factor in
+//     42 (1 on the sphere), so that no point recomputes them.
 #include <cmath>
 #include <limits>
 
@@ -43,7 +43,7 @@ constexpr int kMaxTerms = 10;
 constexpr int kFirstCoefficient = 5;
 constexpr int kFwdLatDeg = 69, kFwdLonDeg = 70;
 constexpr int kInvChi = 32, kInvHalfE = 33, kInvCentrePower = 36, kInvChi1 = 37, kInvPower = 38, kInvPhi = 39;
-constexpr int kSinPsi1 = 40, kCosPsi1 = 41;
+constexpr int kSinPsi1 = 40, kCosPsi1 = 41, kNormPsi1 = 42;
 
 // Newton steps on the unit plane and latitude steps of the ellipsoid
 // families: the tolerance that ends them and the most that are taken.
@@ -52,6 +52,10 @@ constexpr double kLatitudeTolerance = 1e-7;  // radians
 constexpr int kMaxSteps = 100;
 
 constexpr double kNone = std::numeric_limits<double>::infinity();
+
+// The point routines' helpers are inlined into each family's routine, where
+// the row's coefficients are constants.
+#define SERIES_INLINE [[gnu::always_inline]] inline
 
 // Where a family projects, in degrees of the input as given: latitudes in
 // [lat_lo, lat_hi]; longitudes in [lon_lo, lon_hi], or for a family across
@@ -101,36 +105,47 @@ bool InDomain(const Domain& d, double lon, double lat) {
   return d.lon_gap ? !(lon > d.lon_lo && lon < d.lon_hi) : lon >= d.lon_lo && lon <= d.lon_hi;
 }
 
-// sum (A_j + i B_j) z^j, the powers formed one from the last as
-// Complex_Power forms them.
+// z^0 to z^n, each the product of two lower powers, z^j = z^(j/2)
+// z^(j - j/2), so that z^10 waits on four products in a row, not nine.
+template <int N>
+SERIES_INLINE void Powers(Complex z, Complex* p) {
+  p[0] = {1, 0};
+  p[1] = z;
+  for (int j = 2; j <= N; ++j) p[j] = Mul(p[j / 2], p[j - j / 2]);
+}
+
+// sum (A_j + i B_j) z^j from the powers, odd and even terms summed apart.
 template <int F>
-Complex Series(Complex z) {
+SERIES_INLINE Complex Series(const Complex* power) {
   constexpr const SeriesRow& r = RowOf(F);
-  Complex power = z, sum{0, 0};
+  Complex sum[2] = {{0, 0}, {0, 0}};
   for (int j = 0; j < r.n; ++j) {
-    if (j > 0) power = Mul(power, z);
-    sum.re += r.c[j].re * power.re - r.c[j].im * power.im;
-    sum.im += r.c[j].re * power.im + r.c[j].im * power.re;
+    const Complex c = r.c[j], q = power[j + 1];
+    sum[j & 1].re += c.re * q.re - c.im * q.im;
+    sum[j & 1].im += c.re * q.im + c.im * q.re;
   }
-  return sum;
+  return {sum[0].re + sum[1].re, sum[0].im + sum[1].im};
 }
 
 // The Newton step -f / f' of f(z) = series(z) - w, 0 where f' is 0.
 template <int F>
-Complex NewtonStep(Complex z, Complex w) {
+SERIES_INLINE Complex NewtonStep(Complex z, Complex w) {
   constexpr const SeriesRow& r = RowOf(F);
-  Complex power{1, 0}, f{-w.re, -w.im}, slope{0, 0};
+  Complex power[kMaxTerms + 1];
+  Powers<r.n>(z, power);
+  Complex f = Series<F>(power), slope[2] = {{0, 0}, {0, 0}};
+  f.re -= w.re;
+  f.im -= w.im;
   for (int j = 0; j < r.n; ++j) {
     const double ja = (j + 1) * r.c[j].re, jb = (j + 1) * r.c[j].im;
-    slope.re += ja * power.re - jb * power.im;
-    slope.im += ja * power.im + jb * power.re;
-    power = Mul(power, z);
-    f.re += r.c[j].re * power.re - r.c[j].im * power.im;
-    f.im += r.c[j].re * power.im + r.c[j].im * power.re;
+    slope[j & 1].re += ja * power[j].re - jb * power[j].im;
+    slope[j & 1].im += ja * power[j].im + jb * power[j].re;
   }
-  const double den = slope.re * slope.re + slope.im * slope.im;
+  const Complex d{slope[0].re + slope[1].re, slope[0].im + slope[1].im};
+  const double den = d.re * d.re + d.im * d.im;
   if (den == 0) return {0, 0};
-  return {-(f.re * slope.re + f.im * slope.im) / den, -(f.im * slope.re - f.re * slope.im) / den};
+  const double inv = 1 / den;
+  return {-(f.re * d.re + f.im * d.im) * inv, -(f.im * d.re - f.re * d.im) * inv};
 }
 
 // The ellipsoid families replace the record's earth model with Clarke 1866
@@ -160,22 +175,25 @@ double SetUpRow(LLNE_PARAMS* p, bool inverse) {
   return p->slot[kLat0];
 }
 
-// t(phi) and the sine and cosine of the conformal latitude of a latitude
-// with sine sin_phi; forward points and the centre both take this path, so
-// that the centre projects to exactly 0.
-double ConformalSinCos(double sin_phi, double e, double* sin_chi, double* cos_chi) {
-  const double t = std::exp(conformal::LnT(sin_phi, e));
-  conformal::SinCosChi(t, sin_chi, cos_chi);
-  return t;
+// Sine and cosine of the latitude on the projected sphere, times a common
+// factor n: the latitude's own (n = 1), or on the ellipsoid those of the
+// conformal latitude. Forward points and the centre both take this path,
+// so that the centre projects to exactly 0.
+template <bool Ellipsoid>
+SERIES_INLINE conformal::ScaledSinCos ProjectedSinCos(double phi, const LLNE_PARAMS* p) {
+  conformal::ScaledSinCos v{0, 0, 1};
+  SinCos(phi, &v.sin, &v.cos);
+  if (Ellipsoid) v = conformal::ScaledSinCosChi(v.sin, v.cos, p->slot[kEcc]);
+  return v;
 }
 
-// Sine and cosine of the centre's latitude on the projected sphere.
-void StoreCentre(LLNE_PARAMS* p, bool ellipsoid) {
-  double s, c;
-  SinCos(p->slot[kLat0], &s, &c);
-  if (ellipsoid) ConformalSinCos(s, p->slot[kEcc], &s, &c);
-  p->slot[kSinPsi1] = s;
-  p->slot[kCosPsi1] = c;
+// The centre's latitude on the projected sphere, as ProjectedSinCos gives it.
+template <bool Ellipsoid>
+void StoreCentre(LLNE_PARAMS* p) {
+  const conformal::ScaledSinCos v = ProjectedSinCos<Ellipsoid>(p->slot[kLat0], p);
+  p->slot[kSinPsi1] = v.sin;
+  p->slot[kCosPsi1] = v.cos;
+  p->slot[kNormPsi1] = v.n;
 }
 
 template <int F>
@@ -188,7 +206,7 @@ int InitForward(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[WorkSlot(r)] = k1;
     p->slot[WorkSlot(r) + 1] = 2 * std::atan(k1) - kHalfPi;
   }
-  StoreCentre(p, r.ellipsoid);
+  StoreCentre<r.ellipsoid>(p);
   return 0;
 }
 
@@ -202,7 +220,7 @@ int InitInverse(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kInvCentrePower] = conformal::ChiPower(psi1, e);
     p->slot[kInvChi1] = 2 * std::atan(std::tan(kQuarterPi + psi1 / 2) * p->slot[kInvCentrePower]) - kHalfPi;
   }
-  StoreCentre(p, r.ellipsoid);
+  StoreCentre<r.ellipsoid>(p);
   return 0;
 }
 
@@ -215,35 +233,25 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   p->slot[kFwdLatDeg] = pt.lat_deg;
   p->slot[kFwdLonDeg] = pt.lon_deg;
   if (!InDomain(r.domain, pt.lon_deg, pt.lat_deg)) return -1;
-  double sin_psi, cos_psi, sin_dlam, cos_dlam, s;
+  double sin_dlam, cos_dlam;
   SinCos(pt.dlam_w, &sin_dlam, &cos_dlam);
-  if (r.ellipsoid) {
-    const double e = p->slot[kEcc];
-    double sin_phi, cos_phi;
-    SinCos(pt.phi, &sin_phi, &cos_phi);
-    const double t = ConformalSinCos(sin_phi, e, &sin_psi, &cos_psi);
-    p->slot[w] = 1 / t;
-    p->slot[w + 2] = kHalfPi - 2 * std::atan(t);
-    const double rad = 1 - p->slot[kEcc2] * sin_phi * sin_phi;
-    p->slot[w + 3] = rad > 0 ? cos_phi / std::sqrt(rad) : 0;
-    s = p->slot[kSemiMajor];
-  } else {
-    SinCos(pt.phi, &sin_psi, &cos_psi);
-    s = p->slot[kRadius];
-  }
-  const double sin_psi1 = p->slot[kSinPsi1], cos_psi1 = p->slot[kCosPsi1];
-  const double d = 1 + sin_psi1 * sin_psi + cos_psi1 * cos_psi * cos_dlam;
-  const double k = d != 0 ? 2 / d : 0;
-  const Complex z{k * cos_psi * sin_dlam, k * (cos_psi1 * sin_psi - sin_psi1 * cos_psi * cos_dlam)};
-  const int kw = r.ellipsoid ? w + 5 : w;
-  if (r.ellipsoid) {
-    const double m = p->slot[w + 3];
-    p->slot[w + 4] = m != 0 ? k * cos_psi / m : 0;
-  }
+  const conformal::ScaledSinCos v = ProjectedSinCos<r.ellipsoid>(pt.phi, p);
+  const double s = r.ellipsoid ? p->slot[kSemiMajor] : p->slot[kRadius];
+  // D = 1 + sin psi1 sin psi + cos psi1 cos psi cos dlam and k' = 2 / D,
+  // both sines and cosines carrying their factors n and n1: with
+  // dn = n n1 D, k' cos psi = 2 n1 cos psi n / dn and so on, one division.
+  const double s1 = p->slot[kSinPsi1], c1 = p->slot[kCosPsi1], n1 = p->slot[kNormPsi1];
+  const double dn = v.n * n1 + s1 * v.sin + c1 * v.cos * cos_dlam;
+  const double inv = dn != 0 ? 2 / dn : 0;
+  const double k = v.n * n1 * inv;
+  const Complex z{n1 * v.cos * sin_dlam * inv, (c1 * v.sin - s1 * v.cos * cos_dlam) * inv};
+  constexpr int kw = r.ellipsoid ? w + 5 : w;
   p->slot[kw] = k;
   p->slot[kw + 1] = z.re;
   p->slot[kw + 2] = z.im;
-  const Complex uv = Series<F>(z);
+  Complex power[kMaxTerms + 1];
+  Powers<r.n>(z, power);
+  const Complex uv = Series<F>(power);
   out_en[0] = s * uv.re;
   out_en[1] = s * uv.im;
   return 0;
@@ -271,15 +279,20 @@ bool SolveSeries(Complex w, Complex* z) {
 
 // The latitude of a conformal latitude chi on the ellipsoid, by
 // phi <- 2 atan(tan(pi/4 + chi/2) r^(e/2)) - pi/2, r = (1 + e sin phi) /
-// (1 - e sin phi), from phi = chi until a step is below the tolerance;
-// NaN when it does not settle.
-double LatitudeOfChi(double chi, LLNE_PARAMS* p) {
-  const double e = p->slot[kEcc], half_e = p->slot[kInvHalfE];
-  const double tan_chi = std::tan(kQuarterPi + chi / 2);
-  double phi = chi;
+// (1 - e sin phi), until a step is below the tolerance; NaN when it does not
+// settle. The steps start from the series of phi in chi (terms to e^6,
+// within 1e-10 rad), so that the first step is mostly the last. The power
+// is exp(e atanh(e sin phi)) by series and tan(pi/4 + chi/2) =
+// (1 + sin chi) / cos chi.
+double LatitudeOfChi(double chi, double sin_chi, double cos_chi, LLNE_PARAMS* p) {
+  const double e = p->slot[kEcc];
+  const double tan_chi = cos_chi != 0 ? (1 + sin_chi) / cos_chi : (sin_chi > 0 ? kNone : 0);
+  const conformal::Series k = conformal::SeriesCoefficients(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+  double phi = chi + conformal::SeriesSum(k, sin_chi, cos_chi);
   for (int i = 0; i < kMaxSteps; ++i) {
-    const double es = e * std::sin(phi);
-    const double power = 1 - es != 0 ? conformal::Pow((1 + es) / (1 - es), half_e) : 0;
+    double sin_phi, cos_phi;
+    SinCos(phi, &sin_phi, &cos_phi);
+    const double power = conformal::ExpSmall(e * conformal::AtanhSmall(e * sin_phi));
     const double next = 2 * std::atan(tan_chi * power) - kHalfPi;
     p->slot[kInvPower] = power;
     if (!(std::fabs(phi - next) >= kLatitudeTolerance)) return std::isfinite(next) ? next : NAN;
@@ -307,14 +320,17 @@ void Inverse(double* lon_deg, double* lat_deg, double easting, double northing, 
     *lon_deg = *lat_deg = NAN;
     return;
   }
-  const double sin_psi1 = p->slot[kSinPsi1], cos_psi1 = p->slot[kCosPsi1];
+  const double inv_n1 = 1 / p->slot[kNormPsi1];
+  const double sin_psi1 = p->slot[kSinPsi1] * inv_n1, cos_psi1 = p->slot[kCosPsi1] * inv_n1;
   const double psi1 = r.ellipsoid ? p->slot[kInvChi1] : p->slot[kLat0];
   const double rho2 = z.re * z.re + z.im * z.im;
-  double psi = psi1, dlam = 0;
+  double psi = psi1, sin_psi = sin_psi1, cos_psi = cos_psi1, dlam = 0;
   if (rho2 != 0) {
-    const double sin_psi = (4 - rho2) * sin_psi1 + 4 * z.im * cos_psi1;
+    // cos psi and sin psi, both scaled by 4 + rho^2.
     const double ay = 4 * z.re, ax = (4 - rho2) * cos_psi1 - 4 * z.im * sin_psi1;
-    psi = std::atan2(sin_psi, std::hypot(ay, ax));
+    sin_psi = (4 - rho2) * sin_psi1 + 4 * z.im * cos_psi1;
+    cos_psi = std::sqrt(ay * ay + ax * ax);
+    psi = std::atan2(sin_psi, cos_psi);
     p->slot[r.lon_slots] = ay;
     p->slot[r.lon_slots + 1] = ax;
     if (ay != 0 || ax != 0) dlam = std::atan2(ay, ax);
@@ -322,7 +338,8 @@ void Inverse(double* lon_deg, double* lat_deg, double easting, double northing, 
   double phi = psi;
   if (r.ellipsoid) {
     p->slot[kInvChi] = psi;
-    phi = p->slot[kInvPhi] = LatitudeOfChi(psi, p);
+    const double len = std::sqrt(sin_psi * sin_psi + cos_psi * cos_psi);
+    phi = p->slot[kInvPhi] = LatitudeOfChi(psi, sin_psi / len, cos_psi / len, p);
   }
   *lon_deg = (p->slot[kMeridian] + dlam) * kRadToDeg;
   *lat_deg = phi * kRadToDeg;

@@ -12,7 +12,7 @@ struct Complex {
 inline Complex Mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 
 // z^n: z multiplied by z, n - 1 times; (1, 0) for n = 0 and (0, 0) for a
-// negative n. The series form the same products one term from the last.
+// negative n.
 inline Complex Complex_Power(Complex z, int n) {
   if (n < 0) return {0, 0};
   if (n == 0) return {1, 0};
