@@ -105,43 +105,60 @@ bool InDomain(const Domain& d, double lon, double lat) {
   return d.lon_gap ? !(lon > d.lon_lo && lon < d.lon_hi) : lon >= d.lon_lo && lon <= d.lon_hi;
 }
 
-// z^0 to z^n, each the product of two lower powers, z^j = z^(j/2)
-// z^(j - j/2), so that z^10 waits on four products in a row, not nine.
-template <int N>
-SERIES_INLINE void Powers(Complex z, Complex* p) {
-  p[0] = {1, 0};
-  p[1] = z;
-  for (int j = 2; j <= N; ++j) p[j] = Mul(p[j / 2], p[j - j / 2]);
+// The coefficient a_k = A_(k+1) + i B_(k+1) of z^k in series(z) / z or, for
+// the slope, (k + 1) times that.
+template <int F, bool Slope>
+constexpr Complex Coefficient(int k) {
+  constexpr const SeriesRow& r = RowOf(F);
+  const double f = Slope ? k + 1 : 1;
+  return {f * r.c[k].re, f * r.c[k].im};
 }
 
-// sum (A_j + i B_j) z^j from the powers, odd and even terms summed apart.
-template <int F>
-SERIES_INLINE Complex Series(const Complex* power) {
+// The polynomials of the even and of the odd a_k in w = z^2, so that
+// sum a_k z^k = even + z odd; each by Horner's rule, the two short chains
+// of products side by side.
+struct EvenOdd {
+  Complex even, odd;
+};
+template <int F, bool Slope>
+SERIES_INLINE EvenOdd Poly(Complex w) {
   constexpr const SeriesRow& r = RowOf(F);
-  Complex sum[2] = {{0, 0}, {0, 0}};
-  for (int j = 0; j < r.n; ++j) {
-    const Complex c = r.c[j], q = power[j + 1];
-    sum[j & 1].re += c.re * q.re - c.im * q.im;
-    sum[j & 1].im += c.re * q.im + c.im * q.re;
+  constexpr auto a = Coefficient<F, Slope>;
+  constexpr int last_even = (r.n - 1) / 2 * 2, last_odd = r.n / 2 * 2 - 1;
+  Complex e = a(last_even), o = last_odd > 0 ? a(last_odd) : Complex{0, 0};
+  for (int k = last_even - 2; k >= 0; k -= 2) {
+    const Complex c = a(k);
+    e = Mul(e, w);
+    e.re += c.re;
+    e.im += c.im;
   }
-  return {sum[0].re + sum[1].re, sum[0].im + sum[1].im};
+  for (int k = last_odd - 2; k >= 1; k -= 2) {
+    const Complex c = a(k);
+    o = Mul(o, w);
+    o.re += c.re;
+    o.im += c.im;
+  }
+  return {e, o};
 }
 
-// The Newton step -f / f' of f(z) = series(z) - w, 0 where f' is 0.
+// sum (A_j + i B_j) z^j for j = 1 to n, as z even(w) + w odd(w).
 template <int F>
-SERIES_INLINE Complex NewtonStep(Complex z, Complex w) {
-  constexpr const SeriesRow& r = RowOf(F);
-  Complex power[kMaxTerms + 1];
-  Powers<r.n>(z, power);
-  Complex f = Series<F>(power), slope[2] = {{0, 0}, {0, 0}};
-  f.re -= w.re;
-  f.im -= w.im;
-  for (int j = 0; j < r.n; ++j) {
-    const double ja = (j + 1) * r.c[j].re, jb = (j + 1) * r.c[j].im;
-    slope[j & 1].re += ja * power[j].re - jb * power[j].im;
-    slope[j & 1].im += ja * power[j].im + jb * power[j].re;
-  }
-  const Complex d{slope[0].re + slope[1].re, slope[0].im + slope[1].im};
+SERIES_INLINE Complex Series(Complex z, Complex w) {
+  const EvenOdd p = Poly<F, false>(w);
+  const Complex a = Mul(z, p.even), b = Mul(w, p.odd);
+  return {a.re + b.re, a.im + b.im};
+}
+
+// The Newton step -f / f' of f(z) = series(z) - target, 0 where f' is 0.
+template <int F>
+SERIES_INLINE Complex NewtonStep(Complex z, Complex target) {
+  const Complex w = Mul(z, z);
+  Complex f = Series<F>(z, w);
+  f.re -= target.re;
+  f.im -= target.im;
+  const EvenOdd q = Poly<F, true>(w);
+  const Complex zo = Mul(z, q.odd);
+  const Complex d{q.even.re + zo.re, q.even.im + zo.im};
   const double den = d.re * d.re + d.im * d.im;
   if (den == 0) return {0, 0};
   const double inv = 1 / den;
@@ -249,9 +266,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   p->slot[kw] = k;
   p->slot[kw + 1] = z.re;
   p->slot[kw + 2] = z.im;
-  Complex power[kMaxTerms + 1];
-  Powers<r.n>(z, power);
-  const Complex uv = Series<F>(power);
+  const Complex uv = Series<F>(z, Mul(z, z));
   out_en[0] = s * uv.re;
   out_en[1] = s * uv.im;
   return 0;
