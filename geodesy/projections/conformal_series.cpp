@@ -242,7 +242,7 @@ int InitInverse(const GEO_REC*, LLNE_PARAMS* p) {
 }
 
 // The oblique stereographic point (x', y') on the unit plane, then the
-// series. On the ellipsoid the conformal latitude comes from t(phi).
+// series; on the ellipsoid, of the conformal latitude.
 template <int F>
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   constexpr const SeriesRow& r = RowOf(F);

@@ -3,7 +3,9 @@
 // the domains, and input that the inverse cannot solve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <utility>
 
@@ -66,6 +68,44 @@ TEST(ConformalSeries, ComplexPower) {
     const Complex p = Complex_Power(c.z, c.n);
     EXPECT_DOUBLE_EQ(p.re, c.expect.re) << c.z.re << " " << c.z.im << " ^" << c.n;
     EXPECT_DOUBLE_EQ(p.im, c.expect.im) << c.z.re << " " << c.z.im << " ^" << c.n;
+  }
+}
+
+TEST(ConformalSeries, SeriesEqualsTheTermByTermSum) {
+  // The forward block holds A_1..A_n from slot 5 and B_1..B_n after them,
+  // and the stereographic point (x', y') of the last point in its work
+  // slots; the easting and northing are the sum of (A_j + i B_j) z^j term by
+  // term, within 1e-6 m.
+  const struct {
+    int code, n, xy_slot;
+    double a1, b2;
+  } rows[] = {
+      {1401, 10, 31, 0.9827497, 0.0053804}, {1700, 3, 12, 0.721316, 0}, {2000, 3, 12, 0.9245, 0},
+      {2200, 5, 16, 0.98879, 0},           {2301, 6, 23, 0.9945303, -0.0027404},
+  };
+  for (const auto& row : rows) {
+    const Family& f = *std::find_if(std::begin(kFamilies), std::end(kFamilies),
+                                    [&](const Family& g) { return g.code == row.code; });
+    Blocks b = Prepare(Centred(f.code, f.meridian, f.lat0));
+    EXPECT_EQ(b.fwd.slot[5], row.a1) << f.code;
+    EXPECT_EQ(b.fwd.slot[5 + row.n + 1], row.b2) << f.code;
+    for (int i = 0; i <= 4; ++i) {
+      const double lon = f.lon0 + (f.lon1 - f.lon0) * (0.1 + 0.2 * i);
+      const double lat = f.lat0_box + (f.lat1_box - f.lat0_box) * 0.2 * i;
+      double en[2];
+      ASSERT_EQ(Forward(b, lon > 180 ? lon - 360 : lon, std::fmin(lat, 89), en), 0) << f.code;
+      const Complex z{b.fwd.slot[row.xy_slot], b.fwd.slot[row.xy_slot + 1]};
+      double u = 0, v = 0;
+      for (int j = 1; j <= row.n; ++j) {
+        const Complex p = Complex_Power(z, j);
+        const double a = b.fwd.slot[4 + j], bj = b.fwd.slot[4 + row.n + j];
+        u += a * p.re - bj * p.im;
+        v += a * p.im + bj * p.re;
+      }
+      const double s = f.code % 100 != 0 ? 6378206.4 : 6378137.0;
+      EXPECT_NEAR(en[0], s * u, 1e-6) << f.code << " " << lon << " " << lat;
+      EXPECT_NEAR(en[1], s * v, 1e-6) << f.code << " " << lon << " " << lat;
+    }
   }
 }
 
