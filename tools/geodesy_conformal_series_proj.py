@@ -37,6 +37,7 @@ import mpmath as mp
 sys.dont_write_bytecode = True  # no cache files beside the scripts
 
 from geodesy_cyl_proj import run_proj
+from geodesy_world_proj import num
 
 mp.mp.dps = 40
 PI = mp.pi
@@ -145,10 +146,6 @@ CASES = [
          points=grid([-130.0, -100.0, -70.0], [25.0, 45.0, 54.0])),
     Case('gs50_moved', 1401, -100.0, 40.0, points=grid([-150.0, -100.0, -60.0], [20.0, 40.0, 70.0])),
 ]
-
-
-def num(v):
-    return 'nan' if v != v else '%.6f' % v
 
 
 def main():

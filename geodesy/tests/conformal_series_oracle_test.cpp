@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,28 +27,21 @@ struct Point {
   int code;
   double e_proj, n_proj, e_script, n_script;
 };
-struct Tables {
-  std::map<std::string, GEO_REC> cases;
-  std::vector<Point> points;
-};
+using Tables = geodesy_test::CaseTables<Point>;
 
 const Tables& Reference() {
-  static const Tables t = [] {
-    Tables t;
-    const std::string path = std::string(KRV_SOURCE_DIR) + "/tools/geodesy_conformal_series_proj.csv";
-    for (const auto& r : geodesy_test::ReadRows(path)) {
-      if (r[0] == "case" && r[1] != "proj_code") {
-        GEO_REC g = geodesy_test::Record(static_cast<int>(Num(r[2])), Num(r[3]));
+  static const Tables t = geodesy_test::ReadCaseTables<Point>(
+      std::string(KRV_SOURCE_DIR) + "/tools/geodesy_conformal_series_proj.csv",
+      [](const std::vector<std::string>& r, GEO_REC& g) {
+        g.geo_proj_code = static_cast<int>(Num(r[2]));
+        g.geo_meridian = Num(r[3]);
         g.geo_lat0 = Num(r[4]);
         g.geo_radius = Num(r[5]);
-        t.cases[r[1]] = g;
-      } else if (r[0] == "point" && r[1] != "case") {
-        t.points.push_back({r[1], Num(r[2]), Num(r[3]), static_cast<int>(Num(r[4])), Num(r[5]), Num(r[6]),
-                            Num(r[7]), Num(r[8])});
-      }
-    }
-    return t;
-  }();
+      },
+      [](const std::vector<std::string>& r) {
+        return Point{r[1],      Num(r[2]), Num(r[3]), static_cast<int>(Num(r[4])), Num(r[5]), Num(r[6]),
+                     Num(r[7]), Num(r[8])};
+      });
   return t;
 }
 
