@@ -141,12 +141,34 @@ SERIES_INLINE EvenOdd Poly(Complex w) {
   return {e, o};
 }
 
-// sum (A_j + i B_j) z^j for j = 1 to n, as z even(w) + w odd(w).
+// sum over j = M, M + 4, M + 8, ... up to n of (A_j + i B_j) v^((j - M) / 4),
+// by Horner's rule in v = z^4; 0 when n < M.
+template <int F, int M>
+SERIES_INLINE Complex QuarterSeries(Complex v) {
+  constexpr const SeriesRow& r = RowOf(F);
+  if constexpr (M > r.n) {
+    return {0, 0};
+  } else {
+    constexpr int top = M + (r.n - M) / 4 * 4;
+    Complex s = r.c[top - 1];
+    for (int j = top - 4; j >= M; j -= 4) {
+      s = Mul(s, v);
+      s.re += r.c[j - 1].re;
+      s.im += r.c[j - 1].im;
+    }
+    return s;
+  }
+}
+
+// sum (A_j + i B_j) z^j for j = 1 to n, as z Q1 + z^2 Q2 + z^3 Q3 + z^4 Q4
+// with the four quarter series in v = z^4: four short chains of products
+// side by side. w is z^2.
 template <int F>
 SERIES_INLINE Complex Series(Complex z, Complex w) {
-  const EvenOdd p = Poly<F, false>(w);
-  const Complex a = Mul(z, p.even), b = Mul(w, p.odd);
-  return {a.re + b.re, a.im + b.im};
+  const Complex v = Mul(w, w), z3 = Mul(z, w);
+  const Complex a = Mul(z, QuarterSeries<F, 1>(v)), b = Mul(w, QuarterSeries<F, 2>(v));
+  const Complex c = Mul(z3, QuarterSeries<F, 3>(v)), d = Mul(v, QuarterSeries<F, 4>(v));
+  return {(a.re + b.re) + (c.re + d.re), (a.im + b.im) + (c.im + d.im)};
 }
 
 // The Newton step -f / f' of f(z) = series(z) - target, 0 where f' is 0.
@@ -193,21 +215,21 @@ double SetUpRow(LLNE_PARAMS* p, bool inverse) {
 }
 
 // Sine and cosine of the latitude on the projected sphere, times a common
-// factor n: the latitude's own (n = 1), or on the ellipsoid those of the
-// conformal latitude. Forward points and the centre both take this path,
-// so that the centre projects to exactly 0.
+// factor n, from those of the latitude: the latitude's own (n = 1), or on
+// the ellipsoid those of the conformal latitude. Forward points and the
+// centre both take this path, so that the centre projects to exactly 0.
 template <bool Ellipsoid>
-SERIES_INLINE conformal::ScaledSinCos ProjectedSinCos(double phi, const LLNE_PARAMS* p) {
-  conformal::ScaledSinCos v{0, 0, 1};
-  SinCos(phi, &v.sin, &v.cos);
-  if (Ellipsoid) v = conformal::ScaledSinCosChi(v.sin, v.cos, p->slot[kEcc]);
-  return v;
+SERIES_INLINE conformal::ScaledSinCos ProjectedSinCos(double sin_phi, double cos_phi, const LLNE_PARAMS* p) {
+  if (Ellipsoid) return conformal::ScaledSinCosChi(sin_phi, cos_phi, p->slot[kEcc]);
+  return {sin_phi, cos_phi, 1};
 }
 
 // The centre's latitude on the projected sphere, as ProjectedSinCos gives it.
 template <bool Ellipsoid>
 void StoreCentre(LLNE_PARAMS* p) {
-  const conformal::ScaledSinCos v = ProjectedSinCos<Ellipsoid>(p->slot[kLat0], p);
+  double sin_phi1, cos_phi1;
+  SinCos(p->slot[kLat0], &sin_phi1, &cos_phi1);
+  const conformal::ScaledSinCos v = ProjectedSinCos<Ellipsoid>(sin_phi1, cos_phi1, p);
   p->slot[kSinPsi1] = v.sin;
   p->slot[kCosPsi1] = v.cos;
   p->slot[kNormPsi1] = v.n;
@@ -250,9 +272,9 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   p->slot[kFwdLatDeg] = pt.lat_deg;
   p->slot[kFwdLonDeg] = pt.lon_deg;
   if (!InDomain(r.domain, pt.lon_deg, pt.lat_deg)) return -1;
-  double sin_dlam, cos_dlam;
-  SinCos(pt.dlam_w, &sin_dlam, &cos_dlam);
-  const conformal::ScaledSinCos v = ProjectedSinCos<r.ellipsoid>(pt.phi, p);
+  double sin_phi, cos_phi, sin_dlam, cos_dlam;
+  SinCos2(pt.phi, pt.dlam_w, &sin_phi, &cos_phi, &sin_dlam, &cos_dlam);
+  const conformal::ScaledSinCos v = ProjectedSinCos<r.ellipsoid>(sin_phi, cos_phi, p);
   const double s = r.ellipsoid ? p->slot[kSemiMajor] : p->slot[kRadius];
   // D = 1 + sin psi1 sin psi + cos psi1 cos psi cos dlam and k' = 2 / D,
   // both sines and cosines carrying their factors n and n1: with
