@@ -14,6 +14,7 @@
 #include "geodesy/projections/conformal_series.h"
 #include "geodesy/tests/prepared_blocks.h"
 #include "geodesy/tests/reference_table.h"
+#include "geodesy/trig.h"
 
 namespace {
 
@@ -68,6 +69,22 @@ TEST(ConformalSeries, ComplexPower) {
     const Complex p = Complex_Power(c.z, c.n);
     EXPECT_DOUBLE_EQ(p.re, c.expect.re) << c.z.re << " " << c.z.im << " ^" << c.n;
     EXPECT_DOUBLE_EQ(p.im, c.expect.im) << c.z.re << " " << c.z.im << " ^" << c.n;
+  }
+}
+
+TEST(ConformalSeries, PairedSineCosineEqualsTwoSingleOnes) {
+  // The forward takes the latitude's and the longitude difference's sines
+  // and cosines in one vector: the same bits as one at a time, beyond a
+  // quarter turn too.
+  for (const auto& [x0, x1] : {std::pair{0.3, -1.2}, {1.5707963267948966, -1e-300}, {0.0, 2.5}, {-3.1, 0.7}}) {
+    double s0, c0, s1, c1, e0, d0, e1, d1;
+    llne::SinCos2(x0, x1, &s0, &c0, &s1, &c1);
+    llne::SinCos(x0, &e0, &d0);
+    llne::SinCos(x1, &e1, &d1);
+    EXPECT_EQ(s0, e0) << x0;
+    EXPECT_EQ(c0, d0) << x0;
+    EXPECT_EQ(s1, e1) << x1;
+    EXPECT_EQ(c1, d1) << x1;
   }
 }
 
