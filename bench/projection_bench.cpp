@@ -35,7 +35,7 @@ struct Case {
   double lon0, lon1, lat0, lat1;
   int spcs_code = 0;  // a state plane zone built by Geo_Rec_Build in place of the fields
   int flag = 0;           // the aspect of families that have several
-  double centre_lat = 0;  // the latitude of an azimuthal centre
+  double centre_lat = 0;  // geo_lat0, the centre of the families that read it
 };
 
 constexpr Case kCases[] = {
@@ -69,6 +69,9 @@ constexpr Case kCases[] = {
      "+proj=aea +lat_1=29.5 +lat_2=45.5 +lat_0=23 +lon_0=-96 +a=6378137 +b=6356752.31414", -125, -67, 24, 50},
     {"Polyconic", 2801, 0, -96, 0, 0, 30, 0, 0, 0, "+proj=poly +lat_0=30 +lon_0=-96 +a=6378206.4 +b=6356583.8", -125,
      -67, 24, 50},
+    // GS50 on Clarke 1866 (PROJ fixes its centre and rounds e^2), over the
+    // fifty states from Hawaii to Maine.
+    {"Gs50", 1401, 0, -120, 0, 0, 0, 0, 0, 0, "+proj=gs50 +ellps=clrk66", -160, -65, 20, 70, 0, 0, 45},
 };
 
 GEO_REC Record(const Case& c) {

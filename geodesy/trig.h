@@ -12,36 +12,60 @@
 
 namespace llne {
 
+// The two series on a double or on a vector of doubles (lane by lane the
+// same arithmetic), for |x| <= pi/2.
+template <class T>
+inline void SinCosSeries(T x, T* s, T* c) {
+  // Powers of z = x^2 in parallel (Estrin's scheme), so that the result
+  // waits on few products in a row.
+  const T z = x * x;
+  const T z2 = z * z;
+  const T z4 = z2 * z2;
+  const T z8 = z4 * z4;
+  // sin x = x + x z (s0 + s1 z + ... + s10 z^10), s_k = (-1)^(k+1) / (2k+3)!
+  const T s01 = -1.0 / 6.0 + z * (1.0 / 120.0);
+  const T s23 = -1.0 / 5040.0 + z * (1.0 / 362880.0);
+  const T s45 = -1.0 / 39916800.0 + z * (1.0 / 6227020800.0);
+  const T s67 = -1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0);
+  const T s89 = -1.0 / 121645100408832000.0 + z * (1.0 / 51090942171709440000.0);
+  const double s10 = -1.0 / 25852016738884976640000.0;
+  const T ps = (s01 + z2 * s23) + z4 * (s45 + z2 * s67) + z8 * (s89 + z2 * s10);
+  *s = x + x * z * ps;
+  // cos x = 1 - z (c0 + c1 z + ... + c10 z^10), c_k = (-1)^k / (2k+2)!
+  const T c01 = 0.5 - z * (1.0 / 24.0);
+  const T c23 = 1.0 / 720.0 - z * (1.0 / 40320.0);
+  const T c45 = 1.0 / 3628800.0 - z * (1.0 / 479001600.0);
+  const T c67 = 1.0 / 87178291200.0 - z * (1.0 / 20922789888000.0);
+  const T c89 = 1.0 / 6402373705728000.0 - z * (1.0 / 2432902008176640000.0);
+  const double c10 = 1.0 / 1124000727777607680000.0;
+  const T pc = (c01 + z2 * c23) + z4 * (c45 + z2 * c67) + z8 * (c89 + z2 * c10);
+  *c = 1.0 - z * pc;
+}
+
 inline void SinCos(double x, double* s, double* c) {
   if (!(std::fabs(x) <= 1.5707963267948966)) {
     *s = std::sin(x);
     *c = std::cos(x);
     return;
   }
-  // Powers of z = x^2 in parallel (Estrin's scheme), so that the result
-  // waits on few products in a row.
-  const double z = x * x;
-  const double z2 = z * z;
-  const double z4 = z2 * z2;
-  const double z8 = z4 * z4;
-  // sin x = x + x z (s0 + s1 z + ... + s10 z^10), s_k = (-1)^(k+1) / (2k+3)!
-  const double s01 = -1.0 / 6.0 + z * (1.0 / 120.0);
-  const double s23 = -1.0 / 5040.0 + z * (1.0 / 362880.0);
-  const double s45 = -1.0 / 39916800.0 + z * (1.0 / 6227020800.0);
-  const double s67 = -1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0);
-  const double s89 = -1.0 / 121645100408832000.0 + z * (1.0 / 51090942171709440000.0);
-  const double s10 = -1.0 / 25852016738884976640000.0;
-  const double ps = (s01 + z2 * s23) + z4 * (s45 + z2 * s67) + z8 * (s89 + z2 * s10);
-  *s = x + x * z * ps;
-  // cos x = 1 - z (c0 + c1 z + ... + c10 z^10), c_k = (-1)^k / (2k+2)!
-  const double c01 = 0.5 - z * (1.0 / 24.0);
-  const double c23 = 1.0 / 720.0 - z * (1.0 / 40320.0);
-  const double c45 = 1.0 / 3628800.0 - z * (1.0 / 479001600.0);
-  const double c67 = 1.0 / 87178291200.0 - z * (1.0 / 20922789888000.0);
-  const double c89 = 1.0 / 6402373705728000.0 - z * (1.0 / 2432902008176640000.0);
-  const double c10 = 1.0 / 1124000727777607680000.0;
-  const double pc = (c01 + z2 * c23) + z4 * (c45 + z2 * c67) + z8 * (c89 + z2 * c10);
-  *c = 1 - z * pc;
+  SinCosSeries(x, s, c);
+}
+
+// SinCos of two angles at once, both series in the two lanes of one vector:
+// the same results as two calls, in about half the arithmetic.
+inline void SinCos2(double x0, double x1, double* s0, double* c0, double* s1, double* c1) {
+  if (!(std::fabs(x0) <= 1.5707963267948966) || !(std::fabs(x1) <= 1.5707963267948966)) {
+    SinCos(x0, s0, c0);
+    SinCos(x1, s1, c1);
+    return;
+  }
+  typedef double Pair __attribute__((vector_size(16)));
+  Pair s, c;
+  SinCosSeries(Pair{x0, x1}, &s, &c);
+  *s0 = s[0];
+  *c0 = c[0];
+  *s1 = s[1];
+  *c1 = c[1];
 }
 
 // x brought into [-pi, pi] by one turn at most (exactly +-pi stay).

@@ -1,7 +1,8 @@
 // Functions of a latitude that the conformal projections share: t(phi) of
 // the isometric latitude, m(phi) of the parallel's radius, powers with the
-// projections' zero rules, and the series from the conformal latitude back
-// to the geodetic latitude.
+// projections' zero rules, the conformal latitude, the series from the
+// conformal latitude back to the geodetic latitude, and the Clarke 1866
+// ellipsoid of the families that always use it.
 #pragma once
 
 #include <cmath>
@@ -9,6 +10,11 @@
 #include "geodesy/projection_block.h"
 
 namespace llne::conformal {
+
+// Clarke 1866, the ellipsoid of the families bound to North American Datum
+// 1927 whatever the record's ellipse code.
+inline constexpr double kClarke1866A = 6378206.4;
+inline constexpr double kClarke1866B = 6356583.8;
 
 // q^p, taken as 0 when q = 0 and p < 0, or when q < 0 and p is not whole.
 inline double Pow(double q, double p) {
@@ -46,6 +52,15 @@ inline double AtanhOverX(double x) {
 // atanh(x) for the same small x.
 inline double AtanhSmall(double x) { return x * AtanhOverX(x); }
 
+// e^x for |x| < 0.007 (x = e atanh(e sin phi) for every eccentricity of
+// the ellipse table) from its series to the 7th power, exact to double
+// precision there.
+inline double ExpSmall(double x) {
+  const double x2 = x * x, x4 = x2 * x2;
+  return 1 + x * ((1 + x * (1.0 / 2)) + x2 * (1.0 / 6 + x * (1.0 / 24))) +
+         x4 * x * ((1.0 / 120 + x * (1.0 / 720)) + x2 * (1.0 / 5040));
+}
+
 // ln t(phi) from sin phi, for |phi| < pi/2:
 // ln t = -atanh(sin phi) + e atanh(e sin phi).
 inline double LnT(double sin_phi, double e) {
@@ -64,6 +79,48 @@ inline void SinCosChi(double sin_phi, double cos_phi, double e, double* sin_chi,
   const double den = 1 - sin_phi * tau;
   *sin_chi = (sin_phi - tau) / den;
   *cos_chi = cos_phi * std::sqrt(1 - tau * tau) / den;
+}
+
+// The conformal latitude chi = pi/2 - 2 atan t of t = t(phi), its sine and
+// cosine straight from t: sin chi = (1 - t^2) / (1 + t^2),
+// cos chi = 2t / (1 + t^2).
+inline void SinCosChi(double t, double* sin_chi, double* cos_chi) {
+  if (t <= 1) {
+    const double t2 = t * t;
+    *sin_chi = (1 - t2) / (1 + t2);
+    *cos_chi = 2 * t / (1 + t2);
+  } else {
+    const double r = 1 / t, r2 = r * r;
+    *sin_chi = (r2 - 1) / (r2 + 1);
+    *cos_chi = 2 * r / (r2 + 1);
+  }
+}
+inline void ChiFromT(double t, double* chi, double* sin_chi, double* cos_chi) {
+  *chi = kHalfPi - 2 * std::atan(t);
+  SinCosChi(t, sin_chi, cos_chi);
+}
+
+// The power term of the conformal latitude,
+// ((1 - e sin phi) / (1 + e sin phi))^(e/2), taken as 0 when
+// 1 + e sin phi <= 0; chi = 2 atan(tan(pi/4 + phi/2) ChiPower) - pi/2.
+inline double ChiPower(double phi, double e) {
+  const double es = e * std::sin(phi);
+  return 1 + es > 0 ? Pow((1 - es) / (1 + es), e / 2) : 0;
+}
+
+// Sine and cosine of the conformal latitude chi from those of phi, both
+// times a common factor n > 0, without a transcendental function or a
+// division: with F = ((1 - e sin phi) / (1 + e sin phi))^(e/2) =
+// exp(-e atanh(e sin phi)), tan(pi/4 + chi/2) = sqrt((1 + sin phi) /
+// (1 - sin phi)) F, hence with a = (1 + sin phi) F^2 and b = 1 - sin phi,
+// n sin chi = a - b and n cos chi = 2 F cos phi for n = a + b.
+struct ScaledSinCos {
+  double sin, cos, n;
+};
+inline ScaledSinCos ScaledSinCosChi(double sin_phi, double cos_phi, double e) {
+  const double f = ExpSmall(-e * AtanhSmall(e * sin_phi));
+  const double a = (1 + sin_phi) * f * f, b = 1 - sin_phi;
+  return {a - b, 2 * cos_phi * f, a + b};
 }
 
 // Coefficients of the latitude from the conformal latitude chi:

@@ -99,25 +99,6 @@ int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, dou
   return 0;
 }
 
-namespace {
-
-// The conformal latitude chi = pi/2 - 2 atan t with its sine and cosine
-// straight from t: sin chi = (1 - t^2) / (1 + t^2), cos chi = 2t / (1 + t^2).
-void ConformalLatitude(double t, double* chi, double* sin_chi, double* cos_chi) {
-  *chi = kHalfPi - 2 * std::atan(t);
-  if (t <= 1) {
-    const double t2 = t * t;
-    *sin_chi = (1 - t2) / (1 + t2);
-    *cos_chi = 2 * t / (1 + t2);
-  } else {
-    const double r = 1 / t, r2 = r * r;
-    *sin_chi = (r2 - 1) / (r2 + 1);
-    *cos_chi = 2 * r / (r2 + 1);
-  }
-}
-
-}  // namespace
-
 ConePoint ConeInverse(double x, double y, double n, double k, double one_over_n, double rho0,
                       const conformal::Series* series) {
   const double dy = rho0 - y;
@@ -137,7 +118,7 @@ ConePoint ConeInverse(double x, double y, double n, double k, double one_over_n,
   const double q = k != 0 ? rho / k : 0;
   const double t = q > 0 ? std::exp(std::log(q) * one_over_n) : conformal::Pow(q, one_over_n);
   double sin_chi, cos_chi;
-  ConformalLatitude(t, &out.chi, &sin_chi, &cos_chi);
+  conformal::ChiFromT(t, &out.chi, &sin_chi, &cos_chi);
   out.phi = series ? out.chi + conformal::SeriesSum(*series, sin_chi, cos_chi) : out.chi;
   return out;
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,19 +22,12 @@ struct Point {
   std::string name;
   double lon, lat, e_proj, n_proj, lon_proj, lat_proj, e_script, n_script, lon_script, lat_script;
 };
-struct Tables {
-  std::map<std::string, GEO_REC> cases;
-  std::vector<Point> points;
-};
+using Tables = geodesy_test::CaseTables<Point>;
 
 const Tables& Reference() {
-  static const Tables t = [] {
-    Tables t;
-    for (const auto& r : geodesy_test::ReadRows(std::string(KRV_SOURCE_DIR) + "/tools/geodesy_cyl_proj.csv")) {
-      if (r[0] == "case" && r[1] != "proj_code") {
-        GEO_REC g;
-        std::memset(&g, 0, sizeof g);
-        g.geo_proj_type = 2;
+  static const Tables t = geodesy_test::ReadCaseTables<Point>(
+      std::string(KRV_SOURCE_DIR) + "/tools/geodesy_cyl_proj.csv",
+      [](const std::vector<std::string>& r, GEO_REC& g) {
         g.geo_proj_code = static_cast<int>(Num(r[2]));
         g.geo_flag = static_cast<int>(Num(r[3]));
         g.geo_meridian = Num(r[4]);
@@ -48,14 +40,11 @@ const Tables& Reference() {
         g.false_easting = Num(r[11]);
         g.false_northing = Num(r[12]);
         g.geo_radius = Num(r[13]);
-        t.cases[r[1]] = g;
-      } else if (r[0] == "point" && r[1] != "case") {
-        t.points.push_back({r[1], Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5]), Num(r[6]), Num(r[7]), Num(r[8]),
-                            Num(r[9]), Num(r[10]), Num(r[11])});
-      }
-    }
-    return t;
-  }();
+      },
+      [](const std::vector<std::string>& r) {
+        return Point{r[1],      Num(r[2]), Num(r[3]), Num(r[4]),  Num(r[5]), Num(r[6]),
+                     Num(r[7]), Num(r[8]), Num(r[9]), Num(r[10]), Num(r[11])};
+      });
   return t;
 }
 

@@ -57,7 +57,6 @@ TEST(LlNeData, FailedSetUpShowsTheBoxAndReturnsOne) {
       {3421, "Invalid Ellipse Code"},    {-3503, "Invalid Ellipse Code"},
       {4603, "Invalid Projection Code"}, {5203, "Invalid Projection Code"},
       {3, "Invalid Projection Code"},    {-500, "Invalid Projection Code"},
-      {1700, "Invalid Projection Code"},  // a family this library does not project yet
   };
   for (const Case& c : cases) {
     plat::ScopedRecordingPresenter boxes;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,32 +24,22 @@ struct Point {
   std::string name;
   double lon, lat, e_proj, n_proj, e_script, n_script;
 };
-struct Tables {
-  std::map<std::string, GEO_REC> cases;
-  std::vector<Point> points;
-};
+using Tables = geodesy_test::CaseTables<Point>;
 
 const Tables& Reference() {
-  static const Tables t = [] {
-    Tables t;
-    for (const auto& r : geodesy_test::ReadRows(std::string(KRV_SOURCE_DIR) + "/tools/geodesy_world_proj.csv")) {
-      if (r[0] == "case" && r[1] != "proj_code") {
-        GEO_REC g;
-        std::memset(&g, 0, sizeof g);
-        g.geo_proj_type = 2;
+  static const Tables t = geodesy_test::ReadCaseTables<Point>(
+      std::string(KRV_SOURCE_DIR) + "/tools/geodesy_world_proj.csv",
+      [](const std::vector<std::string>& r, GEO_REC& g) {
         g.geo_proj_code = static_cast<int>(Num(r[2]));
         g.geo_meridian = Num(r[3]);
         g.geo_y0 = Num(r[4]);
         g.false_easting = Num(r[5]);
         g.false_northing = Num(r[6]);
         g.geo_radius = Num(r[7]);
-        t.cases[r[1]] = g;
-      } else if (r[0] == "point" && r[1] != "case") {
-        t.points.push_back({r[1], Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5]), Num(r[6]), Num(r[7])});
-      }
-    }
-    return t;
-  }();
+      },
+      [](const std::vector<std::string>& r) {
+        return Point{r[1], Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5]), Num(r[6]), Num(r[7])};
+      });
   return t;
 }
 
