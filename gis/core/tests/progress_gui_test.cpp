@@ -1,10 +1,6 @@
 // A long operation on the GUI thread with a progress dialog: while it spins
 // messages through STOPIT, the dialog repaints and a click on its Cancel
 // button stops the operation.
-#include <QApplication>
-#include <QMouseEvent>
-#include <QProgressBar>
-#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +9,7 @@
 #include "gis/core/progress.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/host_widget.h"
+#include "platform/ui/host_input.h"
 #include "platform/ui/qt_app.h"
 #include "platform/messages/window.h"
 #include "platform/ui/window_paint.h"
@@ -38,26 +34,6 @@ INT_PTR ProgressProc(HWND, UINT message, WPARAM wParam, LPARAM) {
   return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-// Counts the paints of a Qt widget.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-void PostClick(QWidget* widget) {
-  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                        Qt::NoModifier));
-}
-
 TEST(ProgressDialog, RepaintsAndACancelClickStopsTheOperationOnTheGuiThread) {
   static int argc = 1;
   static char name[] = "gis_core_gui_tests";
@@ -77,13 +53,12 @@ TEST(ProgressDialog, RepaintsAndACancelClickStopsTheOperationOnTheGuiThread) {
              {WC_BUTTON, "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 140, 70, 50, 14}};
   const HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, &ProgressProc, 0);
   ASSERT_NE(dialog, nullptr);
-  auto* bar = qobject_cast<QProgressBar*>(plat::HostOf(GetDlgItem(dialog, kBar))->content());
-  auto* cancel = qobject_cast<QPushButton*>(plat::HostOf(GetDlgItem(dialog, IDCANCEL))->content());
-  ASSERT_NE(bar, nullptr);
-  ASSERT_NE(cancel, nullptr);
-  PaintCounter counter;
-  bar->installEventFilter(&counter);
-  SetPrcntHandles(1, nullptr, GetDlgItem(dialog, kBar), -1);
+  const HWND bar = GetDlgItem(dialog, kBar);
+  const HWND cancel = GetDlgItem(dialog, IDCANCEL);
+  ASSERT_NE(plat::HostProgressValue(bar), std::nullopt) << "the bar is shown by a progress bar";
+  ASSERT_TRUE(plat::HostShowsPushButton(cancel));
+  plat::HostPaintCounter counter(bar);
+  SetPrcntHandles(1, nullptr, bar, -1);
   GIS_Escape(0);
   const int previous = SPIN_MSG_ON(1);
 
@@ -96,9 +71,9 @@ TEST(ProgressDialog, RepaintsAndACancelClickStopsTheOperationOnTheGuiThread) {
     InvalidateRect(picture, nullptr, FALSE);
     if (steps == 5) {
       EXPECT_GT(g_paints, 0) << "the picture was painted through the spun queue";
-      EXPECT_GT(counter.paints, 0) << "the bar repainted";
-      EXPECT_EQ(bar->value(), 0);
-      PostClick(cancel);
+      EXPECT_GT(counter.count(), 0) << "the bar repainted";
+      EXPECT_EQ(plat::HostProgressValue(bar), 0);
+      EXPECT_TRUE(plat::PostHostClick(cancel));
     }
     stopped = STOPIT(nullptr);
   }
