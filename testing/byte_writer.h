@@ -18,13 +18,13 @@ class Bytes {
   explicit Bytes(std::vector<std::uint8_t> b) : b_(std::move(b)) {}
 
   std::size_t size() const { return b_.size(); }
-  void resize(std::size_t n) { b_.resize(n, 0); }
+  void resize(std::size_t n) { grow_to(n); }
   std::vector<std::uint8_t>& data() { return b_; }
   const std::vector<std::uint8_t>& data() const { return b_; }
 
   template <typename T>
   void put(std::size_t off, T v) {
-    if (off + sizeof v > b_.size()) b_.resize(off + sizeof v, 0);
+    if (off + sizeof v > b_.size()) grow_to(off + sizeof v);
     std::memcpy(&b_[off], &v, sizeof v);
   }
   template <typename T>
@@ -41,7 +41,7 @@ class Bytes {
   void f32(std::size_t off, float v) { put(off, v); }
   void f64(std::size_t off, double v) { put(off, v); }
   void text(std::size_t off, const std::string& s) {
-    if (off + s.size() > b_.size()) b_.resize(off + s.size(), 0);
+    if (off + s.size() > b_.size()) grow_to(off + s.size());
     std::memcpy(&b_[off], s.data(), s.size());
   }
   std::string textAt(std::size_t off, std::size_t width) const {
@@ -50,6 +50,10 @@ class Bytes {
   }
 
  private:
+  // Kept out of line: g++ 12 at -O3 otherwise tracks the old size into the
+  // vector's reallocation and reports bounds it cannot reach.
+  [[gnu::noinline]] void grow_to(std::size_t n) { b_.resize(n, 0); }
+
   std::vector<std::uint8_t> b_;
 };
 
