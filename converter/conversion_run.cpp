@@ -1,7 +1,5 @@
 #include "converter/conversion_run.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,5 @@
 #include "converter/mst_file.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -144,9 +142,8 @@ class MstReader {
     info_.view = reinterpret_cast<const std::uint8_t*>(info_.mapping.data());
     info_.viewSize = info_.mapping.size();
     // The whole file is read during the conversion: setting up its page
-    // tables in one call costs far less than one fault per page. A kernel
-    // without this advice just ignores it.
-    ::madvise(const_cast<std::uint8_t*>(info_.view), info_.viewSize, MADV_POPULATE_READ);
+    // tables in one call costs far less than one fault per page.
+    info_.mapping.populate();
     if (info_.viewSize >= 8) info_.directoryOffset = le::u32(info_.view, 4);
 
     bool compressionOk = true;

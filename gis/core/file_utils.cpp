@@ -3,7 +3,6 @@
 #include "gis/core/file_utils.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,16 +38,7 @@ std::string WithSlashes(std::string path) {
   return path;
 }
 
-struct stat StatOf(const std::string& path, bool* exists) {
-  struct stat st {};
-  *exists = ::lstat(path.c_str(), &st) == 0;
-  return st;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsDirectory(const std::string& path) { return plat::PathInfo(path).isDirectory; }
 
 // The last name handed out by NEW_FILE: names come from the processor clock,
 // and a later call never takes a name at or below the last one, so that two
@@ -82,9 +72,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>* names) {
 
 // A folder that is not a symbolic link.
 bool IsRealDirectory(const std::string& path) {
-  bool exists = false;
-  const struct stat st = StatOf(path, &exists);
-  return exists && S_ISDIR(st.st_mode);
+  return plat::LinkInfo(path).isDirectory;
 }
 
 // Copies a file to a new place with its permission bits (for moves between
@@ -92,9 +80,7 @@ bool IsRealDirectory(const std::string& path) {
 bool CopyFile(const std::string& from, const std::string& to) {
   plat::File in(from, plat::OpenMode::Read);
   if (!in) return false;
-  struct stat st {};
-  ::fstat(in.fd(), &st);
-  plat::File out(to, plat::OpenMode::CreateTruncate, st.st_mode & 07777);
+  plat::File out(to, plat::OpenMode::CreateTruncate, plat::DescriptorInfo(in.fd()).mode);
   if (!out) return false;
   std::vector<char> buffer(65536);
   bool ok = true;
@@ -192,7 +178,7 @@ KRV_API int MakeDir(const char* path_in) {
     if (end > start) {
       if (done.back() != '/') done.push_back('/');
       done.append(path, start, end - start);
-      if (!IsDirectory(done) && ::mkdir(done.c_str(), 0777) != 0) return krv::kErrFunction;
+      if (!IsDirectory(done) && plat::CreateDirectory(done) != plat::FileStatus::Ok) return krv::kErrFunction;
     }
     start = end + 1;
   }
@@ -206,14 +192,12 @@ KRV_API int MoveDir(const char* from_in, const char* to_in) {
   while (from.size() > 1 && from.back() == '/') from.pop_back();
   while (to.size() > 1 && to.back() == '/') to.pop_back();
 
-  bool to_exists = false;
-  StatOf(to, &to_exists);
-  if (!to_exists) {
+  if (!plat::LinkInfo(to).exists) {
     // On one file system the folder is simply renamed; across file systems
     // the target is created and the entries moved one by one.
     if (::rename(from.c_str(), to.c_str()) == 0) return 0;
     if (errno != EXDEV) return krv::kErrFunction;
-    if (::mkdir(to.c_str(), 0777) != 0) return krv::kErrFunction;
+    if (plat::CreateDirectory(to) != plat::FileStatus::Ok) return krv::kErrFunction;
   }
 
   std::vector<std::string> names;

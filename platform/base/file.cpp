@@ -532,6 +532,10 @@ FileStatus MappedFile::map(File& file) {
   return status_ = FileStatus::Ok;
 }
 
+void MappedFile::populate() const {
+  if (data_) ::madvise(data_, size_, MADV_POPULATE_READ);
+}
+
 void MappedFile::close() {
   if (data_) ::munmap(data_, size_);
   data_ = nullptr;
@@ -621,6 +625,12 @@ bool DirectoryExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+FileStatus CreateDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return FileStatus::Ok;
+  const FileStatus st = FileStatusFromErrno(errno);
+  return st == FileStatus::Ok ? FileStatus::IoError : st;
+}
+
 FileStatus CreateDirectories(const std::string& path) {
   if (path.empty()) return FileStatus::NotFound;
   std::string part;
@@ -661,6 +671,46 @@ bool SetFileTimes(const std::string& path, std::int64_t seconds, long nanosecond
   times[1] = times[0];
   return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
+
+namespace {
+
+FileInfo InfoOf(int rc, const struct stat& st) {
+  FileInfo info;
+  if (rc != 0) return info;
+  info.exists = true;
+  info.isRegular = S_ISREG(st.st_mode);
+  info.isDirectory = S_ISDIR(st.st_mode);
+  info.isSymlink = S_ISLNK(st.st_mode);
+  info.size = static_cast<std::int64_t>(st.st_size);
+  info.mode = static_cast<unsigned>(st.st_mode & 07777);
+  return info;
+}
+
+}  // namespace
+
+FileInfo PathInfo(const std::string& path) {
+  struct stat st {};
+  return InfoOf(::stat(path.c_str(), &st), st);
+}
+
+FileInfo LinkInfo(const std::string& path) {
+  struct stat st {};
+  return InfoOf(::lstat(path.c_str(), &st), st);
+}
+
+FileInfo DescriptorInfo(int fd) {
+  struct stat st {};
+  return InfoOf(fd < 0 ? -1 : ::fstat(fd, &st), st);
+}
+
+bool CopyOwnerAndMode(int fromFd, int toFd) {
+  struct stat st {};
+  if (::fstat(fromFd, &st) != 0) return false;
+  if (::fchown(toFd, st.st_uid, st.st_gid) != 0 && errno != EPERM) return false;
+  return ::fchmod(toFd, st.st_mode & 07777) == 0;
+}
+
+long ProcessId() { return static_cast<long>(::getpid()); }
 
 int CreateUnnamedFile(const std::string& folder) {
   std::string path = folder + "/ZRBXXXXXX";

@@ -120,6 +120,10 @@ class MappedFile {
   const char* chars() const { return static_cast<const char*>(data_); }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {chars(), size_}; }
+  // Sets up the page tables of the whole mapping in one call, for a caller
+  // that is about to read all of it: far cheaper than one fault per page. A
+  // hint only: a kernel without it ignores it.
+  void populate() const;
 
  private:
   void* data_ = nullptr;
@@ -140,6 +144,9 @@ FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);       // exists and is not a folder
 bool PathExists(const std::string& path);       // exists, file or folder
 bool DirectoryExists(const std::string& path);  // exists and is a folder
+// Creates one folder (its parent must exist); AlreadyExists when the name
+// is taken, by a folder or anything else.
+FileStatus CreateDirectory(const std::string& path);
 // Creates a folder and its missing parents; Ok when it exists already.
 FileStatus CreateDirectories(const std::string& path);
 FileStatus RemoveFile(const std::string& path);
@@ -150,6 +157,26 @@ bool IsWritable(const std::string& path);
 // Sets a file's access and modification times to `seconds` since 1970 and
 // `nanoseconds` (0 to 999,999,999) after them.
 bool SetFileTimes(const std::string& path, std::int64_t seconds, long nanoseconds);
+// What the file system tells about a file or folder. `exists` false (and
+// the rest left as they are) when it cannot be looked at.
+struct FileInfo {
+  bool exists = false;
+  bool isRegular = false;
+  bool isDirectory = false;
+  bool isSymlink = false;  // only from LinkInfo
+  std::int64_t size = -1;
+  unsigned mode = 0;  // permission bits (07777)
+};
+FileInfo PathInfo(const std::string& path);  // follows symbolic links
+FileInfo LinkInfo(const std::string& path);  // a symbolic link itself
+FileInfo DescriptorInfo(int fd);
+// Gives the file of `toFd` the permission bits of the file of `fromFd`, and
+// its owner and group where the process may give them (where it may not,
+// the file stays the caller's). False when a step failed otherwise.
+bool CopyOwnerAndMode(int fromFd, int toFd);
+// This process's id, for names of temporary files that other processes
+// must not pick as well.
+long ProcessId();
 // Creates a file in `folder` that has no name (removed from the folder at
 // once: it lives until its descriptor is closed); the descriptor, or -1.
 int CreateUnnamedFile(const std::string& folder);

@@ -1,10 +1,6 @@
 // Upgrade of version 3.0 KIF files to 3.1, and channel classification.
 #include "gis/raster/kif_upgrade.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -175,7 +171,7 @@ int UpgradeCopy(plat::File& file, std::int64_t length, KIF_HEAD h) {
 // Creates a new file beside `path` for the upgraded copy: 0 or -21.
 int CreateBeside(const std::string& path, plat::File& file, std::string* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *name = path + ".upgrade-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    *name = path + ".upgrade-" + std::to_string(plat::ProcessId()) + "-" + std::to_string(attempt);
     const FileStatus st = file.open(*name, OpenMode::CreateExclusive, 0600);
     if (st == FileStatus::Ok) return 0;
     if (st != FileStatus::AlreadyExists) break;
@@ -201,18 +197,15 @@ int KIF_30_To_31(const char* path) {
   if (!kif::HasVersion(src.head, kif::kVersion30)) return kErrImageNotImage;
   if (int rc = CheckChannelBlocks(src.head, src.length); rc != 0) return rc;
 
-  struct stat st;
-  if (::fstat(src.file.fd(), &st) != 0) return kErrImageIo;
   plat::File copy;
   std::string copy_name;
   if (int rc = CreateBeside(name, copy, &copy_name); rc != 0) return rc;
 
   int rc = CopyFile(src.file, src.length, copy);
   if (rc == 0) rc = UpgradeCopy(copy, src.length, src.head);
-  // The copy takes the original's owner where the process may give it
-  // (EPERM otherwise: the copy stays the caller's).
-  if (rc == 0 && ::fchown(copy.fd(), st.st_uid, st.st_gid) != 0 && errno != EPERM) rc = kErrImageIo;
-  if (rc == 0 && (::fchmod(copy.fd(), st.st_mode & 07777) != 0 || copy.sync() != FileStatus::Ok ||
+  // The copy takes the original's mode, and its owner where the process may
+  // give it (otherwise the copy stays the caller's).
+  if (rc == 0 && (!plat::CopyOwnerAndMode(src.file.fd(), copy.fd()) || copy.sync() != FileStatus::Ok ||
                   copy.close() != FileStatus::Ok)) {
     rc = kErrImageIo;
   }

@@ -2,8 +2,6 @@
 // re-linking, deletion and block reads.
 #include "gis/vector/vec_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -98,9 +96,8 @@ int NEW_VEC(VEC_NAME* names, GEO_REC* geo, double xmin, double xmax, double ymin
 
   // Object file: new, or existing and empty.
   int fd;
-  struct stat st;
-  if (::stat(objectPath.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || st.st_size != 0) return krv::kErrObjectOpen;
+  if (const plat::FileInfo info = plat::PathInfo(objectPath); info.exists) {
+    if (!info.isRegular || info.size != 0) return krv::kErrObjectOpen;
     fd = vec::OpenFd(objectPath, true);
   } else {
     fd = vec::CreateFd(objectPath);

@@ -1,8 +1,6 @@
 // Spatial queries on vector sets and point arrays.
 #include "gis/vector/vec_query.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -187,10 +185,7 @@ struct IntervalCache {
   int vertexFd = -1;
   int offset = -1;
   std::vector<char> record;  // head and string references as read
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = -1;
-  timespec mtime{};
+  plat::FileStamp stamp;  // of the vertex file
   std::vector<std::vector<Pt>> strings;
 };
 thread_local IntervalCache t_cache;
@@ -201,19 +196,18 @@ int LoadRecord(int objectFd, int vertexFd, int offset, VO_HEAD& head) {
   if (offset < vec::kHeadBytes || !vec::ReadAt(objectFd, offset, &head, sizeof head)) return krv::kErrObjectIo;
   // The string references must lie inside the record and the record inside
   // the file before a buffer is sized for them.
-  struct stat ost;
-  if (head.nStrings < 0 || 92 + 8 * static_cast<std::int64_t>(head.nStrings) > head.length ||
-      ::fstat(objectFd, &ost) != 0 || std::int64_t{offset} + std::int64_t{sizeof head} + 8 * std::int64_t{head.nStrings} > ost.st_size)
+  const std::int64_t objectSize = plat::DescriptorSize(objectFd);
+  if (head.nStrings < 0 || 92 + 8 * static_cast<std::int64_t>(head.nStrings) > head.length || objectSize < 0 ||
+      std::int64_t{offset} + std::int64_t{sizeof head} + 8 * std::int64_t{head.nStrings} > objectSize)
     return krv::kErrObjectIo;
   std::vector<char> record(sizeof head + 8 * static_cast<std::size_t>(head.nStrings));
   std::memcpy(record.data(), &head, sizeof head);
   if (!vec::ReadAll(objectFd, record.data() + sizeof head, record.size() - sizeof head)) return krv::kErrObjectIo;
-  struct stat st;
-  if (::fstat(vertexFd, &st) != 0) return krv::kErrVertexIo;
+  const plat::FileStamp stamp = plat::DescriptorStamp(vertexFd);
+  if (stamp.size < 0) return krv::kErrVertexIo;
   IntervalCache& c = t_cache;
   if (c.objectFd == objectFd && c.vertexFd == vertexFd && c.offset == offset && c.record == record &&
-      c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size &&
-      c.mtime.tv_sec == st.st_mtim.tv_sec && c.mtime.tv_nsec == st.st_mtim.tv_nsec)
+      c.stamp == stamp)
     return 0;
   c.objectFd = -1;
   c.strings.clear();
@@ -224,7 +218,7 @@ int LoadRecord(int objectFd, int vertexFd, int offset, VO_HEAD& head) {
     VV_HEAD v;
     if (!vec::ReadAt(vertexFd, at, &v, sizeof v)) return krv::kErrVertexIo;
     const std::int64_t n = refs[i + 1] / 16;
-    if (n < 0 || n > vec::VertexPoints(v) || at + 48 + 16 * n > st.st_size) return krv::kErrVertexIo;
+    if (n < 0 || n > vec::VertexPoints(v) || at + 48 + 16 * n > stamp.size) return krv::kErrVertexIo;
     std::vector<Pt> pts(static_cast<std::size_t>(n));
     if (!vec::ReadAll(vertexFd, pts.data(), pts.size() * 16)) return krv::kErrVertexIo;
     if (refs[i] < 0) std::reverse(pts.begin(), pts.end());
@@ -234,10 +228,7 @@ int LoadRecord(int objectFd, int vertexFd, int offset, VO_HEAD& head) {
   c.vertexFd = vertexFd;
   c.offset = offset;
   c.record = std::move(record);
-  c.dev = st.st_dev;
-  c.ino = st.st_ino;
-  c.size = st.st_size;
-  c.mtime = st.st_mtim;
+  c.stamp = stamp;
   return 0;
 }
 

@@ -289,6 +289,19 @@ TEST(MappedFileTest, MapsAndReportsEmptyAndMissingDistinctly) {
   EXPECT_EQ(viaFile.size(), 6u);
 }
 
+TEST(MappedFileTest, PopulateKeepsTheContentAndIgnoresAnEmptyMapping) {
+  TempDir dir;
+  const std::string bytes(3 * 4096 + 17, 'k');
+  WriteBytes(dir.file("big.bin"), bytes);
+  MappedFile m(dir.file("big.bin"));
+  ASSERT_TRUE(m.isMapped());
+  m.populate();
+  EXPECT_EQ(m.view(), bytes);
+  MappedFile none;
+  none.populate();
+  EXPECT_FALSE(none.isMapped());
+}
+
 TEST(WholeFileTest, ReadAndAtomicWrite) {
   TempDir dir;
   std::string p = dir.file("w.txt");
@@ -346,4 +359,67 @@ TEST(WholeFileTest, FoldersAndRemoval) {
   EXPECT_EQ(plat::CreateDirectories(dir.file("a/file/sub")), FileStatus::NotFound);
   EXPECT_EQ(plat::RemoveFile(dir.file("a/file")), FileStatus::Ok);
   EXPECT_EQ(plat::RemoveFile(dir.file("a/file")), FileStatus::NotFound);
+}
+
+TEST(FileInfoTest, PathsLinksAndDescriptors) {
+  TempDir dir;
+  WriteBytes(dir.file("f.bin"), "12345");
+  ::chmod(dir.file("f.bin").c_str(), 0640);
+  plat::CreateDirectories(dir.file("sub"));
+  ASSERT_EQ(::symlink(dir.file("sub").c_str(), dir.file("to-sub").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("gone").c_str(), dir.file("dangling").c_str()), 0);
+
+  const plat::FileInfo f = plat::PathInfo(dir.file("f.bin"));
+  EXPECT_TRUE(f.exists && f.isRegular);
+  EXPECT_FALSE(f.isDirectory || f.isSymlink);
+  EXPECT_EQ(f.size, 5);
+  EXPECT_EQ(f.mode, 0640u);
+
+  EXPECT_TRUE(plat::PathInfo(dir.file("to-sub")).isDirectory);
+  const plat::FileInfo link = plat::LinkInfo(dir.file("to-sub"));
+  EXPECT_TRUE(link.exists && link.isSymlink);
+  EXPECT_FALSE(link.isDirectory);
+  EXPECT_TRUE(plat::LinkInfo(dir.file("sub")).isDirectory);
+
+  // A dangling link exists as a link only.
+  EXPECT_FALSE(plat::PathInfo(dir.file("dangling")).exists);
+  EXPECT_TRUE(plat::LinkInfo(dir.file("dangling")).exists);
+  const plat::FileInfo missing = plat::PathInfo(dir.file("none"));
+  EXPECT_FALSE(missing.exists || missing.isRegular || missing.isDirectory);
+  EXPECT_EQ(missing.size, -1);
+
+  File open(dir.file("f.bin"), OpenMode::Read);
+  const plat::FileInfo viaFd = plat::DescriptorInfo(open.fd());
+  EXPECT_TRUE(viaFd.exists && viaFd.isRegular);
+  EXPECT_EQ(viaFd.size, 5);
+  EXPECT_EQ(viaFd.mode, 0640u);
+  EXPECT_FALSE(plat::DescriptorInfo(-1).exists);
+}
+
+TEST(FileInfoTest, CopyOwnerAndModeAndProcessId) {
+  TempDir dir;
+  File from(dir.file("from"), OpenMode::CreateExclusive, 0600);
+  File to(dir.file("to"), OpenMode::CreateExclusive, 0600);
+  ASSERT_TRUE(from && to);
+  ASSERT_EQ(::fchmod(from.fd(), 0751), 0);
+  EXPECT_TRUE(plat::CopyOwnerAndMode(from.fd(), to.fd()));
+  struct stat st {};
+  ASSERT_EQ(::fstat(to.fd(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_FALSE(plat::CopyOwnerAndMode(-1, to.fd()));
+  EXPECT_FALSE(plat::CopyOwnerAndMode(from.fd(), -1));
+
+  EXPECT_EQ(plat::ProcessId(), static_cast<long>(::getpid()));
+}
+
+TEST(WholeFileTest, CreateDirectoryMakesOneLevel) {
+  TempDir dir;
+  EXPECT_EQ(plat::CreateDirectory(dir.file("one")), FileStatus::Ok);
+  EXPECT_TRUE(plat::DirectoryExists(dir.file("one")));
+  EXPECT_EQ(plat::CreateDirectory(dir.file("one")), FileStatus::AlreadyExists);
+  EXPECT_EQ(plat::CreateDirectory(dir.file("no/two")), FileStatus::NotFound);
+  EXPECT_FALSE(plat::PathInfo(dir.file("no")).exists);
+  WriteBytes(dir.file("taken"), "x");
+  EXPECT_EQ(plat::CreateDirectory(dir.file("taken")), FileStatus::AlreadyExists);
 }
