@@ -25,6 +25,7 @@ constexpr int kFwdSinPhi1 = 22, kFwdCosPhi1 = 23;  // both forms
 // Inverse block.
 constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
 constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
+constexpr int kInvSinBeta1 = 20, kInvCosBeta1 = 21;                                        // flags 2 and 3
 constexpr int kInvPolar = 5;    // polar: a^2 qp
 constexpr int kInvSphere = 5;   // sphere: 2R
 
@@ -88,6 +89,8 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     return 0;
   }
   StoreCentre(p, c, kInvM1, kInvQ1, kInvQp);
+  p->slot[kInvSinBeta1] = std::sin(c.beta1);
+  p->slot[kInvCosBeta1] = std::cos(c.beta1);
   return 0;
 }
 
@@ -192,8 +195,8 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, cons
     *lon_deg = (x == 0 && y == 0 ? lam0 : lam0 + std::atan2(x, north ? -y : y)) * kRadToDeg;
     return;
   }
-  const double d = p->slot[kInvD], rq = p->slot[kInvRq], beta1 = p->slot[kInvBeta1];
-  const double sin1 = std::sin(beta1), cos1 = std::cos(beta1);
+  const double d = p->slot[kInvD], rq = p->slot[kInvRq];
+  const double sin1 = p->slot[kInvSinBeta1], cos1 = p->slot[kInvCosBeta1];
   const double xd = d != 0 ? x / d : 0, yd = d * y;
   const double rho = d != 0 ? std::sqrt(xd * xd + yd * yd) : 0;
   // ce = 2 asin(w), w = rho / 2Rq: sin ce = 2w sqrt(1 - w^2), cos ce = 1 - 2w^2.
