@@ -20,8 +20,9 @@ namespace {
 // Forward block, ellipsoid.
 constexpr int kFM1 = 6, kFM2 = 7, kFOneMinusE2 = 8, kFQ0 = 11, kFQ1 = 12, kFQ2 = 13, kFN = 14, kFC = 15, kFRho0 = 16,
               kFRadicand0 = 17;
+constexpr int kFAOverN = 18;  // a / n (0 when n is 0)
 // Forward block, sphere.
-constexpr int kFSN = 5, kFSC = 6, kFSRho0 = 7, kFSRadicand0 = 8;
+constexpr int kFSN = 5, kFSC = 6, kFSRho0 = 7, kFSRadicand0 = 8, kFSROverN = 9;
 // Inverse block, ellipsoid.
 constexpr int kIOneMinusE2 = 5, kIQ0 = 8, kIQ1 = 9, kIQ2 = 10, kIN = 11, kIC = 12, kIRho0 = 13, kIOneMinusE2b = 14,
               kIM1 = 36, kIM2 = 37;
@@ -75,11 +76,13 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   double* s = p->slot;
   if (EllipseCode(p) == 0) {
     s[kFSN] = k.n, s[kFSC] = k.c, s[kFSRho0] = k.rho0, s[kFSRadicand0] = k.radicand0;
+    s[kFSROverN] = k.n != 0 ? s[kRadius] / k.n : 0;
     return 0;
   }
   s[kFM1] = k.m1, s[kFM2] = k.m2, s[kFOneMinusE2] = 1 - s[kEcc2];
   s[kFQ0] = k.q0, s[kFQ1] = k.q1, s[kFQ2] = k.q2;
   s[kFN] = k.n, s[kFC] = k.c, s[kFRho0] = k.rho0, s[kFRadicand0] = k.radicand0;
+  s[kFAOverN] = k.n != 0 ? s[kSemiMajor] / k.n : 0;
   return 0;
 }
 
@@ -112,10 +115,10 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   SinCos(pt.phi, &sin_phi, &cos_phi);
   double rho;
   if (sphere) {
-    rho = p->slot[kRadius] * std::sqrt(std::fmax(c - 2 * n * sin_phi, 0)) / n;
+    rho = p->slot[kFSROverN] * std::sqrt(std::fmax(c - 2 * n * sin_phi, 0));
   } else {
     const double q = authalic::QFast(sin_phi, p->slot[kEcc], p->slot[kEcc2]);
-    rho = p->slot[kSemiMajor] * std::sqrt(std::fmax(c - n * q, 0)) / n;
+    rho = p->slot[kFAOverN] * std::sqrt(std::fmax(c - n * q, 0));
   }
   rho = OriginSign(rho, p->slot[kY0]);
   conic::Place(out_en, rho, rho0, n * pt.dlam_w);
