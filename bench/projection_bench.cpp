@@ -206,21 +206,20 @@ struct LeastWork {
 };
 
 constexpr double kRad = M_PI / 180;
+
+// The Lambert conic's forward: the sine of the latitude for the logarithm
+// of the isometric latitude and the exponential of the radius, and the
+// sine and cosine of the angle about the apex.
+double ConicLeastWork(double lon, double lat) {
+  const double s = std::sin(lat * kRad);
+  return std::exp(0.5 * std::log((1 + s) / (1 - s))) + std::sin(lon * kRad) + std::cos(lon * kRad);
+}
+
 constexpr LeastWork kLeastWork[] = {
     // Two arcsines: the auxiliary angle and the latitude.
     {"Mollweide", "Inverse", [](double x, double y) { return std::asin(y * 1e-7) + std::asin(x * 1e-8); }},
-    // The isometric latitude's logarithm and the exponential, the
-    // longitude's sine and cosine.
-    {"SpLcc", "Forward",
-     [](double lon, double lat) {
-       const double s = std::sin(lat * kRad);
-       return std::exp(0.5 * std::log((1 + s) / (1 - s))) + std::sin(lon * kRad) + std::cos(lon * kRad);
-     }},
-    {"Lambert", "Forward",
-     [](double lon, double lat) {
-       const double s = std::sin(lat * kRad);
-       return std::exp(0.5 * std::log((1 + s) / (1 - s))) + std::sin(lon * kRad) + std::cos(lon * kRad);
-     }},
+    {"SpLcc", "Forward", ConicLeastWork},
+    {"Lambert", "Forward", ConicLeastWork},
     // The sines and cosines of latitude and longitude, two roots.
     {"Laea", "Forward",
      [](double lon, double lat) {
@@ -229,13 +228,18 @@ constexpr LeastWork kLeastWork[] = {
      }},
     // The arcsine of the authalic latitude, the azimuth's arctangent, two roots.
     {"Laea", "Inverse",
-     [](double x, double y) { return std::asin(y * 1e-7) + std::atan2(x, y) + std::sqrt(x * x + y * y) + std::sqrt(std::fabs(y)); }},
+     [](double x, double y) {
+       return std::asin(y * 1e-7) + std::atan2(x, y) + std::sqrt(x * x + y * y) + std::sqrt(std::fabs(y));
+     }},
     // The apex's arctangent, the root of the radius, one Newton step's sine and cosine.
     {"Albers", "Inverse",
-     [](double x, double y) { return std::atan2(x, y) + std::sqrt(x * x + y * y) + std::sin(y * 1e-7) + std::cos(y * 1e-7); }},
+     [](double x, double y) {
+       return std::atan2(x, y) + std::sqrt(x * x + y * y) + std::sin(y * 1e-7) + std::cos(y * 1e-7);
+     }},
     {"Albers", "Forward",
      [](double lon, double lat) {
-       return std::sin(lat * kRad) + std::cos(lat * kRad) + std::sin(lon * kRad) + std::cos(lon * kRad) + std::sqrt(lat);
+       return std::sin(lat * kRad) + std::cos(lat * kRad) + std::sin(lon * kRad) + std::cos(lon * kRad) +
+              std::sqrt(lat);
      }},
     // Polyconic inverse: the longitude's arcsine, one Newton step's sine and cosine.
     {"Polyconic", "Inverse",
