@@ -93,23 +93,33 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   return 0;
 }
 
+// Inverse block: 1 / (root 2 R) and pi / (root 8 R) (infinite when R is 0,
+// as the quotients they replace).
+constexpr int kInvOverY = 5, kInvOverX = 6;
+
+int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  const double r = p->slot[kRadius];
+  p->slot[kInvOverY] = 1 / (kRoot2 * r);
+  p->slot[kInvOverX] = kPi / (kRoot8 * r);
+  return 0;
+}
+
 // sin 2 theta and cos theta from sin theta: two arcsines a point.
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
-  const double r = p->slot[kRadius];
-  const double s = std::clamp(y / (kRoot2 * r), -1.0, 1.0);
+  const double s = std::clamp(y * p->slot[kInvOverY], -1.0, 1.0);
   const double theta = std::asin(s);
   const double cos_theta = std::sqrt((1 - s) * (1 + s));
-  const double sin_phi = std::clamp((2 * theta + 2 * s * cos_theta) / kPi, -1.0, 1.0);
+  const double sin_phi = std::clamp((2 * theta + 2 * s * cos_theta) * (1 / kPi), -1.0, 1.0);
   *lat_deg = std::asin(sin_phi) * kRadToDeg;
   const double lam0 = p->slot[kMeridian];
   if (std::fabs(std::fabs(*lat_deg) - 90) <= 1e-6)
     *lon_deg = lam0 * kRadToDeg;
   else
-    *lon_deg = (lam0 + kPi * x / (kRoot8 * r * cos_theta)) * kRadToDeg;
+    *lon_deg = (lam0 + x * p->slot[kInvOverX] / cos_theta) * kRadToDeg;
 }
 
 }  // namespace
 
-const ProjectionFamily kMollweide = {CheckMollweide, world::ForwardSetUp, NoFamilySetUp, Forward, Inverse};
+const ProjectionFamily kMollweide = {CheckMollweide, world::ForwardSetUp, InverseSetUp, Forward, Inverse};
 
 }  // namespace llne
