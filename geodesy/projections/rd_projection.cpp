@@ -8,6 +8,7 @@
 // Record: the central meridian, the false easting and northing.
 #include <cmath>
 
+#include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
@@ -24,6 +25,7 @@ constexpr double kScale = 0.9999079;
 
 constexpr int kSinHalfB0 = 8, kCosHalfB0 = 9, kSinB0 = 10, kCosB0 = 11;  // of the sphere's origin latitude
 constexpr int kKR = 12;                                                  // k R, metres
+constexpr int kSeries = 13;  // the series from the conformal latitude, 13 to 16
 
 int SetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   p->slot[kN] = 1.00047585668;
@@ -36,6 +38,8 @@ int SetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   SinCos(p->slot[kB0] / 2, &p->slot[kSinHalfB0], &p->slot[kCosHalfB0]);
   SinCos(p->slot[kB0], &p->slot[kSinB0], &p->slot[kCosB0]);
   p->slot[kKR] = kScale * kSphereRadius;
+  const conformal::Series8 k = conformal::SeriesCoefficients8(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+  p->slot[kSeries] = k.c2, p->slot[kSeries + 1] = k.c4, p->slot[kSeries + 2] = k.c6, p->slot[kSeries + 3] = k.c8;
   return 0;
 }
 
@@ -115,9 +119,13 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
 // The false origin gives the origin back. With tau = tan(psi/2) = r / 2kR
 // and g = 1 / (1 + tau^2), the azimuth's sine and cosine times sin psi are
 // x g / kR and y g / kR, and cos psi = 2g - 1: no root and no division by
-// r. From the sphere's latitude to the ellipsoid's in five fixed steps
-// sin(phi) = tanh(w + e atanh(e sin phi)), taken as
-// (tanh w + tanh d) / (1 + tanh w tanh d).
+// r.
+//
+// The ellipsoid's latitude phi solves sin(phi) = tanh(w + e atanh(e sin phi)),
+// w = (atanh(sin b) - m) / n: chi with sin chi = tanh w and cos chi = sech w
+// is its conformal latitude. The series from chi (to e^8, within 1e-12
+// radians) starts two fixed steps sin(phi) = (tanh w + tanh d) / (1 + tanh w tanh d),
+// d = e atanh(e sin phi), each of which shrinks the error e^2 times.
 void Inverse(double* lon_deg, double* lat_deg, double easting, double northing, LLNE_PARAMS* p) {
   const double* k = p->slot;
   const double x = easting - k[kFalseEasting];
@@ -132,14 +140,28 @@ void Inverse(double* lon_deg, double* lat_deg, double easting, double northing, 
   const double n = k[kN];
   *lon_deg = (std::asin(sin_lam) / n + k[kMeridian]) * kRadToDeg;
   const double w = (AtanhOfSine(sin_b, cos_b) - k[kM]) / n;
-  // tanh w = (exp 2w - 1) / (exp 2w + 1); 1 where the exponential overflows.
-  const double e2w = std::exp(2 * w);
-  const double tanh_w = std::isfinite(e2w) ? (e2w - 1) / (e2w + 1) : 1;
-  const double e = k[kEcc];
-  double s = tanh_w;  // sin phi of phi = 2 atan(exp w) - pi/2
-  for (int i = 0; i < 5; ++i) {
-    const double td = TanhSmall(e * AtanhSmall(e * s));
-    s = (tanh_w + td) / (1 + tanh_w * td);
+  // tanh w = (E^2 - 1) / (E^2 + 1), sech w = 2E / (E^2 + 1) with E = exp w;
+  // the pole where the exponential overflows or vanishes.
+  const double big = std::exp(w);
+  double s;
+  if (std::isnan(big)) {
+    s = big;
+  } else if (std::isinf(big) || big == 0) {
+    s = big == 0 ? -1 : 1;
+  } else {
+    const double inv = 1 / (big * big + 1);
+    const double sin_chi = (big * big - 1) * inv, cos_chi = 2 * big * inv;
+    const conformal::Series8 ser{k[kSeries], k[kSeries + 1], k[kSeries + 2], k[kSeries + 3]};
+    // sin(chi + delta) with the small delta's sine and cosine by their series.
+    const double delta = conformal::SeriesSum(ser, sin_chi, cos_chi), d2 = delta * delta;
+    const double sin_d = delta * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120)));
+    const double cos_d = 1 - d2 * (0.5 - d2 * (1.0 / 24 - d2 * (1.0 / 720)));
+    s = sin_chi * cos_d + cos_chi * sin_d;
+    const double e = k[kEcc];
+    for (int i = 0; i < 2; ++i) {
+      const double td = TanhSmall(e * AtanhSmall(e * s));
+      s = (sin_chi + td) / (1 + sin_chi * td);
+    }
   }
   *lat_deg = std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * kRadToDeg;
 }
