@@ -50,13 +50,12 @@ double AtanhOfSine(double s, double c) {
   return s < 0 ? -v : v;
 }
 
-// atanh x for the small arguments e sin(phi) of an earth ellipsoid (its
-// series to x^17), the library function beyond.
+// atanh x for the small arguments e sin(phi) of an earth ellipsoid (the
+// series of conformal.h, its powers in parallel), the library function
+// beyond.
 double AtanhSmall(double x) {
-  if (!(std::fabs(x) <= 0.1)) return std::atanh(x);
-  const double z = x * x;
-  return x * (1 + z * (1.0 / 3 + z * (1.0 / 5 + z * (1.0 / 7 + z * (1.0 / 9 + z * (1.0 / 11 + z * (1.0 / 13 +
-                                                                                    z * (1.0 / 15 + z * (1.0 / 17)))))))));
+  if (!(std::fabs(x) < 0.09)) return std::atanh(x);
+  return conformal::AtanhSmall(x);
 }
 
 // tanh d for the small corrections d = e atanh(e sin phi) (its series to
