@@ -75,10 +75,12 @@ double TanhSmall(double d) {
 // h = sin^2(psi/2) = sin^2((b - b0)/2) + cos b cos b0 sin^2(L/2) for the
 // point's distance psi from the origin on the sphere, the oblique
 // stereographic projection is
-// x = kR cos b sin L / (1 - h), y = kR (sin(b - b0) + 2 sin b0 cos b sin^2(L/2)) / (1 - h):
-// no root, no arctangent, and the difference from the origin formed from
-// half angles so that it keeps its digits near the origin. The origin
-// itself is the false origin.
+// x = kR cos b sin L / (1 - h), y = kR (sin(b - b0) + 2 sin b0 cos b sin^2(L/2)) / (1 - h),
+// that is, with H = D h, kR 2E sin L / (D - H) and
+// kR (num num2 + 4E sin b0 sin^2(L/2)) / (D - H) for the numerators num,
+// num2 of the half angles: one division, no root, no arctangent, and the
+// difference from the origin formed from half angles so that it keeps its
+// digits near the origin. The origin itself is the false origin.
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double* k = p->slot;
   double s, c;
@@ -86,32 +88,30 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double e = k[kEcc];
   const double q = AtanhOfSine(s, c) - e * AtanhSmall(e * s);
   const double big = std::exp(k[kN] * q + k[kM]);
-  double cos_b, half_db2, sin_db;
-  if (!std::isfinite(big)) {  // the north pole: b = pi/2
-    cos_b = 0;
-    const double d = k[kCosHalfB0] - k[kSinHalfB0], d2 = k[kCosHalfB0] + k[kSinHalfB0];
-    half_db2 = d * d / 2;
-    sin_db = d * d2;
-  } else {
-    const double inv_d = 1 / (big * big + 1);
-    cos_b = 2 * big * inv_d;
-    const double num = (big - 1) * k[kCosHalfB0] - (big + 1) * k[kSinHalfB0];
-    const double num2 = (big + 1) * k[kCosHalfB0] + (big - 1) * k[kSinHalfB0];
-    half_db2 = num * num * inv_d / 2;
-    sin_db = num * num2 * inv_d;
-  }
   double sin_half_lam, cos_half_lam;
   SinCos(k[kN] * pt.dlam / 2, &sin_half_lam, &cos_half_lam);
   const double sin2_half_lam = sin_half_lam * sin_half_lam;
-  const double h = half_db2 + sin2_half_lam * cos_b * k[kCosB0];
+  double d, num_x, num_y, h;  // D, the numerators of x and y over kR, H
+  if (!std::isfinite(big)) {    // the north pole: b = pi/2, E taken as D = 1, cos b = 0
+    const double s1 = k[kCosHalfB0] - k[kSinHalfB0], s2 = k[kCosHalfB0] + k[kSinHalfB0];
+    d = 1, num_x = 0, num_y = s1 * s2, h = s1 * s1 / 2;
+  } else {
+    const double num = (big - 1) * k[kCosHalfB0] - (big + 1) * k[kSinHalfB0];
+    const double num2 = (big + 1) * k[kCosHalfB0] + (big - 1) * k[kSinHalfB0];
+    const double two_e_sin2 = 2 * big * sin2_half_lam;
+    d = big * big + 1;
+    num_x = 2 * big * 2 * sin_half_lam * cos_half_lam;
+    num_y = num * num2 + 2 * k[kSinB0] * two_e_sin2;
+    h = num * num / 2 + two_e_sin2 * k[kCosB0];
+  }
   if (h == 0) {
     out_en[0] = k[kFalseEasting];
     out_en[1] = k[kFalseNorthing];
     return 0;
   }
-  const double f = k[kKR] / (1 - h);
-  out_en[0] = f * cos_b * 2 * sin_half_lam * cos_half_lam + k[kFalseEasting];
-  out_en[1] = f * (sin_db + 2 * k[kSinB0] * cos_b * sin2_half_lam) + k[kFalseNorthing];
+  const double f = k[kKR] / (d - h);
+  out_en[0] = f * num_x + k[kFalseEasting];
+  out_en[1] = f * num_y + k[kFalseNorthing];
   return 0;
 }
 
