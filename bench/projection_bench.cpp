@@ -3,7 +3,8 @@
 // same projection and the box the points are drawn from. Each case runs
 // 1,000,000 points forward through LL_2_NE and back through NE_2_LL, and
 // PROJ the same; the benchmarks run interleaved at random and the ratio of
-// the medians is printed for every case and direction at the end. With
+// the medians is printed for every case and direction at the end, with the
+// ratio to the least work of the slowest cases (BM_LeastWork_...). With
 // KRV_BENCH_SMOKE set the point count is tiny.
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -197,6 +198,86 @@ void ProjInverse(benchmark::State& state, std::size_t i) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
+// The least work of a case and direction: only the library calls that any
+// implementation of its formulas makes a point (the sines, roots and
+// inverse functions that no identity removes), on the same points. Their
+// times against PROJ's bound what the ratio above can reach.
+struct LeastWork {
+  const char* name;       // the case
+  const char* direction;  // Forward (from lonlat, degrees) or Inverse (from en, metres)
+  double (*point)(double, double);
+};
+
+constexpr double kRad = M_PI / 180;
+
+// The Lambert conic's forward: the sine of the latitude for the logarithm
+// of the isometric latitude and the exponential of the radius, and the
+// sine and cosine of the angle about the apex.
+double ConicLeastWork(double lon, double lat) {
+  const double s = std::sin(lat * kRad);
+  return std::exp(0.5 * std::log((1 + s) / (1 - s))) + std::sin(lon * kRad) + std::cos(lon * kRad);
+}
+
+constexpr LeastWork kLeastWork[] = {
+    // Two arcsines: the auxiliary angle and the latitude.
+    {"Mollweide", "Inverse", [](double x, double y) { return std::asin(y * 1e-7) + std::asin(x * 1e-8); }},
+    {"SpLcc", "Forward", ConicLeastWork},
+    {"Lambert", "Forward", ConicLeastWork},
+    // The sines and cosines of latitude and longitude, two roots.
+    {"Laea", "Forward",
+     [](double lon, double lat) {
+       return std::sin(lat * kRad) + std::cos(lat * kRad) + std::sin(lon * kRad) + std::cos(lon * kRad) +
+              std::sqrt(lat) + std::sqrt(lon + 180);
+     }},
+    // The arcsine of the authalic latitude, the azimuth's arctangent, two roots.
+    {"Laea", "Inverse",
+     [](double x, double y) {
+       return std::asin(y * 1e-7) + std::atan2(x, y) + std::sqrt(x * x + y * y) + std::sqrt(std::fabs(y));
+     }},
+    // The apex's arctangent, the root of the radius, one Newton step's sine and cosine.
+    {"Albers", "Inverse",
+     [](double x, double y) {
+       return std::atan2(x, y) + std::sqrt(x * x + y * y) + std::sin(y * 1e-7) + std::cos(y * 1e-7);
+     }},
+    {"Albers", "Forward",
+     [](double lon, double lat) {
+       return std::sin(lat * kRad) + std::cos(lat * kRad) + std::sin(lon * kRad) + std::cos(lon * kRad) +
+              std::sqrt(lat);
+     }},
+    // Polyconic inverse: the longitude's arcsine, one Newton step's sine and cosine.
+    {"Polyconic", "Inverse",
+     [](double x, double y) { return std::asin(x * 1e-7) + std::sin(y * 1e-7) + std::cos(y * 1e-7); }},
+    // RD inverse: the logarithm and exponential of the isometric latitude,
+    // the arcsines of the longitude and the latitude.
+    {"RdBessel", "Inverse",
+     [](double x, double y) {
+       return std::log(y * 1e-5) + std::exp(x * 1e-6) + std::asin(x * 1e-7) + std::asin(y * 1e-7);
+     }},
+};
+
+std::size_t CaseIndex(const char* name) {
+  for (std::size_t i = 0; i < std::size(kCases); ++i)
+    if (std::strcmp(kCases[i].name, name) == 0) return i;
+  std::abort();
+}
+
+void LeastWorkLoop(benchmark::State& state, std::size_t w) {
+  const LeastWork& lw = kLeastWork[w];
+  Points& d = DataOf(CaseIndex(lw.name));
+  const std::vector<double>& in = std::strcmp(lw.direction, "Forward") == 0 ? d.lonlat : d.en;
+  const std::size_t n = in.size() / 2;
+  double sum = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < n; ++k) sum += lw.point(in[2 * k], in[2 * k + 1]);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+std::string LeastWorkName(std::size_t w) {
+  return std::string("BM_LeastWork_") + kLeastWork[w].name + "_" + kLeastWork[w].direction;
+}
+
 // Benchmark names: BM_Llne_<case>_<direction> and BM_Proj_<case>_<direction>.
 std::string Name(const char* side, std::size_t i, const char* direction) {
   return std::string("BM_") + side + "_" + kCases[i].name + "_" + direction;
@@ -209,6 +290,8 @@ void RegisterCases() {
     benchmark::RegisterBenchmark(Name("Llne", i, "Inverse").c_str(), LlneInverse, i)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(Name("Proj", i, "Inverse").c_str(), ProjInverse, i)->Unit(benchmark::kMillisecond);
   }
+  for (std::size_t w = 0; w < std::size(kLeastWork); ++w)
+    benchmark::RegisterBenchmark(LeastWorkName(w).c_str(), LeastWorkLoop, w)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -230,6 +313,13 @@ int main(int argc, char** argv) {
       if (ours > 0 && peer > 0)
         std::printf("%s %s: PROJ time / our time = %.2f\n", kCases[i].name, direction, peer / ours);
     }
+  }
+  for (std::size_t w = 0; w < std::size(kLeastWork); ++w) {
+    const double least = reporter.median(LeastWorkName(w));
+    const double peer = reporter.median(Name("Proj", CaseIndex(kLeastWork[w].name), kLeastWork[w].direction));
+    if (least > 0 && peer > 0)
+      std::printf("%s %s: PROJ time / least-work time = %.2f\n", kLeastWork[w].name, kLeastWork[w].direction,
+                  peer / least);
   }
   benchmark::Shutdown();
   return 0;

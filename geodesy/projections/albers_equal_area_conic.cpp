@@ -11,6 +11,7 @@
 #include "geodesy/projections/conic.h"
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -19,12 +20,14 @@ namespace {
 // Forward block, ellipsoid.
 constexpr int kFM1 = 6, kFM2 = 7, kFOneMinusE2 = 8, kFQ0 = 11, kFQ1 = 12, kFQ2 = 13, kFN = 14, kFC = 15, kFRho0 = 16,
               kFRadicand0 = 17;
+constexpr int kFAOverN = 18;  // a / n (0 when n is 0)
 // Forward block, sphere.
-constexpr int kFSN = 5, kFSC = 6, kFSRho0 = 7, kFSRadicand0 = 8;
+constexpr int kFSN = 5, kFSC = 6, kFSRho0 = 7, kFSRadicand0 = 8, kFSROverN = 9;
 // Inverse block, ellipsoid.
 constexpr int kIOneMinusE2 = 5, kIQ0 = 8, kIQ1 = 9, kIQ2 = 10, kIN = 11, kIC = 12, kIRho0 = 13, kIOneMinusE2b = 14,
               kIM1 = 36, kIM2 = 37;
 constexpr int kIRho = 15, kIQ = 16, kIStep = 17, kISteps = 18;  // work
+constexpr int kIQp = 19, kISeries = 20;                           // qp; the series from beta, 20 to 22
 // Inverse block, sphere.
 constexpr int kISN = 5, kISC = 6, kISRho0 = 7, kISNOverR = 8, kISTwoN = 9;
 
@@ -73,11 +76,13 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   double* s = p->slot;
   if (EllipseCode(p) == 0) {
     s[kFSN] = k.n, s[kFSC] = k.c, s[kFSRho0] = k.rho0, s[kFSRadicand0] = k.radicand0;
+    s[kFSROverN] = k.n != 0 ? s[kRadius] / k.n : 0;
     return 0;
   }
   s[kFM1] = k.m1, s[kFM2] = k.m2, s[kFOneMinusE2] = 1 - s[kEcc2];
   s[kFQ0] = k.q0, s[kFQ1] = k.q1, s[kFQ2] = k.q2;
   s[kFN] = k.n, s[kFC] = k.c, s[kFRho0] = k.rho0, s[kFRadicand0] = k.radicand0;
+  s[kFAOverN] = k.n != 0 ? s[kSemiMajor] / k.n : 0;
   return 0;
 }
 
@@ -95,6 +100,8 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   s[kIQ0] = k.q0, s[kIQ1] = k.q1, s[kIQ2] = k.q2;
   s[kIN] = k.n, s[kIC] = k.c, s[kIRho0] = k.rho0;
   s[kIM1] = k.m1, s[kIM2] = k.m2;
+  s[kIQp] = authalic::Qp(s[kEcc], s[kEcc2]);
+  authalic::Store(p, kISeries, authalic::SeriesCoefficients(p));
   return 0;
 }
 
@@ -108,21 +115,31 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   SinCos(pt.phi, &sin_phi, &cos_phi);
   double rho;
   if (sphere) {
-    rho = p->slot[kRadius] * std::sqrt(std::fmax(c - 2 * n * sin_phi, 0)) / n;
+    rho = p->slot[kFSROverN] * std::sqrt(std::fmax(c - 2 * n * sin_phi, 0));
   } else {
     const double q = authalic::QFast(sin_phi, p->slot[kEcc], p->slot[kEcc2]);
-    rho = p->slot[kSemiMajor] * std::sqrt(std::fmax(c - n * q, 0)) / n;
+    rho = p->slot[kFAOverN] * std::sqrt(std::fmax(c - n * q, 0));
   }
   rho = OriginSign(rho, p->slot[kY0]);
   conic::Place(out_en, rho, rho0, n * pt.dlam_w);
   return 0;
 }
 
-// The latitude of q by Newton steps from asin(q / 2), until a step is below
-// 1e-7 radians or after 1024 steps (the last value stands).
+// The latitude of q by Newton steps, until a step is below 1e-7 radians
+// or after 1024 steps (the last value stands). They start from the
+// authalic latitude's series, beta = asin(q / qp) plus terms to e^6, whose
+// error (of order e^8) the first step already squares away.
 double LatitudeOfQ(double q, LLNE_PARAMS* p) {
   const double e = p->slot[kEcc], e2 = p->slot[kEcc2], one_minus_e2 = p->slot[kIOneMinusE2];
-  double phi = std::asin(authalic::ClampUnit(q / 2));
+  const double qp = p->slot[kIQp];
+  const double sin_beta = authalic::ClampUnit(qp != 0 ? q / qp : q / 2);
+  const double cos_beta = std::sqrt((1 - sin_beta) * (1 + sin_beta));
+  if (cos_beta == 0) {  // a pole: no step is defined there
+    p->slot[kIStep] = p->slot[kISteps] = 0;
+    return std::copysign(kHalfPi, sin_beta);
+  }
+  const authalic::Series k = authalic::Load(p, kISeries);
+  double phi = std::asin(sin_beta) + footpoint::SineSeries(sin_beta, cos_beta, k.c2, k.c4, k.c6);
   int i = 0;
   double step = 0;
   for (; i < kMaxSteps; ++i) {

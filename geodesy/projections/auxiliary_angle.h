@@ -43,7 +43,8 @@ struct GAndSlope {
 
 // Newton steps on g(u) = r from u0, while a step exceeds 1e-8 degrees and
 // at most kMaxSteps times; `eval` gives g and g' at a u. g rises and is
-// convex between the root and u0, so the steps approach the root from above.
+// convex, so the steps approach the root from above (from a start below it,
+// after the first step).
 // The last step goes to the work slots (as a step of t = pole - u). False
 // when the steps do not settle.
 template <class Eval>

@@ -22,9 +22,12 @@ using authalic::ClampUnit;
 constexpr int kFwdM1 = 6, kFwdQ1 = 7, kFwdQp = 8, kFwdBeta1 = 10, kFwdRq = 11, kFwdD = 12;
 constexpr int kFwdSinBeta1 = 20, kFwdCosBeta1 = 21;
 constexpr int kFwdSinPhi1 = 22, kFwdCosPhi1 = 23;  // both forms
+constexpr int kFwdInvQp = 24, kFwdRqD = 25, kFwdRqOverD = 26;  // 1 / qp, Rq D, Rq / D
 // Inverse block.
 constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
 constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
+constexpr int kInvSinBeta1 = 20, kInvCosBeta1 = 21;                                        // flags 2 and 3
+constexpr int kInvInvD = 22, kInvInv2Rq = 23;  // flags 2 and 3: 1 / D, 1 / 2Rq (0 where D or Rq is 0)
 constexpr int kInvPolar = 5;    // polar: a^2 qp
 constexpr int kInvSphere = 5;   // sphere: 2R
 
@@ -72,6 +75,9 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   StoreCentre(p, c, kFwdM1, kFwdQ1, kFwdQp);
   p->slot[kFwdSinBeta1] = std::sin(c.beta1);
   p->slot[kFwdCosBeta1] = std::cos(c.beta1);
+  p->slot[kFwdInvQp] = c.qp != 0 ? 1 / c.qp : 0;
+  p->slot[kFwdRqD] = c.rq * c.d;
+  p->slot[kFwdRqOverD] = c.d != 0 ? c.rq / c.d : 0;
   return 0;
 }
 
@@ -88,6 +94,10 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     return 0;
   }
   StoreCentre(p, c, kInvM1, kInvQ1, kInvQp);
+  p->slot[kInvSinBeta1] = std::sin(c.beta1);
+  p->slot[kInvCosBeta1] = std::cos(c.beta1);
+  p->slot[kInvInvD] = c.d != 0 ? 1 / c.d : 0;
+  p->slot[kInvInv2Rq] = c.rq != 0 ? 1 / (2 * c.rq) : 0;
   return 0;
 }
 
@@ -149,9 +159,10 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const Trig& t, co
     return 0;
   }
   if (qp == 0) return -1;
-  const double sin_b = ClampUnit((above - below) / (2 * qp));
+  const double inv_qp = p->slot[kFwdInvQp];
+  const double sin_b = ClampUnit((above - below) * 0.5 * inv_qp);
   const double prod = below * above;
-  const double cos_b = prod > 0 ? std::sqrt(prod) / qp : 0;
+  const double cos_b = prod > 0 ? std::sqrt(prod) * inv_qp : 0;
   const double rq = p->slot[kFwdRq];
   if (flag == 3) {
     const double k = Root2Over(1 + cos_b * cos_d);
@@ -159,18 +170,17 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const Trig& t, co
     out_en[1] = (rq * rq / a) * sin_b * k;
     return 0;
   }
-  const double d = p->slot[kFwdD];
   const double sin1 = p->slot[kFwdSinBeta1], cos1 = p->slot[kFwdCosBeta1];
-  const double b = rq * Root2Over(1 + sin1 * sin_b + cos1 * cos_b * cos_d);
-  out_en[0] = b * d * cos_b * sin_d;
-  out_en[1] = d != 0 ? (b / d) * (cos1 * sin_b - sin1 * cos_b * cos_d) : 0;
+  const double k = Root2Over(1 + sin1 * sin_b + cos1 * cos_b * cos_d);
+  out_en[0] = p->slot[kFwdRqD] * k * cos_b * sin_d;
+  out_en[1] = p->slot[kFwdRqOverD] * k * (cos1 * sin_b - sin1 * cos_b * cos_d);
   return 0;
 }
 
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   Trig t;
   SinCos(pt.phi, &t.sin_phi, &t.cos_phi);
-  ::sincos(pt.dlam_w, &t.sin_d, &t.cos_d);
+  SinCos(pt.dlam_w, &t.sin_d, &t.cos_d);
   const double g = Flag(p) == 3 ? t.cos_phi * t.cos_d
                                 : p->slot[kFwdSinPhi1] * t.sin_phi + p->slot[kFwdCosPhi1] * t.cos_phi * t.cos_d;
   // The antipode, and points so near it that 1 + g is rounding alone.
@@ -192,12 +202,12 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, cons
     *lon_deg = (x == 0 && y == 0 ? lam0 : lam0 + std::atan2(x, north ? -y : y)) * kRadToDeg;
     return;
   }
-  const double d = p->slot[kInvD], rq = p->slot[kInvRq], beta1 = p->slot[kInvBeta1];
-  const double sin1 = std::sin(beta1), cos1 = std::cos(beta1);
-  const double xd = d != 0 ? x / d : 0, yd = d * y;
+  const double d = p->slot[kInvD];
+  const double sin1 = p->slot[kInvSinBeta1], cos1 = p->slot[kInvCosBeta1];
+  const double xd = x * p->slot[kInvInvD], yd = d * y;
   const double rho = d != 0 ? std::sqrt(xd * xd + yd * yd) : 0;
   // ce = 2 asin(w), w = rho / 2Rq: sin ce = 2w sqrt(1 - w^2), cos ce = 1 - 2w^2.
-  const double w = rq != 0 ? ClampUnit(rho / (2 * rq)) : 0;
+  const double w = ClampUnit(rho * p->slot[kInvInv2Rq]);
   const double sin_ce = 2 * w * std::sqrt(1 - w * w), cos_ce = 1 - 2 * w * w;
   const double sin_beta = rho == 0 ? sin1 : ClampUnit(cos_ce * sin1 + d * y * sin_ce * cos1 / rho);
   const double beta = std::asin(sin_beta);

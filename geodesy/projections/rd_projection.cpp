@@ -8,6 +8,7 @@
 // Record: the central meridian, the false easting and northing.
 #include <cmath>
 
+#include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
@@ -22,6 +23,10 @@ constexpr int kFalseEasting = 33, kFalseNorthing = 34;
 constexpr double kSphereRadius = 6382644.571;
 constexpr double kScale = 0.9999079;
 
+constexpr int kSinHalfB0 = 8, kCosHalfB0 = 9, kSinB0 = 10, kCosB0 = 11;  // of the sphere's origin latitude
+constexpr int kKR = 12;                                                  // k R, metres
+constexpr int kSeries = 13;  // the series from the conformal latitude, 13 to 16
+
 int SetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   p->slot[kN] = 1.00047585668;
   p->slot[kM] = 0.003773953832;
@@ -30,16 +35,27 @@ int SetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   p->slot[kFalseNorthing] = rec->false_northing;
   p->slot[kScaleFactor] = kScale;
   p->slot[kRadius] = kSphereRadius;
+  SinCos(p->slot[kB0] / 2, &p->slot[kSinHalfB0], &p->slot[kCosHalfB0]);
+  SinCos(p->slot[kB0], &p->slot[kSinB0], &p->slot[kCosB0]);
+  p->slot[kKR] = kScale * kSphereRadius;
+  const conformal::Series8 k = conformal::SeriesCoefficients8(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+  p->slot[kSeries] = k.c2, p->slot[kSeries + 1] = k.c4, p->slot[kSeries + 2] = k.c6, p->slot[kSeries + 3] = k.c8;
   return 0;
 }
 
-// atanh x for the small arguments e sin(phi) of an earth ellipsoid (its
-// series to x^17), the library function beyond.
+// atanh(s) = sign(s) ln((1 + |s|) / cos phi) from sin phi and cos phi: one
+// logarithm, and no cancellation in 1 - |s| near the poles.
+double AtanhOfSine(double s, double c) {
+  const double v = std::log((1 + std::fabs(s)) / c);
+  return s < 0 ? -v : v;
+}
+
+// atanh x for the small arguments e sin(phi) of an earth ellipsoid (the
+// series of conformal.h, its powers in parallel), the library function
+// beyond.
 double AtanhSmall(double x) {
-  if (!(std::fabs(x) <= 0.1)) return std::atanh(x);
-  const double z = x * x;
-  return x * (1 + z * (1.0 / 3 + z * (1.0 / 5 + z * (1.0 / 7 + z * (1.0 / 9 + z * (1.0 / 11 + z * (1.0 / 13 +
-                                                                                    z * (1.0 / 15 + z * (1.0 / 17)))))))));
+  if (!(std::fabs(x) < 0.09)) return std::atanh(x);
+  return conformal::AtanhSmall(x);
 }
 
 // tanh d for the small corrections d = e atanh(e sin phi) (its series to
@@ -50,81 +66,101 @@ double TanhSmall(double d) {
   return d * (1 + z * (-1.0 / 3 + z * (2.0 / 15 + z * (-17.0 / 315 + z * (62.0 / 2835 - z * (1382.0 / 155925))))));
 }
 
-// The sphere's latitude b of the ellipsoid's phi, as tan(b/2 + pi/4) =
-// exp(n q + m): b = 2 atan(E) - pi/2 gives sin b = (E^2 - 1) / (E^2 + 1),
-// cos b = 2E / (E^2 + 1) and tan(b/2) = (E - 1) / (E + 1) without the
-// arctangent.
-struct SphereLatitude {
-  double sin_b, cos_b, tan_half_b;
-};
-SphereLatitude ToSphere(double phi, const LLNE_PARAMS* p) {
-  const double e = p->slot[kEcc];
-  double s, c;
-  SinCos(phi, &s, &c);
-  const double q = std::atanh(s) - e * AtanhSmall(e * s);
-  const double big = std::exp(p->slot[kN] * q + p->slot[kM]);
-  if (!std::isfinite(big)) return {1, 0, 1};  // the north pole
-  const double big2 = big * big;
-  return {(big2 - 1) / (big2 + 1), 2 * big / (big2 + 1), (big - 1) / (big + 1)};
-}
-
-// The origin itself has no azimuth: it is the false origin. The half
-// distance comes from half angles so that it keeps its digits near the
-// origin.
+// The sphere's latitude b of the ellipsoid's phi is b = 2 atan(E) - pi/2
+// with E = exp(n q + m), q the isometric latitude: sin b = (E^2 - 1) / D,
+// cos b = 2E / D with D = E^2 + 1, and the half angles of b - b0 are
+// sin((b - b0)/2) = ((E - 1) cos(b0/2) - (E + 1) sin(b0/2)) / sqrt(2D),
+// cos((b - b0)/2) = ((E + 1) cos(b0/2) + (E - 1) sin(b0/2)) / sqrt(2D),
+// without the arctangent. With L = n dlam and
+// h = sin^2(psi/2) = sin^2((b - b0)/2) + cos b cos b0 sin^2(L/2) for the
+// point's distance psi from the origin on the sphere, the oblique
+// stereographic projection is
+// x = kR cos b sin L / (1 - h), y = kR (sin(b - b0) + 2 sin b0 cos b sin^2(L/2)) / (1 - h),
+// that is, with H = D h, kR 2E sin L / (D - H) and
+// kR (num num2 + 4E sin b0 sin^2(L/2)) / (D - H) for the numerators num,
+// num2 of the half angles: one division, no root, no arctangent, and the
+// difference from the origin formed from half angles so that it keeps its
+// digits near the origin. The origin itself is the false origin.
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
-  const SphereLatitude sb = ToSphere(pt.phi, p);
-  const double b0 = p->slot[kB0];
-  double sin_half_b0, cos_half_b0, sin_b0, cos_b0;
-  SinCos(b0 / 2, &sin_half_b0, &cos_half_b0);
-  SinCos(b0, &sin_b0, &cos_b0);
-  // sin((b - b0) / 2) = (tan(b/2) cos(b0/2) - sin(b0/2)) cos(b/2).
-  const double t = sb.tan_half_b;
-  const double half_db = (t * cos_half_b0 - sin_half_b0) / std::sqrt(1 + t * t);
+  const double* k = p->slot;
+  double s, c;
+  SinCos(pt.phi, &s, &c);
+  const double e = k[kEcc];
+  const double q = AtanhOfSine(s, c) - e * AtanhSmall(e * s);
+  const double big = std::exp(k[kN] * q + k[kM]);
   double sin_half_lam, cos_half_lam;
-  SinCos(p->slot[kN] * pt.dlam / 2, &sin_half_lam, &cos_half_lam);
-  const double h = half_db * half_db + sin_half_lam * sin_half_lam * sb.cos_b * cos_b0;  // sin^2(psi/2)
+  SinCos(k[kN] * pt.dlam / 2, &sin_half_lam, &cos_half_lam);
+  const double sin2_half_lam = sin_half_lam * sin_half_lam;
+  double d, num_x, num_y, h;  // D, the numerators of x and y over kR, H
+  if (!std::isfinite(big)) {    // the north pole: b = pi/2, E taken as D = 1, cos b = 0
+    const double s1 = k[kCosHalfB0] - k[kSinHalfB0], s2 = k[kCosHalfB0] + k[kSinHalfB0];
+    d = 1, num_x = 0, num_y = s1 * s2, h = s1 * s1 / 2;
+  } else {
+    const double num = (big - 1) * k[kCosHalfB0] - (big + 1) * k[kSinHalfB0];
+    const double num2 = (big + 1) * k[kCosHalfB0] + (big - 1) * k[kSinHalfB0];
+    const double two_e_sin2 = 2 * big * sin2_half_lam;
+    d = big * big + 1;
+    num_x = 2 * big * 2 * sin_half_lam * cos_half_lam;
+    num_y = num * num2 + 2 * k[kSinB0] * two_e_sin2;
+    h = num * num / 2 + two_e_sin2 * k[kCosB0];
+  }
   if (h == 0) {
-    out_en[0] = p->slot[kFalseEasting];
-    out_en[1] = p->slot[kFalseNorthing];
+    out_en[0] = k[kFalseEasting];
+    out_en[1] = k[kFalseNorthing];
     return 0;
   }
-  const double root_h = std::sqrt(h), root_1h = std::sqrt(1 - h);
-  const double sin_psi = 2 * root_h * root_1h;
-  const double cos_psi = 1 - 2 * h;
-  const double sin_alpha = sb.cos_b * 2 * sin_half_lam * cos_half_lam / sin_psi;
-  const double cos_alpha = (sb.sin_b - sin_b0 * cos_psi) / (cos_b0 * sin_psi);
-  const double r = 2 * p->slot[kScaleFactor] * p->slot[kRadius] * root_h / root_1h;
-  out_en[0] = r * sin_alpha + p->slot[kFalseEasting];
-  out_en[1] = r * cos_alpha + p->slot[kFalseNorthing];
+  const double f = k[kKR] / (d - h);
+  out_en[0] = f * num_x + k[kFalseEasting];
+  out_en[1] = f * num_y + k[kFalseNorthing];
   return 0;
 }
 
-// The false origin gives the origin back. From the sphere's latitude to the
-// ellipsoid's in five fixed steps sin(phi) = tanh(w + e atanh(e sin phi)),
-// taken as (tanh w + tanh d) / (1 + tanh w tanh d).
+// The false origin gives the origin back. With tau = tan(psi/2) = r / 2kR
+// and g = 1 / (1 + tau^2), the azimuth's sine and cosine times sin psi are
+// x g / kR and y g / kR, and cos psi = 2g - 1: no root and no division by
+// r.
+//
+// The ellipsoid's latitude phi solves sin(phi) = tanh(w + e atanh(e sin phi)),
+// w = (atanh(sin b) - m) / n: chi with sin chi = tanh w and cos chi = sech w
+// is its conformal latitude. The series from chi (to e^8, within 1e-12
+// radians) starts two fixed steps sin(phi) = (tanh w + tanh d) / (1 + tanh w tanh d),
+// d = e atanh(e sin phi), each of which shrinks the error e^2 times.
 void Inverse(double* lon_deg, double* lat_deg, double easting, double northing, LLNE_PARAMS* p) {
-  const double x = easting - p->slot[kFalseEasting];
-  const double y = northing - p->slot[kFalseNorthing];
-  const double r = std::sqrt(x * x + y * y);
-  const double sin_alpha = r != 0 ? x / r : 0;
-  const double cos_alpha = r != 0 ? y / r : 1;
-  // tan(psi / 2) = r / (2 k R).
-  const double tau = r / (2 * p->slot[kScaleFactor] * p->slot[kRadius]);
-  const double sin_psi = 2 * tau / (1 + tau * tau), cos_psi = (1 - tau) * (1 + tau) / (1 + tau * tau);
-  double sin_b0, cos_b0;
-  SinCos(p->slot[kB0], &sin_b0, &cos_b0);
-  const double n = p->slot[kN];
-  const double sin_b = std::fmax(-1.0, std::fmin(1.0, cos_alpha * cos_b0 * sin_psi + sin_b0 * cos_psi));
+  const double* k = p->slot;
+  const double x = easting - k[kFalseEasting];
+  const double y = northing - k[kFalseNorthing];
+  const double kr = k[kKR];
+  const double tau2 = (x * x + y * y) / (4 * kr * kr);
+  const double g = 1 / (1 + tau2);
+  const double gk = g / kr;
+  const double sin_b = std::fmax(-1.0, std::fmin(1.0, y * gk * k[kCosB0] + k[kSinB0] * (2 * g - 1)));
   const double cos_b = std::sqrt((1 - sin_b) * (1 + sin_b));
-  const double sin_lam = cos_b != 0 ? std::fmax(-1.0, std::fmin(1.0, sin_alpha * sin_psi / cos_b)) : 0;
-  *lon_deg = (std::asin(sin_lam) / n + p->slot[kMeridian]) * kRadToDeg;
-  const double w = (std::atanh(sin_b) - p->slot[kM]) / n;
-  const double e = p->slot[kEcc];
-  const double tanh_w = std::tanh(w);
-  double s = tanh_w;  // sin phi of phi = 2 atan(exp w) - pi/2
-  for (int i = 0; i < 5; ++i) {
-    const double td = TanhSmall(e * AtanhSmall(e * s));
-    s = (tanh_w + td) / (1 + tanh_w * td);
+  const double sin_lam = cos_b != 0 ? std::fmax(-1.0, std::fmin(1.0, x * gk / cos_b)) : 0;
+  const double n = k[kN];
+  *lon_deg = (std::asin(sin_lam) / n + k[kMeridian]) * kRadToDeg;
+  const double w = (AtanhOfSine(sin_b, cos_b) - k[kM]) / n;
+  // tanh w = (E^2 - 1) / (E^2 + 1), sech w = 2E / (E^2 + 1) with E = exp w;
+  // the pole where the exponential overflows or vanishes.
+  const double big = std::exp(w);
+  double s;
+  if (std::isnan(big)) {
+    s = big;
+  } else if (std::isinf(big) || big == 0) {
+    s = big == 0 ? -1 : 1;
+  } else {
+    const double inv = 1 / (big * big + 1);
+    const double sin_chi = (big * big - 1) * inv, cos_chi = 2 * big * inv;
+    const conformal::Series8 ser{k[kSeries], k[kSeries + 1], k[kSeries + 2], k[kSeries + 3]};
+    // sin(chi + delta) with the small delta's sine and cosine by their series.
+    const double delta = conformal::SeriesSum(ser, sin_chi, cos_chi), d2 = delta * delta;
+    const double sin_d = delta * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120)));
+    const double cos_d = 1 - d2 * (0.5 - d2 * (1.0 / 24 - d2 * (1.0 / 720)));
+    s = sin_chi * cos_d + cos_chi * sin_d;
+    const double e = k[kEcc];
+    for (int i = 0; i < 2; ++i) {
+      const double td = TanhSmall(e * AtanhSmall(e * s));
+      s = (sin_chi + td) / (1 + sin_chi * td);
+    }
   }
   *lat_deg = std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * kRadToDeg;
 }
