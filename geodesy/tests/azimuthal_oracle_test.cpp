@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -28,9 +27,7 @@ struct Point {
   int code;
   double e_script, n_script;
 };
-struct Tables {
-  std::map<std::string, GEO_REC> cases;
-  std::vector<Point> points;
+struct Tables : geodesy_test::CaseTables<Point> {
   std::map<std::string, std::pair<double, double>> false_origin;
 };
 
@@ -38,28 +35,25 @@ const Tables& Reference() {
   static const Tables t = [] {
     Tables t;
     const std::string path = std::string(KRV_SOURCE_DIR) + "/tools/geodesy_azimuthal_proj.csv";
-    for (const auto& r : geodesy_test::ReadRows(path)) {
-      if (r[0] == "case" && r[1] != "proj_code") {
-        GEO_REC g;
-        std::memset(&g, 0, sizeof g);
-        g.geo_proj_type = 2;
-        g.geo_proj_code = static_cast<int>(Num(r[2]));
-        g.geo_flag = static_cast<int>(Num(r[3]));
-        g.geo_meridian = Num(r[4]);
-        g.geo_lat0 = Num(r[5]);
-        g.geo_zone = static_cast<int>(Num(r[6]));
-        g.geo_radius = Num(r[7]);
-        g.geo_perspective = Num(r[8]);
-        g.geo_center_height = Num(r[9]);
-        g.geo_tilt = Num(r[10]);
-        g.geo_azimuth = Num(r[11]);
-        t.cases[r[1]] = g;
-        t.false_origin[r[1]] = {Num(r[12]), Num(r[13])};
-      } else if (r[0] == "point" && r[1] != "case") {
-        t.points.push_back({r[1], Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5]), static_cast<int>(Num(r[6])),
-                            Num(r[7]), Num(r[8])});
-      }
-    }
+    static_cast<geodesy_test::CaseTables<Point>&>(t) = geodesy_test::ReadCaseTables<Point>(
+        path,
+        [&t](const std::vector<std::string>& r, GEO_REC& g) {
+          g.geo_proj_code = static_cast<int>(Num(r[2]));
+          g.geo_flag = static_cast<int>(Num(r[3]));
+          g.geo_meridian = Num(r[4]);
+          g.geo_lat0 = Num(r[5]);
+          g.geo_zone = static_cast<int>(Num(r[6]));
+          g.geo_radius = Num(r[7]);
+          g.geo_perspective = Num(r[8]);
+          g.geo_center_height = Num(r[9]);
+          g.geo_tilt = Num(r[10]);
+          g.geo_azimuth = Num(r[11]);
+          t.false_origin[r[1]] = {Num(r[12]), Num(r[13])};
+        },
+        [](const std::vector<std::string>& r) {
+          return Point{r[1],      Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5]), static_cast<int>(Num(r[6])),
+                       Num(r[7]), Num(r[8])};
+        });
     return t;
   }();
   return t;
@@ -114,45 +108,30 @@ TEST(AzimuthalOracle, TablesAreComplete) {
 }
 
 TEST(AzimuthalOracle, ForwardFollowsTheScriptAndProj) {
-  const Tables& t = Reference();
   int judged_by_proj = 0;
-  for (const auto& [name, g] : t.cases) {
-    geodesy_test::Blocks b = geodesy_test::Prepare(g);
-    for (const Point& p : t.points) {
-      if (p.name != name) continue;
-      const double ll[2] = {p.lon, p.lat};
-      double en[2];
-      ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), p.code) << name << " " << p.lon << " " << p.lat;
-      if (p.code != 0) continue;
-      EXPECT_NEAR(en[0], p.e_script, 1e-3) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[1], p.n_script, 1e-3) << name << " " << p.lon << " " << p.lat;
-      double tol;
-      if (!ProjJudges(g, p, &tol)) continue;
-      EXPECT_NEAR(en[0], p.e_proj, tol) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[1], p.n_proj, tol) << name << " " << p.lon << " " << p.lat;
-      ++judged_by_proj;
-    }
-  }
+  geodesy_test::ForEachCasePoint(Reference(), [&](const GEO_REC& g, geodesy_test::Blocks& b, const Point& p) {
+    const double ll[2] = {p.lon, p.lat};
+    double en[2];
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), p.code);
+    if (p.code != 0) return;
+    geodesy_test::ExpectPlane(en, p.e_script, p.n_script, 1e-3);
+    double tol;
+    if (!ProjJudges(g, p, &tol)) return;
+    geodesy_test::ExpectPlane(en, p.e_proj, p.n_proj, tol);
+    ++judged_by_proj;
+  });
   EXPECT_GT(judged_by_proj, 1500);
 }
 
 TEST(AzimuthalOracle, InverseReturnsThePoint) {
-  const Tables& t = Reference();
-  for (const auto& [name, g] : t.cases) {
-    geodesy_test::Blocks b = geodesy_test::Prepare(g);
-    const double tol = InverseTolerance(g);
-    for (const Point& p : t.points) {
-      if (p.name != name || p.code != 0 || !Invertible(g, p)) continue;
-      const double ll[2] = {p.lon, p.lat};
-      double en[2], back[2];
-      ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
-      ASSERT_EQ(NE_2_LL(back, en, &b.inv), 0) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(back[1], p.lat, tol) << name << " " << p.lon << " " << p.lat;
-      if (std::fabs(p.lat) < 90) {
-        EXPECT_LE(LonDiff(back[0], p.lon), tol) << name << " " << p.lon << " " << p.lat;
-      }
-    }
-  }
+  geodesy_test::ForEachCasePoint(Reference(), [](const GEO_REC& g, geodesy_test::Blocks& b, const Point& p) {
+    if (p.code != 0 || !Invertible(g, p)) return;
+    const double ll[2] = {p.lon, p.lat};
+    double en[2], back[2];
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
+    ASSERT_EQ(NE_2_LL(back, en, &b.inv), 0);
+    geodesy_test::ExpectGeographic(back, p.lon, p.lat, InverseTolerance(g));
+  });
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -16,19 +15,17 @@
 namespace {
 
 using geodesy_test::Blocks;
+using geodesy_test::Forward;
+using geodesy_test::Inverse;
+using geodesy_test::Result;
 using geodesy_test::Prepare;
 
 constexpr double kR = 6378137.0;
 
 GEO_REC Record(int code, int flag, double meridian, double lat0) {
-  GEO_REC r;
-  std::memset(&r, 0, sizeof r);
-  r.geo_proj_type = 2;
-  r.geo_proj_code = code;
+  GEO_REC r = geodesy_test::Record(code, meridian);
   r.geo_flag = flag;
-  r.geo_meridian = meridian;
   r.geo_lat0 = lat0;
-  r.geo_radius = kR;
   return r;
 }
 
@@ -40,22 +37,6 @@ GEO_REC Perspective(int code, double meridian, double lat0, double height, doubl
   return r;
 }
 
-struct Result {
-  int code;
-  double v[2];
-};
-Result Forward(Blocks& b, double lon, double lat) {
-  const double ll[2] = {lon, lat};
-  Result r{};
-  r.code = LL_2_NE(r.v, ll, &b.fwd);
-  return r;
-}
-Result Inverse(Blocks& b, double e, double n) {
-  const double en[2] = {e, n};
-  Result r{};
-  r.code = NE_2_LL(r.v, en, &b.inv);
-  return r;
-}
 
 TEST(Azimuthal, CentreProjectsToTheOriginAndBack) {
   const GEO_REC records[] = {

@@ -64,27 +64,20 @@ TEST(ConformalSeriesOracle, TablesAreComplete) {
 }
 
 TEST(ConformalSeriesOracle, ForwardFollowsTheScriptAndProjInsideTheDomains) {
-  const Tables& t = Reference();
   int judged_by_proj = 0, refused = 0;
-  for (const auto& [name, g] : t.cases) {
-    geodesy_test::Blocks b = geodesy_test::Prepare(g);
-    for (const Point& p : t.points) {
-      if (p.name != name) continue;
-      const double ll[2] = {p.lon, p.lat};
-      double en[2];
-      ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), p.code) << name << " " << p.lon << " " << p.lat;
-      if (p.code != 0) {
-        ++refused;
-        continue;
-      }
-      EXPECT_NEAR(en[0], p.e_script, 1e-3) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[1], p.n_script, 1e-3) << name << " " << p.lon << " " << p.lat;
-      if (std::isnan(p.e_proj)) continue;
-      EXPECT_NEAR(en[0], p.e_proj, ProjTolerance(g)) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[1], p.n_proj, ProjTolerance(g)) << name << " " << p.lon << " " << p.lat;
-      ++judged_by_proj;
+  geodesy_test::ForEachCasePoint(Reference(), [&](const GEO_REC& g, geodesy_test::Blocks& b, const Point& p) {
+    const double ll[2] = {p.lon, p.lat};
+    double en[2];
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), p.code);
+    if (p.code != 0) {
+      ++refused;
+      return;
     }
-  }
+    geodesy_test::ExpectPlane(en, p.e_script, p.n_script, 1e-3);
+    if (std::isnan(p.e_proj)) return;
+    geodesy_test::ExpectPlane(en, p.e_proj, p.n_proj, ProjTolerance(g));
+    ++judged_by_proj;
+  });
   EXPECT_GT(judged_by_proj, 330);
   EXPECT_GE(refused, 18);
 }
@@ -93,22 +86,18 @@ TEST(ConformalSeriesOracle, InverseReturnsThePoint) {
   // From the library's own easting and northing and from the script's,
   // within 1e-7 degrees of arc: the longitude's error shrinks with the
   // parallel's radius, as the unit plane's tolerance does.
-  const Tables& t = Reference();
-  for (const auto& [name, g] : t.cases) {
-    geodesy_test::Blocks b = geodesy_test::Prepare(g);
-    for (const Point& p : t.points) {
-      if (p.name != name || p.code != 0) continue;
-      const double ll[2] = {p.lon, p.lat};
-      double en[2], back[2];
-      ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
-      const double ref[2] = {p.e_script, p.n_script};
-      for (const double* from : {static_cast<const double*>(en), ref}) {
-        ASSERT_EQ(NE_2_LL(back, from, &b.inv), 0) << name << " " << p.lon << " " << p.lat;
-        EXPECT_NEAR(back[1], p.lat, 1e-7) << name << " " << p.lon << " " << p.lat;
-        EXPECT_LE(LonDiff(back[0], p.lon) * std::cos(p.lat * kDeg), 1e-7) << name << " " << p.lon << " " << p.lat;
-      }
+  geodesy_test::ForEachCasePoint(Reference(), [](const GEO_REC&, geodesy_test::Blocks& b, const Point& p) {
+    if (p.code != 0) return;
+    const double ll[2] = {p.lon, p.lat};
+    double en[2], back[2];
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
+    const double ref[2] = {p.e_script, p.n_script};
+    for (const double* from : {static_cast<const double*>(en), ref}) {
+      ASSERT_EQ(NE_2_LL(back, from, &b.inv), 0);
+      EXPECT_NEAR(back[1], p.lat, 1e-7);
+      EXPECT_LE(LonDiff(back[0], p.lon) * std::cos(p.lat * kDeg), 1e-7);
     }
-  }
+  });
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,30 +23,24 @@ struct Point {
   std::string name;
   double lon, lat, e, n, e_script, n_script;
 };
-struct Tables {
-  std::map<std::string, GEO_REC> cases;
-  std::vector<Point> points;
-};
+using Tables = geodesy_test::CaseTables<Point>;
 
 const Tables& Reference() {
-  static const Tables t = [] {
-    Tables t;
-    for (const auto& r : geodesy_test::ReadRows(std::string(KRV_SOURCE_DIR) + "/tools/geodesy_conic_proj.csv")) {
-      if (r[0] == "case" && r[1] != "name") {
-        GEO_REC g = geodesy_test::Record(static_cast<int>(Num(r[2])), Num(r[3]));
+  static const Tables t = geodesy_test::ReadCaseTables<Point>(
+      std::string(KRV_SOURCE_DIR) + "/tools/geodesy_conic_proj.csv",
+      [](const std::vector<std::string>& r, GEO_REC& g) {
+        g.geo_proj_code = static_cast<int>(Num(r[2]));
+        g.geo_meridian = Num(r[3]);
         g.geo_parallel1 = Num(r[4]);
         g.geo_parallel2 = Num(r[5]);
         g.geo_lat0 = Num(r[6]);
         g.geo_y0 = Num(r[7]);
         g.geo_lon_line1 = Num(r[8]);
         g.geo_radius = Num(r[9]);
-        t.cases[r[1]] = g;
-      } else if (r[0] == "point" && r[1] != "case") {
-        t.points.push_back({r[1], Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5]), Num(r[6]), Num(r[7])});
-      }
-    }
-    return t;
-  }();
+      },
+      [](const std::vector<std::string>& r) {
+        return Point{r[1], Num(r[2]), Num(r[3]), Num(r[4]), Num(r[5]), Num(r[6]), Num(r[7])};
+      });
   return t;
 }
 
@@ -106,30 +99,19 @@ TEST(ConicOracle, TablesAreComplete) {
 }
 
 TEST(ConicOracle, ForwardFollowsProjAndInverseReturns) {
-  const Tables& t = Reference();
   int judged = 0;
-  for (const auto& [name, g] : t.cases) {
-    geodesy_test::Blocks b = geodesy_test::Prepare(g);
-    for (const Point& p : t.points) {
-      if (p.name != name) continue;
-      const double ll[2] = {p.lon, p.lat};
-      double en[2], back[2];
-      ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[0], p.e_script, 1e-3) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[1], p.n_script, 1e-3) << name << " " << p.lon << " " << p.lat;
-      if (ProjJudges(g, p, b.fwd)) {
-        EXPECT_NEAR(en[0], p.e, ProjTolerance(g)) << name << " " << p.lon << " " << p.lat;
-        EXPECT_NEAR(en[1], p.n, ProjTolerance(g)) << name << " " << p.lon << " " << p.lat;
-        ++judged;
-      }
-      ASSERT_EQ(NE_2_LL(back, en, &b.inv), 0) << name << " " << p.lon << " " << p.lat;
-      const double tol = InverseTolerance(g, p);
-      EXPECT_NEAR(back[1], p.lat, tol) << name << " " << p.lon << " " << p.lat;
-      if (std::fabs(p.lat) < 90) {
-        EXPECT_LE(LonDiff(back[0], p.lon), tol) << name << " " << p.lon << " " << p.lat;
-      }
+  geodesy_test::ForEachCasePoint(Reference(), [&](const GEO_REC& g, geodesy_test::Blocks& b, const Point& p) {
+    const double ll[2] = {p.lon, p.lat};
+    double en[2], back[2];
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
+    geodesy_test::ExpectPlane(en, p.e_script, p.n_script, 1e-3);
+    if (ProjJudges(g, p, b.fwd)) {
+      geodesy_test::ExpectPlane(en, p.e, p.n, ProjTolerance(g));
+      ++judged;
     }
-  }
+    ASSERT_EQ(NE_2_LL(back, en, &b.inv), 0);
+    geodesy_test::ExpectGeographic(back, p.lon, p.lat, InverseTolerance(g, p));
+  });
   EXPECT_GT(judged, 1100);
 }
 

@@ -11,6 +11,7 @@
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
+#include "geodesy/tests/prepared_blocks.h"
 #include "geodesy/tests/reference_table.h"
 
 namespace {
@@ -48,10 +49,6 @@ const Tables& Reference() {
   return t;
 }
 
-struct Blocks {
-  LLNE_PARAMS fwd, inv;
-};
-
 // How closely a case follows its references.
 struct Tolerance {
   double forward_m = 1e-3;        // against PROJ or the script
@@ -88,33 +85,21 @@ TEST(CylindricalOracle, TablesAreComplete) {
 // and the round trip back to the given point.
 TEST(CylindricalOracle, AgreesWithProjAndTheScript) {
   const Tables& t = Reference();
-  std::map<std::string, Blocks> blocks;
-  for (const auto& [name, rec] : t.cases) {
-    Blocks& b = blocks[name];
-    ASSERT_EQ(LL_NE_DATA(&rec, &b.fwd, &b.inv), 0) << name;
-  }
   std::map<std::string, int> checked;
-  for (const Point& pt : t.points) {
-    SCOPED_TRACE(pt.name + " " + std::to_string(pt.lon) + " " + std::to_string(pt.lat));
-    Blocks& b = blocks.at(pt.name);
-    const Tolerance tol = ToleranceOf(t.cases.at(pt.name));
+  geodesy_test::ForEachCasePoint(t, [&](const GEO_REC& g, geodesy_test::Blocks& b, const Point& pt) {
+    const Tolerance tol = ToleranceOf(g);
     const bool peer = !std::isnan(pt.e_proj);
     const double ll[2] = {pt.lon, pt.lat};
     double en[2];
     ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
     const double e_ref = peer ? pt.e_proj : pt.e_script, n_ref = peer ? pt.n_proj : pt.n_script;
-    EXPECT_NEAR(en[0], e_ref, tol.forward_m);
-    EXPECT_NEAR(en[1], n_ref, tol.forward_m);
-    if (!std::isnan(pt.e_script)) {
-      EXPECT_NEAR(en[0], pt.e_script, 1e-3);
-      EXPECT_NEAR(en[1], pt.n_script, 1e-3);
-    }
+    geodesy_test::ExpectPlane(en, e_ref, n_ref, tol.forward_m);
+    if (!std::isnan(pt.e_script)) geodesy_test::ExpectPlane(en, pt.e_script, pt.n_script, 1e-3);
 
     const double in[2] = {e_ref, n_ref};
     double back[2];
     ASSERT_EQ(NE_2_LL(back, in, &b.inv), 0);
-    const bool near_meridian =
-        tol.cassini_reach_deg == 0 || LonDiff(pt.lon, t.cases.at(pt.name).geo_meridian) <= tol.cassini_reach_deg;
+    const bool near_meridian = tol.cassini_reach_deg == 0 || LonDiff(pt.lon, g.geo_meridian) <= tol.cassini_reach_deg;
     if (peer && near_meridian && std::fabs(pt.lat) < 90) {
       EXPECT_LE(LonDiff(back[0], pt.lon_proj), tol.inverse_deg);
       EXPECT_NEAR(back[1], pt.lat_proj, tol.inverse_deg);
@@ -123,12 +108,9 @@ TEST(CylindricalOracle, AgreesWithProjAndTheScript) {
       EXPECT_LE(LonDiff(back[0], pt.lon_script), 1e-10);
       EXPECT_NEAR(back[1], pt.lat_script, 1e-10);
     }
-    if (std::fabs(pt.lat) < 90) {
-      EXPECT_LE(LonDiff(back[0], pt.lon), tol.round_trip_deg);
-    }
-    EXPECT_NEAR(back[1], pt.lat, tol.round_trip_deg);
+    geodesy_test::ExpectGeographic(back, pt.lon, pt.lat, tol.round_trip_deg);
     ++checked[pt.name];
-  }
+  });
   EXPECT_EQ(checked.size(), t.cases.size());
 }
 

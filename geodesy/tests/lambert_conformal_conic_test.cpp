@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,9 +22,7 @@ using geodesy_test::Prepare;
 
 GEO_REC Record(int code, double p1, double p2, double y0, double meridian, double fe = 0, double fn = 0,
                double radius = 6378137.0) {
-  GEO_REC r;
-  std::memset(&r, 0, sizeof r);
-  r.geo_proj_type = 2;
+  GEO_REC r = geodesy_test::Blank();
   r.geo_proj_code = code;
   r.geo_parallel1 = p1;
   r.geo_parallel2 = p2;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,9 +22,7 @@ using geodesy_test::Prepare;
 
 GEO_REC Oblique(int code, double lat0, double lat1, double lon1, double lat2, double lon2, double fe = 0,
                 double fn = 0, double radius = 6378137.0) {
-  GEO_REC r;
-  std::memset(&r, 0, sizeof r);
-  r.geo_proj_type = 2;
+  GEO_REC r = geodesy_test::Blank();
   r.geo_proj_code = code;
   r.geo_lat0 = lat0;
   r.geo_lat_line1 = lat1;
@@ -39,9 +36,7 @@ GEO_REC Oblique(int code, double lat0, double lat1, double lon1, double lat2, do
 }
 
 GEO_REC Modified(int flag) {
-  GEO_REC r;
-  std::memset(&r, 0, sizeof r);
-  r.geo_proj_type = 2;
+  GEO_REC r = geodesy_test::Blank();
   r.geo_proj_code = 2401;
   r.geo_flag = flag;
   r.datum_code = 25;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geodesy/geo_rec.h"
+#include "geodesy/tests/prepared_blocks.h"
 
 namespace geodesy_test {
 
@@ -46,7 +47,7 @@ inline std::vector<std::vector<std::string>> ReadRows(const std::string& path) {
 
 // The records by case name and the points of a table of 'case' rows and
 // 'point' rows (each section's header row, whose second field names a
-// column, is passed over). `make_case` fills a projected record, zeroed
+// column: "proj_code" or "name", "case", is passed over). `make_case` fills a projected record, zeroed
 // otherwise, from a case row; `make_point` makes a point of a point row.
 template <class Point>
 struct CaseTables {
@@ -57,10 +58,8 @@ template <class Point, class MakeCase, class MakePoint>
 CaseTables<Point> ReadCaseTables(const std::string& path, MakeCase make_case, MakePoint make_point) {
   CaseTables<Point> t;
   for (const auto& r : ReadRows(path)) {
-    if (r[0] == "case" && r[1] != "proj_code") {
-      GEO_REC g;
-      std::memset(&g, 0, sizeof g);
-      g.geo_proj_type = 2;
+    if (r[0] == "case" && r[1] != "proj_code" && r[1] != "name") {
+      GEO_REC g = Blank();
       make_case(r, g);
       t.cases[r[1]] = g;
     } else if (r[0] == "point" && r[1] != "case") {
@@ -74,6 +73,37 @@ CaseTables<Point> ReadCaseTables(const std::string& path, MakeCase make_case, Ma
 inline double LonDiff(double a, double b) {
   double d = std::fmod(std::fabs(a - b), 360.0);
   return std::min(d, 360.0 - d);
+}
+
+// Calls `check(record, blocks, point)` for every point of every case, the
+// case's blocks prepared once, each call traced by case and point; stops at
+// the first fatal failure.
+template <class Tables, class Check>
+void ForEachCasePoint(const Tables& t, Check check) {
+  for (const auto& [name, g] : t.cases) {
+    Blocks b = Prepare(g);
+    for (const auto& p : t.points) {
+      if (p.name != name) continue;
+      SCOPED_TRACE(name + " " + std::to_string(p.lon) + " " + std::to_string(p.lat));
+      check(g, b, p);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// An easting and northing within `tol` metres of the expected.
+inline void ExpectPlane(const double en[2], double e, double n, double tol) {
+  EXPECT_NEAR(en[0], e, tol);
+  EXPECT_NEAR(en[1], n, tol);
+}
+
+// A latitude within `tol` degrees of the expected and, off the poles, a
+// longitude within `tol` modulo 360.
+inline void ExpectGeographic(const double ll[2], double lon, double lat, double tol) {
+  EXPECT_NEAR(ll[1], lat, tol);
+  if (std::fabs(lat) < 90) {
+    EXPECT_LE(LonDiff(ll[0], lon), tol);
+  }
 }
 
 }  // namespace geodesy_test

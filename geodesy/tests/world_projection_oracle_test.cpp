@@ -92,48 +92,34 @@ TEST(WorldProjectionOracle, TablesAreComplete) {
 }
 
 TEST(WorldProjectionOracle, ForwardFollowsTheScriptAndProj) {
-  const Tables& t = Reference();
   int judged_by_proj = 0;
-  for (const auto& [name, g] : t.cases) {
-    geodesy_test::Blocks b = geodesy_test::Prepare(g);
-    for (const Point& p : t.points) {
-      if (p.name != name) continue;
-      const double ll[2] = {p.lon, p.lat};
-      double en[2];
-      ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[0], p.e_script, 1e-3) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[1], p.n_script, 1e-3) << name << " " << p.lon << " " << p.lat;
-      if (!ProjJudges(g, p)) continue;
-      EXPECT_NEAR(en[0], p.e_proj, ProjTolerance(g)) << name << " " << p.lon << " " << p.lat;
-      EXPECT_NEAR(en[1], p.n_proj, ProjTolerance(g)) << name << " " << p.lon << " " << p.lat;
-      ++judged_by_proj;
-    }
-  }
+  geodesy_test::ForEachCasePoint(Reference(), [&](const GEO_REC& g, geodesy_test::Blocks& b, const Point& p) {
+    const double ll[2] = {p.lon, p.lat};
+    double en[2];
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
+    geodesy_test::ExpectPlane(en, p.e_script, p.n_script, 1e-3);
+    if (!ProjJudges(g, p)) return;
+    geodesy_test::ExpectPlane(en, p.e_proj, p.n_proj, ProjTolerance(g));
+    ++judged_by_proj;
+  });
   EXPECT_GT(judged_by_proj, 900);
 }
 
 TEST(WorldProjectionOracle, InverseReturnsThePoint) {
   // From the reference easting and northing, and from the library's own.
-  const Tables& t = Reference();
-  for (const auto& [name, g] : t.cases) {
-    geodesy_test::Blocks b = geodesy_test::Prepare(g);
+  geodesy_test::ForEachCasePoint(Reference(), [](const GEO_REC& g, geodesy_test::Blocks& b, const Point& p) {
+    if (!Invertible(g, p)) return;
     const double tol = InverseTolerance(g);
-    for (const Point& p : t.points) {
-      if (p.name != name || !Invertible(g, p)) continue;
-      const double ll[2] = {p.lon, p.lat};
-      double en[2], back[2];
-      ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
-      const double ref[2] = {p.e_script, p.n_script};
-      // The script's table holds micrometres: 1e-11 degrees more.
-      for (const auto& [from, t2] : {std::pair<const double*, double>{en, tol}, {ref, tol + 1e-10}}) {
-        ASSERT_EQ(NE_2_LL(back, from, &b.inv), 0) << name << " " << p.lon << " " << p.lat;
-        EXPECT_NEAR(back[1], p.lat, t2) << name << " " << p.lon << " " << p.lat;
-        if (std::fabs(p.lat) < 90) {
-          EXPECT_LE(LonDiff(back[0], p.lon), t2) << name << " " << p.lon << " " << p.lat;
-        }
-      }
+    const double ll[2] = {p.lon, p.lat};
+    double en[2], back[2];
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
+    const double ref[2] = {p.e_script, p.n_script};
+    // The script's table holds micrometres: 1e-11 degrees more.
+    for (const auto& [from, t2] : {std::pair<const double*, double>{en, tol}, {ref, tol + 1e-10}}) {
+      ASSERT_EQ(NE_2_LL(back, from, &b.inv), 0);
+      geodesy_test::ExpectGeographic(back, p.lon, p.lat, t2);
     }
-  }
+  });
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "geodesy/geo_rec.h"
@@ -14,6 +13,9 @@
 namespace {
 
 using geodesy_test::Blocks;
+using geodesy_test::Forward;
+using geodesy_test::Inverse;
+using geodesy_test::Result;
 using geodesy_test::Prepare;
 using geodesy_test::Record;
 
@@ -38,22 +40,6 @@ GEO_REC BritishGrid(int family) {
   return r;
 }
 
-struct Result {
-  int code;
-  double v[2];
-};
-Result Forward(Blocks& b, double lon, double lat) {
-  const double ll[2] = {lon, lat};
-  Result r{};
-  r.code = LL_2_NE(r.v, ll, &b.fwd);
-  return r;
-}
-Result Inverse(Blocks& b, double e, double n) {
-  const double en[2] = {e, n};
-  Result r{};
-  r.code = NE_2_LL(r.v, en, &b.inv);
-  return r;
-}
 
 TEST(WorldProjection, NewtonSettlesForEveryLatitude) {
   // The auxiliary angles of Eckert IV, VI and Mollweide, up to the last
