@@ -80,25 +80,20 @@ TEST(LambertConformalConicOracle, TablesAreComplete) {
 // parameters: forward within 1 mm, inverse within 2.5e-8 degrees of PROJ's
 // iterated latitude and within 1e-10 degrees of the series it evaluates.
 TEST(LambertConformalConicOracle, AgreesWithProj) {
-  const Tables& t = Reference();
-  std::map<std::string, Blocks> blocks;
-  for (const auto& [name, rec] : t.cases) blocks[name] = Prepare(rec);
-  for (const ProjPoint& pt : t.points) {
-    Blocks& b = blocks.at(pt.name);
+  geodesy_test::ForEachCasePoint(Reference(), [](const GEO_REC&, Blocks& b, const ProjPoint& pt) {
     const double ll[2] = {pt.lon, pt.lat};
     double en[2];
-    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0) << pt.name << " " << pt.lon << " " << pt.lat;
-    EXPECT_NEAR(en[0], pt.e, 1e-3) << pt.name << " " << pt.lon << " " << pt.lat;
-    EXPECT_NEAR(en[1], pt.n, 1e-3) << pt.name << " " << pt.lon << " " << pt.lat;
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
+    geodesy_test::ExpectPlane(en, pt.e, pt.n, 1e-3);
 
     const double in[2] = {pt.e, pt.n};
     double back[2];
-    ASSERT_EQ(NE_2_LL(back, in, &b.inv), 0) << pt.name << " " << pt.e << " " << pt.n;
-    EXPECT_LE(LonDiff(back[0], pt.lon_inv), 1e-9) << pt.name << " " << pt.lon << " " << pt.lat;
-    EXPECT_NEAR(back[1], pt.lat_inv, 2.5e-8) << pt.name << " " << pt.lon << " " << pt.lat;
-    EXPECT_LE(LonDiff(back[0], pt.lon_series), 1e-10) << pt.name << " " << pt.lon << " " << pt.lat;
-    EXPECT_NEAR(back[1], pt.lat_series, 1e-10) << pt.name << " " << pt.lon << " " << pt.lat;
-  }
+    ASSERT_EQ(NE_2_LL(back, in, &b.inv), 0);
+    EXPECT_LE(LonDiff(back[0], pt.lon_inv), 1e-9);
+    EXPECT_NEAR(back[1], pt.lat_inv, 2.5e-8);
+    EXPECT_LE(LonDiff(back[0], pt.lon_series), 1e-10);
+    EXPECT_NEAR(back[1], pt.lat_series, 1e-10);
+  });
 }
 
 // The French zones with the parameters their records carry agree with the

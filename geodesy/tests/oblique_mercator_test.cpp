@@ -86,24 +86,19 @@ TEST(ObliqueMercatorOracle, TablesAreComplete) {
 // Ellipsoid: forward within 1 mm, inverse within 5e-8 degrees (the latitude
 // iteration stops at 1e-7 rad). Sphere: within 1 mm and 1e-9 degrees.
 TEST(ObliqueMercatorOracle, AgreesWithProj) {
-  const Tables& t = Reference();
-  std::map<std::string, Blocks> blocks;
-  for (const auto& [name, rec] : t.cases) blocks[name] = Prepare(rec);
-  for (const ProjPoint& pt : t.points) {
-    Blocks& b = blocks.at(pt.name);
-    const bool sphere = t.cases.at(pt.name).geo_proj_code % 100 == 0;
+  geodesy_test::ForEachCasePoint(Reference(), [](const GEO_REC& g, Blocks& b, const ProjPoint& pt) {
+    const bool sphere = g.geo_proj_code % 100 == 0;
     const double ll[2] = {pt.lon, pt.lat};
     double en[2];
-    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0) << pt.name << " " << pt.lon << " " << pt.lat;
-    EXPECT_NEAR(en[0], pt.e, 1e-3) << pt.name << " " << pt.lon << " " << pt.lat;
-    EXPECT_NEAR(en[1], pt.n, 1e-3) << pt.name << " " << pt.lon << " " << pt.lat;
+    ASSERT_EQ(LL_2_NE(en, ll, &b.fwd), 0);
+    geodesy_test::ExpectPlane(en, pt.e, pt.n, 1e-3);
     const double in[2] = {pt.e, pt.n};
     double back[2];
-    ASSERT_EQ(NE_2_LL(back, in, &b.inv), 0) << pt.name;
+    ASSERT_EQ(NE_2_LL(back, in, &b.inv), 0);
     const double tol = sphere ? 1e-9 : 5e-8;
-    EXPECT_LE(LonDiff(back[0], pt.lon_inv), tol) << pt.name << " " << pt.lon << " " << pt.lat;
-    EXPECT_NEAR(back[1], pt.lat_inv, tol) << pt.name << " " << pt.lon << " " << pt.lat;
-  }
+    EXPECT_LE(LonDiff(back[0], pt.lon_inv), tol);
+    EXPECT_NEAR(back[1], pt.lat_inv, tol);
+  });
 }
 
 // The two points in either order describe the same central line.
