@@ -29,7 +29,7 @@ import mpmath as mp
 
 sys.dont_write_bytecode = True  # no cache files beside the scripts
 
-from proj_oracle import num, run_proj, write_header  # noqa: E402
+from proj_oracle import num, proj_forward, write_header  # noqa: E402
 
 mp.mp.dps = 50
 PI = mp.pi
@@ -442,15 +442,9 @@ def main():
                                                              c.radius, c.h, c.h0, c.tilt, c.azimuth, c.fe, c.fn))
     print('point,case,lon,lat,e_proj,n_proj,code,e_script,n_script')
     for c in CASES:
-        definition = c.proj()
-        proj_rows = [None] * len(c.pts)
-        if definition:
-            cmd, proj_rows = run_proj(definition, c.pts)
-            print('# command: %s' % ' '.join(cmd))
+        proj_en = proj_forward(c.proj(), c.pts)
         for i, (lon, lat) in enumerate(c.pts):
-            pf = (NAN, NAN)
-            if proj_rows[i] and proj_rows[i][0] != '*':
-                pf = (float(proj_rows[i][0]), float(proj_rows[i][1]))
+            pf = proj_en[i]
             code, xy = FORMS[c.family](c, lon, lat)
             xy = (NAN, NAN) if xy is None else (float(xy[0]), float(xy[1]))
             print('point,%s,%r,%r,%s,%s,%d,%s,%s' % (c.name, lon, lat, num(pf[0]), num(pf[1]), code, num(xy[0]),

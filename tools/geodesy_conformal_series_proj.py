@@ -35,11 +35,10 @@ import mpmath as mp
 
 sys.dont_write_bytecode = True  # no cache files beside the scripts
 
-from proj_oracle import num, run_proj, write_header  # noqa: E402
+from proj_oracle import num, proj_forward, write_header  # noqa: E402
 
 mp.mp.dps = 40
 PI = mp.pi
-NAN = float('nan')
 INF = float('inf')
 CLARKE_A, CLARKE_B = mp.mpf('6378206.4'), mp.mpf('6356583.8')
 GS48_R = 6370997.0
@@ -154,17 +153,12 @@ def main():
         print('case,%s,%d,%r,%r,%r' % (c.name, c.code, c.meridian, c.lat0, c.radius))
     print('point,case,lon,lat,code,e_proj,n_proj,e_script,n_script')
     for c in CASES:
-        proj_rows = [None] * len(c.pts)
-        if c.proj:
-            cmd, proj_rows = run_proj(c.proj, c.pts)
-            print('# command: %s' % ' '.join(cmd))
+        proj_en = proj_forward(c.proj, c.pts, c.scale)
         for i, (lon, lat) in enumerate(c.pts):
             if not accepted(c.family, lon, lat):
                 print('point,%s,%r,%r,-1,nan,nan,nan,nan' % (c.name, lon, lat))
                 continue
-            pf = (NAN, NAN)
-            if proj_rows[i] and proj_rows[i][0] != '*':
-                pf = (float(proj_rows[i][0]) * c.scale, float(proj_rows[i][1]) * c.scale)
+            pf = proj_en[i]
             ours = forward(c, lon, lat)
             print('point,%s,%r,%r,0,%s,%s,%s,%s' % (c.name, lon, lat, num(pf[0]), num(pf[1]), num(float(ours[0])),
                                                     num(float(ours[1]))))

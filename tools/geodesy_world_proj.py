@@ -27,11 +27,10 @@ import mpmath as mp
 
 sys.dont_write_bytecode = True  # no cache files beside the scripts
 
-from proj_oracle import num, run_proj, write_header  # noqa: E402
+from proj_oracle import num, proj_forward, write_header  # noqa: E402
 
 mp.mp.dps = 60
 PI = mp.pi
-NAN = float('nan')
 
 AXES = {
     1: (6378206.4, 6356583.8),        # Clarke 1866
@@ -198,15 +197,9 @@ def main():
         print('case,%s,%d,%r,%r,%r,%r,%r' % (c.name, c.code, c.meridian, c.y0, c.fe, c.fn, c.radius))
     print('point,case,lon,lat,e_proj,n_proj,e_script,n_script')
     for c in CASES:
-        definition = c.proj()
-        proj_rows = [None] * len(c.pts)
-        if definition:
-            cmd, proj_rows = run_proj(definition, c.pts)
-            print('# command: %s' % ' '.join(cmd))
+        proj_en = proj_forward(c.proj(), c.pts)
         for i, (lon, lat) in enumerate(c.pts):
-            pf = (NAN, NAN)
-            if proj_rows[i] and proj_rows[i][0] != '*':
-                pf = (float(proj_rows[i][0]), float(proj_rows[i][1]))
+            pf = proj_en[i]
             ours = FORMS[c.family](c, lon, lat)
             print('point,%s,%r,%r,%s,%s,%s,%s' % (c.name, lon, lat, num(pf[0]), num(pf[1]), num(float(ours[0])),
                                                  num(float(ours[1]))))

@@ -41,3 +41,16 @@ def write_header(title, script, mp=None, inverse_input=False):
         print('# point input: one "longitude latitude" (or "easting northing" with -I) line per point')
     else:
         print('# point input: one "longitude latitude" line per point')
+
+
+def proj_forward(definition, points, scale=1.0):
+    """PROJ's easting and northing of each (longitude, latitude) point times
+    `scale`, NaN where proj has none ('*') or there is no definition; the
+    command line used goes into the table as a '# command:' line."""
+    nan = float('nan')
+    if not definition:
+        return [(nan, nan)] * len(points)
+    cmd, rows = run_proj(definition, points)
+    print('# command: %s' % ' '.join(cmd))
+    return [(nan, nan) if not row or row[0] == '*' else (float(row[0]) * scale, float(row[1]) * scale)
+            for row in rows]
