@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   sonvert::CloseMstFile(info);
-  sonvert::FILETIME time{};
+  FILETIME time{};
   sonvert::ReadMstFileTime(path.c_str(), &time);
   return 0;
 }
