@@ -18,4 +18,18 @@ int InverseSetUp(LLNE_PARAMS* p, bool tilted);
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p, bool tilted);
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p, bool tilted);
 
+// The four routines of a family's registry row: the vertical (false) or
+// tilted (true) perspective.
+template <bool kTilted>
+struct Routines {
+  static int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::ForwardSetUp(p, kTilted); }
+  static int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::InverseSetUp(p, kTilted); }
+  static int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+    return perspective::Forward(out_en, pt, p, kTilted);
+  }
+  static void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
+    perspective::Inverse(lon_deg, lat_deg, x, y, p, kTilted);
+  }
+};
+
 }  // namespace llne::perspective

@@ -13,18 +13,10 @@ int CheckGeneralPerspectiveTilted(const GEO_REC* r, int, int ellipse) {
                 r->geo_center_height > -kEarthRadius ? 0 : 21, TestRadius(r), TailT(r, ellipse)});
 }
 
-int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::ForwardSetUp(p, true); }
-int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::InverseSetUp(p, true); }
-int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
-  return perspective::Forward(out_en, pt, p, true);
-}
-void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
-  perspective::Inverse(lon_deg, lat_deg, x, y, p, true);
-}
-
 }  // namespace
 
-const ProjectionFamily kGeneralPerspectiveTilted = {CheckGeneralPerspectiveTilted, ForwardSetUp, InverseSetUp,
-                                                    Forward, Inverse};
+using Routines = perspective::Routines<true>;
+const ProjectionFamily kGeneralPerspectiveTilted = {CheckGeneralPerspectiveTilted, Routines::ForwardSetUp,
+    Routines::InverseSetUp, Routines::Forward, Routines::Inverse};
 
 }  // namespace llne

@@ -12,18 +12,10 @@ int CheckGeneralPerspectiveVertical(const GEO_REC* r, int, int ellipse) {
                 r->geo_center_height > -kEarthRadius ? 0 : 21, TailT(r, ellipse)});
 }
 
-int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::ForwardSetUp(p, false); }
-int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) { return perspective::InverseSetUp(p, false); }
-int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
-  return perspective::Forward(out_en, pt, p, false);
-}
-void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
-  perspective::Inverse(lon_deg, lat_deg, x, y, p, false);
-}
-
 }  // namespace
 
-const ProjectionFamily kGeneralPerspectiveVertical = {CheckGeneralPerspectiveVertical, ForwardSetUp, InverseSetUp,
-                                                      Forward, Inverse};
+using Routines = perspective::Routines<false>;
+const ProjectionFamily kGeneralPerspectiveVertical = {CheckGeneralPerspectiveVertical, Routines::ForwardSetUp,
+    Routines::InverseSetUp, Routines::Forward, Routines::Inverse};
 
 }  // namespace llne
