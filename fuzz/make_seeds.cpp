@@ -105,6 +105,8 @@ void VectorSeeds() {
   Seed("vector_objects", "set", Slurp(set.objectPath));
   Seed("vector_vertices", "set", Slurp(set.vertexPath));
   Seed("vector_labels", "set", Slurp(set.labelPath));
+  Seed("vector_topology", "objects", std::string(1, '\0') + Slurp(set.objectPath));
+  Seed("vector_topology", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
   Seed("map_id", "objects", std::string(1, '\2') + Slurp(set.objectPath));
 }
 
