@@ -13,19 +13,6 @@ using vec::ObjectRecord;
 
 namespace {
 
-// The two files of a check, opened read-only.
-struct CheckFiles {
-  vec::FdGuard guard;
-  VEC_HEAD oh{}, vh{};
-  int ofd = -1, vfd = -1;
-  int Open(const VEC_NAME* names) {
-    ofd = guard.add(vec::OpenObjectFile(names->objectPath, false, oh));
-    if (ofd < 0) return ofd;
-    vfd = guard.add(vec::OpenVertexFile(names->vertexPath, false, vh));
-    return vfd < 0 ? vfd : 0;
-  }
-};
-
 // One string reference of a live object: 0, -35, -36 or -42. A point
 // object names its record by the offset as stored; lines and areas may
 // name it reversed.
@@ -94,43 +81,45 @@ int Disconnected(BlockReader& vtx, const VEC_HEAD& vh, const ObjectRecord& rec) 
   return area && rec.strings() > 0 && !(previous == first) ? 1 : 0;
 }
 
+// Opens the two files read-only and visits the live records with progress
+// under the text `textId`: fn(vertex reader, vertex header, record, 1-based
+// position) returns 0 to go on or a code to stop with.
+template <typename Fn>
+int CheckRecords(const VEC_NAME* names, int textId, Fn fn) {
+  if (!names) return krv::kErrBadParam;
+  vec::SetFiles f;
+  int rc = f.OpenObject(names, false);
+  if (rc == 0) rc = f.OpenCompanions(names, false);
+  if (rc != 0) return rc;
+  BlockReader obj(f.ofd), vtx(f.vfd);
+  PRCENT(0, 1, f.oh.count, 1, vec::LibraryText(textId).c_str());
+  int position = 0;
+  return vec::WalkObjects(obj, f.oh, vec::kPoll | vec::kStep, [&](ObjectRecord& rec) {
+    ++position;
+    return rec.head.type <= 0 ? 0 : fn(vtx, f.vh, rec, position);
+  });
+}
+
 }  // namespace
 
 extern "C" {
 
 int VOB_CK(const VEC_NAME* names, int* failing) {
-  if (!names) return krv::kErrBadParam;
   if (failing) *failing = 0;
-  CheckFiles f;
-  const int rc = f.Open(names);
-  if (rc != 0) return rc;
-  BlockReader obj(f.ofd), vtx(f.vfd);
-  PRCENT(0, 1, f.oh.count, 1, vec::LibraryText(vec::kTextValidation).c_str());
-  int position = 0;
-  return vec::WalkObjects(obj, f.oh, vec::kPoll | vec::kStep, [&](ObjectRecord& rec) {
-    ++position;
-    if (rec.head.type <= 0) return 0;
-    const int bad = CheckObject(vtx, f.vh, rec);
+  return CheckRecords(names, vec::kTextValidation,
+                      [&](BlockReader& vtx, const VEC_HEAD& vh, const ObjectRecord& rec, int position) {
+    const int bad = CheckObject(vtx, vh, rec);
     if ((bad == krv::kErrObjectInvalid || bad == krv::kErrObjectVertexString) && failing) *failing = position;
     return bad;
   });
 }
 
 int NODE_CK(const VEC_NAME* names) {
-  if (!names) return krv::kErrBadParam;
-  CheckFiles f;
-  const int rc = f.Open(names);
-  if (rc != 0) return rc;
-  BlockReader obj(f.ofd), vtx(f.vfd);
-  PRCENT(0, 1, f.oh.count, 1, vec::LibraryText(vec::kTextNodes).c_str());
-  int position = 0;
-  const int walked = vec::WalkObjects(obj, f.oh, vec::kPoll | vec::kStep, [&](ObjectRecord& rec) {
-    ++position;
-    if (rec.head.type <= 0) return 0;
-    const int d = Disconnected(vtx, f.vh, rec);
+  return CheckRecords(names, vec::kTextNodes,
+                      [](BlockReader& vtx, const VEC_HEAD& vh, const ObjectRecord& rec, int position) {
+    const int d = Disconnected(vtx, vh, rec);
     return d == 1 ? position : d;
   });
-  return walked;
 }
 
 }  // extern "C"

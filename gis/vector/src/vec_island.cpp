@@ -80,23 +80,6 @@ bool Within(const vec::Summary& in, const vec::Summary& out) {
   return in.xmin >= out.xmin && in.xmax <= out.xmax && in.ymin >= out.ymin && in.ymax <= out.ymax;
 }
 
-// The open files of an island search.
-struct Search {
-  vec::FdGuard guard;
-  VEC_HEAD oh{}, vh{}, lh{};
-  int ofd = -1, vfd = -1, lfd = -1;
-  int Open(const VEC_NAME* names) {
-    ofd = guard.add(vec::OpenObjectFile(names->objectPath, true, oh));
-    if (ofd < 0) return ofd;
-    if (oh.state == 0) return 1;
-    if (!vec::RecordAreaSane(oh, vec::Kind::Object)) return krv::kErrObjectIo;
-    vfd = guard.add(vec::OpenVertexFile(names->vertexPath, false, vh));
-    if (vfd < 0) return vfd;
-    lfd = guard.add(vec::OpenLabelFile(names->labelPath, false, lh));
-    return lfd < 0 ? lfd : 0;
-  }
-};
-
 // Summaries of the areas of the set; aux is the first label's offset, 0
 // when the area has no label.
 int SummariseAreas(BlockReader& obj, const VEC_HEAD& oh, vec::SummaryPages& pages) {
@@ -185,21 +168,19 @@ int ISLAND(int objectFd, int vertexFd, int outerOffset, const VO_HEAD* outer, in
 
 int ISLANDS(const VEC_NAME* names, void* work, unsigned workBytes, void* work2, unsigned work2Bytes) {
   if (!names || !work || vec::WorkPoints(workBytes) < 2 || !work2 || work2Bytes < 8) return krv::kErrBadParam;
-  Search s;
-  int rc = s.Open(names);
-  if (rc != 0) return rc > 0 ? 0 : rc;
+  vec::SetFiles s;
+  int rc = s.OpenObject(names, true);
+  if (rc != 0 || s.oh.state == 0) return rc;
+  if ((rc = s.OpenCompanions(names, true)) != 0) return rc;
   BlockReader obj(s.ofd), vtx(s.vfd), lbl(s.lfd);
   const StringFiles f{&obj, &s.oh, &vtx, &s.vh, static_cast<double*>(work), vec::WorkPoints(workBytes)};
   vec::PairFile pairs;
   if ((rc = pairs.Create()) != 0) return rc;
   vec::SummaryPages pages;
   if ((rc = SummariseAreas(obj, s.oh, pages)) != 0) return rc;
-  PRCENT(0, 1, static_cast<int>(pages.size()), 1, vec::LibraryText(vec::kTextFindIslands).c_str());
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if ((rc = STOPIT(nullptr)) != 0) return rc;
-    PRCENT(1, 0, 0, 0, nullptr);
-    if ((rc = IslandsOf(f, lbl, s.lh, pages, i, pairs)) != 0) return rc;
-  }
+  rc = vec::ForEachSummary(pages, vec::kTextFindIslands,
+                           [&](std::size_t i) { return IslandsOf(f, lbl, s.lh, pages, i, pairs); });
+  if (rc != 0) return rc;
   if (pairs.count() == 0 && (s.oh.state & 2) == 0) {
     s.oh.state = 0;
     return vec::WriteAt(s.ofd, 0, &s.oh, sizeof s.oh) ? 0 : krv::kErrObjectIo;

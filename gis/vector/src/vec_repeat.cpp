@@ -68,20 +68,6 @@ bool SameExtent(const vec::Summary& a, const vec::Summary& b) {
   return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
 }
 
-// The open files of a repeat search.
-struct Files {
-  vec::FdGuard guard;
-  VEC_HEAD oh{}, vh{};
-  int ofd = -1, vfd = -1;
-  int Open(const VEC_NAME* names) {
-    ofd = guard.add(vec::OpenObjectFile(names->objectPath, true, oh));
-    if (ofd < 0) return ofd;
-    if (!vec::RecordAreaSane(oh, vec::Kind::Object)) return krv::kErrObjectIo;
-    vfd = guard.add(vec::OpenVertexFile(names->vertexPath, false, vh));
-    return vfd < 0 ? vfd : 0;
-  }
-};
-
 // Summaries of the areas; aux is the style word.
 int SummariseAreas(BlockReader& obj, const VEC_HEAD& oh, vec::SummaryPages& pages) {
   const int walked = vec::WalkObjects(obj, oh, vec::kPoll, [&](vec::ObjectRecord& rec) {
@@ -118,7 +104,7 @@ int RepeatsOf(const StringFiles& f, vec::SummaryPages& pages, std::size_t i, vec
 
 // Clears every mark: a negative style is negated back (as an unsigned word,
 // so that 0x80000000 stays what it is instead of overflowing).
-int ClearMarks(Files& fs) {
+int ClearMarks(vec::SetFiles& fs) {
   BlockReader obj(fs.ofd);
   return vec::WalkObjects(obj, fs.oh, vec::kPoll, [&](vec::ObjectRecord& rec) {
     if (rec.head.style >= 0) return 0;
@@ -130,20 +116,16 @@ int ClearMarks(Files& fs) {
 
 // Finds the pairs of repeating areas and clears the marks.
 int FindRepeats(const VEC_NAME* names, double* work, int cap, vec::PairFile& pairs) {
-  Files fs;
-  int rc = fs.Open(names);
+  vec::SetFiles fs;
+  int rc = fs.OpenObject(names, true);
+  if (rc == 0) rc = fs.OpenCompanions(names, false);
   if (rc != 0) return rc;
   BlockReader obj(fs.ofd), vtx(fs.vfd);
   const StringFiles f{&obj, &fs.oh, &vtx, &fs.vh, work, cap};
   vec::SummaryPages pages;
   if ((rc = SummariseAreas(obj, fs.oh, pages)) != 0) return rc;
-  PRCENT(0, 1, static_cast<int>(pages.size()), 1, vec::LibraryText(vec::kTextRepeats).c_str());
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if ((rc = STOPIT(nullptr)) != 0) return rc;
-    PRCENT(1, 0, 0, 0, nullptr);
-    if ((rc = RepeatsOf(f, pages, i, pairs)) != 0) return rc;
-  }
-  return ClearMarks(fs);
+  rc = vec::ForEachSummary(pages, vec::kTextRepeats, [&](std::size_t i) { return RepeatsOf(f, pages, i, pairs); });
+  return rc != 0 ? rc : ClearMarks(fs);
 }
 
 }  // namespace

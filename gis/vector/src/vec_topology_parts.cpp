@@ -140,6 +140,19 @@ bool PairFile::ReadBlock(std::int64_t first, std::size_t n, void* out) {
   return plat::ReadExactAt(fd_, 8 * first, out, 8 * n);
 }
 
+int SetFiles::OpenObject(const VEC_NAME* names, bool write) {
+  ofd = guard.add(OpenObjectFile(names->objectPath, write, oh));
+  return ofd < 0 ? ofd : 0;
+}
+
+int SetFiles::OpenCompanions(const VEC_NAME* names, bool labels) {
+  vfd = guard.add(OpenVertexFile(names->vertexPath, false, vh));
+  if (vfd < 0) return vfd;
+  if (!labels) return 0;
+  lfd = guard.add(OpenLabelFile(names->labelPath, false, lh));
+  return lfd < 0 ? lfd : 0;
+}
+
 std::int64_t AbsOffset(std::int32_t ref) { return std::llabs(static_cast<long long>(ref)); }
 
 int ReadReferences(const StringFiles& f, std::int64_t offset, const VO_HEAD& head, std::vector<std::int32_t>& refs) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gis/core/progress.h"
 #include "gis/vector/src/vec_walk.h"
 #include "gis/vector/vec_records.h"
 
@@ -105,6 +106,25 @@ int PairFile::ForEachBlock(void* block, std::size_t bytes, Fn fn) {
   return 0;
 }
 
+// The files of a set that a topology function works on, closed when it goes
+// out of scope.
+struct SetFiles {
+  FdGuard guard;
+  VEC_HEAD oh{}, vh{}, lh{};
+  int ofd = -1, vfd = -1, lfd = -1;
+  // Opens and checks the object file, read-write when `write`: 0 or its code.
+  int OpenObject(const VEC_NAME* names, bool write);
+  // Opens and checks the vertex file, and the label file when `labels`,
+  // read-only: 0 or the code of the first that fails.
+  int OpenCompanions(const VEC_NAME* names, bool labels);
+};
+
+// Visits the summaries one by one with progress in slot 1 under the text
+// `textId` and a cancel test before each: fn(i) returns 0 to go on or a code
+// to stop with. 0, fn's code, -1, -2.
+template <typename Fn>
+int ForEachSummary(const SummaryPages& pages, int textId, Fn fn);
+
 // The object and vertex files a string test reads, with the work buffer
 // for points.
 struct StringFiles {
@@ -136,6 +156,18 @@ int ReadHeaders(int objectFd, int vertexFd, VEC_HEAD& oh, VEC_HEAD& vh);
 
 // A library string (copied out of the shared buffer).
 std::string LibraryText(int id);
+
+template <typename Fn>
+int ForEachSummary(const SummaryPages& pages, int textId, Fn fn) {
+  PRCENT(0, 1, static_cast<int>(pages.size()), 1, LibraryText(textId).c_str());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    int rc = STOPIT(nullptr);
+    if (rc != 0) return rc;
+    PRCENT(1, 0, 0, 0, nullptr);
+    if ((rc = fn(i)) != 0) return rc;
+  }
+  return 0;
+}
 
 // Ids of the library strings of the post-processing.
 enum TopologyText : int {

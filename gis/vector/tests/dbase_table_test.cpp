@@ -19,6 +19,7 @@
 #include "gis/core/escape.h"
 #include "gis/vector/dbase_table.h"
 #include "gis/vector/tests/dbase_bytes.h"
+#include "gis/vector/tests/run_command.h"
 
 namespace {
 
@@ -204,16 +205,7 @@ TEST_F(DbaseTableTest, WriteFailureGivesTheIoCodeAndRemovesTheFile) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  if (status != 0) out += "\n[exit status " + std::to_string(status) + "]";
-  return out;
-}
+using vectest::RunCommand;
 
 TEST_F(DbaseTableTest, GdalReadsOurTables) {
   ASSERT_EQ(std::system("command -v ogrinfo >/dev/null 2>&1"), 0) << "ogrinfo (Debian gdal-bin) is needed";

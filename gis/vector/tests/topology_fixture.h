@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gis/vector/tests/run_command.h"
 #include "gis/vector/tests/vec_bytes.h"
+#include "gis/vector/vec_file.h"
+#include "gis/vector/vo_edit.h"
 
 namespace topotest {
 
@@ -79,14 +82,31 @@ inline std::string Wkt(const std::vector<P>& ring) {
   return s.str();
 }
 
-inline std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  if (status != 0) out += "\n[exit status " + std::to_string(status) + "]";
+// The set's object and vertex files opened read-only, with the offsets and
+// heads of the objects with ids 1 and 2 (the functions taking descriptors
+// are handed these).
+struct TwoObjects {
+  explicit TwoObjects(const VEC_NAME& names) {
+    for (int k = 0; k < 2; ++k) offset[k] = VO_FIND(&head[k], names.objectPath, k + 1);
+    ofd = VOB_OPEN(names.objectPath, 0);
+    vfd = VTX_OPEN(names.vertexPath, 0);
+  }
+  ~TwoObjects() {
+    VOB_CLOSE(ofd);
+    VTX_CLOSE(vfd);
+  }
+  TwoObjects(const TwoObjects&) = delete;
+  TwoObjects& operator=(const TwoObjects&) = delete;
+  int offset[2];
+  VO_HEAD head[2];
+  int ofd, vfd;
+};
+
+// The island list of the object record at `at`, read at literal offsets.
+inline std::vector<std::int32_t> IslandList(const vectest::Bytes& o, std::size_t at) {
+  const std::size_t list = at + 84 + 8 * static_cast<std::size_t>(o.get<std::int32_t>(at + 80));
+  std::vector<std::int32_t> out(static_cast<std::size_t>(o.get<std::int32_t>(list)));
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = o.get<std::int32_t>(list + 4 + 4 * i);
   return out;
 }
 
@@ -107,7 +127,7 @@ inline std::map<std::string, int> Ogr(const std::string& dir, const std::string&
   const std::string sql = "SELECT o.c AS c, " + predicate +
                           "(i.geometry, o.geometry) AS r FROM geom o JOIN geom i ON o.c = i.c "
                           "WHERE o.role = 'o' AND i.role = 'i'";
-  const std::string out = RunCommand("ogrinfo -q -dialect sqlite -sql \"" + sql + "\" '" + csv + "' 2>&1");
+  const std::string out = vectest::RunCommand("ogrinfo -q -dialect sqlite -sql \"" + sql + "\" '" + csv + "' 2>&1");
   std::map<std::string, int> answers;
   std::istringstream lines(out);
   std::string line, name;

@@ -8,16 +8,17 @@
 
 #include "gis/core/escape.h"
 #include "gis/core/progress.h"
+#include "gis/vector/tests/gui_suite.h"
 #include "gis/vector/tests/topology_fixture.h"
 #include "gis/vector/vec_topology.h"
 #include "platform/base/msgbox.h"
-#include "platform/gdi/gui_app.h"
 #include "platform/messages/window.h"
 #include "testing/recording_window.h"
 
 namespace {
 
 using namespace vectest;
+using topotest::IslandList;
 
 constexpr UINT kSetPos = WM_USER + 2;  // progress bar position
 // Slot 2's bar after each of the six steps (0 when started).
@@ -27,15 +28,9 @@ std::vector<P> Square(double x0, double y0, double size) {
   return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
 }
 
-class VecDimRunTest : public VecDir {
+// Label extents measure text.
+class VecDimRunTest : public WithGuiApplication<VecDir> {
  protected:
-  static void SetUpTestSuite() { app_ = new plat::OffscreenGuiApplication("gis_vector_tests"); }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-  static inline plat::OffscreenGuiApplication* app_ = nullptr;
-
   void SetUp() override {
     VecDir::SetUp();
     status_ = msgtest::CreateRecordingWindow(statusRec_, "status");
@@ -86,13 +81,6 @@ class VecDimRunTest : public VecDir {
   HWND status_ = nullptr, bar_ = nullptr;
   plat::ScopedRecordingPresenter boxes_;
 };
-
-std::vector<std::int32_t> IslandList(const Bytes& o, std::size_t at) {
-  const std::size_t list = at + 84 + 8 * static_cast<std::size_t>(o.get<std::int32_t>(at + 80));
-  std::vector<std::int32_t> out(static_cast<std::size_t>(o.get<std::int32_t>(list)));
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = o.get<std::int32_t>(list + 4 + 4 * i);
-  return out;
-}
 
 TEST_F(VecDimRunTest, DimensionsTheSetAndLinksItsIslandsInBothStates) {
   for (const std::uint8_t state : {1, 2}) {

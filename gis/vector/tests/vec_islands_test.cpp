@@ -19,6 +19,7 @@ namespace {
 
 using namespace vectest;
 using topotest::AddObject;
+using topotest::IslandList;
 using topotest::Str;
 
 struct IslandCase {
@@ -72,15 +73,12 @@ TEST_P(IslandTest, DecidesContainment) {
     for (int k = 0; k < 4; ++k) set.vob.f64(static_cast<std::size_t>(inner) + 32 + 8 * k, box[k]);
   }
   const VEC_NAME names = set.Write(dir_);
-  VO_HEAD ho, hi;
-  ASSERT_EQ(VO_FIND(&ho, names.objectPath, 1), outer);
-  ASSERT_EQ(VO_FIND(&hi, names.objectPath, 2), inner);
-  const int ofd = VOB_OPEN(names.objectPath, 0), vfd = VTX_OPEN(names.vertexPath, 0);
+  const topotest::TwoObjects t(names);
+  ASSERT_EQ(t.offset[0], outer);
+  ASSERT_EQ(t.offset[1], inner);
   // Three points per chunk: the crossings run over chunk joins.
   std::vector<double> work(8);
-  EXPECT_EQ(ISLAND(ofd, vfd, outer, &ho, inner, &hi, work.data(), 64), c.expected);
-  VOB_CLOSE(ofd);
-  VTX_CLOSE(vfd);
+  EXPECT_EQ(ISLAND(t.ofd, t.vfd, outer, &t.head[0], inner, &t.head[1], work.data(), 64), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IslandTest, ::testing::ValuesIn(kIslandCases),
@@ -104,17 +102,12 @@ TEST_F(VecDir, IslandRefusesReferencesOutsideTheFiles) {
   const std::int32_t inner = AddObject(set, 3, {{{{2, 2}, {4, 2}, {3, 4}, {2, 2}}}});
   set.vob.i32(static_cast<std::size_t>(outer) + 84, 640 + 4000);  // past the vertex file
   const VEC_NAME names = set.Write(dir_);
-  VO_HEAD ho, hi;
-  VO_FIND(&ho, names.objectPath, 1);
-  VO_FIND(&hi, names.objectPath, 2);
-  const int ofd = VOB_OPEN(names.objectPath, 0), vfd = VTX_OPEN(names.vertexPath, 0);
+  topotest::TwoObjects t(names);
   std::vector<double> work(8);
-  EXPECT_EQ(ISLAND(ofd, vfd, outer, &ho, inner, &hi, work.data(), 64), -42);
-  EXPECT_EQ(ISLAND(ofd, vfd, outer, &ho, inner, &hi, work.data(), 47), -6);
-  hi.nStrings = 100;  // references past the object file
-  EXPECT_EQ(ISLAND(ofd, vfd, outer, &ho, inner, &hi, work.data(), 64), -32);
-  VOB_CLOSE(ofd);
-  VTX_CLOSE(vfd);
+  EXPECT_EQ(ISLAND(t.ofd, t.vfd, outer, &t.head[0], inner, &t.head[1], work.data(), 64), -42);
+  EXPECT_EQ(ISLAND(t.ofd, t.vfd, outer, &t.head[0], inner, &t.head[1], work.data(), 47), -6);
+  t.head[1].nStrings = 100;  // references past the object file
+  EXPECT_EQ(ISLAND(t.ofd, t.vfd, outer, &t.head[0], inner, &t.head[1], work.data(), 64), -32);
 }
 
 // The set-wide search, with the summaries in one page or paged.
@@ -163,14 +156,6 @@ std::vector<P> Square(double x0, double y0, double size) {
   return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
 }
 
-// The island list of the record at `at` of a rewritten file.
-std::vector<std::int32_t> Islands(const Bytes& o, std::size_t at) {
-  const std::size_t list = at + 84 + 8 * static_cast<std::size_t>(o.get<std::int32_t>(at + 80));
-  std::vector<std::int32_t> out(static_cast<std::size_t>(o.get<std::int32_t>(list)));
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = o.get<std::int32_t>(list + 4 + 4 * i);
-  return out;
-}
-
 TEST_P(IslandsTest, LinksIslandsByOffsetInTheRewrittenFile) {
   TestSet set;
   const std::int32_t lake = Label(set, "Lake");
@@ -200,8 +185,8 @@ TEST_P(IslandsTest, LinksIslandsByOffsetInTheRewrittenFile) {
   const std::size_t small = 3200 + 116, rockAt = small + 108, bare = rockAt + 108, line = bare + 100;
   const std::size_t second = line + 108;
   EXPECT_EQ(o.get<std::int32_t>(small + 0), 116);  // back
-  EXPECT_EQ(Islands(o, 3200), (std::vector<std::int32_t>{static_cast<std::int32_t>(small), static_cast<std::int32_t>(second)}));
-  for (std::size_t at : {small, rockAt, bare, line, second}) EXPECT_TRUE(Islands(o, at).empty()) << at;
+  EXPECT_EQ(IslandList(o, 3200), (std::vector<std::int32_t>{static_cast<std::int32_t>(small), static_cast<std::int32_t>(second)}));
+  for (std::size_t at : {small, rockAt, bare, line, second}) EXPECT_TRUE(IslandList(o, at).empty()) << at;
   EXPECT_EQ(o.get<std::int32_t>(second + 8), 7);
   EXPECT_EQ(o.get<std::int32_t>(72), static_cast<std::int32_t>(second));
   EXPECT_EQ(o.get<std::int32_t>(76), static_cast<std::int32_t>(second + 108));
@@ -221,8 +206,8 @@ TEST_P(IslandsTest, OfTwoEqualAreasOnlyTheLaterListsTheEarlier) {
   const VEC_NAME names = set.Write(dir_);
   ASSERT_EQ(Run(names), 0);
   const Bytes o = ReadFile(names.objectPath);
-  EXPECT_TRUE(Islands(o, 3200).empty());
-  EXPECT_EQ(Islands(o, 3200 + 108), std::vector<std::int32_t>{3200});
+  EXPECT_TRUE(IslandList(o, 3200).empty());
+  EXPECT_EQ(IslandList(o, 3200 + 108), std::vector<std::int32_t>{3200});
 }
 
 TEST_P(IslandsTest, WithoutPairsOrFullStateOnlyTheStateChanges) {
@@ -235,7 +220,7 @@ TEST_P(IslandsTest, WithoutPairsOrFullStateOnlyTheStateChanges) {
   expected.u8(81, 0);
   ASSERT_EQ(Run(names), 0);
   EXPECT_EQ(ReadFile(names.objectPath).data(), expected.data());
-  EXPECT_EQ(Islands(expected, static_cast<std::size_t>(a)), std::vector<std::int32_t>{4242});
+  EXPECT_EQ(IslandList(expected, static_cast<std::size_t>(a)), std::vector<std::int32_t>{4242});
 
   // A set whose state is 0 is left as it is.
   set.vob.u8(81, 0);

@@ -196,13 +196,10 @@ TEST_P(ObjRepeatTest, ComparesTheStringsOfEqualExtents) {
   }
   if (c.wideBox) set.vob.f64(static_cast<std::size_t>(b) + 40, 5);
   const VEC_NAME names = set.Write(dir_);
-  VO_HEAD ha, hb;
-  ASSERT_EQ(VO_FIND(&ha, names.objectPath, 1), a);
-  ASSERT_EQ(VO_FIND(&hb, names.objectPath, 2), b);
-  const int ofd = VOB_OPEN(names.objectPath, 0), vfd = VTX_OPEN(names.vertexPath, 0);
-  EXPECT_EQ(OBJ_REPEAT(ofd, vfd, a, &ha, b, &hb, work.data(), 64), c.expected);
-  VOB_CLOSE(ofd);
-  VTX_CLOSE(vfd);
+  const topotest::TwoObjects t(names);
+  ASSERT_EQ(t.offset[0], a);
+  ASSERT_EQ(t.offset[1], b);
+  EXPECT_EQ(OBJ_REPEAT(t.ofd, t.vfd, a, &t.head[0], b, &t.head[1], work.data(), 64), c.expected);
 }
 
 const std::vector<RepeatCase> kRepeatCases = {
@@ -236,19 +233,15 @@ TEST_F(VecDir, ObjRepeatMatchesAStringAmongSeveral) {
   const std::int32_t a = AddObject(set, 3, halves);
   const std::int32_t b = AddObject(set, 3, {{{{0, 0}, {4, 3}}, true}});
   const VEC_NAME names = set.Write(dir_);
-  VO_HEAD ha, hb;
-  VO_FIND(&ha, names.objectPath, 1);
-  VO_FIND(&hb, names.objectPath, 2);
-  const int ofd = VOB_OPEN(names.objectPath, 0), vfd = VTX_OPEN(names.vertexPath, 0);
+  topotest::TwoObjects t(names);
+  const VO_HEAD *ha = &t.head[0], *hb = &t.head[1];
   std::vector<double> work(64);
-  EXPECT_EQ(OBJ_REPEAT(ofd, vfd, a, &ha, b, &hb, work.data(), 512), 1);
-  EXPECT_EQ(OBJ_REPEAT(ofd, vfd, b, &hb, a, &ha, work.data(), 512), 0);
-  EXPECT_EQ(OBJ_REPEAT(ofd, vfd, a, &ha, b, &hb, work.data(), 31), -6);
+  EXPECT_EQ(OBJ_REPEAT(t.ofd, t.vfd, a, ha, b, hb, work.data(), 512), 1);
+  EXPECT_EQ(OBJ_REPEAT(t.ofd, t.vfd, b, hb, a, ha, work.data(), 512), 0);
+  EXPECT_EQ(OBJ_REPEAT(t.ofd, t.vfd, a, ha, b, hb, work.data(), 31), -6);
   // More references than the record area holds.
-  hb.nStrings = 1000;
-  EXPECT_EQ(OBJ_REPEAT(ofd, vfd, a, &ha, b, &hb, work.data(), 512), -32);
-  VOB_CLOSE(ofd);
-  VTX_CLOSE(vfd);
+  t.head[1].nStrings = 1000;
+  EXPECT_EQ(OBJ_REPEAT(t.ofd, t.vfd, a, ha, b, hb, work.data(), 512), -32);
 }
 
 // VO_DelRepeatObjects: styles with bit 31 mark candidates.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "gis/core/escape.h"
+#include "gis/vector/tests/gui_suite.h"
 #include "gis/vector/tests/vec_bytes.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gui_app.h"
@@ -26,17 +27,8 @@ using namespace vectest;
 constexpr std::int32_t kLeftBaseline = 0x8000 | 0x0800;
 constexpr std::int32_t kCentreBaseline = 0x4000 | 0x0800;
 
-class VlExtentTest : public VecDir {
+class VlExtentTest : public WithGuiApplication<VecDir> {
  protected:
-  // Fonts come through Qt: the suite runs with an application of its own,
-  // which it ends again (that also releases the font configuration).
-  static void SetUpTestSuite() { app_ = new plat::OffscreenGuiApplication("gis_vector_tests"); }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-  static inline plat::OffscreenGuiApplication* app_ = nullptr;
-
   // A label file of one set with projection type `type`.
   Bytes File(std::int32_t type = 2) {
     Bytes b = EmptyFile(kLabels, 7);
