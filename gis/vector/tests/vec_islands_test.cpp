@@ -56,6 +56,10 @@ const std::vector<IslandCase> kIslandCases = {
     {"TestPointOnAHorizontalEdge", {{kSquare}}, {{{{4, 1}, {6, 1}, {5, 0}, {4, 1}}}}, 0, false},
     // Test point (9, 9) inside although the area crosses the boundary.
     {"CrossingTheBoundary", {{kSquare}}, {{{{8, 8}, {12, 8}, {9, 9}, {8, 8}}}}, 1, false},
+    // Test point: stored point 3, (9, 9), of a string used reversed; its
+    // neighbours lie outside.
+    {"MiddleStoredPointOfAReversedString", {{kSquare}}, {{{{8, 8}, {12, 8}, {12, 9}, {9, 9}, {8, 8}}, true}}, 1,
+     false},
 };
 
 class IslandTest : public VecDir, public ::testing::WithParamInterface<IslandCase> {};
@@ -238,7 +242,7 @@ TEST_P(IslandsTest, BadReferencesLeaveTheObjectFileAsItWas) {
     int expected;
   };
   for (const Bad& bad : {Bad{"LabelPastTheEnd", 100, 99999, -52}, Bad{"StringPastTheEnd", 84, 99999, -42},
-                         Bad{"LengthPastTheEnd", 4, 5000, -32}}) {
+                         Bad{"LengthPastTheEnd", 4, 5000, -32}, Bad{"IslandsPastTheRecord", 92, 1000, -32}}) {
     TestSet set;
     const std::int32_t lake = Label(set, "Lake");
     Area(set, Square(0, 0, 100), lake, "Lake");

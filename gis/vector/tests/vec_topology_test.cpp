@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gis/vector/src/vec_topology_parts.h"
 #include "gis/vector/tests/topology_fixture.h"
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vo_edit.h"
@@ -254,11 +255,21 @@ class DelRepeatTest : public VecDir {
   int Run(const VEC_NAME& names, unsigned pairBytes) {
     return VO_DelRepeatObjects(&names, work.data(), 512, pairs.data(), pairBytes);
   }
+  void KillsAMarkedRepeat(const std::string& title);
   static std::int32_t Type(const Bytes& o, std::int32_t at) { return o.get<std::int32_t>(static_cast<std::size_t>(at) + 12); }
   static std::int32_t Style(const Bytes& o, std::int32_t at) { return o.get<std::int32_t>(static_cast<std::size_t>(at) + 16); }
 };
 
 TEST_F(DelRepeatTest, KillsAMarkedRepeatAndClearsTheMarks) {
+  // The summaries in one page, and one per page.
+  for (const std::size_t page : {0u, 48u}) {
+    vec::SetSummaryPageBytes(page);
+    KillsAMarkedRepeat("p" + std::to_string(page));
+  }
+  vec::SetSummaryPageBytes(0);
+}
+
+void DelRepeatTest::KillsAMarkedRepeat(const std::string& title) {
   TestSet set;
   const std::int32_t a = AddObject(set, 3, {{kTri}});
   const std::int32_t b = AddObject(set, 3, {{{{0, 0}, {4, 3}, {4, 0}, {0, 0}}}});
@@ -267,7 +278,7 @@ TEST_F(DelRepeatTest, KillsAMarkedRepeatAndClearsTheMarks) {
   set.vob.i32(static_cast<std::size_t>(c) + 16, kMark);
   const std::int32_t line = AddObject(set, 2, {{kLine}});
   set.vob.i32(static_cast<std::size_t>(line) + 16, -7);
-  const VEC_NAME names = set.Write(dir_);
+  const VEC_NAME names = set.Write(dir_, title);
   EXPECT_EQ(Run(names, 64), 1);
   const Bytes o = ReadFile(names.objectPath);
   EXPECT_EQ(Type(o, a), 3);
