@@ -210,7 +210,7 @@ const std::vector<RepeatCase> kRepeatCases = {
     {"OtherPointsInTheSameExtent", {{{{0, 0}, {4, 0}, {0, 3}, {0, 0}}}}, false, false, 0, true},
     {"RingStartingAtAnotherVertex", {{{{4, 0}, {4, 3}, {0, 0}, {4, 0}}}}, false, false, 0, false},
     {"ExtentsDiffer", {{kTri}}, false, true, 0, false},
-    {"PartOfAString", {{{{0, 0}, {4, 0}, {4, 3}}}}, false, false, 0, false},
+    {"ShorterString", {{{{0, 0}, {4, 0}, {4, 3}}}}, false, false, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjRepeatTest, ::testing::ValuesIn(kRepeatCases),
