@@ -104,6 +104,16 @@ bool PierceValue(const CellValue& c, int* out) {
   return RoundToInt(c.sample * scale - offset, out);
 }
 
+// The cell that holds a coordinate `cells` cell sizes from the centre of
+// cell 0 (each cell reaching half a cell either side of its centre), when it
+// lies within first..last.
+bool CellIndex(double cells, std::int32_t first, std::int32_t last, int* out) {
+  const double c = std::floor(cells + 0.5);
+  if (!(c >= first && c <= last)) return false;
+  *out = static_cast<int>(c);
+  return true;
+}
+
 bool Holds(const GIS_ENTRY& e, double x, double y) { return x >= e.xmin && x <= e.xmax && y >= e.ymin && y <= e.ymax; }
 
 }  // namespace
@@ -118,9 +128,11 @@ int ReadKifCell(const GIS_ENTRY& e, double x, double y, CellValue* out) {
   if (kif::FindValueType(chan.data_type) == nullptr) return 0;
   KIF_HEAD head;
   kif.GetMainHeader(&head);
-  const LONG col = kif.MapX_2_FileX(x);
-  const LONG row = kif.MapY_2_FileY(y);
-  if (col < head.first_col || col > head.last_col || row < head.first_row || row > head.last_row) return 0;
+  int col = 0, row = 0;
+  if (!CellIndex((x - head.origin_x) / head.cell_x, head.first_col, head.last_col, &col) ||
+      !CellIndex((head.origin_y - y) / head.cell_y, head.first_row, head.last_row, &row)) {
+    return 0;
+  }
   const int bytes = kif.GetBufBytes(1);
   if (bytes <= 0) return 0;
   std::vector<char> sample(static_cast<std::size_t>(bytes < 8 ? 8 : bytes), 0);
@@ -144,9 +156,11 @@ int ReadQafCell(const GIS_ENTRY& e, double x, double y, CellValue* out) {
   const int type = KifTypeOfQaf(head.sample_type);
   const int bps = qaf::SampleBytes(head.sample_type);
   if (type == 0 || head.bytes_per_sample != bps) return 0;
-  const LONG col = kif::TruncToInt32((x - head.origin_x) / head.cell_x + 0.5);
-  const LONG row = kif::TruncToInt32((head.origin_y - y) / head.cell_y + 0.5);
-  if (col < head.first_col || col > head.last_col || row < head.first_row || row > head.last_row) return 0;
+  int col = 0, row = 0;
+  if (!CellIndex((x - head.origin_x) / head.cell_x, head.first_col, head.last_col, &col) ||
+      !CellIndex((head.origin_y - y) / head.cell_y, head.first_row, head.last_row, &row)) {
+    return 0;
+  }
   const std::int64_t cell = std::int64_t{head.n_channels} * bps;
   if (cell <= 0 || cell > kMaxQafCellBytes) return 0;
   std::vector<double> buf(static_cast<std::size_t>(cell + 7) / 8);
