@@ -191,8 +191,11 @@ int AddObject(const char* entry, int type, int style, int attribute, int n, cons
   return r < 0 ? r : id;
 }
 
+// Windows that showed the object render anew at their next paint (their
+// off-screen bitmap still holds it).
 void InvalidateShowing(int slot, const VO_HEAD& object) {
   ForShowingWindows(slot, object.xmin, object.xmax, object.ymin, object.ymax, [](IMAGE_CONTEXT& ctx) {
+    ctx.redraw = 1;
     krv::display::InvalidateWindow(ctx.hwnd);
     return 0;
   });
