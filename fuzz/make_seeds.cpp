@@ -106,6 +106,8 @@ void VectorSeeds() {
   Seed("vector_vertices", "set", Slurp(set.vertexPath));
   Seed("vector_labels", "set", Slurp(set.labelPath));
   Seed("map_id", "objects", std::string(1, '\2') + Slurp(set.objectPath));
+  Seed("vector_pierce", "objects", std::string(1, '\0') + Slurp(set.objectPath));
+  Seed("vector_pierce", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
 }
 
 void ProjectSeeds() {

@@ -197,30 +197,29 @@ TEST_F(PixelValue, PaintedLayers) {
     EXPECT_EQ(Map_2_Client(win.hwnd(), p, m), 0);
     return std::pair<int, int>{p[0], p[1]};
   };
-  PIXEL_VALUE v;
-  GIS_ENTRY e;
-  {
-    SCOPED_TRACE("KIF class");
-    const auto [x, y] = pixel(10, 100);
-    EXPECT_EQ(Image_Get_Value(&v, win.ctx(), x, y), 1);
-    EXPECT_STREQ(v.text, "  7");
-    EXPECT_EQ(Image_Get_Entry(&e, win.ctx(), x, y), 0);
-    EXPECT_STREQ(e.name, "classes");
-  }
-  {
-    SCOPED_TRACE("QAF measured value");
-    const auto [x, y] = pixel(100, 130);
-    EXPECT_EQ(Image_Get_Value(&v, win.ctx(), x, y), 2);
-    EXPECT_DOUBLE_EQ(v.value, 42.0);
-    EXPECT_STREQ(v.text, "     42.000");
-    EXPECT_EQ(Image_Get_Entry(&e, win.ctx(), x, y), 1);
-    EXPECT_STREQ(e.name, "depths");
-  }
-  {
-    SCOPED_TRACE("beside the layers");
-    const auto [x, y] = pixel(110, 80);
-    EXPECT_EQ(Image_Get_Value(&v, win.ctx(), x, y), 0);
-    EXPECT_EQ(Image_Get_Entry(&e, win.ctx(), x, y), -1);
+  const struct {
+    const char* what;
+    double x, y;
+    int kind;
+    const char* text;
+    double value;
+    int slot;  // of Image_Get_Entry
+    const char* name;
+  } cases[] = {
+      {"KIF class", 10, 100, 1, "  7", 0, 0, "classes"},
+      {"QAF measured value", 100, 130, 2, "     42.000", 42, 1, "depths"},
+      {"beside the layers", 110, 80, 0, "", 0, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [x, y] = pixel(c.x, c.y);
+    PIXEL_VALUE v;
+    GIS_ENTRY e{};
+    EXPECT_EQ(Image_Get_Value(&v, win.ctx(), x, y), c.kind);
+    EXPECT_STREQ(v.text, c.text);
+    EXPECT_DOUBLE_EQ(v.value, c.value);
+    EXPECT_EQ(Image_Get_Entry(&e, win.ctx(), x, y), c.slot);
+    EXPECT_STREQ(e.name, c.name);
   }
 }
 
