@@ -14,6 +14,7 @@
 #include "gis/display/paint.h"
 #include "gis/display/routes.h"
 #include "gis/display/stroke_symbols.h"
+#include "gis/display/tests/descriptor_count.h"
 #include "gis/display/tests/display_window.h"
 #include "gis/display/tests/layer_fixtures.h"
 #include "gis/display/tests/map_scene.h"
@@ -259,6 +260,7 @@ TEST_F(Routes, RefusalsTouchNothing) {
   std::vector<double> pts(2 * 1025, 0.0);
   for (int i = 0; i < 1025; ++i) pts[2 * static_cast<std::size_t>(i)] = i;
   const std::int64_t objects = vectest::FileSize(plan_), vertices = vectest::FileSize(Path("plan.ZRB_VTX"));
+  const int descriptors = fdtest::OpenDescriptors();
   const struct {
     const char* what;
     int result;
@@ -282,6 +284,7 @@ TEST_F(Routes, RefusalsTouchNothing) {
   EXPECT_EQ(GIS_Symbol_Add("nothing", 1, 1, 1), -16);
   EXPECT_EQ(GIS_Route_Del("nothing", "r"), -16);
   EXPECT_EQ(GIS_Symbol_Del("nothing", 1), -16);
+  EXPECT_EQ(fdtest::OpenDescriptors(), descriptors);
   EXPECT_EQ(vectest::FileSize(plan_), objects);
   EXPECT_EQ(vectest::FileSize(Path("plan.ZRB_VTX")), vertices);
   EXPECT_EQ(Rows(), std::vector<std::string>{});
@@ -294,11 +297,16 @@ TEST_F(Routes, MissingDatabase) {
   MakeLayers();
   ASSERT_EQ(::unlink(Path("plan.MDB").c_str()), 0);
   const double pts[] = {10, 10, 40, 10};
+  const int descriptors = fdtest::OpenDescriptors();
   // The object stays written; the database's code comes back.
   const int r = GIS_Route_Add("plan", "r", 5, 1, 2, pts);
   EXPECT_LE(r, -60);
   EXPECT_GE(r, -65);
+  EXPECT_EQ(Object(2).type, 2);
   EXPECT_EQ(GIS_Route_Del("plan", "r"), r);
+  EXPECT_EQ(GIS_Symbol_Del("plan", 2), r);  // removed all the same
+  EXPECT_LT(Object(2).type, 0);
+  EXPECT_EQ(fdtest::OpenDescriptors(), descriptors);
 }
 
 TEST_F(Routes, SceneForPeople) {

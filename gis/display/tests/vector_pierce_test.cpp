@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "gis/display/gis_layers.h"
+#include "gis/display/tests/descriptor_count.h"
 #include "gis/display/tests/layer_fixtures.h"
 #include "gis/display/tests/outside_tool.h"
 #include "gis/display/value_query.h"
@@ -236,11 +237,20 @@ TEST_F(VectorPierce, BadArguments) {
       {"no buffer", nullptr, 4, "set", 1, -6},
       {"unknown entry", out, 4, "other", 1, -16},
   };
+  const int descriptors = fdtest::OpenDescriptors();
   for (const auto& c : cases) EXPECT_EQ(GIS_Pierce(c.out, c.max, c.name, 50, 50, c.radius), c.result) << c.what;
   EXPECT_EQ(out[0], -7);
-  // A set whose vertex file went away.
-  ASSERT_EQ(::unlink(Path("pierce.ZRB_VTX").c_str()), 0);
+  // A set whose vertex file went away, then a string reaching past the end
+  // of the vertex file.
+  const std::string vertices = Path("pierce.ZRB_VTX");
+  const kiftest::Bytes kept = kiftest::ReadFile(vertices);
+  ASSERT_EQ(::unlink(vertices.c_str()), 0);
   EXPECT_EQ(GIS_Pierce(out, 4, "set", 50, 50, 1), -41);
+  kiftest::Bytes cut = kept;
+  cut.resize(kept.size() - 16);
+  kiftest::WriteFile(vertices, cut);
+  EXPECT_EQ(GIS_Pierce(out, 4, "set", 50, 50, 1), -42);
+  EXPECT_EQ(fdtest::OpenDescriptors(), descriptors);
 }
 
 }  // namespace
