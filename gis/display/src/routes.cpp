@@ -3,6 +3,7 @@
 #include "gis/display/routes.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -191,10 +192,10 @@ int AddObject(const char* entry, int type, int style, int attribute, int n, cons
   return r < 0 ? r : id;
 }
 
-// Windows that showed the object render anew at their next paint (their
-// off-screen bitmap still holds it).
-void InvalidateShowing(int slot, const VO_HEAD& object) {
-  ForShowingWindows(slot, object.xmin, object.xmax, object.ymin, object.ymax, [](IMAGE_CONTEXT& ctx) {
+// Windows that show the layer over the rectangle render anew at their next
+// paint (their off-screen bitmap still holds what was there).
+void InvalidateShowing(int slot, double xmin, double xmax, double ymin, double ymax) {
+  ForShowingWindows(slot, xmin, xmax, ymin, ymax, [](IMAGE_CONTEXT& ctx) {
     ctx.redraw = 1;
     krv::display::InvalidateWindow(ctx.hwnd);
     return 0;
@@ -231,7 +232,7 @@ KRV_API int GIS_Route_Del(const char* entry, const char* route_name) {
   VO_HEAD object;
   r = VO_FIND(&object, names.objectPath, id);
   if (r < 0) return r;
-  InvalidateShowing(slot, object);
+  InvalidateShowing(slot, object.xmin, object.xmax, object.ymin, object.ymax);
   r = VO_DEL(names.objectPath, id);
   if (r == 0) return krv::kErrBadParam;
   if (r < 0) return r;
@@ -252,7 +253,7 @@ KRV_API int GIS_Symbol_Del(const char* entry, int id) {
   // extents and the windows follow it.
   const int link = LinkTable(names).DeleteObject(id);
   const int extents = RecomputeExtents(slot, names);
-  InvalidateShowing(slot, object);
+  InvalidateShowing(slot, -DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX);
   return link < 0 ? link : extents;
 }
 

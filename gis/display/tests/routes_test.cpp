@@ -243,16 +243,30 @@ TEST_F(Routes, DrawnAtOnceWhereTheLayerIsShown) {
       for (int x = 0; x < 100; ++x) n += (screen ? w.Screen(x, y) : w.Cache(x, y)) == kRouteColour;
     return n;
   };
+  // The layer as painted: the area's outline.
+  for (ImageWindow* w : {&shows, &elsewhere, &other_layer}) ASSERT_EQ(Image_Paint(w->hwnd()), 1);
+  const int outline = count(shows, true);
+  ASSERT_GT(outline, 0);
   const double pts[] = {10, 90, 90, 90};
   ASSERT_GT(GIS_Route_Add("plan", "Top", 5, 1, 2, pts), 0);
-  EXPECT_GE(count(shows, true), 70);
-  EXPECT_GE(count(shows, false), 70);
+  EXPECT_GE(count(shows, true), outline + 70);
+  EXPECT_GE(count(shows, false), outline + 70);
   EXPECT_EQ(count(elsewhere, true), 0);
   EXPECT_EQ(count(other_layer, true), 0);
   const int before = count(shows, true);
-  ASSERT_GT(GIS_Symbol_Add("plan", 2, 50, 50), 0);
+  const int symbol = GIS_Symbol_Add("plan", 2, 50, 50);
+  ASSERT_GT(symbol, 0);
   EXPECT_GT(count(shows, true), before);
   EXPECT_EQ(count(elsewhere, true) + count(other_layer, true), 0);
+
+  // Removed again: the next paint renders the window anew without them.
+  for (ImageWindow* w : {&shows, &elsewhere, &other_layer}) ASSERT_GE(Image_Paint(w->hwnd()), 0);
+  ASSERT_EQ(GIS_Route_Del("plan", "Top"), 0);
+  ASSERT_EQ(GIS_Symbol_Del("plan", symbol), 0);
+  EXPECT_EQ(Image_Paint(shows.hwnd()), 1);
+  EXPECT_EQ(count(shows, true), outline);
+  EXPECT_EQ(count(shows, false), outline);
+  EXPECT_EQ(Image_Paint(other_layer.hwnd()), 0);  // not showing the layer: left alone
 }
 
 TEST_F(Routes, RefusalsTouchNothing) {
