@@ -104,15 +104,11 @@ int PierceVectorSet(const char* object_path, int* out, int max, double x, double
   OpenFile vertices(OpenVectorFile(names.vertexPath, VecKind::kVertices, nullptr));
   if (vertices.get() < 0) return vertices.get();
 
-  // No more candidates than records.
+  // No more candidates than records; room is made as they are found, so a
+  // count the file cannot hold costs nothing.
   const std::size_t slots = static_cast<std::size_t>(head.count > 0 && head.count < max ? head.count : max);
   std::vector<Candidate> found;
   std::unique_ptr<unsigned char[]> work(new (std::nothrow) unsigned char[kWorkBytes]);
-  try {
-    found.reserve(slots);
-  } catch (const std::bad_alloc&) {
-    return kErrNoMemory;
-  }
   if (work == nullptr) return kErrNoMemory;
   PointReader reader(work.get(), kWorkBytes);
   // The points of a piece, copied for V_SNAP.
@@ -133,7 +129,11 @@ int PierceVectorSet(const char* object_path, int* out, int max, double x, double
       if (s != 0) return s;
     }
     if (probe.inside() || probe.distance() <= radius) {
-      found.push_back(Candidate{probe.distance(), rec.head().id, probe.inside() ? 1 : 0});
+      try {
+        found.push_back(Candidate{probe.distance(), rec.head().id, probe.inside() ? 1 : 0});
+      } catch (const std::bad_alloc&) {
+        return kErrNoMemory;
+      }
     }
     return found.size() >= slots ? 1 : 0;
   });
