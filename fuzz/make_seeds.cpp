@@ -108,6 +108,8 @@ void VectorSeeds() {
   Seed("vector_topology", "objects", std::string(1, '\0') + Slurp(set.objectPath));
   Seed("vector_topology", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
   Seed("map_id", "objects", std::string(1, '\2') + Slurp(set.objectPath));
+  Seed("vector_pierce", "objects", std::string(1, '\0') + Slurp(set.objectPath));
+  Seed("vector_pierce", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
 }
 
 void ProjectSeeds() {
