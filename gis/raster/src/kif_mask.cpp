@@ -229,6 +229,7 @@ int OpenMask(const char* path, int channel, Mask& m) {
   const kif::TypeInfo* type = kif::FindValueType(ch.data_type);
   if (type == nullptr || type->bytes > m.file.head.bytes_per_sample) return kErrBadParam;
   if (!(m.file.head.cell_x > 0) || !(m.file.head.cell_y > 0)) return kErrBadParam;
+  if (!kif::StripLineHoldsRow(m.file.head, type->bytes)) return kErrImageIo;
   m.channel = channel;
   m.type = type->code;
   m.sample = type->bytes;
