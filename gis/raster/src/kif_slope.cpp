@@ -294,7 +294,9 @@ int CreateDestination(const std::string& path, Source& s, const tagKIF_LIMITS& w
   GEO_REC geo;
   if (int rc = kif::ReadAt(s.file.file, s.file.head.georec_offset, &geo, sizeof geo); rc != 0) return rc;
   const std::vector<char> comments(kif::kCommentBytes, 0);
-  return KIF_NEW(path.c_str(), &t, &geo, comments.data()) < 0 ? kErrImageCreate : 0;
+  const int rc = KIF_NEW(path.c_str(), &t, &geo, comments.data());
+  if (rc == kErrQuit || rc == kErrCancel) return rc;
+  return rc < 0 ? kErrImageCreate : 0;
 }
 
 // Runs the stripes over the window and rewrites the destination's header.
