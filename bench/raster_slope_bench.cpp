@@ -22,25 +22,13 @@
 
 namespace {
 
-int Side() { return std::getenv("KRV_BENCH_SMOKE") ? 64 : 5000; }
-int Repetitions() { return std::getenv("KRV_BENCH_SMOKE") ? 1 : 5; }
+int Side() { return bench::ImageSide(5000); }
 
-const std::string& KifPath() {
-  static const std::string path = bench::ScratchPath("terrain.ZRB_QIF");
-  return path;
-}
-const std::string& OutPath() {
-  static const std::string path = bench::ScratchPath("slope.ZRB_QIF");
-  return path;
-}
-const std::string& VrtPath() {
-  static const std::string path = bench::ScratchPath("terrain.vrt");
-  return path;
-}
-const std::string& TifPath() {
-  static const std::string path = bench::ScratchPath("slope.tif");
-  return path;
-}
+const std::string kKif = bench::ScratchPath("terrain.ZRB_QIF");
+const std::string kOut = bench::ScratchPath("slope.ZRB_QIF");
+const std::string kVrt = bench::ScratchPath("terrain.vrt");
+const std::string kTif = bench::ScratchPath("slope.tif");
+
 
 // A rolling float32 terrain at 2 m cells (UTM zone 31 on WGS 84) and its raw VRT.
 void MakeInput() {
@@ -53,13 +41,13 @@ void MakeInput() {
   GEO_REC geo{};
   geo.geo_proj_type = 2;
   static const char comments[kif::kCommentBytes] = {};
-  ::unlink(KifPath().c_str());
-  if (KIF_NEW(KifPath().c_str(), &t, &geo, comments) < 0) throw std::runtime_error("cannot create " + KifPath());
+  ::unlink(kKif.c_str());
+  if (KIF_NEW(kKif.c_str(), &t, &geo, comments) < 0) throw std::runtime_error("cannot create " + kKif);
   KIF_CHAN_HEAD chan{};
-  if (KIF_CHAN(0, &chan, 1, KifPath().c_str()) != 0) throw std::runtime_error("cannot read the channel");
+  if (KIF_CHAN(0, &chan, 1, kKif.c_str()) != 0) throw std::runtime_error("cannot read the channel");
   chan.valid_min = -1e6, chan.valid_max = 1e6;
-  if (KIF_CHAN(1, &chan, 1, KifPath().c_str()) != 0) throw std::runtime_error("cannot write the channel");
-  plat::File f(KifPath(), plat::OpenMode::ReadWrite);
+  if (KIF_CHAN(1, &chan, 1, kKif.c_str()) != 0) throw std::runtime_error("cannot write the channel");
+  plat::File f(kKif, plat::OpenMode::ReadWrite);
   std::vector<float> row(static_cast<std::size_t>(side));
   for (int r = 0; r < side; ++r) {
     for (int c = 0; c < side; ++c) {
@@ -68,7 +56,7 @@ void MakeInput() {
     const std::uint64_t at = static_cast<std::uint64_t>(kif::DataOffset(1)) + static_cast<std::uint64_t>(r) * side * 4;
     if (f.writeAt(at, row.data(), row.size() * 4) != plat::FileStatus::Ok) throw std::runtime_error("write");
   }
-  if (!kiftest::WriteRawVrt(VrtPath(), KifPath(), "Float32", "EPSG:32631")) throw std::runtime_error("vrt");
+  if (!kiftest::WriteRawVrt(kVrt, kKif, "Float32", "EPSG:32631")) throw std::runtime_error("vrt");
   made = true;
 }
 
@@ -76,25 +64,25 @@ void BM_KifSlope(benchmark::State& state) {
   MakeInput();
   std::vector<double> work(3 * (static_cast<std::size_t>(Side()) + 2));
   for (auto _ : state) {
-    ::unlink(OutPath().c_str());
-    if (KIF_Slope(KifPath().c_str(), OutPath().c_str(), work.data(), static_cast<int>(work.size() * 8), 1, 1,
+    ::unlink(kOut.c_str());
+    if (KIF_Slope(kKif.c_str(), kOut.c_str(), work.data(), static_cast<int>(work.size() * 8), 1, 1,
                   nullptr) != 0) {
       state.SkipWithError("KIF_Slope failed");
       break;
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Side()) * Side());
-  ::unlink(OutPath().c_str());
+  ::unlink(kOut.c_str());
 }
 BENCHMARK(BM_KifSlope)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
+    ->Repetitions(bench::Repetitions());
 
 void BM_GdalDemSlope(benchmark::State& state) {
   MakeInput();
-  const std::string command = "gdaldem slope -q -of GTiff '" + VrtPath() + "' '" + TifPath() + "'";
+  const std::string command = "gdaldem slope -q -of GTiff '" + kVrt + "' '" + kTif + "'";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("gdaldem failed");
@@ -102,13 +90,13 @@ void BM_GdalDemSlope(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Side()) * Side());
-  ::unlink(TifPath().c_str());
+  ::unlink(kTif.c_str());
 }
 BENCHMARK(BM_GdalDemSlope)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
+    ->Repetitions(bench::Repetitions());
 
 }  // namespace
 
@@ -117,7 +105,7 @@ int main(int argc, char** argv) {
     std::printf("KIF_Slope / gdaldem slope time (medians): %.2f (%.0f ms / %.0f ms, %d x %d cells)\n", ours / peer,
                 ours * 1e3, peer * 1e3, Side(), Side());
   });
-  ::unlink(KifPath().c_str());
-  ::unlink(VrtPath().c_str());
+  ::unlink(kKif.c_str());
+  ::unlink(kVrt.c_str());
   return rc;
 }

@@ -18,17 +18,11 @@
 
 namespace {
 
-int Side() { return std::getenv("KRV_BENCH_SMOKE") ? 64 : 10000; }
-int Repetitions() { return std::getenv("KRV_BENCH_SMOKE") ? 1 : 5; }
+int Side() { return bench::ImageSide(10000); }
 
-const std::string& KifPath() {
-  static const std::string path = bench::ScratchPath("stats.ZRB_QIF");
-  return path;
-}
-const std::string& VrtPath() {
-  static const std::string path = bench::ScratchPath("stats.vrt");
-  return path;
-}
+const std::string kKif = bench::ScratchPath("stats.ZRB_QIF");
+const std::string kVrt = bench::ScratchPath("stats.vrt");
+
 
 // The strip image of bench/kif_bench_file.h (zero samples are no data) and
 // its raw VRT, with 0 as GDAL's no-data value.
@@ -36,7 +30,7 @@ void MakeInput() {
   static bool made = false;
   if (made) return;
   const int side = Side();
-  plat::File f(KifPath(), plat::OpenMode::CreateTruncate);
+  plat::File f(kKif, plat::OpenMode::CreateTruncate);
   bench::WriteKifHeaders(f, side, false, 2);
   std::string row(static_cast<std::size_t>(side), '\0');
   for (int r = 0; r < side; ++r) {
@@ -45,12 +39,12 @@ void MakeInput() {
     if (f.writeAt(at, row.data(), row.size()) != plat::FileStatus::Ok) throw std::runtime_error("write");
   }
   kiftest::RawLayout layout;
-  if (!kiftest::ReadRawLayout(KifPath(), &layout)) throw std::runtime_error("cannot read back");
-  std::string vrt = kiftest::RawVrt(KifPath(), layout, "Byte");
+  if (!kiftest::ReadRawLayout(kKif, &layout)) throw std::runtime_error("cannot read back");
+  std::string vrt = kiftest::RawVrt(kKif, layout, "Byte");
   vrt.insert(vrt.find("    <SourceFilename"), "    <NoDataValue>0</NoDataValue>\n");
-  std::FILE* out = std::fopen(VrtPath().c_str(), "w");
+  std::FILE* out = std::fopen(kVrt.c_str(), "w");
   if (out == nullptr || std::fputs(vrt.c_str(), out) < 0 || std::fclose(out) != 0) {
-    throw std::runtime_error("cannot write " + VrtPath());
+    throw std::runtime_error("cannot write " + kVrt);
   }
   made = true;
 }
@@ -58,7 +52,7 @@ void MakeInput() {
 void BM_KifDim(benchmark::State& state) {
   MakeInput();
   for (auto _ : state) {
-    if (KIF_DIM(KifPath().c_str(), 1) != 0) {
+    if (KIF_DIM(kKif.c_str(), 1) != 0) {
       state.SkipWithError("KIF_DIM failed");
       break;
     }
@@ -69,11 +63,11 @@ BENCHMARK(BM_KifDim)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
+    ->Repetitions(bench::Repetitions());
 
 void BM_GdalInfoHist(benchmark::State& state) {
   MakeInput();
-  const std::string command = "GDAL_PAM_ENABLED=NO gdalinfo -hist '" + VrtPath() + "' > /dev/null";
+  const std::string command = "GDAL_PAM_ENABLED=NO gdalinfo -hist '" + kVrt + "' > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("gdalinfo failed");
@@ -86,7 +80,7 @@ BENCHMARK(BM_GdalInfoHist)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
+    ->Repetitions(bench::Repetitions());
 
 }  // namespace
 
@@ -95,7 +89,7 @@ int main(int argc, char** argv) {
     std::printf("KIF_DIM / gdalinfo -hist time (medians): %.2f (%.0f ms / %.0f ms, %d x %d cells)\n", ours / peer,
                 ours * 1e3, peer * 1e3, Side(), Side());
   });
-  ::unlink(KifPath().c_str());
-  ::unlink(VrtPath().c_str());
+  ::unlink(kKif.c_str());
+  ::unlink(kVrt.c_str());
   return rc;
 }

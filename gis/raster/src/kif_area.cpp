@@ -20,6 +20,7 @@
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/src/kif_grid_span.h"
 #include "gis/raster/src/kif_io.h"
+#include "gis/raster/src/kif_type_switch.h"
 #include "gis/vector/vec_query.h"
 
 using namespace krv;
@@ -44,36 +45,24 @@ struct Classing {
 // class; the class of the others is worked out in double, so that values
 // far outside the range cannot overflow the conversion.
 template <typename T>
-void CountRun(const unsigned char* p, std::size_t n, const Classing& c, Counts& counts) {
-  for (std::size_t i = 0; i < n; ++i) {
-    T v;
-    std::memcpy(&v, p + i * sizeof(T), sizeof v);
-    const double x = static_cast<double>(v);
-    if (!(x >= c.valid_min && x <= c.valid_max)) continue;
-    if constexpr (std::is_same_v<T, std::uint8_t>) {
-      ++counts[v];
-    } else {
-      const double k = (x - c.lo) * c.scale + 1.5;
-      ++counts[k >= 1.0 && k < 256.0 ? static_cast<std::size_t>(k) : 0];
+struct CountRun {
+  static void Run(const unsigned char* p, std::size_t n, const Classing& c, Counts& counts) {
+    for (std::size_t i = 0; i < n; ++i) {
+      T v;
+      std::memcpy(&v, p + i * sizeof(T), sizeof v);
+      const double x = static_cast<double>(v);
+      if (!(x >= c.valid_min && x <= c.valid_max)) continue;
+      if constexpr (std::is_same_v<T, std::uint8_t>) {
+        ++counts[v];
+      } else {
+        const double k = (x - c.lo) * c.scale + 1.5;
+        ++counts[k >= 1.0 && k < 256.0 ? static_cast<std::size_t>(k) : 0];
+      }
     }
   }
-}
+};
 
-using CountFn = void (*)(const unsigned char*, std::size_t, const Classing&, Counts&);
-
-CountFn CounterFor(int type) {
-  switch (type) {
-    case 1: return &CountRun<std::uint8_t>;
-    case 2: return &CountRun<std::int8_t>;
-    case 3: return &CountRun<std::uint16_t>;
-    case 4: return &CountRun<std::int16_t>;
-    case 5: return &CountRun<std::uint32_t>;
-    case 6: return &CountRun<std::int32_t>;
-    case 7: return &CountRun<float>;
-    case 8: return &CountRun<double>;
-    default: return nullptr;
-  }
-}
+using CountFn = decltype(&CountRun<std::uint8_t>::Run);
 
 // The class range and valid range of the channel: 0 or -6.
 int ChooseClasses(const KIF_CHAN_HEAD& ch, double lo, double hi, Classing* out) {
@@ -253,7 +242,7 @@ int KIF_AREA(double area[256], ULONG hist[256], double lo, double hi, const char
   kif::LineReader reader;
   if (int rc = reader.open(f.file.fd(), h, ch, channel); rc != 0) return rc;
   const Image img{h, std::int64_t{h.last_col} - h.first_col + 1, h.coord_kind == 1};
-  RowCounter counter(reader, img, CounterFor(type->code), classing, static_cast<unsigned char*>(buf), piece);
+  RowCounter counter(reader, img, kif::RunFor<CountRun>(type->code), classing, static_cast<unsigned char*>(buf), piece);
   std::int64_t r0 = h.first_row, r1 = h.last_row;
   if (points != nullptr) kif::RowsBetween(h, poly.ymin, poly.ymax, &r0, &r1);
   if (int rc = CountRows(img, points != nullptr ? &poly : nullptr, r0, r1, counter, area, hist); rc != 0) return rc;

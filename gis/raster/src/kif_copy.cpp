@@ -17,6 +17,8 @@
 #include "gis/raster/kif_access.h"
 #include "gis/raster/kif_chain.h"
 #include "gis/raster/src/kif_io.h"
+#include "gis/raster/src/kif_sample_loops.h"
+#include "gis/raster/src/kif_type_switch.h"
 #include "platform/base/file.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/paths.h"
@@ -40,31 +42,18 @@ bool Empty(const unsigned char* p, T background) {
 // strip `src` into `dst`: bit 1 keeps every destination sample that is not
 // empty, bit 0 keeps the destination where the source is empty.
 template <typename T>
-void CombineTyped(unsigned char* dst, const unsigned char* src, std::size_t n, unsigned flags, double background) {
-  const T bg = static_cast<T>(background);
-  const bool keep_dst = (flags & 2) != 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char* d = dst + i * sizeof(T);
-    const unsigned char* s = src + i * sizeof(T);
-    const bool take = keep_dst ? Empty<T>(d, bg) : !Empty<T>(s, bg);
-    if (take) std::memcpy(d, s, sizeof(T));
+struct Combine {
+  static void Run(unsigned char* dst, const unsigned char* src, std::size_t n, unsigned flags) {
+    const T bg = kif::samples::Ops<T>::Background();
+    const bool keep_dst = (flags & 2) != 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char* d = dst + i * sizeof(T);
+      const unsigned char* s = src + i * sizeof(T);
+      const bool take = keep_dst ? Empty<T>(d, bg) : !Empty<T>(s, bg);
+      if (take) std::memcpy(d, s, sizeof(T));
+    }
   }
-}
-
-void Combine(int type, unsigned char* dst, const unsigned char* src, std::size_t n, unsigned flags) {
-  const kif::TypeInfo* t = kif::FindValueType(type);
-  if (t == nullptr) return;
-  switch (type) {
-    case 1: return CombineTyped<std::uint8_t>(dst, src, n, flags, t->background);
-    case 2: return CombineTyped<std::int8_t>(dst, src, n, flags, t->background);
-    case 3: return CombineTyped<std::uint16_t>(dst, src, n, flags, t->background);
-    case 4: return CombineTyped<std::int16_t>(dst, src, n, flags, t->background);
-    case 5: return CombineTyped<std::uint32_t>(dst, src, n, flags, t->background);
-    case 6: return CombineTyped<std::int32_t>(dst, src, n, flags, t->background);
-    case 7: return CombineTyped<float>(dst, src, n, flags, t->background);
-    default: return CombineTyped<double>(dst, src, n, flags, t->background);
-  }
-}
+};
 
 // The destination channel takes the source channel's records (a channel
 // without data), or widens its valid range by the source's.
@@ -103,6 +92,8 @@ int CopyStrips(C_KIF& d, C_KIF& s, kif::LineReader* raw, const tagKIF_LIMITS& w,
   const int run = s.GetBufPixels(kStripBytes);
   if (run <= 0) return run < 0 ? run : kErrNoMemory;
   std::int32_t row = w.first_row, col = w.first_col;
+  const auto combine = kif::RunFor<Combine>(type);
+  if (raw != nullptr && combine == nullptr) return kErrBadParam;
   PCT_LONG(1, -1, kif::LibraryString(203));
   for (;;) {
     if (int stop = kif::Stop(); stop != 0) return stop;
@@ -112,7 +103,7 @@ int CopyStrips(C_KIF& d, C_KIF& s, kif::LineReader* raw, const tagKIF_LIMITS& w,
     char* out = sbuf;
     if (raw != nullptr) {
       if (int rc = raw->read(col, row, dbuf, n); rc != 0) return rc;
-      Combine(type, reinterpret_cast<unsigned char*>(dbuf), reinterpret_cast<const unsigned char*>(sbuf),
+      combine(reinterpret_cast<unsigned char*>(dbuf), reinterpret_cast<const unsigned char*>(sbuf),
               static_cast<std::size_t>(n), flags);
       out = dbuf;
     }

@@ -16,6 +16,7 @@
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/src/kif_grid_span.h"
 #include "gis/raster/src/kif_io.h"
+#include "gis/raster/src/kif_type_switch.h"
 
 using namespace krv;
 
@@ -64,37 +65,25 @@ struct Physical {
 };
 
 template <typename T>
-void ToPhysical(double* slot, std::size_t first, std::size_t n, const Physical& p) {
-  auto* bytes = reinterpret_cast<unsigned char*>(slot);
-  for (std::size_t i = first + n; i-- > first;) {
-    T v;
-    std::memcpy(&v, bytes + i * sizeof(T), sizeof v);
-    double x = static_cast<double>(v);
-    if (!(x >= p.valid_min && x <= p.valid_max)) {
-      x = kNoValue;
-    } else if (p.scaled) {
-      x += p.offset;
-      if (p.divisor != 0) x /= p.divisor;
+struct ToPhysical {
+  static void Run(double* slot, std::size_t first, std::size_t n, const Physical& p) {
+    auto* bytes = reinterpret_cast<unsigned char*>(slot);
+    for (std::size_t i = first + n; i-- > first;) {
+      T v;
+      std::memcpy(&v, bytes + i * sizeof(T), sizeof v);
+      double x = static_cast<double>(v);
+      if (!(x >= p.valid_min && x <= p.valid_max)) {
+        x = kNoValue;
+      } else if (p.scaled) {
+        x += p.offset;
+        if (p.divisor != 0) x /= p.divisor;
+      }
+      slot[i] = x;
     }
-    slot[i] = x;
   }
-}
+};
 
-using ToPhysicalFn = void (*)(double*, std::size_t, std::size_t, const Physical&);
-
-ToPhysicalFn ConverterFor(int type) {
-  switch (type) {
-    case 1: return &ToPhysical<std::uint8_t>;
-    case 2: return &ToPhysical<std::int8_t>;
-    case 3: return &ToPhysical<std::uint16_t>;
-    case 4: return &ToPhysical<std::int16_t>;
-    case 5: return &ToPhysical<std::uint32_t>;
-    case 6: return &ToPhysical<std::int32_t>;
-    case 7: return &ToPhysical<float>;
-    case 8: return &ToPhysical<double>;
-    default: return nullptr;
-  }
-}
+using ToPhysicalFn = decltype(&ToPhysical<std::uint8_t>::Run);
 
 // The fill value of a cell without any valid neighbour, by type.
 constexpr double kFill[] = {255.0, -127.0, 65535.0, 32767.0, 4294967295.0, -2147483647.0,
@@ -270,7 +259,7 @@ int OpenSource(const std::string& path, int channel, Source& s) {
     return kErrBadParam;
   }
   s.sample = type->bytes;
-  s.convert = ConverterFor(type->code);
+  s.convert = kif::RunFor<ToPhysical>(type->code);
   s.physical = {s.chan.valid_min, s.chan.valid_max, s.chan.scaled == 1, s.chan.scale_offset, s.chan.scale_divisor};
   if (h.line_bytes == 0) return 0;  // a tiled file has no rows: every cell stays without value
   if (!kif::StripLineHoldsRow(h, type->bytes)) return kErrImageIo;
