@@ -208,12 +208,11 @@ TEST_F(KifExtract, MatchesGdalTranslateOfTheSameWindow) {
     srcwin << w.c0 - 3 << " " << w.r0 - 5 << " " << w.c1 - w.c0 + 1 << " " << w.r1 - w.r0 + 1;
     kiftest::RunCommand("gdal_translate -q -of VRT -srcwin " + srcwin.str() + " '" + Path("source.vrt") + "' '" +
                         Path("gdal.vrt") + "'");
-    auto info = [&](const std::string& file, const char* what) {
-      return kiftest::RunCommand("gdalinfo " + std::string(what) + " '" + file + "' | grep -E '" +
-                                 (std::string(what) == "-checksum" ? "Checksum" : "Origin|Pixel Size") + "'");
+    // The geotransform and the checksum of band 1, as gdalinfo prints them.
+    auto info = [&](const std::string& file) {
+      return kiftest::RunCommand("gdalinfo -checksum '" + file + "' | grep -E 'Origin|Pixel Size|Checksum'");
     };
-    EXPECT_EQ(info(Path("window.vrt"), "-checksum"), info(Path("gdal.vrt"), "-checksum"));
-    EXPECT_EQ(info(Path("window.vrt"), ""), info(Path("gdal.vrt"), ""));
+    EXPECT_EQ(info(Path("window.vrt")), info(Path("gdal.vrt")));
     ASSERT_EQ(std::remove(dst_.c_str()), 0);
   }
   EXPECT_TRUE(boxes_.calls().empty());
