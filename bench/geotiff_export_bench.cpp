@@ -16,6 +16,7 @@
 
 #include "bench/peer_ratio.h"
 #include "gis/raster/kif_file.h"
+#include "gis/raster/tests/kif_vrt.h"
 #include "kifutil/geotiff_export.h"
 
 namespace {
@@ -80,23 +81,9 @@ void MakeInput() {
   }
   ::close(fd);
 
-  std::FILE* vrt = std::fopen(VrtPath().c_str(), "w");
-  if (vrt == nullptr) throw std::runtime_error("cannot create " + VrtPath());
-  std::fprintf(vrt,
-               "<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\">\n"
-               "  <SRS>EPSG:32631</SRS>\n"
-               "  <GeoTransform>%.3f, 0.5, 0, %.3f, 0, -0.5</GeoTransform>\n"
-               "  <VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTRawRasterBand\">\n"
-               "    <SourceFilename relativeToVRT=\"0\">%s</SourceFilename>\n"
-               "    <ImageOffset>%d</ImageOffset>\n"
-               "    <PixelOffset>1</PixelOffset>\n"
-               "    <LineOffset>%d</LineOffset>\n"
-               "    <ByteOrder>LSB</ByteOrder>\n"
-               "  </VRTRasterBand>\n"
-               "</VRTDataset>\n",
-               side, side, head.origin_x + 0.25, head.origin_y - 0.25, KifPath().c_str(), stored.data_offset,
-               stored.line_bytes);
-  std::fclose(vrt);
+  if (!kiftest::WriteRawVrt(VrtPath(), KifPath(), "Byte", "EPSG:32631")) {
+    throw std::runtime_error("cannot create " + VrtPath());
+  }
   made = true;
 }
 

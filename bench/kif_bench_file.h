@@ -20,6 +20,12 @@ namespace bench {
 // file in the page cache and its memory in place; none in a smoke run.
 inline double WarmUpSeconds() { return std::getenv("KRV_BENCH_SMOKE") ? 0.0 : 0.5; }
 
+// Measured repetitions of a benchmark: one in a smoke run.
+inline int Repetitions() { return std::getenv("KRV_BENCH_SMOKE") ? 1 : 5; }
+
+// The side of a benchmark's square image: `full` cells, 64 in a smoke run.
+inline int ImageSide(int full) { return std::getenv("KRV_BENCH_SMOKE") ? 64 : full; }
+
 // A file of this benchmark program in $TMPDIR (else /tmp), unique to the process.
 inline std::string ScratchPath(const char* name) {
   const char* base = std::getenv("TMPDIR");

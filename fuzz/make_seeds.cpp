@@ -64,7 +64,7 @@ void KifSeeds() {
   old.data_type = 7, old.bytes_per_sample = 4;
   kiftest::Bytes v30 = kiftest::MakeFile(old);
   v30.text(static_cast<std::size_t>(kiftest::ChanAt(1)) + 32, "Loads");
-  for (const char* target : {"kif", "kifutil", "map_id"}) {
+  for (const char* target : {"kif", "kifutil", "map_id", "raster_ops"}) {
     const std::string prefix = std::strcmp(target, "map_id") == 0 ? std::string(1, '\0') : "";
     Seed(target, "strip", prefix + std::string(strip.data().begin(), strip.data().end()));
     Seed(target, "tiled", prefix + std::string(tiled.data().begin(), tiled.data().end()));
@@ -110,6 +110,9 @@ void VectorSeeds() {
   Seed("map_id", "objects", std::string(1, '\2') + Slurp(set.objectPath));
   Seed("vector_pierce", "objects", std::string(1, '\0') + Slurp(set.objectPath));
   Seed("vector_pierce", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
+  const std::int32_t list[] = {4, 2, 1, 2, 3};
+  Seed("vector_mask", "list", std::string(1, '\0') + std::string(reinterpret_cast<const char*>(list), sizeof list));
+  Seed("vector_mask", "objects", std::string(1, '\1') + Slurp(set.objectPath));
 }
 
 void ProjectSeeds() {

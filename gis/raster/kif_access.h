@@ -76,6 +76,9 @@ class KRV_API C_KIF {
   int GetKIFNames(KIF_NAMES* out);
   int SetKIFNames(KIF_NAMES* names);
   int FindAssociatedFiles();
+  // Closes the object, then counts the current channel of its file and
+  // stores the counts in the channel block (KIF_DIM, kif_area.h).
+  int Dimension();
 
   // Values of the current channel (its header must be loaded).
   double ConvertPixelValue(char* sample);

@@ -16,23 +16,16 @@
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/kif_file.h"
 #include "gis/raster/tests/kif_bytes.h"
+#include "gis/raster/tests/raster_ops_fixture.h"
+#include "gis/raster/tests/kif_vrt.h"
 #include "platform/base/file.h"
 
 namespace {
 
 using kiftest::Bytes;
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  EXPECT_EQ(::pclose(p), 0) << command;
-  return out;
-}
-
-bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+using kiftest::HaveTool;
+using kiftest::RunCommand;
 
 class KifGdal : public kiftest::TempDir {};
 
@@ -81,29 +74,9 @@ TEST_F(KifGdal, LocationInfoFindsTheWrittenCells) {
 
   // The raw layout as the header describes it, read at literal offsets.
   const Bytes b = kiftest::ReadFile(path);
-  const int first_col = b.get<std::int32_t>(32), last_col = b.get<std::int32_t>(36);
-  const int first_row = b.get<std::int32_t>(40), last_row = b.get<std::int32_t>(44);
-  const int n_channels = b.get<std::int32_t>(48), bytes = b.get<std::int16_t>(54);
-  const double origin_x = b.get<double>(56), origin_y = b.get<double>(64);
-  const double cell_x = b.get<double>(72), cell_y = b.get<double>(80);
-  const int data_offset = b.get<std::int32_t>(220), line_bytes = b.get<std::int32_t>(224);
   ASSERT_EQ(b.get<std::int16_t>(52), 4);
-  std::ostringstream vrt;
-  vrt.precision(17);
-  vrt << "<VRTDataset rasterXSize=\"" << last_col - first_col + 1 << "\" rasterYSize=\"" << last_row - first_row + 1
-      << "\">\n  <GeoTransform>" << origin_x + (first_col - 0.5) * cell_x << ", " << cell_x << ", 0, "
-      << origin_y - (first_row - 0.5) * cell_y << ", 0, " << -cell_y << "</GeoTransform>\n";
-  for (int ch = 1; ch <= n_channels; ++ch) {
-    vrt << "  <VRTRasterBand dataType=\"Int16\" band=\"" << ch << "\" subClass=\"VRTRawRasterBand\">\n"
-        << "    <SourceFilename relativeToVRT=\"0\">" << path << "</SourceFilename>\n"
-        << "    <ImageOffset>" << data_offset + (ch - 1) * line_bytes << "</ImageOffset>\n"
-        << "    <PixelOffset>" << bytes << "</PixelOffset>\n"
-        << "    <LineOffset>" << line_bytes * n_channels << "</LineOffset>\n"
-        << "    <ByteOrder>LSB</ByteOrder>\n  </VRTRasterBand>\n";
-  }
-  vrt << "</VRTDataset>\n";
   const std::string vrt_path = Path("oracle.vrt");
-  std::ofstream(vrt_path) << vrt.str();
+  ASSERT_TRUE(kiftest::WriteRawVrt(vrt_path, path, "Int16"));
 
   // The marks, and points in unmarked cells that hold the fill values.
   std::ostringstream points;

@@ -1,0 +1,290 @@
+// Channel copy between images and map-window extraction, on strip files
+// built at literal offsets; extracted windows are compared with
+// gdal_translate -srcwin on a raw VRT of the source.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gis/raster/kif_copy.h"
+#include "gis/raster/tests/kif_bytes.h"
+#include "gis/raster/tests/kif_vrt.h"
+#include "gis/raster/tests/raster_ops_fixture.h"
+#include "platform/base/msgbox.h"
+
+namespace {
+
+using kiftest::Bytes;
+using kiftest::ChanAt;
+using kiftest::GetSample;
+using kiftest::Head;
+using kiftest::MakeStrip;
+using kiftest::PutSample;
+using kiftest::ReadFile;
+using kiftest::WriteFile;
+
+constexpr double kBg16 = -32768;
+
+// One cell of the copy table: the source and destination samples before,
+// and the destination sample after a copy with flags 0, 1, 2 and 3.
+struct CopyCell {
+  const char* what;
+  double src, dst;
+  double after[4];
+};
+
+// Signed 16-bit channels with valid range -1000..1000 on both sides: a
+// source sample outside it reads as the background (-32768), which counts
+// as empty like 0.
+const CopyCell kCells[] = {
+    {"source value into empty destination", 7, 0, {7, 7, 7, 7}},
+    {"source value over destination value", 7, 9, {7, 7, 9, 9}},
+    {"zero source over destination value", 0, 9, {0, 9, 9, 9}},
+    {"no-data source over destination value", 5000, 9, {kBg16, 9, 9, 9}},
+    {"zero over zero", 0, 0, {0, 0, 0, 0}},
+    {"no-data source over empty destination", 5000, 0, {kBg16, 0, kBg16, kBg16}},
+    {"zero source keeps a stored no-data destination", 0, 3000, {0, 3000, 3000, 3000}},
+};
+
+class KifCopy : public kiftest::TempDir {
+ protected:
+  Head Grid(int first_col, int last_col) const {
+    Head h;
+    h.first_col = first_col, h.last_col = last_col, h.first_row = 2, h.last_row = 3;
+    h.origin_x = 100, h.origin_y = 500, h.cell_x = 2, h.cell_y = 2;
+    return h;
+  }
+};
+
+TEST_F(KifCopy, CombinesCellsByFlags) {
+  const int n = static_cast<int>(std::size(kCells));
+  for (unsigned flags = 0; flags < 4; ++flags) {
+    SCOPED_TRACE("flags " + std::to_string(flags));
+    Bytes src = MakeStrip(Grid(1, n), 4, -1000, 1000);
+    Bytes dst = MakeStrip(Grid(1, n), 4, -1000, 1000);
+    for (int i = 0; i < n; ++i) {
+      for (int row = 2; row <= 3; ++row) {
+        PutSample(src, 1, i + 1, row, kCells[i].src);
+        PutSample(dst, 1, i + 1, row, kCells[i].dst);
+      }
+    }
+    WriteFile(Path("src.kif"), src);
+    WriteFile(Path("dst.kif"), dst);
+    ASSERT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, flags), 0);
+    const Bytes out = ReadFile(Path("dst.kif"));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(GetSample(out, 1, i + 1, 3), kCells[i].after[flags]) << kCells[i].what;
+    }
+  }
+}
+
+TEST_F(KifCopy, CopiesOnlyWhereTheImagesMeet) {
+  // The source holds columns 4..9 of the destination's grid, rows 2..3.
+  Bytes src = MakeStrip(Grid(4, 9), 1, 1, 255);
+  Bytes dst = MakeStrip(Grid(1, 6), 1, 1, 255);
+  for (int c = 4; c <= 9; ++c) PutSample(src, 1, c, 2, 10 * c);
+  for (int c = 1; c <= 6; ++c) PutSample(dst, 1, c, 2, 1);
+  WriteFile(Path("src.kif"), src);
+  WriteFile(Path("dst.kif"), dst);
+  ASSERT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, 0), 0);
+  const Bytes out = ReadFile(Path("dst.kif"));
+  const double expected[] = {1, 1, 1, 40, 50, 60};
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(GetSample(out, 1, c, 2), expected[c - 1]) << "column " << c;
+}
+
+TEST_F(KifCopy, RefusesOtherGeoreferenceOrTypeAndWritesNothing) {
+  struct Case {
+    const char* what;
+    int src_type;
+    std::int32_t src_zone;
+  } cases[] = {{"zone differs", 1, 32}, {"type differs", 3, 31}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes src = MakeStrip(Grid(1, 4), c.src_type, 0, 255);
+    Bytes dst = MakeStrip(Grid(1, 4), 1, 0, 255);
+    src.i32(1280 + 84, c.src_zone);
+    dst.i32(1280 + 84, 31);
+    PutSample(src, 1, 2, 2, 77);
+    WriteFile(Path("src.kif"), src);
+    WriteFile(Path("dst.kif"), dst);
+    EXPECT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, 0), -6);
+    EXPECT_EQ(ReadFile(Path("dst.kif")).data(), dst.data());
+  }
+}
+
+TEST_F(KifCopy, ChannelWithoutDataTakesTheSourceRecordsOneWithDataWidensItsRange) {
+  Bytes src = MakeStrip(Grid(1, 4), 1, 5, 200);
+  src.text(ChanAt(1) + 32, "Depth");
+  src.i16(ChanAt(1) + 256 + 2 * 10, 1234);         // red plane, entry 10
+  src.text(ChanAt(1) + 2560, "source comments");
+  src.i16(ChanAt(1) + 216, 1);                      // one thematic class
+  src.f64(ChanAt(1) + 6656 + 8, 42.5);
+  src.u8(ChanAt(1) + 12800 + 7, 0x5A);              // product records
+  for (std::uint8_t has_data : {0, 1}) {
+    SCOPED_TRACE("has_data " + std::to_string(has_data));
+    Bytes dst = MakeStrip(Grid(1, 4), 1, 2, 100);
+    dst.text(ChanAt(1) + 32, "Mask");
+    dst.u8(ChanAt(1) + 132, has_data);
+    WriteFile(Path("src.kif"), src);
+    WriteFile(Path("dst.kif"), dst);
+    ASSERT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, 0), 0);
+    const Bytes out = ReadFile(Path("dst.kif"));
+    const std::size_t at = ChanAt(1);
+    if (has_data == 0) {
+      EXPECT_EQ(out.textAt(at + 32, 32), "Depth");
+      EXPECT_EQ(out.get<double>(at + 192), 5);
+      EXPECT_EQ(out.get<double>(at + 200), 200);
+      EXPECT_EQ(out.get<std::int16_t>(at + 256 + 20), 1234);
+      EXPECT_EQ(out.textAt(at + 2560, 1024), "source comments");
+      EXPECT_EQ(out.get<double>(at + 6656 + 8), 42.5);
+      EXPECT_EQ(out.get<std::uint8_t>(at + 12800 + 7), 0x5A);
+    } else {
+      EXPECT_EQ(out.textAt(at + 32, 32), "Mask");
+      EXPECT_EQ(out.get<double>(at + 192), 2);
+      EXPECT_EQ(out.get<double>(at + 200), 200);
+      EXPECT_EQ(out.get<std::int16_t>(at + 256 + 20), 0);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Extraction
+
+class KifExtract : public kiftest::TempDir {
+ protected:
+  // A 16-bit source of columns 3..22, rows 5..16, cell 2 x 3, every cell
+  // holding its own value, with a label file named in its channel.
+  void SetUp() override {
+    Head h;
+    h.first_col = 3, h.last_col = 22, h.first_row = 5, h.last_row = 16;
+    h.origin_x = 1000, h.origin_y = 9000, h.cell_x = 2, h.cell_y = 3;
+    Bytes b = MakeStrip(h, 3, 0, 65535);
+    for (int r = 5; r <= 16; ++r)
+      for (int c = 3; c <= 22; ++c) PutSample(b, 1, c, r, r * 100 + c);
+    b.text(ChanAt(1) + 32, "Backscatter");
+    b.u8(ChanAt(1) + 251, 1);
+    b.text(ChanAt(1) + 1792, "/data/survey.ZRB_VLB");
+    WriteFile(src_, b);
+  }
+  // Map x of column c's centre, map y of row r's centre.
+  static double X(int c) { return 1000 + 2.0 * c; }
+  static double Y(int r) { return 9000 - 3.0 * r; }
+
+  std::string src_ = Path("source.kif");
+  std::string dst_ = Path("window.kif");
+  plat::ScopedRecordingPresenter boxes_;
+};
+
+TEST_F(KifExtract, MatchesGdalTranslateOfTheSameWindow) {
+  ASSERT_TRUE(kiftest::HaveTool("gdal_translate")) << "gdal_translate (Debian gdal-bin) is required";
+  ASSERT_TRUE(kiftest::WriteRawVrt(Path("source.vrt"), src_, "UInt16"));
+  struct Window {
+    const char* what;
+    double top, left, right, bottom;
+    int c0, c1, r0, r1;  // the cells gdal_translate cuts
+  } windows[] = {
+      {"inner window, edges near cell edges", Y(7) + 1.4, X(6) - 0.9, X(10) + 0.9, Y(9) - 1.4, 6, 10, 7, 9},
+      {"one cell", Y(12), X(15), X(15), Y(12), 15, 15, 12, 12},
+      {"clamped at the top left", Y(1), X(-4), X(4), Y(6), 3, 4, 5, 6},
+      {"larger than the image", Y(0), X(0), X(40), Y(40), 3, 22, 5, 16},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.what);
+    ASSERT_EQ(DllImage_Extract(nullptr, src_.c_str(), dst_.c_str(), 1, w.top, w.left, w.right, w.bottom), 0);
+    const Bytes out = ReadFile(dst_);
+    EXPECT_EQ(out.get<std::int32_t>(32), w.c0);
+    EXPECT_EQ(out.get<std::int32_t>(36), w.c1);
+    EXPECT_EQ(out.get<std::int32_t>(40), w.r0);
+    EXPECT_EQ(out.get<std::int32_t>(44), w.r1);
+    EXPECT_EQ(out.get<std::int32_t>(48), 1);
+    EXPECT_EQ(out.textAt(ChanAt(1) + 1792, 256), "/data/survey.ZRB_VLB");
+    EXPECT_EQ(out.get<std::uint8_t>(ChanAt(1) + 251), 1);
+
+    ASSERT_TRUE(kiftest::WriteRawVrt(Path("window.vrt"), dst_, "UInt16"));
+    std::ostringstream srcwin;
+    srcwin << w.c0 - 3 << " " << w.r0 - 5 << " " << w.c1 - w.c0 + 1 << " " << w.r1 - w.r0 + 1;
+    kiftest::RunCommand("gdal_translate -q -of VRT -srcwin " + srcwin.str() + " '" + Path("source.vrt") + "' '" +
+                        Path("gdal.vrt") + "'");
+    // The geotransform and the checksum of band 1, as gdalinfo prints them.
+    auto info = [&](const std::string& file) {
+      return kiftest::RunCommand("gdalinfo -checksum '" + file + "' | grep -E 'Origin|Pixel Size|Checksum'");
+    };
+    EXPECT_EQ(info(Path("window.vrt")), info(Path("gdal.vrt")));
+    ASSERT_EQ(std::remove(dst_.c_str()), 0);
+  }
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(KifExtract, RefusedWindowsCreateNothing) {
+  struct Case {
+    const char* what;
+    double top, left, right, bottom;
+  } cases[] = {
+      {"wholly left of the image", Y(8), X(-10), X(1), Y(10)},
+      {"wholly below the image", Y(20), X(5), X(8), Y(30)},
+      {"right before left", Y(8), X(10), X(6), Y(10)},
+      {"bottom above top", Y(10), X(6), X(10), Y(8)},
+      {"not a number", std::nan(""), X(6), X(10), Y(10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    EXPECT_EQ(DllImage_Extract(nullptr, src_.c_str(), dst_.c_str(), 1, c.top, c.left, c.right, c.bottom), -2);
+    ASSERT_EQ(boxes_.calls().size(), 1u);
+    EXPECT_EQ(boxes_.calls()[0].text, "Wrong input Parameters");
+    EXPECT_EQ(boxes_.calls()[0].caption, "Krv_Main Error");
+    EXPECT_FALSE(kiftest::Exists(dst_));
+  }
+  EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir_ + "' | grep -v source.kif)\"").c_str()), 0)
+      << "no temporary file is left";
+}
+
+TEST_F(KifExtract, AnExistingFileIsKeptUnlessTheNewOneIsComplete) {
+  const Bytes old = MakeStrip(Head{}, 1, 0, 255);
+  struct Case {
+    const char* what;
+    int answer;
+    double right;
+    int result;
+    bool replaced;
+  } cases[] = {
+      {"declined", IDNO, X(10), 0, false},
+      {"accepted, window refused", IDYES, X(1), -2, false},
+      {"accepted", IDYES, X(10), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dst_, old);
+    boxes_.clear();
+    boxes_.answer(c.answer);
+    EXPECT_EQ(DllImage_Extract(nullptr, src_.c_str(), dst_.c_str(), 1, Y(7), X(6), c.right, Y(9)), c.result);
+    ASSERT_FALSE(boxes_.calls().empty());
+    EXPECT_EQ(boxes_.calls()[0].text, "File " + dst_ + " already exists. Overwrite it ?");
+    const Bytes now = ReadFile(dst_);
+    EXPECT_EQ(now.data() != old.data(), c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(now.get<std::int32_t>(36), 10);
+    }
+  }
+}
+
+TEST_F(KifExtract, AWindowOfTheSourceOverTheSourceItselfReplacesIt) {
+  boxes_.answer(IDYES);
+  ASSERT_EQ(DllImage_Extract(nullptr, src_.c_str(), src_.c_str(), 1, Y(7), X(6), X(10), Y(9)), 0);
+  const Bytes out = ReadFile(src_);
+  EXPECT_EQ(out.get<std::int32_t>(32), 6);
+  EXPECT_EQ(GetSample(out, 1, 8, 8), 808);
+}
+
+TEST_F(KifExtract, AMissingSourceIsShownAndCreatesNothing) {
+  const std::string missing = Path("missing.kif");
+  EXPECT_EQ(DllImage_Extract(nullptr, missing.c_str(), dst_.c_str(), 1, Y(7), X(6), X(10), Y(9)), -21);
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(boxes_.calls()[0].text, "Unable to Open File:" + missing + " ");
+  EXPECT_FALSE(kiftest::Exists(dst_));
+}
+
+}  // namespace
