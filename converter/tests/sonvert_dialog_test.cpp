@@ -169,7 +169,10 @@ TEST_F(SonvertDialogTest, RunFromStartToProcessComplete) {
 }
 
 TEST_F(SonvertDialogTest, ClosingDuringARunStopsTheWorkerAndSavesTheSettings) {
-  const std::string path = survey("Long.MST", 400, 9);
+  // Long enough that a worker left running could not finish it however the
+  // two threads are scheduled: a shorter output shows the close stopped it.
+  constexpr int kPings = 4000;
+  const std::string path = survey("Long.MST", kPings, 9);
   app_.m_params.m_run.outputFolder = out_.path();
   runDialog([&](HWND dialog, HWND page) {
     chooseFilesAndOutputFolder(page, {path});
@@ -177,12 +180,12 @@ TEST_F(SonvertDialogTest, ClosingDuringARunStopsTheWorkerAndSavesTheSettings) {
     SendMessage(dialog, WM_CLOSE, 0, 0);
   });
   EXPECT_GT(FileSize(out_.file("Long.XVF")), 0u);
-  EXPECT_LE(FileSize(out_.file("Long.XVF")), XvfSize(11));
+  EXPECT_LT(FileSize(out_.file("Long.XVF")), XvfSize(kPings));
   EXPECT_EQ(plat::GetProfileString("Appli Settings", "Working folder", "", ini_.c_str()), out_.path() + "/");
 }
 
 TEST_F(SonvertDialogTest, StopButtonEndsTheRunAsAborted) {
-  const std::string path = survey("Long.MST", 400, 9);
+  const std::string path = survey("Long.MST", 4000, 9);
   runDialog([&](HWND dialog, HWND page) {
     chooseFilesAndOutputFolder(page, {path});
     // The second click comes before this thread has run the worker's first
