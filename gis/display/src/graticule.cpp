@@ -179,14 +179,17 @@ class Graticule {
   // Lays out the positions; false when an axis has more than the frame
   // has pixels.
   bool Lay() {
-    meridians_ = Positions(std::floor((g_->lon_min + 180) / g_->lon_step), (lon_end_ + 180) / g_->lon_step, 1,
-                           f_.Columns(), &meridian_k_);
-    lon_ticks_ = Positions(std::floor((g_->lon_min + 180) / g_->lon_minor), (lon_end_ + 180) / g_->lon_minor, 1,
-                           f_.Columns(), &lon_tick_k_);
-    parallels_ = Positions(std::ceil((g_->lat_max - 90) / g_->lat_step), (lat_end_ - 90) / g_->lat_step, -1,
-                           f_.Rows(), &parallel_k_);
-    lat_ticks_ = Positions(std::ceil((g_->lat_max - 90) / g_->lat_minor), (lat_end_ - 90) / g_->lat_minor, -1,
-                           f_.Rows(), &lat_tick_k_);
+    // Positions beyond the box are passed over: the index ranges stop at
+    // the box as well as at the ends of the lines.
+    const double east = std::min(lon_end_, g_->lon_max) + 180, south = std::max(lat_end_, g_->lat_min) - 90;
+    meridians_ = Positions(std::floor((g_->lon_min + 180) / g_->lon_step), east / g_->lon_step, 1, f_.Columns(),
+                           &meridian_k_);
+    lon_ticks_ = Positions(std::floor((g_->lon_min + 180) / g_->lon_minor), east / g_->lon_minor, 1, f_.Columns(),
+                           &lon_tick_k_);
+    parallels_ = Positions(std::ceil((g_->lat_max - 90) / g_->lat_step), south / g_->lat_step, -1, f_.Rows(),
+                           &parallel_k_);
+    lat_ticks_ = Positions(std::ceil((g_->lat_max - 90) / g_->lat_minor), south / g_->lat_minor, -1, f_.Rows(),
+                           &lat_tick_k_);
     return meridians_ >= 0 && lon_ticks_ >= 0 && parallels_ >= 0 && lat_ticks_ >= 0;
   }
 
