@@ -262,27 +262,24 @@ class Graticule {
       if (have_prev) {
         if (!krv::display::BothBeyond(prev.x, prev.y, p.x, p.y, f_.left, f_.top, f_.right, f_.bottom))
           Segment(prev, p);
-        met = (meridian ? MeetsRow(prev, p, meet) : MeetsColumn(prev, p, meet)) || met;
+        met = Meets(prev, p, !meridian, meet) || met;
       }
       prev = p;
       have_prev = true;
     }
     return met;
   }
-  bool MeetsRow(POINT a, POINT b, POINT* meet) const {
-    const int r = f_.top;
-    if (r < std::min(a.y, b.y) || r > std::max(a.y, b.y)) return false;
-    const double c = a.y == b.y ? (a.x + static_cast<double>(b.x)) / 2
-                                : a.x + static_cast<double>(b.x - a.x) * (r - a.y) / static_cast<double>(b.y - a.y);
-    *meet = POINT{krv::display::SaturatedPixel(c), r};
-    return true;
-  }
-  bool MeetsColumn(POINT a, POINT b, POINT* meet) const {
-    const int c = f_.left;
-    if (c < std::min(a.x, b.x) || c > std::max(a.x, b.x)) return false;
-    const double r = a.x == b.x ? (a.y + static_cast<double>(b.y)) / 2
-                                : a.y + static_cast<double>(b.y - a.y) * (c - a.x) / static_cast<double>(b.x - a.x);
-    *meet = POINT{c, krv::display::SaturatedPixel(r)};
+  // Where the segment a-b meets the frame's top row (across = false: the
+  // column is interpolated) or its left column (across = true: the row);
+  // the midpoint of a segment lying on it.
+  bool Meets(POINT a, POINT b, bool column, POINT* meet) const {
+    const int edge = column ? f_.left : f_.top;
+    const double a_on = column ? a.x : a.y, b_on = column ? b.x : b.y;
+    const double a_along = column ? a.y : a.x, b_along = column ? b.y : b.x;
+    if (edge < std::min(a_on, b_on) || edge > std::max(a_on, b_on)) return false;
+    const double v = a_on == b_on ? (a_along + b_along) / 2 : a_along + (b_along - a_along) * (edge - a_on) / (b_on - a_on);
+    const int along = krv::display::SaturatedPixel(v);
+    *meet = column ? POINT{edge, along} : POINT{along, edge};
     return true;
   }
 
