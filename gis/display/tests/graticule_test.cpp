@@ -152,33 +152,47 @@ TEST_F(Graticule, BoxOfOtherViews) {
   EXPECT_EQ(LL_LIMIT(box, c, &utm.inv, 2), -2);
 }
 
-// A geographic map: straight meridians and parallels, marks pointing north
-// at the minor meridians and across the meridians at the minor parallels,
-// without the projection engine (its blocks hold no numbers).
+// A geographic map: straight meridians and parallels, marks pointing to
+// the pole at the minor meridians and across the meridians at the minor
+// parallels, without the projection engine (its blocks hold no numbers).
 TEST_F(Graticule, GeographicLinesAndTicks) {
   Georeference(furntest::GeographicRecord());
-  View(10, 15, 50, 53);  // 0.025 degrees a pixel across, 0.02 up
-  GRAT_SPEC g = Init();
-  ASSERT_EQ(g.lon_step, 1);
-  ASSERT_EQ(g.lat_step, Minutes(30));
-  std::memset(&g.forward, 0xFF, sizeof g.forward);
-  std::memset(&g.inverse, 0xFF, sizeof g.inverse);
-  ASSERT_EQ(GRAT_DRW(ctx(), &g), 0);
-  const Pixels drawn = Drawn(kGrat);
-  for (int col = 0; col <= 200; col += 40)
-    for (int row = 0; row <= 150; ++row) EXPECT_TRUE(drawn.count({col, row})) << col << "," << row;
-  for (int row = 0; row <= 150; row += 25)
-    for (int col = 0; col <= 200; ++col) EXPECT_TRUE(drawn.count({col, row})) << col << "," << row;
-  // North of the parallel of 51 degrees (row 100) at 10.5 degrees (column
-  // 20): 7 pixels.
-  for (int row = 94; row <= 100; ++row) EXPECT_TRUE(drawn.count({20, row})) << row;
-  EXPECT_FALSE(drawn.count({20, 93}));
-  EXPECT_FALSE(drawn.count({20, 101}));
-  // Across the meridian of 11 degrees (column 40) at 52 degrees 10 minutes
-  // (row 42): 5 pixels either side.
-  for (int col = 36; col <= 45; ++col) EXPECT_TRUE(drawn.count({col, 42})) << col;
-  EXPECT_FALSE(drawn.count({34, 42}));
-  EXPECT_FALSE(drawn.count({46, 42}));
+  struct Case {
+    const char* hemisphere;
+    double lat_min, lat_max;
+    int tick_first, tick_last;  // rows of the mark at 10.5 degrees on the parallel of +-51 degrees
+    int mark_row, mark_first, mark_last;  // the mark across the meridian of 11 degrees
+  };
+  // 0.025 degrees a pixel across, 0.02 up: the meridian of 11 degrees is
+  // column 40, 10.5 degrees column 20. In the south the poleward mark and
+  // the east half of the mark across a meridian are a pixel shorter: their
+  // lengths round towards zero.
+  const Case cases[] = {
+      {"north", 50, 53, 94, 100, 42, 36, 45},   // 52 degrees 10 minutes at row 42
+      {"south", -53, -50, 50, 55, 8, 36, 43},  // -50 degrees 10 minutes at row 8
+  };
+  for (const Case& c : cases) {
+    win_.FillCache(RGB(0, 0, 0));
+    View(10, 15, c.lat_min, c.lat_max);
+    GRAT_SPEC g = Init();
+    ASSERT_EQ(g.lon_step, 1);
+    ASSERT_EQ(g.lat_step, Minutes(30));
+    std::memset(&g.forward, 0xFF, sizeof g.forward);
+    std::memset(&g.inverse, 0xFF, sizeof g.inverse);
+    ASSERT_EQ(GRAT_DRW(ctx(), &g), 0);
+    const Pixels drawn = Drawn(kGrat);
+    for (int col = 0; col <= 200; col += 40)
+      for (int row = 0; row <= 150; ++row) EXPECT_TRUE(drawn.count({col, row})) << c.hemisphere << col << "," << row;
+    for (int row = 0; row <= 150; row += 25)
+      for (int col = 0; col <= 200; ++col) EXPECT_TRUE(drawn.count({col, row})) << c.hemisphere << col << "," << row;
+    for (int row = c.tick_first; row <= c.tick_last; ++row) EXPECT_TRUE(drawn.count({20, row})) << c.hemisphere << row;
+    EXPECT_FALSE(drawn.count({20, c.tick_first - 1})) << c.hemisphere;
+    EXPECT_FALSE(drawn.count({20, c.tick_last + 1})) << c.hemisphere;
+    for (int col = c.mark_first; col <= c.mark_last; ++col)
+      EXPECT_TRUE(drawn.count({col, c.mark_row})) << c.hemisphere << col;
+    EXPECT_FALSE(drawn.count({c.mark_first - 2, c.mark_row})) << c.hemisphere;
+    EXPECT_FALSE(drawn.count({c.mark_last + 1, c.mark_row})) << c.hemisphere;
+  }
 }
 
 // Meridian labels: degrees once at 16 pixels, then minutes (and seconds)

@@ -101,15 +101,18 @@ TEST_F(Grids, LinesAndFrame) {
 // Each x value reads down at the top and up at the bottom, 12 pixels right
 // of its line; each y value stands at both ends of its line.
 TEST_F(Grids, Values) {
+  View(0, 200, 1000, 1150);
   GRID_SPEC g = Spec(100, 25, true, true, false, false);
   ASSERT_EQ(GRID_DRW(ctx(), &g), 0);
   struct Want {
     std::string text;
     int x, y, escapement;
   };
+  // The right-hand value of a row steps back 12 x (n / 2 + n / 4) pixels
+  // for n characters.
   const std::vector<Want> want = {
       {"0", 12, 13, -900},    {"0", 12, 137, 900},    {"100", 112, 13, -900}, {"100", 112, 137, 900},
-      {"200", 212, 13, -900}, {"200", 212, 137, 900}, {"100", 12, 38, 0},     {"100", 188, 38, 0},
+      {"200", 212, 13, -900}, {"200", 212, 137, 900}, {"1100", 12, 38, 0},    {"1100", 164, 38, 0},
   };
   const auto log = Labels();
   ASSERT_EQ(log.size(), want.size());
@@ -215,11 +218,11 @@ TEST_F(Grids, CancelRestoresTheClip) {
 // The plain grid: lines at every whole multiple of the step from the
 // origin that falls inside the view, wherever the origin lies.
 TEST_F(Grids, FarmGrid) {
-  FARM_GRID_SPEC f{static_cast<std::int32_t>(kGrid), 30, 40, -1000, 1000};
+  FARM_GRID_SPEC f{static_cast<std::int32_t>(kGrid), 30, 40, -999.4, 1000};  // columns truncate 20.6, 50.6, ...
   IMAGE_CLIP(ctx(), 10, 10, 20, 20);
   ASSERT_EQ(FarmGridDraw(ctx(), &f), 0);
   Pixels want;
-  for (int x = 20; x <= 200; x += 30) want.merge(Segment({x, 0}, {x, 150}));
+  for (int x = 20; x <= 170; x += 30) want.merge(Segment({x, 0}, {x, 150}));
   for (int y = 0; y <= 150; y += 40) want.merge(Segment({0, 150 - y}, {200, 150 - y}));
   EXPECT_EQ(Drawn(kGrid), want);
   ExpectWindowClip();

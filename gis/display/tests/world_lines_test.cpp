@@ -95,7 +95,8 @@ TEST_F(WorldLines, GeographicLinesAndClipping) {
   ASSERT_EQ(DrawLines({Line({{-50, 10}, {50, 10}, {50, 40}}),   // inside: one polyline
                        Line({{-150, 20}, {-20, 20}}),          // enters from the west
                        Line({{150, 30}, {170, 30}, {80, -30}}),  // first segment wholly east
-                       Line({{-90, -20}, {-90, -90}})}),        // leaves to the south
+                       Line({{-90, -20}, {-90, -90}}),         // leaves to the south
+                       Line({{20, 60}, {60, 100}})}),           // leaves to the north at (35, 75)
             0);
   Pixels want = vrtest::Segment(At(-50, 10), At(50, 10));
   want.merge(vrtest::Segment(At(50, 10), At(50, 40)));
@@ -106,11 +107,15 @@ TEST_F(WorldLines, GeographicLinesAndClipping) {
   // The diagonal from the east edge to (80, -30) after clipping; nothing of the
   // segment beyond the east edge.
   for (const Pixel& p : drawn)
-    if (!want.count(p)) {
+    if (!want.count(p) && p.first > At(60, 0).first) {
       EXPECT_GE(p.first, At(80, 0).first) << p.first << "," << p.second;
       EXPECT_GE(p.second, At(0, 10).second) << p.first << "," << p.second;
     }
   EXPECT_TRUE(drawn.count(At(100, -30 + 60.0 * 20 / 90)));
+  for (int row = 0; row <= At(0, 60).second; ++row)
+    for (int col = At(35, 0).first + 1; col < At(50, 0).first; ++col)
+      EXPECT_FALSE(drawn.count({col, row})) << col << "," << row;
+  EXPECT_TRUE(drawn.count({At(35, 75).first - 1, At(0, 75).second + 1}));
 }
 
 // A line longer than the buffer goes in chunks that repeat their joining
