@@ -14,6 +14,7 @@
 #include "fuzz/vector_set.h"
 #include "gis/core/proj_file.h"
 #include "gis/display/tests/symbol_library.h"
+#include "gis/display/tests/world_line_bytes.h"
 #include "gis/raster/colour_tables.h"
 #include "gis/raster/qaf_file.h"
 #include "gis/raster/tests/kif_bytes.h"
@@ -130,6 +131,19 @@ void ProjectSeeds() {
   Seed("project", "three-chunks", Slurp(path));
 }
 
+// A coast, an island and a rock in UTM zone 31, and a file whose record
+// lengths lead past its end.
+void WorldLineSeeds() {
+  wdbtest::File f;
+  std::vector<wdbtest::LonLat> coast;
+  for (int k = 0; k <= 12; ++k) coast.push_back({1.2 + 0.3 * k, 52.3 - 0.14 * k});
+  f.lines = {wdbtest::Line(coast), wdbtest::Line({{2.7, 51.3}, {3.3, 51.1}, {3.1, 50.9}, {2.7, 51.3}}),
+             wdbtest::Line({{2.2, 50.4}})};
+  SeedBytes("world_lines", "coast", f.Build().data());
+  f.lines[1].length = 4096;
+  SeedBytes("world_lines", "long-record", f.Build().data());
+}
+
 void SymbolSeeds() {
   using layertest::Symbol;
   const Symbol cross = {{{-3, 0}, {3, 0}}, {{0, -3}, {0, 3}}};
@@ -207,6 +221,7 @@ int main(int argc, char** argv) {
   VectorSeeds();
   ProjectSeeds();
   SymbolSeeds();
+  WorldLineSeeds();
   DbaseSeeds();
   IniSeeds();
   MstSeeds();
