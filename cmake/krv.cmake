@@ -53,19 +53,28 @@ function(krv_add_tests name)
     list(APPEND labels tsan)
     add_dependencies(tsan_tests ${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
-  # Labels and environment are applied to every discovered test from an
-  # include file: passing a list through gtest_discover_tests' PROPERTIES
-  # loses its separators. Tests never reach the user's own documents folder
-  # or registry store: each test (CTest runs them side by side) gets its own
-  # folders inside the build tree. A test that hangs fails after two minutes
-  # instead of holding up the whole run.
-  set(home "${CMAKE_BINARY_DIR}/test-home/${name}/\${test}")
-  set(env "QT_QPA_PLATFORM=offscreen" "KRV_DOCUMENTS_DIR=${home}/Documents"
-    "KRV_REGISTRY_ROOT=${home}/registry" ${T_ENV})
-  set(extra "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
-  file(WRITE "${extra}" "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\" TIMEOUT 120)\nendforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${extra}")
+  # CTest runs each program in a few shards (GoogleTest's own sharding)
+  # rather than one process per test: starting a sanitized program that
+  # loads Qt costs far more than most tests take. A program gets as many
+  # shards as it has source files, up to four. Tests never reach the user's
+  # own documents folder or registry store: each shard (CTest runs them side
+  # by side) gets its own folders inside the build tree. A shard that hangs
+  # fails after ten minutes instead of holding up the whole run.
+  list(LENGTH T_SOURCES shards)
+  if(shards GREATER 4)
+    set(shards 4)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${name}.${shard})
+    set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
+    add_test(NAME ${test} COMMAND ${name})
+    set(env QT_QPA_PLATFORM=offscreen KRV_DOCUMENTS_DIR=${home}/Documents
+      KRV_REGISTRY_ROOT=${home}/registry GTEST_TOTAL_SHARDS=${shards}
+      GTEST_SHARD_INDEX=${shard} ${T_ENV})
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}" TIMEOUT 600
+      ENVIRONMENT "${env}")
+  endforeach()
 endfunction()
 
 # krv_add_benchmark(<name> SOURCES ... LIBS ...)
