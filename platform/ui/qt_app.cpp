@@ -96,9 +96,11 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
   SetMessageQueueHook(&Pump::Hook, g_pump);
   UsePaletteSysColors(true);
   SetQueuePoller(&PollQtEvents, nullptr);
+  ui::StartGuiRelay();
 }
 
 QtPlatformApp::~QtPlatformApp() {
+  ui::StopGuiRelay();
   SetQueuePoller(nullptr, nullptr);
   UsePaletteSysColors(false);
   SetMessageQueueHook(nullptr, nullptr);

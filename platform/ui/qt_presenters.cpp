@@ -17,9 +17,6 @@
 namespace plat {
 namespace {
 
-constexpr const char* kRelayClass = "KrvMessageBoxRelay";
-constexpr UINT kShowBox = WM_USER + 1;
-
 // The top-level Qt window of an owner of the GUI thread (null: none).
 QWidget* OwnerWidget(HWND owner) {
   HostWidget* host = owner ? HostOf(owner) : nullptr;
@@ -66,11 +63,6 @@ int ShowBox(const MessageBoxCall& call) {
   return DefaultAnswer(call.flags);
 }
 
-LRESULT RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kShowBox) return ShowBox(*reinterpret_cast<const MessageBoxCall*>(lParam));
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 // Patterns match without regard to case, as the file names they were
 // written for did.
 QString QtFilter(const FileFilter& filter) {
@@ -85,20 +77,9 @@ QString QtFilter(const FileFilter& filter) {
 
 }  // namespace
 
-QtMessagePresenter::QtMessagePresenter() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = &RelayProc;
-  wc.lpszClassName = kRelayClass;
-  RegisterClass(&wc);  // fails harmlessly when a presenter registered it before
-  relay_ = CreateWindowEx(0, kRelayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-}
-
-QtMessagePresenter::~QtMessagePresenter() { DestroyWindow(relay_); }
-
 int QtMessagePresenter::messageBox(const MessageBoxCall& call) {
-  if (GetWindowThreadProcessId(relay_, nullptr) == GetCurrentThreadId()) return ShowBox(call);
-  const LRESULT answer = SendMessage(relay_, kShowBox, 0, reinterpret_cast<LPARAM>(&call));
-  return answer ? static_cast<int>(answer) : DefaultAnswer(call.flags);
+  const int answer = ui::OnGui([&] { return ShowBox(call); });
+  return answer ? answer : DefaultAnswer(call.flags);
 }
 
 void QtMessagePresenter::beep(UINT) {

@@ -39,7 +39,8 @@ LRESULT SendSetCursor(HWND hwnd, QWidget* widget, UINT mouseMessage) {
 
 using namespace plat::ui;
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (OffGuiThread()) return OnGui([&] { return InvalidateRect(hwnd, rect, erase); });
   plat::HostWidget* host = plat::ExistingHostOf(hwnd);
   if (!IsWindow(hwnd)) return FALSE;
   UiWindow* record = ExistingRecord(hwnd);
@@ -57,6 +58,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
 }
 
 BOOL UpdateWindow(HWND hwnd) {
+  if (OffGuiThread()) return OnGui([&] { return UpdateWindow(hwnd); });
   plat::HostWidget* host = plat::ExistingHostOf(hwnd);
   if (!IsWindow(hwnd)) return FALSE;
   if (host && host->isVisible()) {
@@ -67,6 +69,7 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 HWND SetFocus(HWND hwnd) {
+  if (OffGuiThread()) return OnGui([&] { return SetFocus(hwnd); });
   const HWND previous = GetFocus();
   plat::HostWidget* host = plat::HostOf(hwnd);
   if (!host) return previous;
@@ -77,6 +80,11 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() {
+  // Another thread sees the focus only when one of its own windows has it.
+  if (OffGuiThread()) {
+    const HWND focus = OnGui([] { return GetFocus(); });
+    return GetWindowThreadProcessId(focus, nullptr) == GetCurrentThreadId() ? focus : nullptr;
+  }
   for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
     if (auto* host = dynamic_cast<plat::HostWidget*>(w)) return host->hwnd();
   return nullptr;

@@ -44,5 +44,6 @@ BOOL GetCursorPos(POINT* point);
 // reports it to its parent, an edit as EN_KILLFOCUS / EN_SETFOCUS) once
 // the Qt window is active.
 HWND SetFocus(HWND hwnd);
-// The window of the GUI thread that has the keyboard focus, or null.
+// The window that has the keyboard focus, or null. On a thread other than
+// the GUI thread: only when that window belongs to the calling thread.
 HWND GetFocus();
