@@ -86,7 +86,9 @@ void QtMessagePresenter::beep(UINT) {
   QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
-std::vector<std::string> QtUiPresenter::chooseFiles(FileChooserCall& call) {
+namespace {
+
+std::vector<std::string> ShowFileChooser(FileChooserCall& call) {
   QFileDialog dialog(OwnerWidget(call.owner), ui::ToQt(call.title), ui::ToQt(call.initialFolder));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(call.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -117,11 +119,23 @@ std::vector<std::string> QtUiPresenter::chooseFiles(FileChooserCall& call) {
   return paths;
 }
 
-std::optional<std::string> QtUiPresenter::chooseFolder(const FolderChooserCall& call) {
+std::optional<std::string> ShowFolderChooser(const FolderChooserCall& call) {
   const QString folder = QFileDialog::getExistingDirectory(OwnerWidget(call.owner), ui::ToQt(call.title),
                                                            ui::ToQt(call.initialFolder));
   if (folder.isEmpty()) return std::nullopt;
   return folder.toStdString();
+}
+
+}  // namespace
+
+// The choosers and menus are Qt widgets: another thread has them shown on
+// the GUI thread and waits for the answer.
+std::vector<std::string> QtUiPresenter::chooseFiles(FileChooserCall& call) {
+  return ui::OnGui([&] { return ShowFileChooser(call); });
+}
+
+std::optional<std::string> QtUiPresenter::chooseFolder(const FolderChooserCall& call) {
+  return ui::OnGui([&] { return ShowFolderChooser(call); });
 }
 
 void QtUiPresenter::runModalDialog(HWND dialog) { RunModalLoop(&ui::DialogEnded, dialog); }
@@ -171,10 +185,12 @@ void FillMenu(QMenu* menu, const std::vector<PopupMenuItem>& items) {
 }  // namespace
 
 UINT_PTR QtUiPresenter::trackPopupMenu(const PopupMenuCall& call) {
-  QMenu menu(OwnerWidget(call.owner));
-  FillMenu(&menu, call.items);
-  QAction* chosen = menu.exec(QPoint(call.x, call.y));
-  return chosen ? static_cast<UINT_PTR>(chosen->data().toULongLong()) : 0;
+  return ui::OnGui([&] {
+    QMenu menu(OwnerWidget(call.owner));
+    FillMenu(&menu, call.items);
+    QAction* chosen = menu.exec(QPoint(call.x, call.y));
+    return chosen ? static_cast<UINT_PTR>(chosen->data().toULongLong()) : UINT_PTR{0};
+  });
 }
 
 }  // namespace plat

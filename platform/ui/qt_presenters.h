@@ -6,9 +6,10 @@
 // relay, started by QtPlatformApp): the asking thread waits for the answer,
 // the GUI thread shows the box in its own modal loop and keeps running, and
 // a GUI thread that waits for that worker while pumping sent messages shows
-// it too. QtUiPresenter shows the Qt file and folder choosers and pop-up menus
-// (owner-drawn items as the owner drew them) and runs modal dialogs in a Qt
-// modal loop.
+// it too. QtUiPresenter shows the Qt file and folder choosers and pop-up
+// menus (owner-drawn items as the owner drew them) on the GUI thread, for
+// other threads too, and runs modal dialogs in a Qt modal loop (on another
+// thread: that thread's message loop).
 #pragma once
 
 #include "platform/base/msgbox.h"

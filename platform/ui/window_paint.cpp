@@ -99,6 +99,9 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
+  // The widget whose cursor is asked for is known on the GUI thread, which
+  // waits in WM_SETCURSOR for a window of another thread.
+  if (OffGuiThread()) return OnGui([&] { return SetCursor(cursor); });
   const HCURSOR previous = g_cursor;
   g_cursor = cursor;
   if (QWidget* widget = t_cursorWidget.data()) {
@@ -112,6 +115,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
+  if (OffGuiThread()) return OnGui([&] { return GetCursorPos(point); });
   const QPoint p = QCursor::pos();
   *point = POINT{p.x(), p.y()};
   return TRUE;

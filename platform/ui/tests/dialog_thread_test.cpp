@@ -2,6 +2,7 @@
 // the worker, whose modal loop runs its own queue, while their Qt widgets
 // are shown and driven on the GUI thread.
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/presenters.h"
+#include "platform/ui/scroll.h"
+#include "platform/ui/window_pos.h"
 #include "testing/ui_test_support.h"
 
 namespace {
@@ -24,17 +27,22 @@ using uitest::LoggingWindow;
 constexpr int kEdit = 100;
 constexpr int kStop = 101;
 constexpr INT_PTR kStopResult = 42;
+// Asks the worker's procedure to place the edit and show a scroll bar.
+constexpr UINT kArrange = WM_APP + 1;
 
+// Kept under 96 pixels high: Qt spreads fills of more lines over threads of
+// its own, whose hand-overs the thread checker cannot see in Qt's
+// uninstrumented code.
 plat::DialogTemplate WorkerTemplate() {
   plat::DialogTemplate t;
   t.caption = "Worker";
-  t.cx = 160;
-  t.cy = 60;
+  t.cx = 200;
+  t.cy = 40;
   t.items = {
       {WC_EDIT, "", kEdit, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 7, 90, 14},
-      {WC_BUTTON, "OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 103, 7, 50, 14},
-      {WC_BUTTON, "Stop", kStop, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 103, 25, 50, 14},
-      {WC_BUTTON, "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 103, 43, 50, 14},
+      {WC_BUTTON, "OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 103, 7, 40, 14},
+      {WC_BUTTON, "Stop", kStop, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 150, 7, 40, 14},
+      {WC_BUTTON, "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 103, 23, 40, 14},
   };
   return t;
 }
@@ -56,6 +64,7 @@ struct Recorder {
   Sequence seen;
   bool allOnDialogThread = true;
   std::string text;  // the edit's text when OK or Stop was pressed
+  RECT editRect{};   // GetWindowRect of the edit after kArrange, on the worker
   std::atomic<WNDPROC> editProc{nullptr};
 
   void add(HWND hwnd, UINT message, WPARAM wParam) {
@@ -108,6 +117,14 @@ INT_PTR WorkerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       g_recorder->add(dialog, message, wParam);
       EndDialog(dialog, static_cast<INT_PTR>(wParam));
       return TRUE;
+    case kArrange: {
+      const HWND edit = GetDlgItem(dialog, kEdit);
+      MoveWindow(edit, 10, 40, 120, 20, TRUE);
+      SetScrollRange(dialog, SB_VERT, 0, 100, TRUE);
+      std::lock_guard lock(g_recorder->mutex);
+      GetWindowRect(edit, &g_recorder->editRect);
+      return TRUE;
+    }
     default:
       return FALSE;
   }
@@ -219,7 +236,7 @@ class WorkerDialogs : public ::testing::TestWithParam<Case> {
 
 TEST_P(WorkerDialogs, RunsItsModalLoopOnTheWorkerAndReturnsTheEndDialogValue) {
   const Case& c = GetParam();
-  LoggingWindow owner;
+  LoggingWindow owner(WS_OVERLAPPED);
   WorkerDialog worker(owner.hwnd());
   const HWND dialog = worker.shown();
   ASSERT_NE(dialog, nullptr);
@@ -245,6 +262,38 @@ TEST_P(WorkerDialogs, RunsItsModalLoopOnTheWorkerAndReturnsTheEndDialogValue) {
 
 INSTANTIATE_TEST_SUITE_P(Table, WorkerDialogs, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the worker's procedure does to its windows shows in their widgets.
+TEST(WorkerDialogWindows, PlacingAndScrollBarsFromTheWorkerReachTheWidgets) {
+  plat::UiPresenter* previous = plat::SetUiPresenter(nullptr);
+  Recorder recorder;
+  g_recorder = &recorder;
+  {
+    WorkerDialog worker(nullptr);
+    const HWND dialog = worker.shown();
+    ASSERT_NE(dialog, nullptr);
+    SendMessage(dialog, kArrange, 0, 0);
+    plat::HostWidget* host = plat::ExistingHostOf(dialog);
+    EXPECT_EQ(plat::ExistingHostOf(GetDlgItem(dialog, kEdit))->geometry(), QRect(10, 40, 120, 20));
+    RECT expected{};
+    GetWindowRect(GetDlgItem(dialog, kEdit), &expected);
+    EXPECT_EQ(recorder.editRect.left, expected.left);
+    EXPECT_EQ(recorder.editRect.top, expected.top);
+    EXPECT_EQ(recorder.editRect.right - recorder.editRect.left, 120);
+    EXPECT_EQ(recorder.editRect.bottom - recorder.editRect.top, 20);
+    EXPECT_EQ(expected.left - host->geometry().x(), 10);
+    bool barShown = false;
+    for (const QScrollBar* bar : host->findChildren<QScrollBar*>())
+      barShown = barShown || (bar->orientation() == Qt::Vertical && bar->isVisibleTo(host));
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(GetWindowLong(dialog, GWL_STYLE) & WS_VSCROLL);
+    PostMessage(dialog, WM_APP, 0, 0);
+    EXPECT_EQ(worker.result(), 0);
+  }
+  EXPECT_TRUE(recorder.allOnDialogThread);
+  g_recorder = nullptr;
+  plat::SetUiPresenter(previous);
+}
 
 // Two workers each run a dialog at the same time; each loop ends with its
 // own dialog.
