@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -293,6 +294,43 @@ TEST(WorkerDialogWindows, PlacingAndScrollBarsFromTheWorkerReachTheWidgets) {
   EXPECT_TRUE(recorder.allOnDialogThread);
   g_recorder = nullptr;
   plat::SetUiPresenter(previous);
+}
+
+// A worker that ends with a modeless dialog still open: its windows go
+// with the thread, and so do their widgets on the GUI thread.
+TEST(WorkerDialogWindows, WidgetsGoWhenTheWorkerEndsWithItsDialogOpen) {
+  Recorder recorder;
+  g_recorder = &recorder;
+  const plat::DialogTemplate t = WorkerTemplate();
+  std::atomic<HWND> made{nullptr};
+  std::atomic<bool> leave{false};
+  std::atomic<bool> ended{false};
+  std::thread worker([&] {
+    made = CreateDialogIndirectParam(nullptr, &t, nullptr, &WorkerProc, 0);
+    ShowWindow(made, SW_SHOW);
+    while (!leave) {
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  QPointer<plat::HostWidget> host;
+  QPointer<QWidget> edit;
+  ASSERT_TRUE(uitest::WaitFor([&] {
+    const HWND dialog = made.load();
+    host = dialog ? plat::ExistingHostOf(dialog) : nullptr;
+    edit = dialog ? Shown(GetDlgItem(dialog, kEdit)) : nullptr;
+    return host && host->isVisible() && edit;
+  }));
+  leave = true;
+  std::thread joiner([&] {
+    worker.join();
+    ended = true;
+  });
+  EXPECT_TRUE(uitest::WaitFor([&] { return ended && host.isNull() && edit.isNull(); }));
+  joiner.join();
+  EXPECT_FALSE(IsWindow(made.load()));
+  g_recorder = nullptr;
 }
 
 // Two workers each run a dialog at the same time; each loop ends with its
