@@ -221,10 +221,13 @@ const Case kCases[] = {
     {"EndDialogFromTheGuiThread", [](HWND d) { EndDialog(d, 9); }, 9, {}, ""},
 };
 
-class WorkerDialogs : public ::testing::TestWithParam<Case> {
+// Every test records afresh, with no UI presenter: a dialog runs its own
+// modal loop.
+template <typename Base>
+class Recording : public Base {
  protected:
   void SetUp() override {
-    previous_ = plat::SetUiPresenter(nullptr);  // the dialog's own modal loop
+    previous_ = plat::SetUiPresenter(nullptr);
     g_recorder = &recorder_;
   }
   void TearDown() override {
@@ -234,6 +237,8 @@ class WorkerDialogs : public ::testing::TestWithParam<Case> {
   Recorder recorder_;
   plat::UiPresenter* previous_ = nullptr;
 };
+using WorkerDialogs = Recording<::testing::TestWithParam<Case>>;
+using WorkerDialogWindows = Recording<::testing::Test>;
 
 TEST_P(WorkerDialogs, RunsItsModalLoopOnTheWorkerAndReturnsTheEndDialogValue) {
   const Case& c = GetParam();
@@ -265,10 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkerDialogs, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the worker's procedure does to its windows shows in their widgets.
-TEST(WorkerDialogWindows, PlacingAndScrollBarsFromTheWorkerReachTheWidgets) {
-  plat::UiPresenter* previous = plat::SetUiPresenter(nullptr);
-  Recorder recorder;
-  g_recorder = &recorder;
+TEST_F(WorkerDialogWindows, PlacingAndScrollBarsFromTheWorkerReachTheWidgets) {
   {
     WorkerDialog worker(nullptr);
     const HWND dialog = worker.shown();
@@ -278,10 +280,11 @@ TEST(WorkerDialogWindows, PlacingAndScrollBarsFromTheWorkerReachTheWidgets) {
     EXPECT_EQ(plat::ExistingHostOf(GetDlgItem(dialog, kEdit))->geometry(), QRect(10, 40, 120, 20));
     RECT expected{};
     GetWindowRect(GetDlgItem(dialog, kEdit), &expected);
-    EXPECT_EQ(recorder.editRect.left, expected.left);
-    EXPECT_EQ(recorder.editRect.top, expected.top);
-    EXPECT_EQ(recorder.editRect.right - recorder.editRect.left, 120);
-    EXPECT_EQ(recorder.editRect.bottom - recorder.editRect.top, 20);
+    const RECT& placed = recorder_.editRect;
+    EXPECT_EQ(placed.left, expected.left);
+    EXPECT_EQ(placed.top, expected.top);
+    EXPECT_EQ(placed.right - placed.left, 120);
+    EXPECT_EQ(placed.bottom - placed.top, 20);
     EXPECT_EQ(expected.left - host->geometry().x(), 10);
     bool barShown = false;
     for (const QScrollBar* bar : host->findChildren<QScrollBar*>())
@@ -291,16 +294,12 @@ TEST(WorkerDialogWindows, PlacingAndScrollBarsFromTheWorkerReachTheWidgets) {
     PostMessage(dialog, WM_APP, 0, 0);
     EXPECT_EQ(worker.result(), 0);
   }
-  EXPECT_TRUE(recorder.allOnDialogThread);
-  g_recorder = nullptr;
-  plat::SetUiPresenter(previous);
+  EXPECT_TRUE(recorder_.allOnDialogThread);
 }
 
 // A worker that ends with a modeless dialog still open: its windows go
 // with the thread, and so do their widgets on the GUI thread.
-TEST(WorkerDialogWindows, WidgetsGoWhenTheWorkerEndsWithItsDialogOpen) {
-  Recorder recorder;
-  g_recorder = &recorder;
+TEST_F(WorkerDialogWindows, WidgetsGoWhenTheWorkerEndsWithItsDialogOpen) {
   const plat::DialogTemplate t = WorkerTemplate();
   std::atomic<HWND> made{nullptr};
   std::atomic<bool> leave{false};
@@ -330,15 +329,11 @@ TEST(WorkerDialogWindows, WidgetsGoWhenTheWorkerEndsWithItsDialogOpen) {
   EXPECT_TRUE(uitest::WaitFor([&] { return ended && host.isNull() && edit.isNull(); }));
   joiner.join();
   EXPECT_FALSE(IsWindow(made.load()));
-  g_recorder = nullptr;
 }
 
 // Two workers each run a dialog at the same time; each loop ends with its
 // own dialog.
-TEST(WorkerDialogsSideBySide, EachWorkerEndsWithItsOwnDialog) {
-  plat::UiPresenter* previous = plat::SetUiPresenter(nullptr);
-  Recorder recorder;
-  g_recorder = &recorder;
+TEST_F(WorkerDialogWindows, TwoWorkersEachEndWithTheirOwnDialog) {
   {
     WorkerDialog first(nullptr);
     const HWND firstDialog = first.shown();
@@ -355,9 +350,7 @@ TEST(WorkerDialogsSideBySide, EachWorkerEndsWithItsOwnDialog) {
     PostMessage(firstDialog, WM_APP, 3, 0);
     EXPECT_EQ(first.result(), 3);
   }
-  EXPECT_TRUE(recorder.allOnDialogThread);
-  g_recorder = nullptr;
-  plat::SetUiPresenter(previous);
+  EXPECT_TRUE(recorder_.allOnDialogThread);
 }
 
 }  // namespace
