@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <QPoint>

@@ -28,11 +28,11 @@ constexpr int kBatch = 256;
 // Runs the GUI thread's platform messages from the Qt event loop. Arrivals
 // on the GUI thread post a pump event; other threads wake the loop through
 // an event descriptor, so that nothing they allocate is handed to Qt (and
-// the hand-over is one that thread checkers see). A message handler may run a nested loop (a message box,
-// a modal dialog) in the middle of a pass, and the messages that were due
-// when the pass began (a timer's, among them) are announced only once; so
-// while a pass is under way a short timer, which nested loops do run, keeps
-// pumping.
+// the hand-over is one that thread checkers see). A message handler may run
+// a nested loop (a message box, a modal dialog) in the middle of a pass,
+// and the messages that were due when the pass began (a timer's, among
+// them) are announced only once; so while a pass is under way a short
+// timer, which nested loops do run, keeps pumping.
 class Pump : public QObject {
  public:
   Pump() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
