@@ -1,6 +1,8 @@
 // Modal dialogs run by worker threads: the dialog and its controls belong to
 // the worker, whose modal loop runs its own queue, while their Qt widgets
 // are shown and driven on the GUI thread.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "platform/ui/host_widget.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/window_paint.h"
 #include "platform/ui/window_pos.h"
 #include "testing/ui_test_support.h"
 
@@ -117,6 +120,10 @@ INT_PTR WorkerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_APP:
       g_recorder->add(dialog, message, wParam);
       EndDialog(dialog, static_cast<INT_PTR>(wParam));
+      return TRUE;
+    case WM_SETCURSOR:
+      SetCursor(LoadCursor(nullptr, IDC_CROSS));
+      SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case kArrange: {
       const HWND edit = GetDlgItem(dialog, kEdit);
@@ -270,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkerDialogs, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the worker's procedure does to its windows shows in their widgets.
-TEST_F(WorkerDialogWindows, PlacingAndScrollBarsFromTheWorkerReachTheWidgets) {
+TEST_F(WorkerDialogWindows, PlacingScrollBarsAndCursorFromTheWorkerReachTheWidgets) {
   {
     WorkerDialog worker(nullptr);
     const HWND dialog = worker.shown();
@@ -291,6 +298,12 @@ TEST_F(WorkerDialogWindows, PlacingAndScrollBarsFromTheWorkerReachTheWidgets) {
       barShown = barShown || (bar->orientation() == Qt::Vertical && bar->isVisibleTo(host));
     EXPECT_TRUE(barShown);
     EXPECT_TRUE(GetWindowLong(dialog, GWL_STYLE) & WS_VSCROLL);
+
+    // The cursor the worker's procedure sets for its window is shown.
+    const QPointF at(5, 5);
+    QMouseEvent move(QEvent::MouseMove, at, host->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &move);
+    EXPECT_EQ(host->cursor().shape(), Qt::CrossCursor);
     PostMessage(dialog, WM_APP, 0, 0);
     EXPECT_EQ(worker.result(), 0);
   }
