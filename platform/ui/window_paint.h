@@ -33,7 +33,8 @@ inline const char* const IDC_HAND = reinterpret_cast<const char*>(32649);
 // A system cursor; null for any other name (there are no cursor resources).
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 // Sets the cursor of the window the mouse is over (called while handling
-// WM_SETCURSOR); returns the previous one. Null hides it.
+// WM_SETCURSOR, on whichever thread owns the window); returns the previous
+// one. Null hides it.
 HCURSOR SetCursor(HCURSOR cursor);
 // Screen position of the mouse.
 BOOL GetCursorPos(POINT* point);
