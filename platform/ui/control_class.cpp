@@ -69,7 +69,7 @@ template <ControlFactory make>
 void Register(const char* name) {
   WNDCLASS wc{};
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = &ControlProc<make>;
+  wc.lpfnWndProc = &GuiThreadProc<&ControlProc<make>>;
   wc.lpszClassName = name;
   RegisterClass(&wc);
 }

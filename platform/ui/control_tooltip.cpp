@@ -210,7 +210,7 @@ LRESULT ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 const bool g_registered = [] {
   WNDCLASS wc{};
-  wc.lpfnWndProc = &ToolTipProc;
+  wc.lpfnWndProc = &GuiThreadProc<&ToolTipProc>;
   wc.lpszClassName = TOOLTIPS_CLASS;
   RegisterClass(&wc);
   return true;

@@ -32,7 +32,15 @@ DialogState* StateOf(HWND dialog) {
   return record ? record->dialog.get() : nullptr;
 }
 
+// EndDialog called on a thread other than the dialog's: the dialog's thread
+// ends it, so that its modal loop sees the end.
+UINT EndDialogMessage() {
+  static const UINT message = RegisterWindowMessage("KrvEndDialog");
+  return message;
+}
+
 LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == EndDialogMessage()) return EndDialog(hwnd, static_cast<INT_PTR>(lParam));
   if (message == WM_NCCREATE) {
     const auto& create = *reinterpret_cast<const CREATESTRUCT*>(lParam);
     const auto* creation = static_cast<const DialogCreation*>(create.lpCreateParams);
@@ -100,12 +108,14 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
       return nullptr;
     }
     // Controls of other classes keep their place too.
-    if (UiWindow* record = Record(control); record && !record->control) {
-      record->x = x;
-      record->y = y;
-      Record(dialog)->children.push_back(control);
-      plat::HostOf(control);
-    }
+    OnGui([&] {
+      if (UiWindow* record = Record(control); record && !record->control) {
+        record->x = x;
+        record->y = y;
+        Record(dialog)->children.push_back(control);
+        plat::HostOf(control);
+      }
+    });
     if (!focus && (itemStyle & WS_TABSTOP) && (itemStyle & WS_VISIBLE) && !(itemStyle & WS_DISABLED)) focus = control;
     const DWORD type = item.style & BS_TYPEMASK;
     char className[16];
@@ -235,8 +245,10 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOVE:
     case WM_SETTEXT: {
       const LRESULT result = DefWindowProc(dialog, message, wParam, lParam);
-      if (message == WM_SHOWWINDOW && wParam) plat::HostOf(dialog);
-      SyncHost(dialog);
+      OnGui([&] {
+        if (message == WM_SHOWWINDOW && wParam) plat::HostOf(dialog);
+        SyncHost(dialog);
+      });
       return result;
     }
     default:
@@ -265,6 +277,8 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const plat::DialogTemplate* d
   const bool ownerEnabled = owner && IsWindowEnabled(owner);
   if (ownerEnabled) EnableWindow(owner, FALSE);
   if (!state->ended) {
+    // Only on the GUI thread: there is no host here for a dialog of another
+    // thread, which leaves the GUI thread's other windows usable.
     if (plat::HostWidget* host = plat::HostOf(dialog)) host->setWindowModality(Qt::ApplicationModal);
     ShowWindow(dialog, SW_SHOW);
     if (plat::UiPresenter* presenter = plat::GetUiPresenter())
@@ -285,8 +299,10 @@ INT_PTR DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner,
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
+  if (!StateOf(dialog)) return FALSE;
+  if (GetWindowThreadProcessId(dialog, nullptr) != GetCurrentThreadId())
+    return PostMessage(dialog, EndDialogMessage(), 0, static_cast<LPARAM>(result));
   DialogState* state = StateOf(dialog);
-  if (!state) return FALSE;
   state->ended = true;
   state->result = result;
   ShowWindow(dialog, SW_HIDE);
@@ -307,6 +323,7 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
 LONG GetDialogBaseUnits() { return static_cast<LONG>(MAKELONG(6, 13)); }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+  if (OffGuiThread()) return OnGui([&] { return GetNextDlgTabItem(dialog, control, previous); });
   const UiWindow* record = ExistingRecord(dialog);
   if (!record) return nullptr;
   std::vector<HWND> stops;
@@ -327,7 +344,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
   constexpr WPARAM kTab = 0x09, kReturn = 0x0D, kEscape = 0x1B;
   if (msg->message == WM_KEYDOWN && (msg->wParam == kTab || msg->wParam == kReturn || msg->wParam == kEscape)) {
     if (msg->wParam == kTab) {
-      const bool back = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+      const bool back = OnGui([] { return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0; });
       if (const HWND next = GetNextDlgTabItem(dialog, GetFocus(), back ? TRUE : FALSE)) SetFocus(next);
     } else {
       DialogHandlesKey(dialog, msg->wParam == kReturn ? Qt::Key_Return : Qt::Key_Escape);

@@ -81,7 +81,11 @@ HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner,
 // Creates the dialog, disables `owner`, shows the dialog and runs it
 // modally (through the UI presenter) until EndDialog; destroys it, enables
 // the owner again and returns the EndDialog value (-1 when the dialog could
-// not be created).
+// not be created). Any thread may run a dialog: the dialog and its controls
+// belong to that thread, their procedures run there and the modal loop
+// runs that thread's queue, while their Qt widgets are shown and driven
+// from the GUI thread. A dialog of the GUI thread is modal to the whole
+// application; one of another thread disables only its owner.
 INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const plat::DialogTemplate* dialogTemplate, HWND owner,
                                DLGPROC proc, LPARAM init);
 INT_PTR DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM init);
@@ -92,7 +96,8 @@ inline const char* MAKEINTRESOURCE(int id) {
 }
 
 // Ends a modal dialog with `result` once its handler returns (a modeless
-// dialog is only hidden).
+// dialog is only hidden). Called on another thread than the dialog's, it
+// posts the end to the dialog's thread.
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Dialog units to pixels for this dialog.

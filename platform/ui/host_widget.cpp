@@ -40,6 +40,12 @@ std::set<HWND>& HostedWindows() {
 
 void ReleaseRecord(HWND hwnd, void* data) {
   auto* record = static_cast<UiWindow*>(data);
+  // The widgets of a window of another thread go on the GUI thread; that
+  // thread may be ending, so it does not wait.
+  if (OffGuiThread()) {
+    QueueOnGuiThread([hwnd, record] { ReleaseRecord(hwnd, record); });
+    return;
+  }
   HostedWindows().erase(hwnd);
   if (record->host) record->host->detach();
   if (record->systemMenu) DestroyMenu(record->systemMenu);
@@ -403,8 +409,7 @@ HostWidget* ExistingHostOf(HWND hwnd) {
 }
 
 HostWidget* HostOf(HWND hwnd) {
-  if (!OnGuiThread() || !IsWindow(hwnd) || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
-    return nullptr;
+  if (!OnGuiThread() || !IsWindow(hwnd)) return nullptr;
   UiWindow* record = Record(hwnd);
   if (!record) return nullptr;
   if (record->host) return record->host;

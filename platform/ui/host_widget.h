@@ -1,6 +1,6 @@
 // The Qt widget that shows a platform window.
 //
-// Platform windows of the GUI thread are shown by host widgets: a top-level
+// Platform windows are shown by host widgets on the GUI thread: a top-level
 // window by a top-level widget, a child window by a child widget of its
 // parent's host, at the child's position. Standard controls and dialogs get
 // theirs when they are made, other top-level windows once they are visible
@@ -24,6 +24,9 @@
 // Standard controls embed a Qt widget that fills their host and handles the
 // input itself.
 // A top-level window moved by the user keeps its new screen position.
+// The messages go to the window's own thread: a window of another thread
+// (a worker's dialog) handles them there while the GUI thread waits,
+// running what that thread hands back to it.
 #pragma once
 
 #include <QImage>
@@ -76,9 +79,11 @@ class HostWidget : public QWidget {
   friend void ControlDrewItself(HostWidget*);
 };
 
-// The host of a window of the GUI thread, created (hidden unless the window
-// is visible) with the hosts of its parents when it does not exist yet. Null
-// for no window, a window of another thread, or without a Qt application.
+// The host of a window, created (hidden unless the window is visible) with
+// the hosts of its parents when it does not exist yet. Hosts live on the GUI
+// thread, also those of windows that other threads own (a dialog a worker
+// runs, with its controls). Null for no window, when called on another
+// thread, or without a Qt application.
 HostWidget* HostOf(HWND hwnd);
 // The host when it exists; never creates one.
 HostWidget* ExistingHostOf(HWND hwnd);

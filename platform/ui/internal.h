@@ -2,9 +2,11 @@
 // controls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <QPoint>
@@ -73,6 +75,43 @@ UiWindow* ExistingRecord(HWND hwnd);
 
 // True on the thread of the Qt application.
 bool OnGuiThread();
+
+// The Qt widgets of every window are driven from the GUI thread, whichever
+// thread owns the window (gui_thread.cpp). QtPlatformApp starts the relay
+// that carries work there and stops it. OffGuiThread tells whether the
+// calling thread must hand such work over. RunOnGuiThread runs `task` there
+// and returns once it ran; the calling thread meanwhile runs the messages
+// sent to it, so the task may send to that thread's windows. Without the
+// relay, and on the GUI thread, the task runs at once. QueueOnGuiThread hands
+// the task over without waiting (for threads that may be ending).
+void StartGuiRelay();
+void StopGuiRelay();
+bool OffGuiThread();
+void RunOnGuiThread(const std::function<void()>& task);
+void QueueOnGuiThread(std::function<void()> task);
+
+// RunOnGuiThread for a task with a value.
+template <typename Task>
+auto OnGui(Task&& task) -> decltype(task()) {
+  using Value = decltype(task());
+  if constexpr (std::is_void_v<Value>) {
+    RunOnGuiThread(std::function<void()>(std::ref(task)));
+  } else {
+    Value value{};
+    RunOnGuiThread([&] { value = task(); });
+    return value;
+  }
+}
+
+// A window procedure whose work is done on the GUI thread: the procedure of
+// windows that keep their state in Qt widgets (standard controls). The
+// window's own thread still receives the message first, so a subclass there
+// sees it before the control does.
+template <WNDPROC proc>
+LRESULT GuiThreadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!OffGuiThread()) return proc(hwnd, message, wParam, lParam);
+  return OnGui([&] { return proc(hwnd, message, wParam, lParam); });
+}
 
 // Text at the Qt boundary: bytes that are valid UTF-8 are shown as UTF-8,
 // anything else as cp1252. Text coming back from Qt is cp1252 when every

@@ -273,6 +273,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 }
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  if (plat::ui::OffGuiThread()) return plat::ui::OnGui([&] { return GetSystemMenu(hwnd, revert); });
   plat::ui::UiWindow* record = plat::ui::Record(hwnd);
   if (!record) return nullptr;
   if (revert) {

@@ -1,11 +1,16 @@
 #include "platform/ui/qt_app.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <clocale>
+#include <thread>
 #include <vector>
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "platform/messages/message_queue.h"
@@ -21,24 +26,45 @@ const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 constexpr int kBatch = 256;
 
 // Runs the GUI thread's platform messages from the Qt event loop. Arrivals
-// post a pump event. A message handler may run a nested loop (a message box,
-// a modal dialog) in the middle of a pass, and the messages that were due
-// when the pass began (a timer's, among them) are announced only once; so
-// while a pass is under way a short timer, which nested loops do run, keeps
-// pumping.
+// on the GUI thread post a pump event; other threads wake the loop through
+// an event descriptor, so that nothing they allocate is handed to Qt (and
+// the hand-over is one that thread checkers see). A message handler may run
+// a nested loop (a message box, a modal dialog) in the middle of a pass,
+// and the messages that were due when the pass began (a timer's, among
+// them) are announced only once; so while a pass is under way a short
+// timer, which nested loops do run, keeps pumping.
 class Pump : public QObject {
  public:
-  Pump() {
+  Pump() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     nested_.setInterval(5);
     QObject::connect(&nested_, &QTimer::timeout, this, [this] {
       scheduled_ = false;
       Run();
     });
+    if (wakeFd_ >= 0) {
+      wake_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+      QObject::connect(wake_, &QSocketNotifier::activated, this, [this] {
+        eventfd_t count;
+        eventfd_read(wakeFd_, &count);
+        scheduled_ = false;
+        Run();
+      });
+    }
   }
+  ~Pump() override {
+    delete wake_;
+    if (wakeFd_ >= 0) close(wakeFd_);
+  }
+  Pump(const Pump&) = delete;
+  Pump& operator=(const Pump&) = delete;
 
   static void Hook(void* context) {
     auto* pump = static_cast<Pump*>(context);
-    if (!pump->scheduled_.exchange(true)) QCoreApplication::postEvent(pump, new QEvent(kPumpEvent));
+    if (pump->scheduled_.exchange(true)) return;
+    if (pump->wakeFd_ >= 0 && std::this_thread::get_id() != pump->guiThread_)
+      eventfd_write(pump->wakeFd_, 1);
+    else
+      QCoreApplication::postEvent(pump, new QEvent(kPumpEvent));
   }
 
   bool event(QEvent* event) override {
@@ -56,6 +82,9 @@ class Pump : public QObject {
   }
 
   std::atomic<bool> scheduled_{false};
+  const std::thread::id guiThread_ = std::this_thread::get_id();
+  const int wakeFd_;
+  QSocketNotifier* wake_ = nullptr;
   QTimer nested_;
   int depth_ = 0;  // passes under way on the GUI thread
 };
@@ -96,9 +125,11 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
   SetMessageQueueHook(&Pump::Hook, g_pump);
   UsePaletteSysColors(true);
   SetQueuePoller(&PollQtEvents, nullptr);
+  ui::StartGuiRelay();
 }
 
 QtPlatformApp::~QtPlatformApp() {
+  ui::StopGuiRelay();
   SetQueuePoller(nullptr, nullptr);
   UsePaletteSysColors(false);
   SetMessageQueueHook(nullptr, nullptr);

@@ -10,7 +10,9 @@
 // quit is posted, the loop runs the queued messages (PeekMessage and
 // DispatchMessage) and then brings the window hosts in line. Every Qt event
 // loop does this, so modal loops (dialogs, message boxes, file choosers)
-// pump the platform queue too.
+// pump the platform queue too. It also starts the relay through which
+// other threads have the widgets of their windows (a dialog a worker runs)
+// and their message boxes driven on the GUI thread.
 //
 // WM_QUIT ends the innermost modal loop (and is posted again for the loops
 // outside it) or, with no modal loop running, the application's exec().

@@ -17,9 +17,6 @@
 namespace plat {
 namespace {
 
-constexpr const char* kRelayClass = "KrvMessageBoxRelay";
-constexpr UINT kShowBox = WM_USER + 1;
-
 // The top-level Qt window of an owner of the GUI thread (null: none).
 QWidget* OwnerWidget(HWND owner) {
   HostWidget* host = owner ? HostOf(owner) : nullptr;
@@ -66,11 +63,6 @@ int ShowBox(const MessageBoxCall& call) {
   return DefaultAnswer(call.flags);
 }
 
-LRESULT RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kShowBox) return ShowBox(*reinterpret_cast<const MessageBoxCall*>(lParam));
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 // Patterns match without regard to case, as the file names they were
 // written for did.
 QString QtFilter(const FileFilter& filter) {
@@ -85,27 +77,18 @@ QString QtFilter(const FileFilter& filter) {
 
 }  // namespace
 
-QtMessagePresenter::QtMessagePresenter() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = &RelayProc;
-  wc.lpszClassName = kRelayClass;
-  RegisterClass(&wc);  // fails harmlessly when a presenter registered it before
-  relay_ = CreateWindowEx(0, kRelayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-}
-
-QtMessagePresenter::~QtMessagePresenter() { DestroyWindow(relay_); }
-
 int QtMessagePresenter::messageBox(const MessageBoxCall& call) {
-  if (GetWindowThreadProcessId(relay_, nullptr) == GetCurrentThreadId()) return ShowBox(call);
-  const LRESULT answer = SendMessage(relay_, kShowBox, 0, reinterpret_cast<LPARAM>(&call));
-  return answer ? static_cast<int>(answer) : DefaultAnswer(call.flags);
+  const int answer = ui::OnGui([&] { return ShowBox(call); });
+  return answer ? answer : DefaultAnswer(call.flags);
 }
 
 void QtMessagePresenter::beep(UINT) {
   QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
-std::vector<std::string> QtUiPresenter::chooseFiles(FileChooserCall& call) {
+namespace {
+
+std::vector<std::string> ShowFileChooser(FileChooserCall& call) {
   QFileDialog dialog(OwnerWidget(call.owner), ui::ToQt(call.title), ui::ToQt(call.initialFolder));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(call.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -136,11 +119,23 @@ std::vector<std::string> QtUiPresenter::chooseFiles(FileChooserCall& call) {
   return paths;
 }
 
-std::optional<std::string> QtUiPresenter::chooseFolder(const FolderChooserCall& call) {
+std::optional<std::string> ShowFolderChooser(const FolderChooserCall& call) {
   const QString folder = QFileDialog::getExistingDirectory(OwnerWidget(call.owner), ui::ToQt(call.title),
                                                            ui::ToQt(call.initialFolder));
   if (folder.isEmpty()) return std::nullopt;
   return folder.toStdString();
+}
+
+}  // namespace
+
+// The choosers and menus are Qt widgets: another thread has them shown on
+// the GUI thread and waits for the answer.
+std::vector<std::string> QtUiPresenter::chooseFiles(FileChooserCall& call) {
+  return ui::OnGui([&] { return ShowFileChooser(call); });
+}
+
+std::optional<std::string> QtUiPresenter::chooseFolder(const FolderChooserCall& call) {
+  return ui::OnGui([&] { return ShowFolderChooser(call); });
 }
 
 void QtUiPresenter::runModalDialog(HWND dialog) { RunModalLoop(&ui::DialogEnded, dialog); }
@@ -190,10 +185,12 @@ void FillMenu(QMenu* menu, const std::vector<PopupMenuItem>& items) {
 }  // namespace
 
 UINT_PTR QtUiPresenter::trackPopupMenu(const PopupMenuCall& call) {
-  QMenu menu(OwnerWidget(call.owner));
-  FillMenu(&menu, call.items);
-  QAction* chosen = menu.exec(QPoint(call.x, call.y));
-  return chosen ? static_cast<UINT_PTR>(chosen->data().toULongLong()) : 0;
+  return ui::OnGui([&] {
+    QMenu menu(OwnerWidget(call.owner));
+    FillMenu(&menu, call.items);
+    QAction* chosen = menu.exec(QPoint(call.x, call.y));
+    return chosen ? static_cast<UINT_PTR>(chosen->data().toULongLong()) : UINT_PTR{0};
+  });
 }
 
 }  // namespace plat

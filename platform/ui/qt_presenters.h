@@ -1,13 +1,15 @@
 // The Qt presenters that programs install.
 //
 // QtMessagePresenter shows message boxes as QMessageBox on the GUI thread.
-// A box asked for by another thread is handed to the GUI thread with a
-// platform SendMessage: the asking thread waits for the answer, the GUI
-// thread shows the box in its own modal loop and keeps running, and a GUI
-// thread that waits for that worker while pumping sent messages shows it
-// too. QtUiPresenter shows the Qt file and folder choosers and pop-up menus
-// (owner-drawn items as the owner drew them) and runs modal dialogs in a Qt
-// modal loop.
+// A box asked for by another thread is handed to the GUI thread as the
+// widgets of its windows are (a platform SendMessage to the GUI thread's
+// relay, started by QtPlatformApp): the asking thread waits for the answer,
+// the GUI thread shows the box in its own modal loop and keeps running, and
+// a GUI thread that waits for that worker while pumping sent messages shows
+// it too. QtUiPresenter shows the Qt file and folder choosers and pop-up
+// menus (owner-drawn items as the owner drew them) on the GUI thread, for
+// other threads too, and runs modal dialogs in a Qt modal loop (on another
+// thread: that thread's message loop).
 #pragma once
 
 #include "platform/base/msgbox.h"
@@ -17,17 +19,8 @@ namespace plat {
 
 class QtMessagePresenter : public MessagePresenter {
  public:
-  // Construct on the GUI thread, after the Qt application.
-  QtMessagePresenter();
-  ~QtMessagePresenter() override;
-  QtMessagePresenter(const QtMessagePresenter&) = delete;
-  QtMessagePresenter& operator=(const QtMessagePresenter&) = delete;
-
   int messageBox(const MessageBoxCall& call) override;
   void beep(UINT type) override;
-
- private:
-  HWND relay_;
 };
 
 class QtUiPresenter : public UiPresenter {

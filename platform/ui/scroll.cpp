@@ -247,8 +247,9 @@ std::unique_ptr<Control> MakeScrollBar(HWND hwnd, const CREATESTRUCT& create) {
 
 using namespace plat::ui;
 
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL) {
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
   if (!info) return 0;
+  if (OffGuiThread()) return OnGui([&] { return SetScrollInfo(hwnd, bar, info, redraw); });
   if (bar == SB_CTL) return static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(info)));
   if (bar != SB_HORZ && bar != SB_VERT) return 0;
   WindowScrollBars* scroll = BarsOf(hwnd);
@@ -262,6 +263,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL) {
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
   if (!info) return FALSE;
+  if (OffGuiThread()) return OnGui([&] { return GetScrollInfo(hwnd, bar, info); });
   if (bar == SB_CTL) return static_cast<BOOL>(SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
   if (bar != SB_HORZ && bar != SB_VERT) return FALSE;
   WindowScrollBars* scroll = BarsOf(hwnd);
@@ -299,6 +301,7 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max) {
 }
 
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
+  if (OffGuiThread()) return OnGui([&] { return ShowScrollBar(hwnd, bar, show); });
   if (bar == SB_CTL) return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
   WindowScrollBars* scroll = BarsOf(hwnd);
   if (!scroll) return FALSE;
@@ -307,7 +310,8 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   return TRUE;
 }
 
-BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT*, const RECT*) {
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip) {
+  if (OffGuiThread()) return OnGui([&] { return ScrollWindow(hwnd, dx, dy, rect, clip); });
   UiWindow* record = Record(hwnd);
   if (!record) return FALSE;
   for (HWND child : record->children) {

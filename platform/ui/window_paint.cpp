@@ -1,5 +1,7 @@
 #include "platform/ui/window_paint.h"
 
+#include <atomic>
+
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
@@ -13,7 +15,10 @@ namespace plat::ui {
 namespace {
 
 thread_local QPointer<QWidget> t_cursorWidget;
-HCURSOR g_cursor = nullptr;  // GUI thread
+std::atomic<HCURSOR> g_cursor{nullptr};
+// Set when a window of another thread set the cursor while handling the
+// WM_SETCURSOR that the GUI thread waits for.
+std::atomic<bool> g_cursorFromOtherThread{false};
 
 struct Shape {
   std::uintptr_t id;
@@ -25,12 +30,21 @@ constexpr Shape kShapes[] = {
     {32645, Qt::SizeVerCursor}, {32646, Qt::SizeAllCursor}, {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
 };
 
+void ShowCursorOn(QWidget* widget, HCURSOR cursor) {
+  Qt::CursorShape shape = Qt::BlankCursor;
+  for (const Shape& s : kShapes)
+    if (reinterpret_cast<HCURSOR>(s.id) == cursor) shape = s.shape;
+  widget->setCursor(shape);
+}
+
 }  // namespace
 
 LRESULT SendSetCursor(HWND hwnd, QWidget* widget, UINT mouseMessage) {
   t_cursorWidget = widget;
+  g_cursorFromOtherThread = false;
   const LRESULT result =
       SendMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(1 /* HTCLIENT */, static_cast<WORD>(mouseMessage)));
+  if (g_cursorFromOtherThread.exchange(false) && widget) ShowCursorOn(widget, g_cursor);
   t_cursorWidget = nullptr;
   return result;
 }
@@ -39,7 +53,8 @@ LRESULT SendSetCursor(HWND hwnd, QWidget* widget, UINT mouseMessage) {
 
 using namespace plat::ui;
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (OffGuiThread()) return OnGui([&] { return InvalidateRect(hwnd, rect, erase); });
   plat::HostWidget* host = plat::ExistingHostOf(hwnd);
   if (!IsWindow(hwnd)) return FALSE;
   UiWindow* record = ExistingRecord(hwnd);
@@ -57,6 +72,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
 }
 
 BOOL UpdateWindow(HWND hwnd) {
+  if (OffGuiThread()) return OnGui([&] { return UpdateWindow(hwnd); });
   plat::HostWidget* host = plat::ExistingHostOf(hwnd);
   if (!IsWindow(hwnd)) return FALSE;
   if (host && host->isVisible()) {
@@ -67,6 +83,7 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 HWND SetFocus(HWND hwnd) {
+  if (OffGuiThread()) return OnGui([&] { return SetFocus(hwnd); });
   const HWND previous = GetFocus();
   plat::HostWidget* host = plat::HostOf(hwnd);
   if (!host) return previous;
@@ -77,6 +94,11 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() {
+  // Another thread sees the focus only when one of its own windows has it.
+  if (OffGuiThread()) {
+    const HWND focus = OnGui([] { return GetFocus(); });
+    return GetWindowThreadProcessId(focus, nullptr) == GetCurrentThreadId() ? focus : nullptr;
+  }
   for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
     if (auto* host = dynamic_cast<plat::HostWidget*>(w)) return host->hwnd();
   return nullptr;
@@ -91,19 +113,20 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  const HCURSOR previous = g_cursor;
-  g_cursor = cursor;
-  if (QWidget* widget = t_cursorWidget.data()) {
-    Qt::CursorShape shape = Qt::BlankCursor;
-    for (const Shape& s : kShapes)
-      if (reinterpret_cast<HCURSOR>(s.id) == cursor) shape = s.shape;
-    widget->setCursor(shape);
-  }
+  const HCURSOR previous = g_cursor.exchange(cursor);
+  // Another thread does not wait for the GUI thread: when it handles the
+  // WM_SETCURSOR that the GUI thread sent, the GUI thread shows the cursor
+  // once the answer is back.
+  if (OffGuiThread())
+    g_cursorFromOtherThread = true;
+  else if (QWidget* widget = t_cursorWidget.data())
+    ShowCursorOn(widget, cursor);
   return previous;
 }
 
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
+  if (OffGuiThread()) return OnGui([&] { return GetCursorPos(point); });
   const QPoint p = QCursor::pos();
   *point = POINT{p.x(), p.y()};
   return TRUE;

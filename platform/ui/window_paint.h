@@ -33,7 +33,8 @@ inline const char* const IDC_HAND = reinterpret_cast<const char*>(32649);
 // A system cursor; null for any other name (there are no cursor resources).
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 // Sets the cursor of the window the mouse is over (called while handling
-// WM_SETCURSOR); returns the previous one. Null hides it.
+// WM_SETCURSOR, on whichever thread owns the window); returns the previous
+// one. Null hides it.
 HCURSOR SetCursor(HCURSOR cursor);
 // Screen position of the mouse.
 BOOL GetCursorPos(POINT* point);
@@ -44,5 +45,6 @@ BOOL GetCursorPos(POINT* point);
 // reports it to its parent, an edit as EN_KILLFOCUS / EN_SETFOCUS) once
 // the Qt window is active.
 HWND SetFocus(HWND hwnd);
-// The window of the GUI thread that has the keyboard focus, or null.
+// The window that has the keyboard focus, or null. On a thread other than
+// the GUI thread: only when that window belongs to the calling thread.
 HWND GetFocus();

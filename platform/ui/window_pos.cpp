@@ -8,6 +8,7 @@ namespace {
 
 // The screen position of a window's client area.
 bool Origin(HWND hwnd, POINT* origin) {
+  if (OffGuiThread()) return OnGui([&] { return Origin(hwnd, origin); });
   *origin = POINT{0, 0};
   for (HWND w = hwnd; w; w = (Style(w) & WS_CHILD) ? GetParent(w) : nullptr) {
     UiWindow* record = Record(w);
@@ -24,7 +25,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
   return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT flags) {
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+  if (OffGuiThread()) return OnGui([&] { return SetWindowPos(hwnd, insertAfter, x, y, width, height, flags); });
   UiWindow* record = Record(hwnd);
   if (!record) return FALSE;
   if (!(flags & SWP_NOMOVE) && (record->x != x || record->y != y)) {

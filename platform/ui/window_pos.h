@@ -3,7 +3,8 @@
 // A window's position is kept by this layer: a child's is relative to its
 // parent's client area, a top-level window's is on the screen. Windows have
 // no frame, so the window rectangle and the client area have the same size.
-// These calls are made on the thread that owns the window.
+// Positions are kept with the window's host on the GUI thread; calls from
+// other threads are handed to it.
 #pragma once
 
 #include "platform/messages/msg_types.h"
