@@ -1,0 +1,79 @@
+// What the interactive tools share.
+#include "gis/display/src/tool_support.h"
+
+#include <cstring>
+
+#include "gis/core/library_state.h"
+#include "gis/display/image_window.h"
+#include "gis/display/src/display_internal.h"
+#include "gis/vector/vec_records.h"
+#include "platform/base/fixed_text.h"
+#include "platform/base/module.h"
+#include "platform/base/msgbox.h"
+#include "platform/base/paths.h"
+#include "platform/base/strtable.h"
+
+namespace krv::tools {
+
+int ClickValue(const CDWordArray* clicks, int index) {
+  if (clicks == nullptr) AfxThrowInvalidArgException();
+  return static_cast<int>(clicks->GetAt(index));
+}
+
+Pixel ClickPoint(const CDWordArray* clicks, int point) {
+  return Pixel{ClickValue(clicks, 2 * point), ClickValue(clicks, 2 * point + 1)};
+}
+
+int ToMap(HWND hwnd, Pixel pixel, MapPoint* out) {
+  const int pt[2] = {pixel.x, pixel.y};
+  double map[2] = {0.0, 0.0};
+  const int result = Client_2_Map(hwnd, map, pt);
+  if (result < 0) return result;
+  *out = MapPoint{map[0], map[1]};
+  return 0;
+}
+
+std::optional<std::string> FieldPath(const char* field, std::size_t size) {
+  if (field == nullptr) return std::nullopt;
+  const std::size_t n = ::strnlen(field, size);
+  if (n == size) return std::nullopt;
+  return std::string(field, n);
+}
+
+namespace {
+
+std::string ProgramTitle() { return plat::TitleOf(plat::ProgramPath()); }
+
+std::string Text(int string_id) {
+  char text[256] = {};
+  LoadString(krv::MainModule(), static_cast<UINT>(string_id), text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+bool AskYes(HWND owner, int string_id) {
+  return MessageBox(owner, Text(string_id).c_str(), ProgramTitle().c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void Notice(HWND owner, int string_id) {
+  MessageBox(owner, Text(string_id).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::string LinkDatabaseFile(const VEC_NAME& names) {
+  const std::string path =
+      plat::NormalizeSeparators(plat::FieldText(names.databasePath, sizeof names.databasePath));
+  return plat::FindCompanionFile(path).value_or(path);
+}
+
+void KeepCachedImage(IMAGE_CONTEXT* ctx) {
+  ctx->redraw = 0;
+  krv::display::InvalidateWindow(ctx->hwnd);
+}
+
+void RenderAnew(IMAGE_CONTEXT* ctx) {
+  ctx->redraw = 1;
+  krv::display::InvalidateWindow(ctx->hwnd);
+}
+
+}  // namespace krv::tools
