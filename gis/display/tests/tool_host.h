@@ -67,7 +67,10 @@ class ToolHost {
 
   HWND hwnd() const { return hwnd_; }
   IMAGE_CONTEXT* ctx() const { return Image_Get_Context(hwnd_); }
-  void SetTool(ToolCall call) { call_ = std::move(call); }
+  void SetTool(Gesture gesture, ToolCall call) {
+    gesture_ = gesture;
+    call_ = std::move(call);
+  }
 
   // Pixel (0, 0) shows map (x0, ytop); each pixel is `px` map units.
   void View(double x0, double ytop, double px) const {

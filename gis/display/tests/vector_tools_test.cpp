@@ -1,0 +1,256 @@
+// Drawing tools driven by a host window: the objects and strings they
+// write (read back at literal offsets and compared with the shapes computed
+// here), their areas and lengths against GDAL, the notice to the host, the
+// drawing, and the gestures and inputs that must leave the files alone.
+#include "gis/display/vector_tools.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gis/core/proj_units.h"
+#include "gis/display/tests/tool_sets.h"
+#include "gis/vector/vec_topology.h"
+#include "platform/base/registry.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/gui_app.h"
+#include "platform/gdi/window_dc.h"
+
+namespace {
+
+using namespace tooltest;
+
+constexpr std::int32_t kColour = 0x0000FF;  // red
+
+// ---- Shapes computed independently from their definitions -------------------
+
+// An arrow laid along the x axis from (x0, y0), then turned by the angle of
+// the shaft about the start.
+std::vector<P> ArrowShape(P a, P b, double head_width, double head_length) {
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  const double angle = std::atan2(b.y - a.y, b.x - a.x);
+  std::vector<P> flat = {{a.x, a.y}, {a.x + len, a.y}};
+  for (int k = 1; k <= 500; ++k) {
+    const double x = a.x + len - k * head_length / 500;
+    flat.push_back({x, a.y + k * std::fabs(head_width) / 1000});
+    if (k < 500) flat.push_back({x, a.y - k * std::fabs(head_width) / 1000});
+  }
+  std::vector<P> out = {flat[0]};
+  for (std::size_t i = 1; i < flat.size(); ++i) {
+    const double dx = flat[i].x - a.x, dy = flat[i].y - a.y;
+    out.push_back({a.x + dx * std::cos(angle) - dy * std::sin(angle), a.y + dx * std::sin(angle) + dy * std::cos(angle)});
+  }
+  return out;
+}
+
+std::vector<P> CircleShape(P c, P on) {
+  const double r = std::hypot(on.x - c.x, on.y - c.y);
+  std::vector<P> out;
+  double theta = 0;
+  for (int i = 0; i < 100; ++i, theta += 2 * M_PI / 100) out.push_back({c.x + r * std::cos(theta), c.y + r * std::sin(theta)});
+  out.push_back(out.front());
+  return out;
+}
+
+void ExpectPoints(const std::vector<P>& got, const std::vector<P>& want, double tol, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, tol) << what << " point " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, tol) << what << " point " << i;
+  }
+}
+
+TEST(ToolShapes, ArrowAlongTheXAxis) {
+  double out[kArrowPoints][2];
+  ASSERT_EQ(Make_Arrow(1, 0, 0, 100, 0, 10, 20, out, sizeof out), kArrowPoints);
+  EXPECT_DOUBLE_EQ(out[1][0], 100);
+  EXPECT_DOUBLE_EQ(out[1][1], 0);
+  EXPECT_NEAR(out[2][0], 99.96, 1e-12);
+  EXPECT_NEAR(out[2][1], 0.01, 1e-12);
+  EXPECT_NEAR(out[3][0], 99.96, 1e-12);
+  EXPECT_NEAR(out[3][1], -0.01, 1e-12);
+  EXPECT_NEAR(out[1000][0], 80, 1e-12);
+  EXPECT_NEAR(out[1000][1], 5, 1e-12);
+}
+
+TEST(ToolShapes, ArrowsAndCirclesFollowTheirDefinitions) {
+  struct ArrowCase {
+    P a, b;
+    double width, length;
+  };
+  // A turned shaft, a negative head width, a flat head, and equal ends.
+  const ArrowCase arrows[] = {{{10, 10}, {10, 60}, 8, 12},
+                              {{-3, 7}, {-40, -21}, -6, 9},
+                              {{0, 0}, {30, 40}, 6, 0},
+                              {{5, 5}, {5, 5}, 4, 2}};
+  for (const ArrowCase& c : arrows) {
+    double out[kArrowPoints][2];
+    ASSERT_EQ(Make_Arrow(1, c.a.x, c.a.y, c.b.x, c.b.y, c.width, c.length, out, 0), kArrowPoints);
+    std::vector<P> got;
+    for (const auto& p : out) got.push_back({p[0], p[1]});
+    ExpectPoints(got, ArrowShape(c.a, c.b, c.width, c.length), 1e-9, "arrow");
+  }
+  const std::pair<P, P> circles[] = {{{100, 200}, {130, 240}}, {{-5, 3}, {-5, 3}}};
+  for (const auto& [c, on] : circles) {
+    double out[kCirclePoints][2];
+    ASSERT_EQ(Make_Circle(c.x, c.y, on.x, on.y, out), kCirclePoints);
+    std::vector<P> got;
+    for (const auto& p : out) got.push_back({p[0], p[1]});
+    ExpectPoints(got, CircleShape(c, on), 1e-9, "circle");
+    EXPECT_EQ(got.back().x, got.front().x);
+    EXPECT_EQ(got.back().y, got.front().y);
+  }
+}
+
+// ---- The tools in a host ----------------------------------------------------
+
+class DrawingTools : public ToolSetTest {
+ protected:
+  // GDAL's area and length of each WKT geometry.
+  std::map<std::string, std::pair<double, double>> Measures(const std::map<std::string, std::string>& wkt) {
+    EXPECT_EQ(std::system("command -v ogrinfo >/dev/null 2>&1"), 0) << "ogrinfo (Debian gdal-bin) is needed";
+    const std::string csv = Path("shapes.csv");
+    {
+      std::ofstream out(csv);
+      out << "c,WKT\n";
+      for (const auto& [name, text] : wkt) out << name << ",\"" << text << "\"\n";
+    }
+    const std::string out = vectest::RunCommand(
+        "ogrinfo -q -dialect sqlite -sql \"SELECT c, ST_Area(geometry) AS a, ST_Length(geometry) AS l FROM shapes\" '" +
+        csv + "' 2>&1");
+    std::map<std::string, std::pair<double, double>> found;
+    std::istringstream lines(out);
+    std::string line, name;
+    while (std::getline(lines, line)) {
+      if (auto at = line.find("c (String) = "); at != std::string::npos) name = line.substr(at + 13);
+      if (auto at = line.find("a (Real) = "); at != std::string::npos) found[name].first = std::stod(line.substr(at + 11));
+      if (auto at = line.find("l (Real) = "); at != std::string::npos) found[name].second = std::stod(line.substr(at + 11));
+    }
+    EXPECT_EQ(found.size(), wkt.size()) << out;
+    return found;
+  }
+  static std::string Wkt(int type, const std::vector<P>& pts) {
+    std::ostringstream s;
+    s.precision(17);
+    s << (type == 3 ? "POLYGON((" : "LINESTRING(");
+    for (std::size_t i = 0; i < pts.size(); ++i) s << (i ? "," : "") << pts[i].x << " " << pts[i].y;
+    s << (type == 3 ? "))" : ")");
+    return s.str();
+  }
+  void ExpectValidSet() {
+    int failing = 0;
+    EXPECT_EQ(VOB_CK(&names_, &failing), 0) << failing;
+    EXPECT_EQ(NODE_CK(&names_), 0);
+  }
+};
+
+// One drawn object per scenario: the tool as the host calls it, the
+// recorded gesture, and the object's type and points as computed here.
+struct DrawCase {
+  const char* name;
+  Gesture gesture;
+  std::vector<Input> inputs;
+  std::function<int(HWND, CDWordArray*, int, const char* path)> call;
+  int type;
+  std::function<std::vector<P>()> points;
+};
+
+template <typename Params>
+Params WithPath(Params p, const char* path) {
+  std::snprintf(p.path, sizeof p.path, "%s", path);
+  return p;
+}
+
+P M(int x, int y) { return {1000.0 + 2 * x, 5000.0 - 2 * y}; }
+
+const std::vector<DrawCase>& DrawCases() {
+  static const std::vector<DrawCase> cases = {
+      {"Line", Gesture::Drag, {Down(20, 30), Move(60, 50), Up(120, 70)},
+       [](HWND h, CDWordArray* c, int, const char* path) {
+         auto p = WithPath(VECT_LINE_PARAMS{0, 0, kColour, {}}, path);
+         return VectOneLine(h, 0, c, &p);
+       },
+       2, [] { return std::vector<P>{M(20, 30), M(120, 70)}; }},
+      {"Arrow", Gesture::Drag, {Down(20, 80), Up(150, 20)},
+       [](HWND h, CDWordArray* c, int, const char* path) {
+         auto p = WithPath(VECT_ARROW_PARAMS{0, 0, 16, 24, kColour, {}}, path);
+         return VectArrow(h, 0, c, &p);
+       },
+       2, [] { return ArrowShape(M(20, 80), M(150, 20), 16, 24); }},
+      {"Rectangle", Gesture::Drag, {Down(80, 60), Up(20, 20)},
+       [](HWND h, CDWordArray* c, int, const char* path) {
+         auto p = WithPath(VECT_RECT_PARAMS{0, 0, 0, kColour, 1, 1, nullptr, {}}, path);
+         return VectRect(h, 0, c, &p);
+       },
+       3, [] { return std::vector<P>{M(80, 60), M(80, 20), M(20, 20), M(20, 60), M(80, 60)}; }},
+      {"Polygon", Gesture::Polygon, {Down(10, 10), Down(60, 10), Down(60, 60), DoubleClick(60, 60)},
+       [](HWND h, CDWordArray* c, int n, const char* path) {
+         auto p = WithPath(VECT_POLY_PARAMS{0, 3, kColour, 1, 0, nullptr, {}}, path);
+         return VectPoly(h, n, c, &p);
+       },
+       3, [] { return std::vector<P>{M(10, 10), M(60, 10), M(60, 60), M(10, 10)}; }},
+      {"Polyline", Gesture::Polygon, {Down(10, 90), Down(90, 10), Down(190, 90), Key(kReturnKey)},
+       [](HWND h, CDWordArray* c, int n, const char* path) {
+         auto p = WithPath(VECT_POLY_PARAMS{0, 2, kColour, 1, 0, nullptr, {}}, path);
+         return VectPoly(h, n, c, &p);
+       },
+       2, [] { return std::vector<P>{M(10, 90), M(90, 10), M(190, 90)}; }},
+      {"Point", Gesture::Click, {Down(50, 50), Up(50, 50)},
+       [](HWND h, CDWordArray* c, int, const char* path) {
+         auto p = WithPath(VECT_POINT_PARAMS{2, kColour, 3, nullptr, {}}, path);
+         return VectPoint(h, 0, c, &p);
+       },
+       1, [] { return std::vector<P>{M(50, 50)}; }},
+      {"Circle", Gesture::Drag, {Down(100, 50), Up(120, 50)},
+       [](HWND h, CDWordArray* c, int, const char* path) {
+         auto p = WithPath(VECT_CIRCLE_PARAMS{0, kColour, 1, nullptr, {}}, path);
+         return VectCircle(h, 0, c, &p);
+       },
+       3, [] { return CircleShape(M(100, 50), M(120, 50)); }},
+  };
+  return cases;
+}
+
+class DrawingToolScenarios : public DrawingTools, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(DrawingToolScenarios, WriteTheShapeMeasureItAndDrawIt) {
+  const DrawCase& c = GetParam();
+  Write();
+  host_.SetTool(c.gesture, [&](HWND h, CDWordArray* clicks, int n) { return c.call(h, clicks, n, names_.objectPath); });
+  host_.Play(c.inputs);
+  ASSERT_EQ(host_.results().size(), 1u);
+  EXPECT_EQ(host_.results()[0], c.type == 1 ? 0 : 1);  // a point on a set without a database: 0
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+
+  const std::vector<StoredObject> objects = Objects(names_);
+  ASSERT_EQ(objects.size(), 1u);
+  const StoredObject& o = objects[0];
+  EXPECT_EQ(o.id, 1);
+  EXPECT_EQ(o.type, c.type);
+  // The writer marks areas as filled areas.
+  EXPECT_EQ(o.style, c.type == 1 ? 2 : c.type == 3 ? 0x10000001 : 1);
+  EXPECT_EQ(o.attribute, kColour);
+  ASSERT_EQ(o.strings.size(), 1u);
+  const std::vector<P> want = c.points();
+  ExpectPoints(o.strings[0], want, 1e-9, c.name);
+  ExpectValidSet();
+
+  if (c.type != 1) {
+    const auto gdal = Measures({{"s", Wkt(c.type, want)}});
+    const double expected = c.type == 3 ? gdal.at("s").first : gdal.at("s").second;
+    EXPECT_NEAR(c.type == 3 ? o.area : o.length, expected, 1e-9 * expected) << c.name;
+  }
+  // Drawn into the cached image at once, in the object's colour.
+  const P first = want[0];
+  const int px = static_cast<int>(std::lround((first.x - 1000) / 2)), py = static_cast<int>(std::lround((5000 - first.y) / 2));
+  EXPECT_EQ(GetPixel(host_.ctx()->mem_dc, px, py), static_cast<COLORREF>(kColour)) << c.name;
+  EXPECT_TRUE(plat::SaveScreenImage(host_.hwnd(), (std::string(KRV_BINARY_DIR "/tool_") + c.name + ".png").c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, DrawingToolScenarios, ::testing::ValuesIn(DrawCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
