@@ -137,6 +137,11 @@ class ToolSetTest : public vectest::VecDir {
     for (const plat::MessageBoxCall& c : boxes_.calls()) out.push_back(c.caption + "|" + c.text);
     return out;
   }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const plat::MessageBoxCall& c : boxes_.calls()) out.push_back(c.text);
+    return out;
+  }
   // What Error_Msg shows for the code and file.
   static std::string ErrorBox(int code, const std::string& file) {
     char text[320] = {};

@@ -253,4 +253,201 @@ TEST_P(DrawingToolScenarios, WriteTheShapeMeasureItAndDrawIt) {
 INSTANTIATE_TEST_SUITE_P(Tools, DrawingToolScenarios, ::testing::ValuesIn(DrawCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Sizes in the project's unit ------------------------------------------
+
+// Project linear unit 5 is the foot.
+struct UnitCase {
+  int unit;
+  double length;
+  double base;
+};
+
+class ProjectUnits : public DrawingTools, public ::testing::WithParamInterface<UnitCase> {
+ protected:
+  void TearDown() override {
+    C_Proj_Units reset;
+    DrawingTools::TearDown();
+  }
+};
+
+TEST_P(ProjectUnits, OneClickLinesAndRectanglesTakeTheirSizesInTheProjectUnit) {
+  const UnitCase& u = GetParam();
+  ASSERT_EQ(C_Proj_Units::Set(0, u.unit, 0, 6), 0);
+  Write();
+  CDWordArray click;
+  click.Add(50);
+  click.Add(60);
+  auto line = WithPath(VECT_LINE_PARAMS{90, u.length, kColour, {}}, names_.objectPath);
+  EXPECT_EQ(VectOneLine(host_.hwnd(), 1, &click, &line), 1);
+  EXPECT_NEAR(line.length, u.base, 1e-12);
+  // A negative width puts the rectangle left of the click.
+  auto rect = WithPath(VECT_RECT_PARAMS{-u.length, u.length / 2, 0, kColour, 1, 0, nullptr, {}}, names_.objectPath);
+  EXPECT_EQ(VectRect(host_.hwnd(), 1, &click, &rect), 1);
+  EXPECT_NEAR(rect.width, -u.base, 1e-12);
+  EXPECT_NEAR(rect.height, u.base / 2, 1e-12);
+  EXPECT_TRUE(Boxes().empty());
+
+  const std::vector<StoredObject> objects = Objects(names_);
+  ASSERT_EQ(objects.size(), 2u);
+  const P at = M(50, 60);
+  ExpectPoints(objects[0].strings[0], {at, {at.x, at.y + u.base}}, 1e-9, "line");
+  const P far{at.x - u.base, at.y + u.base / 2};
+  ExpectPoints(objects[1].strings[0], {at, {at.x, far.y}, far, {far.x, at.y}, at}, 1e-9, "rectangle");
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ProjectUnits,
+                         ::testing::Values(UnitCase{0, 10, 10}, UnitCase{5, 10, 3.048}));
+
+TEST_F(DrawingTools, AProjectUnitThatCannotBeSetUpWritesNothing) {
+  // A unit the linear type does not have, as a registry entry may hold it.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "SOFTWARE\\Brasko\\Nevira Units", &key), ERROR_SUCCESS);
+  const BYTE bad[3] = {99, 0, 6};
+  ASSERT_EQ(RegSetValueEx(key, "Linear", 0, REG_BINARY, bad, sizeof bad), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(C_Proj_Units::Load(nullptr, nullptr), 0);
+  Write();
+  const auto before = Files();
+  CDWordArray click;
+  click.Add(50);
+  click.Add(60);
+  auto line = WithPath(VECT_LINE_PARAMS{0, 10, kColour, {}}, names_.objectPath);
+  EXPECT_EQ(VectOneLine(host_.hwnd(), 1, &click, &line), 1);
+  auto arrow = WithPath(VECT_ARROW_PARAMS{0, 10, 2, 2, kColour, {}}, names_.objectPath);
+  EXPECT_EQ(VectArrow(host_.hwnd(), 1, &click, &arrow), 1);
+  auto rect = WithPath(VECT_RECT_PARAMS{10, 10, 0, kColour, 1, 0, nullptr, {}}, names_.objectPath);
+  EXPECT_EQ(VectRect(host_.hwnd(), 1, &click, &rect), 1);
+  C_Proj_Units reset;
+  EXPECT_EQ(line.length, 10);
+  EXPECT_EQ(arrow.length, 10);
+  EXPECT_EQ(rect.width, 10);
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(Texts(), std::vector<std::string>(3, ErrorBox(-6, "")));
+}
+
+// ---- Polygons ------------------------------------------------------------
+
+TEST_F(DrawingTools, AnAreaClosesOnItsFirstClickUnlessTheLastClickIsTheFirst) {
+  Write();
+  host_.SetTool(Gesture::Polygon, [&](HWND h, CDWordArray* clicks, int n) {
+    auto p = WithPath(VECT_POLY_PARAMS{0, 3, kColour, 1, 0, nullptr, {}}, names_.objectPath);
+    return VectPoly(h, n, clicks, &p);
+  });
+  host_.Play({Down(10, 10), Down(60, 10), Down(10, 10), Key(kReturnKey)});
+  host_.Play({Down(10, 10), Down(60, 10), Down(60, 60), Key(kReturnKey)});
+  // Too few points, and a gesture abandoned with Escape, add nothing.
+  host_.Play({Down(10, 10), Down(60, 10), Key(kReturnKey)});
+  host_.Play({Down(10, 10), Down(60, 10), Down(60, 60), Key(kEscapeKey), DoubleClick(60, 60)});
+  EXPECT_EQ(host_.results(), (std::vector<int>{1, 1, 1, 1}));
+  const std::vector<StoredObject> objects = Objects(names_);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].strings[0].size(), 3u);
+  EXPECT_EQ(objects[1].strings[0].size(), 4u);
+  ExpectValidSet();
+}
+
+TEST_F(DrawingTools, LongPolygonsAreJoinedStringsClosedOnTheFirstPoint) {
+  Write();
+  constexpr int kClicks = 2100;
+  CDWordArray clicks;
+  std::vector<P> ring;
+  for (int i = 0; i < kClicks; ++i) {
+    const double t = 1.9 * M_PI * i / kClicks;  // the last click is not the first
+    const int x = static_cast<int>(std::lround(100 + 90 * std::cos(t))), y = static_cast<int>(std::lround(50 + 45 * std::sin(t)));
+    clicks.Add(static_cast<DWORD>(x));
+    clicks.Add(static_cast<DWORD>(y));
+    ring.push_back(M(x, y));
+  }
+  ring.push_back(ring.front());
+  auto p = WithPath(VECT_POLY_PARAMS{0, 3, kColour, 1, 0, nullptr, {}}, names_.objectPath);
+  EXPECT_EQ(VectPoly(host_.hwnd(), kClicks, &clicks, &p), 1);
+  EXPECT_TRUE(Boxes().empty());
+  const std::vector<StoredObject> objects = Objects(names_);
+  ASSERT_EQ(objects.size(), 1u);
+  const auto& strings = objects[0].strings;
+  ASSERT_EQ(strings.size(), 3u);
+  ExpectPoints(strings[0], {ring.begin(), ring.begin() + 1024}, 0, "first");
+  ExpectPoints(strings[1], {ring.begin() + 1023, ring.begin() + 2047}, 0, "second");
+  ExpectPoints(strings[2], {ring.begin() + 2046, ring.end()}, 0, "last");
+  ExpectValidSet();
+  const auto gdal = Measures({{"ring", Wkt(3, ring)}});
+  EXPECT_NEAR(objects[0].area, gdal.at("ring").first, 1e-9 * gdal.at("ring").first);
+}
+
+// ---- The notice to the host ------------------------------------------------
+
+TEST_F(DrawingTools, ObjectsOfASetWithALinkDatabaseAreAnnounced) {
+  HWND notify = CreateWindow("ToolTestHost", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  CDWordArray two;
+  for (DWORD v : {30u, 30u, 60u, 50u}) two.Add(v);
+  const auto point = [&](const char* path) {
+    auto p = WithPath(VECT_POINT_PARAMS{1, kColour, 1, notify, {}}, path);
+    return VectPoint(host_.hwnd(), 0, &two, &p);
+  };
+  const auto rect = [&](const char* path) {
+    auto p = WithPath(VECT_RECT_PARAMS{0, 0, 0, kColour, 1, 0, notify, {}}, path);
+    return VectRect(host_.hwnd(), 0, &two, &p);
+  };
+  const auto posted = [&] {
+    std::vector<LPARAM> ids;
+    MSG msg;
+    while (PeekMessage(&msg, notify, WM_VECT_NEW_LINK, WM_VECT_NEW_LINK, PM_REMOVE)) {
+      EXPECT_EQ(msg.wParam, 0u);
+      ids.push_back(msg.lParam);
+    }
+    return ids;
+  };
+  Write();
+  EXPECT_EQ(point(names_.objectPath), 0);
+  EXPECT_EQ(rect(names_.objectPath), 1);
+  EXPECT_TRUE(posted().empty());
+
+  Sql(Path("links.mdb"), "CREATE TABLE ZRB_VOB (ZRB_LINK INTEGER)");
+  Write("links.mdb");
+  EXPECT_EQ(point(names_.objectPath), 1);
+  EXPECT_EQ(rect(names_.objectPath), 1);
+  EXPECT_EQ(posted(), (std::vector<LPARAM>{1, 2}));  // the set was written anew
+  EXPECT_TRUE(Boxes().empty());
+  DestroyWindow(notify);
+}
+
+// ---- Inputs that write nothing -------------------------------------------
+
+TEST_F(DrawingTools, BadSetsAndBadCallsLeaveTheFilesAlone) {
+  Write();
+  const auto before = Files();
+  CDWordArray two;
+  for (DWORD v : {30u, 30u, 60u, 50u}) two.Add(v);
+  CDWordArray one;
+  one.Add(30);
+  one.Add(30);
+  const std::string missing = Path("none.ZRB_VOB");
+  vectest::WriteFile(Path("foreign.ZRB_VOB"), Bytes(4000));
+  const std::string foreign = Path("foreign.ZRB_VOB");
+
+  auto line = WithPath(VECT_LINE_PARAMS{0, 0, kColour, {}}, missing.c_str());
+  EXPECT_EQ(VectOneLine(host_.hwnd(), 0, &two, &line), 1);
+  auto circle = WithPath(VECT_CIRCLE_PARAMS{0, kColour, 1, nullptr, {}}, foreign.c_str());
+  EXPECT_EQ(VectCircle(host_.hwnd(), 0, &two, &circle), 1);
+  auto point = WithPath(VECT_POINT_PARAMS{1, kColour, 1, nullptr, {}}, missing.c_str());
+  EXPECT_EQ(VectPoint(host_.hwnd(), 0, &two, &point), 1);  // 1 after a failure
+  // A path that does not end inside its field.
+  auto rect = WithPath(VECT_RECT_PARAMS{0, 0, 0, kColour, 1, 0, nullptr, {}}, names_.objectPath);
+  std::memset(rect.path, 'a', sizeof rect.path);
+  EXPECT_EQ(VectRect(host_.hwnd(), 0, &two, &rect), 1);
+  // A window that is not an image window.
+  HWND stranger = CreateWindow("ToolTestHost", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  auto arrow = WithPath(VECT_ARROW_PARAMS{0, 0, 2, 2, kColour, {}}, names_.objectPath);
+  EXPECT_EQ(VectArrow(stranger, 0, &two, &arrow), 1);
+  DestroyWindow(stranger);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{ErrorBox(-31, missing), ErrorBox(-33, foreign), ErrorBox(-31, missing),
+                                               ErrorBox(-6, ""), ErrorBox(-4, "")}));
+  // Too few values: the exception, before anything is written.
+  auto poly = WithPath(VECT_POLY_PARAMS{0, 2, kColour, 1, 0, nullptr, {}}, names_.objectPath);
+  EXPECT_THROW(VectPoly(host_.hwnd(), 3, &two, &poly), CInvalidArgException);
+  EXPECT_THROW(VectOneLine(host_.hwnd(), 0, &one, &line), CInvalidArgException);
+  EXPECT_THROW(VectCircle(host_.hwnd(), 0, &one, &circle), CInvalidArgException);
+  EXPECT_EQ(Files(), before);
+}
+
 }  // namespace
