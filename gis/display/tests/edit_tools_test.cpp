@@ -21,48 +21,8 @@ namespace {
 
 using namespace tooltest;
 
-constexpr std::int32_t kColour = 0x00FF00;
-constexpr COLORREF kWhite = 0xFFFFFF;
 
-class EditTools : public ToolSetTest {
- protected:
-  // A one-string object over the points (pixel positions), its extent set.
-  void AddObject(int type, const std::vector<std::pair<int, int>>& pixels) {
-    std::vector<P> pts;
-    for (auto [x, y] : pixels) pts.push_back(M(x, y));
-    vectest::Obj o{type};
-    o.strings = {{vectest::AppendVertex(set_.vtx, pts), static_cast<std::int32_t>(pts.size())}};
-    o.attribute = kColour;
-    o.style = 1;
-    o.xmin = o.ymin = 1e300;
-    o.xmax = o.ymax = -1e300;
-    for (const P& p : pts) {
-      o.xmin = std::min(o.xmin, p.x), o.xmax = std::max(o.xmax, p.x);
-      o.ymin = std::min(o.ymin, p.y), o.ymax = std::max(o.ymax, p.y);
-    }
-    o.area = type == 3 ? 1600 : 0;
-    vectest::AppendObject(set_.vob, o);
-  }
-  void AddLabel(const std::string& text, int px, int py) {
-    const std::size_t at = vectest::AppendLabel(set_.vlb, text, kColour);
-    set_.vlb.i32(at + 8, 0x8000 | 0x800);
-    set_.vlb.f64(at + 64, 8);
-    set_.vlb.f64(at + 72, M(px, py).x);
-    set_.vlb.f64(at + 80, M(px, py).y);
-  }
-  static P M(int x, int y) { return ToolSetTest::Map(x, y); }
-  COLORREF Screen(int x, int y) const {
-    auto image = plat::WindowScreenImage(host_.hwnd(), true);
-    std::lock_guard lock(image->mutex());
-    return plat::PixelToColor(image->image().pixel(x, y));
-  }
-  static CDWordArray Clicks(std::initializer_list<int> values) {
-    CDWordArray a;
-    for (int v : values) a.Add(static_cast<DWORD>(v));
-    return a;
-  }
-  std::string Caption() const { return boxes_.calls().empty() ? "" : boxes_.calls().back().caption; }
-};
+using EditTools = EditSetTest;
 
 // ---- VectLabel ---------------------------------------------------------
 
@@ -71,7 +31,7 @@ VECT_LABEL_PARAMS LabelParams(const std::string& path, double angle, int source 
   p.angle = angle;
   p.size = 12.5;
   p.source_id = source;
-  p.colour = kColour;
+  p.colour = kEditColour;
   p.flags = 0x4000 | 0x800;
   p.weight = 0x70000 | 700;  // only the low 16 bits count
   p.charset = 0x1FF;
@@ -112,7 +72,7 @@ TEST_P(LabelDrag, ModeTwoTakesTheDragAngleAndWritesOneLabel) {
   EXPECT_EQ(l.style, 3);
   EXPECT_EQ(l.charset, 0xFF);
   EXPECT_EQ(l.pitch, 0x22);
-  EXPECT_EQ(l.colour, kColour);
+  EXPECT_EQ(l.colour, kEditColour);
   EXPECT_EQ(l.angle, static_cast<float>(d.angle));
   EXPECT_EQ(l.slant, static_cast<float>(d.angle));
   EXPECT_EQ(l.height, 12.5);

@@ -104,7 +104,9 @@ class ToolHost {
   // left them.
   const std::vector<int>& results() const { return results_; }
   const CDWordArray& last_clicks() const { return last_; }
-  int paints() const { return paints_; }
+  // What each paint did: 1 rendered the layers anew, 0 copied the cached
+  // image.
+  const std::vector<int>& paints() const { return paints_; }
 
  private:
   static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -113,8 +115,7 @@ class ToolHost {
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
       case WM_PAINT:
-        ++host->paints_;
-        Image_Paint(hwnd);
+        host->paints_.push_back(Image_Paint(hwnd));
         return 0;
       case WM_LBUTTONDOWN:
         host->Add(x, y);
@@ -159,7 +160,7 @@ class ToolHost {
   CDWordArray last_;
   int points_ = 0;
   std::vector<int> results_;
-  int paints_ = 0;
+  std::vector<int> paints_;
 };
 
 }  // namespace tooltest

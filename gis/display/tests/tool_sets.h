@@ -4,7 +4,10 @@
 // link databases made with SQLite's own command-line tool.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@
 #include "gis/vector/tests/run_command.h"
 #include "gis/vector/tests/vec_bytes.h"
 #include "platform/base/msgbox.h"
+#include "platform/gdi/colour.h"
+#include "platform/gdi/window_dc.h"
 
 namespace tooltest {
 
@@ -158,6 +163,49 @@ class ToolSetTest : public vectest::VecDir {
   ToolHost host_{201, 101, Gesture::Click};
   vectest::TestSet set_;
   VEC_NAME names_{};
+};
+
+inline constexpr std::int32_t kEditColour = 0x00FF00;
+
+// A set with objects and labels placed by pixel, written test-side.
+class EditSetTest : public ToolSetTest {
+ protected:
+  // A one-string object over the points (pixel positions), its extent set.
+  void AddObject(int type, const std::vector<std::pair<int, int>>& pixels) {
+    std::vector<P> pts;
+    for (auto [x, y] : pixels) pts.push_back(M(x, y));
+    vectest::Obj o{type};
+    o.strings = {{vectest::AppendVertex(set_.vtx, pts), static_cast<std::int32_t>(pts.size())}};
+    o.attribute = kEditColour;
+    o.style = 1;
+    o.xmin = o.ymin = 1e300;
+    o.xmax = o.ymax = -1e300;
+    for (const P& p : pts) {
+      o.xmin = std::min(o.xmin, p.x), o.xmax = std::max(o.xmax, p.x);
+      o.ymin = std::min(o.ymin, p.y), o.ymax = std::max(o.ymax, p.y);
+    }
+    o.area = type == 3 ? 1600 : 0;
+    vectest::AppendObject(set_.vob, o);
+  }
+  void AddLabel(const std::string& text, int px, int py) {
+    const std::size_t at = vectest::AppendLabel(set_.vlb, text, kEditColour);
+    set_.vlb.i32(at + 8, 0x8000 | 0x800);
+    set_.vlb.f64(at + 64, 8);
+    set_.vlb.f64(at + 72, M(px, py).x);
+    set_.vlb.f64(at + 80, M(px, py).y);
+  }
+  static P M(int x, int y) { return ToolSetTest::Map(x, y); }
+  COLORREF Screen(int x, int y) const {
+    auto image = plat::WindowScreenImage(host_.hwnd(), true);
+    std::lock_guard lock(image->mutex());
+    return plat::PixelToColor(image->image().pixel(x, y));
+  }
+  static CDWordArray Clicks(std::initializer_list<int> values) {
+    CDWordArray a;
+    for (int v : values) a.Add(static_cast<DWORD>(v));
+    return a;
+  }
+  std::string Caption() const { return boxes_.calls().empty() ? "" : boxes_.calls().back().caption; }
 };
 
 }  // namespace tooltest
