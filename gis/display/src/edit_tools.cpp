@@ -34,7 +34,6 @@ constexpr int kAskMoveLabel = 225;
 constexpr int kAskMoveObject = 226;
 constexpr int kNothingToMove = 227;
 constexpr int kHighlightSymbol = 20;
-constexpr char kLinkField[] = "ZRB_LINK";
 
 // What a pick found: the nearest object or label of the set.
 struct Pick {
@@ -58,8 +57,8 @@ bool PickNearest(HWND hwnd, Pixel click, const VECT_PICK_PARAMS& p, int none_str
   if (mapped < 0) return Error_Msg(hwnd, mapped, nullptr, nullptr), false;
   if (const int r = VEC_FILES(&out->names, path->c_str()); r < 0)
     return Error_Msg(hwnd, r, nullptr, path->c_str()), false;
-  out->work.reset(new (std::nothrow) double[krv::tools::kWorkBytes / sizeof(double)]);
-  if (!out->work) return Error_Msg(hwnd, krv::kErrNoMemory, nullptr, nullptr), false;
+  out->work = krv::tools::WorkBuffer(hwnd);
+  if (!out->work) return false;
   VO_HEAD object{};
   double object_distance = 0.0;
   int found_object = 0;
@@ -102,11 +101,8 @@ bool Confirm(HWND hwnd, Pick& pick, double line_width, int symbol, int label_str
 int DeleteLinkRow(const VEC_NAME& names, int id) {
   try {
     plat::DaoDatabase db;
-    db.Open(krv::tools::LinkDatabaseFile(names), false, false,
-            plat::FieldText(names.connect, sizeof names.connect));
     plat::DaoRecordset rs(&db);
-    rs.OpenSelection(plat::FieldText(names.tableName, sizeof names.tableName),
-                     plat::QuoteSqlIdentifier(kLinkField) + " = ?", {plat::DaoValue::Long(id)});
+    krv::tools::SelectLinkRows(&db, &rs, names, id, false);
     rs.Delete();
     return 0;
   } catch (const plat::DaoException& e) {
@@ -230,8 +226,8 @@ int MovePicked(HWND hwnd, CDWordArray* clicks, VECT_PICK_PARAMS* p) {
     r = ShiftLabel(names.labelPath, p->item, dx, dy);
     if (r < 0) return Error_Msg(hwnd, r, nullptr, names.labelPath), 1;
   } else {
-    std::unique_ptr<double[]> work(new (std::nothrow) double[krv::tools::kWorkBytes / sizeof(double)]);
-    if (!work) return Error_Msg(hwnd, krv::kErrNoMemory, nullptr, nullptr), 1;
+    std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
+    if (!work) return 1;
     r = VO_TRANS(&names, p->item, dx, dy, work.get(), krv::tools::kWorkBytes);
     if (r < 0) return Error_Msg(hwnd, r, nullptr, names.objectPath), 1;
   }

@@ -33,7 +33,6 @@ constexpr int kCurvedCode = 64;
 constexpr std::uint32_t kCurvedFlags = vec::kLabelCurved | vec::kLabelCounterClockwise;
 constexpr char kAreaField[] = "DRAWING_AREA";
 constexpr char kLengthField[] = "DRAWING_LENGTH";
-constexpr char kLinkField[] = "ZRB_LINK";
 constexpr std::size_t kTextChars = 79;
 
 // The clicks of a label, read before anything happens.
@@ -115,10 +114,8 @@ int MeasureText(int unit_type, double value, std::string* out) {
 int LinkText(const VEC_NAME& names, const std::string& field, int id, std::string* out) {
   try {
     plat::DaoDatabase db;
-    db.Open(krv::tools::LinkDatabaseFile(names), false, true, plat::FieldText(names.connect, sizeof names.connect));
     plat::DaoRecordset rs(&db);
-    rs.OpenSelection(plat::FieldText(names.tableName, sizeof names.tableName),
-                     plat::QuoteSqlIdentifier(kLinkField) + " = ?", {plat::DaoValue::Long(id)});
+    krv::tools::SelectLinkRows(&db, &rs, names, id, true);
     const plat::DaoValue v = rs.GetFieldValue(field);
     char text[64];
     switch (v.kind()) {

@@ -2,7 +2,9 @@
 #include "gis/display/src/tool_support.h"
 
 #include <cstring>
+#include <new>
 
+#include "gis/core/err_code.h"
 #include "gis/core/library_state.h"
 #include "gis/display/image_window.h"
 #include "gis/display/src/display_internal.h"
@@ -12,6 +14,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/base/paths.h"
 #include "platform/base/strtable.h"
+#include "platform/dao/dao.h"
 
 namespace krv::tools {
 
@@ -64,6 +67,18 @@ std::string LinkDatabaseFile(const VEC_NAME& names) {
   const std::string path =
       plat::NormalizeSeparators(plat::FieldText(names.databasePath, sizeof names.databasePath));
   return plat::FindCompanionFile(path).value_or(path);
+}
+
+void SelectLinkRows(plat::DaoDatabase* db, plat::DaoRecordset* rows, const VEC_NAME& names, int id, bool read_only) {
+  db->Open(LinkDatabaseFile(names), false, read_only, plat::FieldText(names.connect, sizeof names.connect));
+  rows->OpenSelection(plat::FieldText(names.tableName, sizeof names.tableName),
+                      plat::QuoteSqlIdentifier("ZRB_LINK") + " = ?", {plat::DaoValue::Long(id)});
+}
+
+std::unique_ptr<double[]> WorkBuffer(HWND owner, std::size_t bytes) {
+  std::unique_ptr<double[]> work(new (std::nothrow) double[bytes / sizeof(double)]);
+  if (!work) Error_Msg(owner, krv::kErrNoMemory, nullptr, nullptr);
+  return work;
 }
 
 void KeepCachedImage(IMAGE_CONTEXT* ctx) {

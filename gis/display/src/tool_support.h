@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,15 +46,27 @@ void RenderAnew(IMAGE_CONTEXT* ctx);
 
 // The work buffer of the tools' geometry and drawing (65,535 bytes).
 inline constexpr unsigned kWorkBytes = 65535;
+// A work buffer of `bytes` bytes; null, after showing -3, when there is no
+// memory for it.
+std::unique_ptr<double[]> WorkBuffer(HWND owner, std::size_t bytes = kWorkBytes);
 
 }  // namespace krv::tools
 
 struct VEC_NAME;
+namespace plat {
+class DaoDatabase;
+class DaoRecordset;
+}  // namespace plat
 
 namespace krv::tools {
 
 // The set's link database file (separators normalised, found without case
 // when there is no exact match).
 std::string LinkDatabaseFile(const VEC_NAME& names);
+
+// Opens the set's link database and selects the rows of its link table
+// that belong to the object (field ZRB_LINK equal to the id, bound as a
+// value; the table name only quoted). Throws the database's exception.
+void SelectLinkRows(plat::DaoDatabase* db, plat::DaoRecordset* rows, const VEC_NAME& names, int id, bool read_only);
 
 }  // namespace krv::tools

@@ -59,10 +59,6 @@ struct StringRef {
   int points;
 };
 
-std::unique_ptr<double[]> NewWork(std::size_t bytes) {
-  return std::unique_ptr<double[]>(new (std::nothrow) double[bytes / sizeof(double)]);
-}
-
 // The object file path of a record's path field; shown as -6 when the field
 // holds no terminated text.
 std::optional<std::string> PathOf(HWND hwnd, const char* field) {
@@ -171,36 +167,59 @@ int CommitPoints(HWND hwnd, const std::string& path, int n, const Point* pts, co
 // Line style of the drawing of a rectangle or polygon.
 int OutlineStyle(double width, int line_style) { return width != 0.0 ? 1 : line_style; }
 
+// A rectangle, polygon or circle: announced to the host, filled when an area
+// with a fill style, drawn with the record's line width.
+ObjectSpec OutlineSpec(int type, int colour, HWND notify, int fill_style, double width, int draw_style) {
+  ObjectSpec spec;
+  spec.type = type;
+  spec.colour = colour;
+  spec.notify = notify;
+  spec.notify_link = true;
+  spec.fill_style = fill_style;
+  spec.width = width;
+  spec.draw_style = draw_style;
+  return spec;
+}
+
 }  // namespace
 
-int VectOneLine(HWND hwnd, int mode, CDWordArray* clicks, VECT_LINE_PARAMS* p) {
+namespace {
+
+// The line and the arrow: the ends from the clicks, then `commit` with the
+// ends, the object's path and a work buffer. Result 1.
+template <typename Params, typename Commit>
+int LineTool(HWND hwnd, int mode, const CDWordArray* clicks, Params* p, Commit commit) {
   if (p == nullptr) AfxThrowInvalidArgException();
   std::optional<std::string> path;
   MapPoint a, b;
   if (!LineEnds(hwnd, mode, clicks, p, p->path, &path, &a, &b)) return 1;
-  std::unique_ptr<double[]> work = NewWork(krv::tools::kWorkBytes);
-  if (!work) return Error_Msg(hwnd, krv::kErrNoMemory, nullptr, nullptr), 1;
-  const double pts[2][2] = {{a.x, a.y}, {b.x, b.y}};
+  std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
+  if (!work) return 1;
   ObjectSpec spec;
   spec.colour = p->colour;
-  CommitPoints(hwnd, *path, 2, pts, spec, work.get());
+  commit(a, b, *path, spec, work.get());
   return 1;
 }
 
+}  // namespace
+
+int VectOneLine(HWND hwnd, int mode, CDWordArray* clicks, VECT_LINE_PARAMS* p) {
+  return LineTool(hwnd, mode, clicks, p,
+                  [hwnd](MapPoint a, MapPoint b, const std::string& path, const ObjectSpec& spec, double* work) {
+                    const double pts[2][2] = {{a.x, a.y}, {b.x, b.y}};
+                    CommitPoints(hwnd, path, 2, pts, spec, work);
+                  });
+}
+
 int VectArrow(HWND hwnd, int mode, CDWordArray* clicks, VECT_ARROW_PARAMS* p) {
-  if (p == nullptr) AfxThrowInvalidArgException();
-  std::optional<std::string> path;
-  MapPoint a, b;
-  if (!LineEnds(hwnd, mode, clicks, p, p->path, &path, &a, &b)) return 1;
-  std::unique_ptr<double[]> work = NewWork(krv::tools::kWorkBytes);
-  std::unique_ptr<double[]> outline = NewWork(kArrowBytes);
-  if (!work || !outline) return Error_Msg(hwnd, krv::kErrNoMemory, nullptr, nullptr), 1;
-  auto* pts = reinterpret_cast<Point*>(outline.get());
-  const int n = Make_Arrow(1, a.x, a.y, b.x, b.y, p->head_width, p->head_length, pts, kArrowBytes);
-  ObjectSpec spec;
-  spec.colour = p->colour;
-  CommitPoints(hwnd, *path, n, pts, spec, work.get());
-  return 1;
+  return LineTool(hwnd, mode, clicks, p,
+                  [hwnd, p](MapPoint a, MapPoint b, const std::string& path, const ObjectSpec& spec, double* work) {
+                    std::unique_ptr<double[]> outline = krv::tools::WorkBuffer(hwnd, kArrowBytes);
+                    if (!outline) return;
+                    auto* pts = reinterpret_cast<Point*>(outline.get());
+                    const int n = Make_Arrow(1, a.x, a.y, b.x, b.y, p->head_width, p->head_length, pts, kArrowBytes);
+                    CommitPoints(hwnd, path, n, pts, spec, work);
+                  });
 }
 
 int VectRect(HWND hwnd, int mode, CDWordArray* clicks, VECT_RECT_PARAMS* p) {
@@ -218,17 +237,11 @@ int VectRect(HWND hwnd, int mode, CDWordArray* clicks, VECT_RECT_PARAMS* p) {
     p->height = *height;
     b = MapPoint{a.x + *width, a.y + *height};
   }
-  std::unique_ptr<double[]> work = NewWork(krv::tools::kWorkBytes);
-  if (!work) return Error_Msg(hwnd, krv::kErrNoMemory, nullptr, nullptr), 1;
+  std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
+  if (!work) return 1;
   const double pts[5][2] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}, {a.x, a.y}};
-  ObjectSpec spec;
-  spec.type = 3;
-  spec.colour = p->colour;
-  spec.notify = p->notify;
-  spec.notify_link = true;
-  spec.fill_style = p->fill_style;
-  spec.draw_style = OutlineStyle(p->line_width, p->line_style);
-  spec.width = p->line_width;
+  const ObjectSpec spec = OutlineSpec(3, p->colour, p->notify, p->fill_style, p->line_width,
+                                     OutlineStyle(p->line_width, p->line_style));
   CommitPoints(hwnd, *path, 5, pts, spec, work.get());
   return 1;
 }
@@ -239,8 +252,8 @@ int VectPoint(HWND hwnd, int, CDWordArray* clicks, VECT_POINT_PARAMS* p) {
   const std::optional<std::string> path = PathOf(hwnd, p->path);
   MapPoint a;
   if (!path || !MapOrShow(hwnd, p0, &a)) return 1;
-  std::unique_ptr<double[]> work = NewWork(krv::tools::kWorkBytes);
-  if (!work) return Error_Msg(hwnd, krv::kErrNoMemory, nullptr, nullptr), 1;
+  std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
+  if (!work) return 1;
   const double pts[1][2] = {{a.x, a.y}};
   ObjectSpec spec;
   spec.type = 1;
@@ -259,17 +272,11 @@ int VectCircle(HWND hwnd, int, CDWordArray* clicks, VECT_CIRCLE_PARAMS* p) {
   const std::optional<std::string> path = PathOf(hwnd, p->path);
   MapPoint c, r;
   if (!path || !MapOrShow(hwnd, p0, &c) || !MapOrShow(hwnd, p1, &r)) return 1;
-  std::unique_ptr<double[]> work = NewWork(krv::tools::kWorkBytes);
-  if (!work) return Error_Msg(hwnd, krv::kErrNoMemory, nullptr, nullptr), 1;
+  std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
+  if (!work) return 1;
   Point pts[kCirclePoints];
   Make_Circle(c.x, c.y, r.x, r.y, pts);
-  ObjectSpec spec;
-  spec.type = 3;
-  spec.colour = p->colour;
-  spec.notify = p->notify;
-  spec.notify_link = true;
-  spec.fill_style = p->fill_style;
-  spec.width = p->line_width;
+  const ObjectSpec spec = OutlineSpec(3, p->colour, p->notify, p->fill_style, p->line_width, 1);
   CommitPoints(hwnd, *path, kCirclePoints, pts, spec, work.get());
   return 1;
 }
@@ -314,19 +321,13 @@ int VectPoly(HWND hwnd, int n, CDWordArray* clicks, VECT_POLY_PARAMS* p) {
   const std::optional<std::string> path = PathOf(hwnd, p->path);
   MapPoint first;
   if (!path || !MapOrShow(hwnd, pixels.front(), &first)) return 1;
-  std::unique_ptr<double[]> work = NewWork(krv::tools::kWorkBytes);
-  if (!work) return Error_Msg(hwnd, krv::kErrNoMemory, nullptr, nullptr), 1;
+  std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
+  if (!work) return 1;
   VEC_NAME names{};
   std::vector<StringRef> strings;
   if (!SetNames(hwnd, *path, &names) || !AppendPolyStrings(hwnd, names, pixels, work.get(), &strings)) return 1;
-  ObjectSpec spec;
-  spec.type = p->type;
-  spec.colour = p->colour;
-  spec.notify = p->notify;
-  spec.notify_link = true;
-  spec.fill_style = p->fill_style;
-  spec.draw_style = OutlineStyle(p->line_width, p->line_style);
-  spec.width = p->line_width;
+  const ObjectSpec spec = OutlineSpec(p->type, p->colour, p->notify, p->fill_style, p->line_width,
+                                     OutlineStyle(p->line_width, p->line_style));
   const int id = StoreObject(hwnd, names, strings, spec);
   if (id > 0) ShowObject(hwnd, names, id, spec, work.get());
   return 1;
