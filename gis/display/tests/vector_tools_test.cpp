@@ -156,6 +156,9 @@ struct DrawCase {
   std::function<int(HWND, CDWordArray*, int, const char* path)> call;
   int type;
   std::function<std::vector<P>()> points;
+  // A pixel inside an area, and whether the tool fills it.
+  std::pair<int, int> inside{-1, -1};
+  bool filled = false;
 };
 
 template <typename Params>
@@ -185,13 +188,13 @@ const std::vector<DrawCase>& DrawCases() {
          auto p = WithPath(VECT_RECT_PARAMS{0, 0, 0, kColour, 1, 1, nullptr, {}}, path);
          return VectRect(h, 0, c, &p);
        },
-       3, [] { return std::vector<P>{M(80, 60), M(80, 20), M(20, 20), M(20, 60), M(80, 60)}; }},
+       3, [] { return std::vector<P>{M(80, 60), M(80, 20), M(20, 20), M(20, 60), M(80, 60)}; }, {50, 40}, true},
       {"Polygon", Gesture::Polygon, {Down(10, 10), Down(60, 10), Down(60, 60), DoubleClick(60, 60)},
        [](HWND h, CDWordArray* c, int n, const char* path) {
          auto p = WithPath(VECT_POLY_PARAMS{0, 3, kColour, 1, 0, nullptr, {}}, path);
          return VectPoly(h, n, c, &p);
        },
-       3, [] { return std::vector<P>{M(10, 10), M(60, 10), M(60, 60), M(10, 10)}; }},
+       3, [] { return std::vector<P>{M(10, 10), M(60, 10), M(60, 60), M(10, 10)}; }, {50, 20}, false},
       {"Polyline", Gesture::Polygon, {Down(10, 90), Down(90, 10), Down(190, 90), Key(kReturnKey)},
        [](HWND h, CDWordArray* c, int n, const char* path) {
          auto p = WithPath(VECT_POLY_PARAMS{0, 2, kColour, 1, 0, nullptr, {}}, path);
@@ -209,7 +212,7 @@ const std::vector<DrawCase>& DrawCases() {
          auto p = WithPath(VECT_CIRCLE_PARAMS{0, kColour, 1, nullptr, {}}, path);
          return VectCircle(h, 0, c, &p);
        },
-       3, [] { return CircleShape(M(100, 50), M(120, 50)); }},
+       3, [] { return CircleShape(M(100, 50), M(120, 50)); }, {100, 50}, true},
   };
   return cases;
 }
@@ -247,6 +250,10 @@ TEST_P(DrawingToolScenarios, WriteTheShapeMeasureItAndDrawIt) {
   const P first = want[0];
   const int px = static_cast<int>(std::lround((first.x - 1000) / 2)), py = static_cast<int>(std::lround((5000 - first.y) / 2));
   EXPECT_EQ(GetPixel(host_.ctx()->mem_dc, px, py), static_cast<COLORREF>(kColour)) << c.name;
+  if (c.inside.first >= 0) {
+    const bool filled = GetPixel(host_.ctx()->mem_dc, c.inside.first, c.inside.second) == static_cast<COLORREF>(kColour);
+    EXPECT_EQ(filled, c.filled) << c.name;
+  }
   EXPECT_TRUE(plat::SaveScreenImage(host_.hwnd(), (std::string(KRV_BINARY_DIR "/tool_") + c.name + ".png").c_str()));
 }
 
