@@ -41,7 +41,7 @@ constexpr int kDrawSymbol = 20;
 using Point = double[2];
 
 // How a tool's object is stored and drawn.
-struct ObjectSpec {
+struct NewObject {
   int type = 2;
   int style_word = kObjectStyle;
   int colour = 0;
@@ -108,31 +108,31 @@ bool LineEnds(HWND hwnd, int mode, const CDWordArray* clicks, Params* p, const c
 
 // Appends the strings, then finishes the object; its id, or 0 after a
 // failure that was shown.
-int StoreObject(HWND hwnd, const VEC_NAME& names, const std::vector<StringRef>& strings, const ObjectSpec& spec) {
+int StoreObject(HWND hwnd, const VEC_NAME& names, const std::vector<StringRef>& strings, const NewObject& obj) {
   for (const StringRef& s : strings) {
-    const int r = VO_ADD(1, names.objectPath, spec.style_word, spec.type, spec.colour, s.offset, s.points);
+    const int r = VO_ADD(1, names.objectPath, obj.style_word, obj.type, obj.colour, s.offset, s.points);
     if (r < 0) return Error_Msg(hwnd, r, nullptr, names.objectPath), 0;
   }
-  const int id = VO_ADD(4, names.objectPath, spec.style_word, spec.type, spec.colour, 0, 0);
+  const int id = VO_ADD(4, names.objectPath, obj.style_word, obj.type, obj.colour, 0, 0);
   if (id < 0) return Error_Msg(hwnd, id, nullptr, names.objectPath), 0;
   return id;
 }
 
 // Notice, geometry, fill and drawing of the finished object. The result of
 // the notice (1 posted, 0 no link database), or -1 after a shown failure.
-int ShowObject(HWND hwnd, VEC_NAME& names, int id, const ObjectSpec& spec, double* work) {
+int ShowObject(HWND hwnd, VEC_NAME& names, int id, const NewObject& obj, double* work) {
   int notified = 0;
-  if (spec.notify_link) {
-    notified = Vect_NotifyLink(names.objectPath, spec.notify, id);
+  if (obj.notify_link) {
+    notified = Vect_NotifyLink(names.objectPath, obj.notify, id);
     if (notified < 0) return Error_Msg(hwnd, notified, nullptr, nullptr), -1;
   }
   int r = VO_CALC(&names, work, krv::tools::kWorkBytes);
   IMAGE_CONTEXT* ctx = Image_Get_Context(hwnd);
   if (r >= 0 && ctx == nullptr) r = krv::kErrBadWindow;
-  if (r >= 0 && spec.type == 3 && spec.fill_style != 0)
-    r = Vect_FillObject(ctx, &names, spec.colour, spec.fill_style, id, work, krv::tools::kWorkBytes);
+  if (r >= 0 && obj.type == 3 && obj.fill_style != 0)
+    r = Vect_FillObject(ctx, &names, obj.colour, obj.fill_style, id, work, krv::tools::kWorkBytes);
   if (r >= 0)
-    r = VO_DISP(ctx, &names, spec.colour, spec.draw_style, spec.width, spec.symbol, id, work, krv::tools::kWorkBytes);
+    r = VO_DISP(ctx, &names, obj.colour, obj.draw_style, obj.width, obj.symbol, id, work, krv::tools::kWorkBytes);
   if (r < 0) return Error_Msg(hwnd, r, nullptr, names.objectPath), -1;
   return notified;
 }
@@ -154,14 +154,14 @@ bool AppendString(HWND hwnd, const VEC_NAME& names, int n, const Point* pts, std
 
 // The commit path of a one-string object (every tool but VectArrow and
 // VectPoly): the notice's result (1 or 0), or -1 after a shown failure.
-int CommitPoints(HWND hwnd, const std::string& path, int n, const Point* pts, const ObjectSpec& spec,
+int CommitPoints(HWND hwnd, const std::string& path, int n, const Point* pts, const NewObject& obj,
                  double* work) {
   VEC_NAME names{};
   std::vector<StringRef> strings;
   if (!SetNames(hwnd, path, &names) || !AppendString(hwnd, names, n, pts, &strings)) return -1;
-  const int id = StoreObject(hwnd, names, strings, spec);
+  const int id = StoreObject(hwnd, names, strings, obj);
   if (id <= 0) return -1;
-  return ShowObject(hwnd, names, id, spec, work);
+  return ShowObject(hwnd, names, id, obj, work);
 }
 
 // Line style of the drawing of a rectangle or polygon.
@@ -169,16 +169,16 @@ int OutlineStyle(double width, int line_style) { return width != 0.0 ? 1 : line_
 
 // A rectangle, polygon or circle: announced to the host, filled when an area
 // with a fill style, drawn with the record's line width.
-ObjectSpec OutlineSpec(int type, int colour, HWND notify, int fill_style, double width, int draw_style) {
-  ObjectSpec spec;
-  spec.type = type;
-  spec.colour = colour;
-  spec.notify = notify;
-  spec.notify_link = true;
-  spec.fill_style = fill_style;
-  spec.width = width;
-  spec.draw_style = draw_style;
-  return spec;
+NewObject OutlineObject(int type, int colour, HWND notify, int fill_style, double width, int draw_style) {
+  NewObject obj;
+  obj.type = type;
+  obj.colour = colour;
+  obj.notify = notify;
+  obj.notify_link = true;
+  obj.fill_style = fill_style;
+  obj.width = width;
+  obj.draw_style = draw_style;
+  return obj;
 }
 
 }  // namespace
@@ -195,9 +195,9 @@ int LineTool(HWND hwnd, int mode, const CDWordArray* clicks, Params* p, Commit c
   if (!LineEnds(hwnd, mode, clicks, p, p->path, &path, &a, &b)) return 1;
   std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
   if (!work) return 1;
-  ObjectSpec spec;
-  spec.colour = p->colour;
-  commit(a, b, *path, spec, work.get());
+  NewObject obj;
+  obj.colour = p->colour;
+  commit(a, b, *path, obj, work.get());
   return 1;
 }
 
@@ -205,20 +205,20 @@ int LineTool(HWND hwnd, int mode, const CDWordArray* clicks, Params* p, Commit c
 
 int VectOneLine(HWND hwnd, int mode, CDWordArray* clicks, VECT_LINE_PARAMS* p) {
   return LineTool(hwnd, mode, clicks, p,
-                  [hwnd](MapPoint a, MapPoint b, const std::string& path, const ObjectSpec& spec, double* work) {
+                  [hwnd](MapPoint a, MapPoint b, const std::string& path, const NewObject& obj, double* work) {
                     const double pts[2][2] = {{a.x, a.y}, {b.x, b.y}};
-                    CommitPoints(hwnd, path, 2, pts, spec, work);
+                    CommitPoints(hwnd, path, 2, pts, obj, work);
                   });
 }
 
 int VectArrow(HWND hwnd, int mode, CDWordArray* clicks, VECT_ARROW_PARAMS* p) {
   return LineTool(hwnd, mode, clicks, p,
-                  [hwnd, p](MapPoint a, MapPoint b, const std::string& path, const ObjectSpec& spec, double* work) {
+                  [hwnd, p](MapPoint a, MapPoint b, const std::string& path, const NewObject& obj, double* work) {
                     std::unique_ptr<double[]> outline = krv::tools::WorkBuffer(hwnd, kArrowBytes);
                     if (!outline) return;
                     auto* pts = reinterpret_cast<Point*>(outline.get());
                     const int n = Make_Arrow(1, a.x, a.y, b.x, b.y, p->head_width, p->head_length, pts, kArrowBytes);
-                    CommitPoints(hwnd, path, n, pts, spec, work);
+                    CommitPoints(hwnd, path, n, pts, obj, work);
                   });
 }
 
@@ -240,9 +240,9 @@ int VectRect(HWND hwnd, int mode, CDWordArray* clicks, VECT_RECT_PARAMS* p) {
   std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
   if (!work) return 1;
   const double pts[5][2] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}, {a.x, a.y}};
-  const ObjectSpec spec = OutlineSpec(3, p->colour, p->notify, p->fill_style, p->line_width,
+  const NewObject obj = OutlineObject(3, p->colour, p->notify, p->fill_style, p->line_width,
                                      OutlineStyle(p->line_width, p->line_style));
-  CommitPoints(hwnd, *path, 5, pts, spec, work.get());
+  CommitPoints(hwnd, *path, 5, pts, obj, work.get());
   return 1;
 }
 
@@ -255,14 +255,14 @@ int VectPoint(HWND hwnd, int, CDWordArray* clicks, VECT_POINT_PARAMS* p) {
   std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
   if (!work) return 1;
   const double pts[1][2] = {{a.x, a.y}};
-  ObjectSpec spec;
-  spec.type = 1;
-  spec.style_word = p->style;
-  spec.colour = p->colour;
-  spec.notify = p->notify;
-  spec.notify_link = true;
-  spec.symbol = p->symbol;
-  const int notified = CommitPoints(hwnd, *path, 1, pts, spec, work.get());
+  NewObject obj;
+  obj.type = 1;
+  obj.style_word = p->style;
+  obj.colour = p->colour;
+  obj.notify = p->notify;
+  obj.notify_link = true;
+  obj.symbol = p->symbol;
+  const int notified = CommitPoints(hwnd, *path, 1, pts, obj, work.get());
   return notified == 0 ? 0 : 1;
 }
 
@@ -276,8 +276,8 @@ int VectCircle(HWND hwnd, int, CDWordArray* clicks, VECT_CIRCLE_PARAMS* p) {
   if (!work) return 1;
   Point pts[kCirclePoints];
   Make_Circle(c.x, c.y, r.x, r.y, pts);
-  const ObjectSpec spec = OutlineSpec(3, p->colour, p->notify, p->fill_style, p->line_width, 1);
-  CommitPoints(hwnd, *path, kCirclePoints, pts, spec, work.get());
+  const NewObject obj = OutlineObject(3, p->colour, p->notify, p->fill_style, p->line_width, 1);
+  CommitPoints(hwnd, *path, kCirclePoints, pts, obj, work.get());
   return 1;
 }
 
@@ -326,9 +326,9 @@ int VectPoly(HWND hwnd, int n, CDWordArray* clicks, VECT_POLY_PARAMS* p) {
   VEC_NAME names{};
   std::vector<StringRef> strings;
   if (!SetNames(hwnd, *path, &names) || !AppendPolyStrings(hwnd, names, pixels, work.get(), &strings)) return 1;
-  const ObjectSpec spec = OutlineSpec(p->type, p->colour, p->notify, p->fill_style, p->line_width,
+  const NewObject obj = OutlineObject(p->type, p->colour, p->notify, p->fill_style, p->line_width,
                                      OutlineStyle(p->line_width, p->line_style));
-  const int id = StoreObject(hwnd, names, strings, spec);
-  if (id > 0) ShowObject(hwnd, names, id, spec, work.get());
+  const int id = StoreObject(hwnd, names, strings, obj);
+  if (id > 0) ShowObject(hwnd, names, id, obj, work.get());
   return 1;
 }
