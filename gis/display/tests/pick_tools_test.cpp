@@ -228,6 +228,12 @@ TEST_F(PickTools, MoveAnsweredNoOrOfAMissingLabelChangesNothing) {
   CDWordArray one = Clicks({10, 10});
   EXPECT_THROW(VectMove(host_.hwnd(), 2, &one, &p), CInvalidArgException);
   EXPECT_THROW(VectDelete(host_.hwnd(), 0, nullptr, &p), CInvalidArgException);
+  // A set that is not there is named with its code.
+  std::snprintf(p.path, sizeof p.path, "%s", Path("none.ZRB_VOB").c_str());
+  EXPECT_EQ(VectDelete(host_.hwnd(), 0, &drag, &p), 1);
+  EXPECT_EQ(Texts().back(), ErrorBox(-31, Path("none.ZRB_VOB")));
+  EXPECT_EQ(VectMove(host_.hwnd(), 2, &drag, &p), 1);
+  EXPECT_EQ(Texts().back(), ErrorBox(-31, Path("none.ZRB_VOB")));
   EXPECT_EQ(Files(), before);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gui_app.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/messages/capture.h"
 
 namespace {
 
@@ -411,7 +412,14 @@ TEST_F(DrawingTools, ObjectsOfASetWithALinkDatabaseAreAnnounced) {
 
   Sql(Path("links.mdb"), "CREATE TABLE ZRB_VOB (ZRB_LINK INTEGER)");
   Write("links.mdb");
+  // The notice shows the wait cursor while it looks for the database.
+  static int deepest;
+  deepest = 0;
+  plat::SetWaitCursorHook([](int depth) { deepest = std::max(deepest, depth); });
   EXPECT_EQ(point(names_.objectPath), 1);
+  plat::SetWaitCursorHook(nullptr);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(plat::WaitCursorDepth(), 0);
   EXPECT_EQ(rect(names_.objectPath), 1);
   EXPECT_EQ(posted(), (std::vector<LPARAM>{1, 2}));  // the set was written anew
   EXPECT_TRUE(Boxes().empty());
