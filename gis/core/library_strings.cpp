@@ -129,6 +129,12 @@ const plat::StringEntry kStrings[] = {
     {202, "Initializing file"},
     {203, "Copying image channel ..."},
     {204, "Performing Slope Computation ..."},
+    {222, "Delete this label?"},
+    {223, "Delete this vector object?"},
+    {224, "No objects found to delete."},
+    {225, "Move this label?"},
+    {226, "Move this vector object?"},
+    {227, "No objects found to move."},
     {228, "File I/O error."},
     {229, "The following characters cannot be used in field names :\n. ! ` [  ] / \\ * : \" ? < > |"},
 };

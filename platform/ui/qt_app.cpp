@@ -11,8 +11,10 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
+#include "platform/messages/capture.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/internal.h"
@@ -117,6 +119,13 @@ void HandleQuit(int code) {
   QCoreApplication::exit(code);
 }
 
+// The wait cursor shows over the whole application while any is asked for.
+void ShowWaitCursor(int depth) {
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+  if (depth == 1 && QApplication::overrideCursor() == nullptr) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (depth == 0 && QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+
 }  // namespace
 
 QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -126,9 +135,11 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
   UsePaletteSysColors(true);
   SetQueuePoller(&PollQtEvents, nullptr);
   ui::StartGuiRelay();
+  SetWaitCursorHook(&ShowWaitCursor);
 }
 
 QtPlatformApp::~QtPlatformApp() {
+  SetWaitCursorHook(nullptr);
   ui::StopGuiRelay();
   SetQueuePoller(nullptr, nullptr);
   UsePaletteSysColors(false);
