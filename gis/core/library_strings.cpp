@@ -129,6 +129,8 @@ const plat::StringEntry kStrings[] = {
     {202, "Initializing file"},
     {203, "Copying image channel ..."},
     {204, "Performing Slope Computation ..."},
+    {215, "Transforming vertices ..."},
+    {216, "Transforming labels ..."},
     {228, "File I/O error."},
     {229, "The following characters cannot be used in field names :\n. ! ` [  ] / \\ * : \" ? < > |"},
 };

@@ -52,6 +52,10 @@ bool ReadObject(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, ObjectRe
 // Reads a vertex head at `offset` and checks it lies inside the file's
 // record area (length at least 48).
 bool ReadVertexHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VV_HEAD& head);
+// Reads the 122 stored bytes of a label head at `offset` and checks that
+// the record (head, text and NUL) lies inside the file's record area.
+bool ReadLabelHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VL_HEAD& head);
+
 // Reads the vertex head that string reference `i` of `rec` names, with the
 // point count of the reference; false when the head is bad or the count
 // does not fit the record.

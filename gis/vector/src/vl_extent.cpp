@@ -189,14 +189,6 @@ int MeasureLabel(HDC dc, VEC_HEAD& h, const VL_HEAD& head, const std::string& te
   return 0;
 }
 
-bool ReadLabel(vec::BlockReader& r, const VEC_HEAD& h, std::int64_t off, VL_HEAD& head) {
-  head = VL_HEAD{};
-  if (off < h.first || off + vec::kLabelHeadBytes + 1 > h.end || !r.Read(off, &head, vec::kLabelHeadBytes))
-    return false;
-  return head.record > vec::kLabelHeadBytes && off + head.record <= h.end && head.text >= 0 &&
-         head.text <= vec::kLabelTextMax && head.text <= head.record - vec::kLabelHeadBytes - 1;
-}
-
 }  // namespace
 
 extern "C" {
@@ -234,7 +226,7 @@ int VL_LIMIT(const char* labelPath) {
     if (stop != 0) return stop;
     PRCENT(1, 0, 0, 0, nullptr);
     VL_HEAD head;
-    if (!ReadLabel(r, h, off, head)) return krv::kErrLabelIo;
+    if (!vec::ReadLabelHead(r, h, off, head)) return krv::kErrLabelIo;
     if (head.text > 0 && head.height > 0 && head.height < 1000000.0) {
       std::string text(static_cast<std::size_t>(head.text), '\0');
       if (!r.Read(off + vec::kLabelHeadBytes, text.data(), text.size())) return krv::kErrLabelIo;
@@ -263,7 +255,7 @@ int VL_SNAP(VL_SNAP_REC* out, const char* labelPath, double x, double y) {
     const int stop = STOPIT(nullptr);
     if (stop != 0) return stop;
     VL_HEAD head;
-    if (!ReadLabel(r, h, off, head)) return krv::kErrLabelIo;
+    if (!vec::ReadLabelHead(r, h, off, head)) return krv::kErrLabelIo;
     if (head.text != 0 && head.colour < 0x2000000) {
       const double dx = head.x - x, dy = head.y - y;
       const double d2 = dx * dx + dy * dy;
