@@ -69,8 +69,9 @@ struct Reduced {
   double sin, cos;
 };
 Reduced ReduceLatitude(double phi, double r) {
-  const double u = std::atan(r * std::tan(phi));
-  return {std::sin(u), std::cos(u)};
+  // tan U = r tan(phi), without the tangent's pole.
+  const double s = r * std::sin(phi), c = std::cos(phi), h = std::sqrt(s * s + c * c);
+  return {s / h, c / h};
 }
 
 // Two points on the auxiliary sphere. sin(U2 - U1) is formed from the
@@ -83,8 +84,10 @@ struct Pair {
 Pair MakePair(double lat1, double lat2, double r) {
   const double phi1 = lat1 * llne::kDegToRad, phi2 = lat2 * llne::kDegToRad;
   const double dphi = (lat2 - lat1) * llne::kDegToRad;
-  const double du = std::atan2(r * std::sin(dphi), std::cos(phi1) * std::cos(phi2) + r * r * std::sin(phi1) * std::sin(phi2));
-  return {ReduceLatitude(phi1, r), ReduceLatitude(phi2, r), std::sin(du)};
+  // tan(U2 - U1) = r sin(dphi) / (cos phi1 cos phi2 + r^2 sin phi1 sin phi2).
+  const double y = r * std::sin(dphi);
+  const double x = std::cos(phi1) * std::cos(phi2) + r * r * std::sin(phi1) * std::sin(phi2);
+  return {ReduceLatitude(phi1, r), ReduceLatitude(phi2, r), y / std::sqrt(x * x + y * y)};
 }
 
 // e'^2, the second eccentricity squared; 0 on a sphere.
@@ -128,10 +131,9 @@ bool SolveByLongitude(const Ellipsoid& e, const Pair& p, double l, Line& out) {
   double lambda = l;
   Arc arc{};
   for (int step = 0; step < kMaxSteps; ++step) {
-    const double sl = std::sin(lambda), cl = std::cos(lambda), h = std::sin(lambda / 2);
-    const double versine = 2 * h * h;  // 1 - cos(lambda) without cancellation
-    const double t1 = u2.cos * sl, t2 = p.sin_du + u1.sin * u2.cos * versine;
-    arc.sin_sigma = std::hypot(t1, t2);
+    const double sl = std::sin(lambda), cl = std::cos(lambda);
+    const double t1 = u2.cos * sl, t2 = p.sin_du + u1.sin * u2.cos * (1 - cl);
+    arc.sin_sigma = std::sqrt(t1 * t1 + t2 * t2);
     arc.cos_sigma = u1.sin * u2.sin + u1.cos * u2.cos * cl;
     if (arc.sin_sigma == 0) {
       if (arc.cos_sigma < 0) return false;
@@ -139,6 +141,7 @@ bool SolveByLongitude(const Ellipsoid& e, const Pair& p, double l, Line& out) {
       return true;
     }
     arc.sigma = std::atan2(arc.sin_sigma, arc.cos_sigma);
+    if (arc.sigma > kNearAntipode) return false;
     arc.sin_alpha0 = u1.cos * u2.cos * sl / arc.sin_sigma;
     arc.cos2_alpha0 = 1 - arc.sin_alpha0 * arc.sin_alpha0;
     // Along the equator cos^2 alpha0 is 0 and the term drops out.
@@ -147,7 +150,8 @@ bool SolveByLongitude(const Ellipsoid& e, const Pair& p, double l, Line& out) {
     lambda = l + LongitudeExcess(e.f, arc);
     if (!(std::fabs(lambda) <= M_PI)) return false;
     if (std::fabs(lambda - previous) <= kLambdaTolerance) {
-      if (arc.sigma > kNearAntipode) return false;
+      // The azimuths take 1 - cos(lambda) as 2 sin^2(lambda / 2), exact
+      // for short lines.
       const double s = std::sin(lambda), hh = std::sin(lambda / 2), v = 2 * hh * hh;
       out.s = SeriesLength(e, arc);
       out.az1 = std::atan2(u2.cos * s, p.sin_du + u1.sin * u2.cos * v);
@@ -254,8 +258,9 @@ double TrialLength(const Ellipsoid& e, const Trial& t) {
 
 // Iteration on the first azimuth, for the pairs near the antipode: in the
 // canonical arrangement the longitude reached grows with the azimuth from
-// 0 (along the meridian northward) to pi (over the south pole), so
-// bisection converges everywhere.
+// 0 (along the meridian northward) to pi (over the south pole), so a
+// bracketing search (false position, halving the stale end) converges
+// everywhere.
 Line SolveByAzimuth(const Ellipsoid& e, double phi1, double phi2, double l) {
   double lonsign = l < 0 ? -1 : 1;
   const double swapp = std::fabs(phi1) < std::fabs(phi2) ? -1 : 1;
@@ -273,12 +278,26 @@ Line SolveByAzimuth(const Ellipsoid& e, double phi1, double phi2, double l) {
   // northward lines all end where they start).
   const bool equatorial = c.b1.sin == 0 && c.lambda12 <= (1 - e.f) * M_PI;
   if (c.b1.sin == 0) lo = M_PI / 2;
+  // The misses at the ends of the bracket; just off the equator's own
+  // direction the line reaches (1 - f) pi.
+  double miss_lo = c.b1.sin == 0 ? (1 - e.f) * M_PI - c.lambda12 : Shoot(e, c, lo).lambda12 - c.lambda12;
+  double miss_hi = Shoot(e, c, hi).lambda12 - c.lambda12;
+  int kept = 0;  // which end stayed last time (Illinois variant of false position)
   for (int step = 0; step < kMaxSteps && !equatorial; ++step) {
-    alpha1 = (lo + hi) / 2;
+    alpha1 = miss_hi != miss_lo ? (lo * miss_hi - hi * miss_lo) / (miss_hi - miss_lo) : (lo + hi) / 2;
+    if (!(alpha1 > lo && alpha1 < hi)) alpha1 = (lo + hi) / 2;
     t = Shoot(e, c, alpha1);
     const double miss = t.lambda12 - c.lambda12;
-    if (std::fabs(miss) <= kLambdaTolerance || alpha1 == lo || alpha1 == hi) break;
-    (miss < 0 ? lo : hi) = alpha1;
+    if (std::fabs(miss) <= kLambdaTolerance || alpha1 <= lo || alpha1 >= hi) break;
+    if (miss < 0) {
+      lo = alpha1, miss_lo = miss;
+      if (kept == 1) miss_hi /= 2;
+      kept = 1;
+    } else {
+      hi = alpha1, miss_hi = miss;
+      if (kept == -1) miss_lo /= 2;
+      kept = -1;
+    }
   }
   double salp1 = std::sin(alpha1), calp1 = std::cos(alpha1), salp2 = t.salp2, calp2 = t.calp2;
   const double length = equatorial ? e.a * c.lambda12 : TrialLength(e, t);
