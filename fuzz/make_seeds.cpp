@@ -12,6 +12,7 @@
 #include "converter/tests/mst_builder.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/vector_set.h"
+#include "geodesy/geo_rec.h"
 #include "gis/core/proj_file.h"
 #include "gis/display/tests/symbol_library.h"
 #include "gis/raster/colour_tables.h"
@@ -106,6 +107,15 @@ void VectorSeeds() {
   Seed("vector_vertices", "set", Slurp(set.vertexPath));
   Seed("vector_labels", "set", Slurp(set.labelPath));
   Seed("map_id", "objects", std::string(1, '\2') + Slurp(set.objectPath));
+  // The reprojection: a leading byte picks the file; the object file
+  // carries a UTM record, so that its points convert.
+  std::string objects = Slurp(set.objectPath);
+  GEO_REC utm;
+  Geo_Rec_Build(&utm, 231);
+  objects.replace(vec::kObjectGeoOffset, sizeof utm, reinterpret_cast<const char*>(&utm), sizeof utm);
+  Seed("vector_xform", "objects", std::string(1, '\0') + objects);
+  Seed("vector_xform", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
+  Seed("vector_xform", "labels", std::string(1, '\2') + Slurp(set.labelPath));
 }
 
 void ProjectSeeds() {
