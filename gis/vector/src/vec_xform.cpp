@@ -305,19 +305,13 @@ class Reprojection {
     PRCENT(0, 1, sh.count, 1, Load_DLL_String(kLabelText));
     vec::BlockReader r(src_.fd[2]);
     OutFile out(dst_.fd[2]);
-    std::int64_t off = sh.first;
-    for (int i = 0; i < sh.count; ++i) {
-      const int stop = STOPIT(nullptr);
-      if (stop != 0) return stop;
-      PRCENT(1, 0, 0, 0, nullptr);
-      VL_HEAD head;
-      if (!vec::ReadLabelHead(r, sh, off, head)) return krv::kErrLabelIo;
+    const int rc = vec::WalkLabels(r, sh, vec::kPoll | vec::kStep, [&](std::int64_t off, VL_HEAD& head) {
       if (!ConvertLabel(head)) return krv::kErrFunction;
-      if (!out.Put(off, &head, vec::kLabelHeadBytes) ||
-          !CopyBytes(r, out, off + vec::kLabelHeadBytes, head.record - vec::kLabelHeadBytes))
-        return krv::kErrLabelIo;
-      off += head.record;
-    }
+      const bool copied = out.Put(off, &head, vec::kLabelHeadBytes) &&
+                          CopyBytes(r, out, off + vec::kLabelHeadBytes, head.record - vec::kLabelHeadBytes);
+      return copied ? 0 : krv::kErrLabelIo;
+    });
+    if (rc != 0) return rc;
     if (!out.Flush()) return krv::kErrLabelIo;
     final_[2] = empty_[2];
     TakeRecordArea(final_[2], sh);
