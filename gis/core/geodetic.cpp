@@ -150,12 +150,19 @@ bool SolveByLongitude(const Ellipsoid& e, const Pair& p, double l, Line& out) {
     lambda = l + LongitudeExcess(e.f, arc);
     if (!(std::fabs(lambda) <= M_PI)) return false;
     if (std::fabs(lambda - previous) <= kLambdaTolerance) {
-      // The azimuths take 1 - cos(lambda) as 2 sin^2(lambda / 2), exact
-      // for short lines.
-      const double s = std::sin(lambda), hh = std::sin(lambda / 2), v = 2 * hh * hh;
+      // The azimuths take the sine and cosine of this step's longitude,
+      // within 5e-14 of the last; a short line, on which that is a large
+      // part of the longitude, takes the last one, and 1 - cos(lambda) as
+      // 2 sin^2(lambda / 2), which does not cancel.
+      double sine = sl, v = 1 - cl;
+      if (std::fabs(lambda) < 0.1) {
+        const double h = std::sin(lambda / 2);
+        sine = std::sin(lambda);
+        v = 2 * h * h;
+      }
       out.s = SeriesLength(e, arc);
-      out.az1 = std::atan2(u2.cos * s, p.sin_du + u1.sin * u2.cos * v);
-      out.az2 = std::atan2(u1.cos * s, p.sin_du - u1.cos * u2.sin * v);
+      out.az1 = std::atan2(u2.cos * sine, p.sin_du + u1.sin * u2.cos * v);
+      out.az2 = std::atan2(u1.cos * sine, p.sin_du - u1.cos * u2.sin * v);
       return true;
     }
   }
