@@ -46,6 +46,8 @@ PAIRS = [
     (0.0, 0.0, 0.5, 179.7),                # nearly antipodal
     (-30.0, 0.0, 29.9, 179.8),             # nearly antipodal
     (1.0, 0.0, -1.0, 179.9),               # nearly antipodal
+    (89.999999, 0.0, -89.999999, 180.0),   # antipodal, onto the opposite meridian
+    (45.0, 10.0, -45.0, -170.0),           # antipodal, onto the opposite meridian
     (45.0, -75.0, 38.5, 139.75),           # ordinary long line
     (-33.9, 18.4, 51.5, -0.13),            # ordinary long line
 ]

@@ -263,34 +263,21 @@ double TrialLength(const Ellipsoid& e, const Trial& t) {
   });
 }
 
-// Iteration on the first azimuth, for the pairs near the antipode: in the
-// canonical arrangement the longitude reached grows with the azimuth from
-// 0 (along the meridian northward) to pi (over the south pole), so a
-// bracketing search (false position, halving the stale end) converges
-// everywhere.
-Line SolveByAzimuth(const Ellipsoid& e, double phi1, double phi2, double l) {
-  double lonsign = l < 0 ? -1 : 1;
-  const double swapp = std::fabs(phi1) < std::fabs(phi2) ? -1 : 1;
-  if (swapp < 0) {
-    std::swap(phi1, phi2);
-    lonsign = -lonsign;
-  }
-  const double latsign = phi1 < 0 ? 1 : -1;
-  const double r = 1 - e.f;
-  const Canonical c{ReduceLatitude(phi1 * latsign, r), ReduceLatitude(phi2 * latsign, r), std::fabs(l)};
+// The first azimuth of a line near the antipode: in the canonical
+// arrangement the longitude reached grows with the azimuth from 0 (along
+// the meridian northward) to pi (over the south pole), so a bracketing
+// search (false position, halving the stale end) converges everywhere.
+// `t` receives the line found.
+double SearchAzimuth(const Ellipsoid& e, const Canonical& c, Trial& t) {
   double lo = 0, hi = M_PI, alpha1 = M_PI / 2;
-  Trial t{};
-  // Both points on the equator: the line follows it up to (1 - f) pi,
-  // beyond that it leaves southward (the equator has no vertex, so the
-  // northward lines all end where they start).
-  const bool equatorial = c.b1.sin == 0 && c.lambda12 <= (1 - e.f) * M_PI;
+  // On the equator the bracket starts just off the equator's own direction,
+  // where the line reaches (1 - f) pi (the northward lines all end where
+  // they start: the equator has no vertex).
   if (c.b1.sin == 0) lo = M_PI / 2;
-  // The misses at the ends of the bracket; just off the equator's own
-  // direction the line reaches (1 - f) pi.
   double miss_lo = c.b1.sin == 0 ? (1 - e.f) * M_PI - c.lambda12 : Shoot(e, c, lo).lambda12 - c.lambda12;
   double miss_hi = Shoot(e, c, hi).lambda12 - c.lambda12;
-  int kept = 0;  // which end stayed last time (Illinois variant of false position)
-  for (int step = 0; step < kMaxSteps && !equatorial; ++step) {
+  int kept = 0;  // which end stayed last time
+  for (int step = 0; step < kMaxSteps; ++step) {
     alpha1 = miss_hi != miss_lo ? (lo * miss_hi - hi * miss_lo) / (miss_hi - miss_lo) : (lo + hi) / 2;
     if (!(alpha1 > lo && alpha1 < hi)) alpha1 = (lo + hi) / 2;
     t = Shoot(e, c, alpha1);
@@ -305,6 +292,34 @@ Line SolveByAzimuth(const Ellipsoid& e, double phi1, double phi2, double l) {
       if (kept == -1) miss_lo /= 2;
       kept = -1;
     }
+  }
+  return alpha1;
+}
+
+// The pairs the longitude iteration leaves: brought into the canonical
+// arrangement, solved there, and the azimuths brought back.
+Line SolveByAzimuth(const Ellipsoid& e, double phi1, double phi2, double l) {
+  double lonsign = l < 0 ? -1 : 1;
+  const double swapp = std::fabs(phi1) < std::fabs(phi2) ? -1 : 1;
+  if (swapp < 0) {
+    std::swap(phi1, phi2);
+    lonsign = -lonsign;
+  }
+  const double latsign = phi1 < 0 ? 1 : -1;
+  const double r = 1 - e.f;
+  const Canonical c{ReduceLatitude(phi1 * latsign, r), ReduceLatitude(phi2 * latsign, r), std::fabs(l)};
+  // Both points on the equator and no farther apart than (1 - f) pi: the
+  // line follows the equator. From a pole, or onto the opposite meridian,
+  // the line is a meridian, leaving at the longitude difference.
+  const bool equatorial = c.b1.sin == 0 && c.lambda12 <= (1 - e.f) * M_PI;
+  const bool meridian = c.b1.cos < 1e-15 || c.lambda12 == llne::kPi;
+  Trial t{};
+  double alpha1 = M_PI / 2;
+  if (meridian) {
+    alpha1 = c.lambda12;
+    t = Shoot(e, c, alpha1);
+  } else if (!equatorial) {
+    alpha1 = SearchAzimuth(e, c, t);
   }
   double salp1 = std::sin(alpha1), calp1 = std::cos(alpha1), salp2 = t.salp2, calp2 = t.calp2;
   const double length = equatorial ? e.a * c.lambda12 : TrialLength(e, t);
@@ -375,6 +390,7 @@ KRV_API void GETDIST(double lat1, double lon1, double lat2, double lon2, const L
     line = SolveByAzimuth(e, lat1 * llne::kDegToRad, lat2 * llne::kDegToRad, l);
   double forward = line.az1 * llne::kRadToDeg;
   if (forward < 0) forward += 360;
+  if (forward >= 360) forward = 0;  // a negative azimuth of round-off size
   *az12 = forward;
   *az21 = (line.az2 + llne::kPi) * llne::kRadToDeg;
   *dist = e.f == 0 ? PlaneDistance(lat1, lon1, lat2, lon2, fwd) : line.s;

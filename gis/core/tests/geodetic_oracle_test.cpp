@@ -43,7 +43,7 @@ TEST(GetDistOracle, AgreesWithGeodOnThreeEllipsoids) {
     EXPECT_GE(az12, 0.0);
     EXPECT_LT(az12, 360.0);
   }
-  EXPECT_EQ(rows, 66);
+  EXPECT_EQ(rows, 72);
 }
 
 TEST(GetFazOracle, AgreesWithGeodOnTheSphere) {

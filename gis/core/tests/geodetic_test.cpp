@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "geodesy/tests/reference_table.h"
 
@@ -80,18 +81,29 @@ TEST_P(GeoRecConvertNames, NamesTheFamilyAndKeepsTheParameters) {
   EXPECT_EQ(GetF64(b, 256), 6378000.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, GeoRecConvertNames,
-    ::testing::Values(NameCase{3, "Not Projected (Longitude,Latitude)"}, NameCase{101, "Albers Equal Area Conic"},
-                      NameCase{1603, "Lambert Conformal Conic"}, NameCase{2300, "Modified Stereographic Conformal"},
-                      NameCase{2900, "Sinusoidal"}, NameCase{3000, "State Plane"}, NameCase{3101, "State Plane"},
-                      NameCase{3200, "State Plane"}, NameCase{3300, "Stereographic"},
-                      NameCase{3403, "Transverse Mercator"}, NameCase{3600, "Van der Grinten"},
-                      NameCase{5007, "New Zeland Transverse Mercator"}, NameCase{5100, "New Zeland Map Grid"},
-                      // Families without a name, a negative code and codes past the table.
-                      NameCase{3700, ""}, NameCase{4200, ""}, NameCase{4903, ""}, NameCase{5200, ""},
-                      NameCase{999999, ""}, NameCase{-5, ""}, NameCase{-3503, ""},
-                      NameCase{std::numeric_limits<std::int32_t>::min(), ""}));
+// The name of every family but 35 (rebuilt below); families 37 to 49 and
+// 52 on keep an empty name, as do negative codes.
+const char* const kFamilyNames[] = {
+    "Not Projected (Longitude,Latitude)", "Albers Equal Area Conic", "Azimuthal Equidistant",
+    "Bipolar Oblique Conic Conformal", "Bonne", "Cassini", "Cylindrical Equal Area", "Equidistant Conic",
+    "Equidistant Cylindrical", "Eckert IV", "Eckert VI", "General Perspective Tilted",
+    "General Perspective Vertical", "Gnomonic", "GS50 (50 State) Stereographic", "Lambert Azimuthal Equal Area",
+    "Lambert Conformal Conic", "Lee Oblated Stereographic", "Mercator", "Miller Cylindrical",
+    "Miller Oblated Stereographic", "Modified Polyconic", "Modified Stereographic Conformal",
+    "Modified Stereographic Conformal", "Modified Transverse Mercator", "Mollweide", "Oblique Mercator",
+    "Orthographic", "Polyconic", "Sinusoidal", "State Plane", "State Plane", "State Plane", "Stereographic",
+    "Transverse Mercator", nullptr, "Van der Grinten", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "New Zeland Transverse Mercator", "New Zeland Map Grid", ""};
+
+std::vector<NameCase> AllFamilies() {
+  std::vector<NameCase> rows;
+  for (int family = 0; family < static_cast<int>(std::size(kFamilyNames)); ++family)
+    if (kFamilyNames[family] != nullptr) rows.push_back({family * 100 + family % 8, kFamilyNames[family]});
+  for (std::int32_t code : {999999, -5, -3503, std::numeric_limits<std::int32_t>::min()}) rows.push_back({code, ""});
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, GeoRecConvertNames, ::testing::ValuesIn(AllFamilies()));
 
 TEST(GeoRecConvert, UtmIsRebuiltFromZoneAndDatum) {
   RecBytes b = OldRecord(3503);
