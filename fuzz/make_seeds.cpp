@@ -12,6 +12,7 @@
 #include "converter/tests/mst_builder.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/vector_set.h"
+#include "geodesy/geo_rec.h"
 #include "gis/core/proj_file.h"
 #include "gis/display/tests/symbol_library.h"
 #include "gis/display/tests/world_line_bytes.h"
@@ -114,6 +115,15 @@ void VectorSeeds() {
   const std::int32_t list[] = {4, 2, 1, 2, 3};
   Seed("vector_mask", "list", std::string(1, '\0') + std::string(reinterpret_cast<const char*>(list), sizeof list));
   Seed("vector_mask", "objects", std::string(1, '\1') + Slurp(set.objectPath));
+  // The reprojection: a leading byte picks the file; the object file
+  // carries a UTM record, so that its points convert.
+  std::string objects = Slurp(set.objectPath);
+  GEO_REC utm;
+  Geo_Rec_Build(&utm, 231);
+  objects.replace(vec::kObjectGeoOffset, sizeof utm, reinterpret_cast<const char*>(&utm), sizeof utm);
+  Seed("vector_xform", "objects", std::string(1, '\0') + objects);
+  Seed("vector_xform", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
+  Seed("vector_xform", "labels", std::string(1, '\2') + Slurp(set.labelPath));
 }
 
 void ProjectSeeds() {

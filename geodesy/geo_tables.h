@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "geodesy/llne_export.h"
+
 // One datum: its name, its datum_code and the ellipse code of its earth model.
 struct DATUM_ENTRY {
   char name[40];
@@ -48,7 +50,8 @@ extern const SPCS_INDEX<124> SPCS83_Index;
 
 // The name Geo_Rec_Check requires in geo_proj_name, by family; nullptr for
 // the families whose name is free (34, 37 to 41, 47 to 51) or that have none.
-extern const char* const Proj_Canonical_Names[kProjFamilyCount];
+// Exported for krv_main, which names the families of converted records.
+LLNE_API extern const char* const Proj_Canonical_Names[kProjFamilyCount];
 
 // Reflected CRC-32 table of the polynomial 0xEDB88320.
 extern const std::uint32_t Crc32_Table[256];

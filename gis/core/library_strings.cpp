@@ -129,6 +129,8 @@ const plat::StringEntry kStrings[] = {
     {202, "Initializing file"},
     {203, "Copying image channel ..."},
     {204, "Performing Slope Computation ..."},
+    {215, "Transforming vertices ..."},
+    {216, "Transforming labels ..."},
     {222, "Delete this label?"},
     {223, "Delete this vector object?"},
     {224, "No objects found to delete."},

@@ -8,14 +8,10 @@
 #include <string>
 
 #include "gis/core/err_code.h"
+#include "gis/core/geodetic.h"
 #include "gis/raster/src/kif_io.h"
 
 using namespace krv;
-
-// Brings a georeference record of the older layout into the current one;
-// part of the library's foundation. Until it is linked in, records are
-// returned as stored.
-extern "C" void GeoRec_Convert(GEO_REC* rec) __attribute__((weak));
 
 namespace {
 
@@ -232,7 +228,7 @@ KRV_API int QAF_GEO(int write, GEO_REC* rec, const char* path) {
     if (rc == 0 && f.close() != FileStatus::Ok) rc = kErrAppIo;
   } else {
     rc = ReadAt(f, h.georec_offset, rec, sizeof *rec);
-    if (rc == 0 && GeoRec_Convert != nullptr) GeoRec_Convert(rec);
+    if (rc == 0) GeoRec_Convert(rec);
   }
   return rc != 0 ? rc : h.coord_kind;
 }

@@ -60,6 +60,14 @@ bool ReadVertexHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VV_H
          head.extra <= head.length - 48;
 }
 
+bool ReadLabelHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VL_HEAD& head) {
+  head = VL_HEAD{};
+  if (offset < h.first || offset + kLabelHeadBytes + 1 > h.end || !r.Read(offset, &head, kLabelHeadBytes))
+    return false;
+  return head.record > kLabelHeadBytes && offset + head.record <= h.end && head.text >= 0 &&
+         head.text <= kLabelTextMax && head.text <= head.record - kLabelHeadBytes - 1;
+}
+
 bool ReadStringHead(BlockReader& r, const VEC_HEAD& vh, const ObjectRecord& rec, int i, VV_HEAD& v,
                     std::int64_t& points) {
   const std::int32_t ref = rec.refs[2 * static_cast<std::size_t>(i)];

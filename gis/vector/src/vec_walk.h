@@ -52,6 +52,10 @@ bool ReadObject(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, ObjectRe
 // Reads a vertex head at `offset` and checks it lies inside the file's
 // record area (length at least 48).
 bool ReadVertexHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VV_HEAD& head);
+// Reads the 122 stored bytes of a label head at `offset` and checks that
+// the record (head, text and NUL) lies inside the file's record area.
+bool ReadLabelHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VL_HEAD& head);
+
 // Reads the vertex head that string reference `i` of `rec` names, with the
 // point count of the reference; false when the head is bad or the count
 // does not fit the record.
@@ -101,6 +105,16 @@ int ForEachChunk(BlockReader& r, std::int32_t ref, std::int64_t n, double* work,
 inline constexpr unsigned kPoll = 1;
 inline constexpr unsigned kStep = 2;
 
+// What a walk does before each record; 0, or -1/-2 from STOPIT.
+inline int BeforeRecord(unsigned what) {
+  if (what & kPoll) {
+    const int stop = STOPIT(nullptr);
+    if (stop != 0) return stop;
+  }
+  if (what & kStep) PRCENT(1, 0, 0, 0, nullptr);
+  return 0;
+}
+
 // Visits the `count` object records from `first`; fn(ObjectRecord&)
 // returns 0 to go on, any other value to stop the walk with it. 0 when the
 // walk ends, -32 on a bad record, -1/-2 from STOPIT.
@@ -109,11 +123,7 @@ int WalkObjects(BlockReader& r, const VEC_HEAD& h, unsigned what, Fn fn) {
   if (!RecordAreaSane(h, Kind::Object)) return krv::kErrObjectIo;
   std::int64_t off = h.first;
   for (int i = 0; i < h.count; ++i) {
-    if (what & kPoll) {
-      const int stop = STOPIT(nullptr);
-      if (stop != 0) return stop;
-    }
-    if (what & kStep) PRCENT(1, 0, 0, 0, nullptr);
+    if (const int stop = BeforeRecord(what)) return stop;
     ObjectRecord rec;
     if (!ReadObject(r, h, off, rec)) return krv::kErrObjectIo;
     const int rc = fn(rec);
@@ -133,16 +143,28 @@ int WalkVertices(BlockReader& r, const VEC_HEAD& h, unsigned what, Fn fn) {
   if (!RecordAreaSane(h, Kind::Vertex)) return krv::kErrVertexIo;
   std::int64_t off = h.first;
   for (int i = 0; i < h.count; ++i) {
-    if (what & kPoll) {
-      const int stop = STOPIT(nullptr);
-      if (stop != 0) return stop;
-    }
-    if (what & kStep) PRCENT(1, 0, 0, 0, nullptr);
+    if (const int stop = BeforeRecord(what)) return stop;
     VV_HEAD v;
     if (!ReadVertexHead(r, h, off, v)) return krv::kErrVertexIo;
     const int rc = fn(off, v);
     if (rc != 0) return rc;
     off += v.length;
+  }
+  return 0;
+}
+
+// The same over label records: fn(offset, VL_HEAD&) with the head's 122
+// stored bytes; -52 on a bad record.
+template <typename Fn>
+int WalkLabels(BlockReader& r, const VEC_HEAD& h, unsigned what, Fn fn) {
+  std::int64_t off = h.first;
+  for (int i = 0; i < h.count; ++i) {
+    if (const int stop = BeforeRecord(what)) return stop;
+    VL_HEAD head;
+    if (!ReadLabelHead(r, h, off, head)) return krv::kErrLabelIo;
+    const int rc = fn(off, head);
+    if (rc != 0) return rc;
+    off += head.record;
   }
   return 0;
 }

@@ -189,14 +189,6 @@ int MeasureLabel(HDC dc, VEC_HEAD& h, const VL_HEAD& head, const std::string& te
   return 0;
 }
 
-bool ReadLabel(vec::BlockReader& r, const VEC_HEAD& h, std::int64_t off, VL_HEAD& head) {
-  head = VL_HEAD{};
-  if (off < h.first || off + vec::kLabelHeadBytes + 1 > h.end || !r.Read(off, &head, vec::kLabelHeadBytes))
-    return false;
-  return head.record > vec::kLabelHeadBytes && off + head.record <= h.end && head.text >= 0 &&
-         head.text <= vec::kLabelTextMax && head.text <= head.record - vec::kLabelHeadBytes - 1;
-}
-
 }  // namespace
 
 extern "C" {
@@ -228,21 +220,13 @@ int VL_LIMIT(const char* labelPath) {
   h.xmax = h.ymax = -big;
   PRCENT(0, 1, h.count, 1, "Determine Label Limits");
   vec::BlockReader r(fd);
-  std::int64_t off = h.first;
-  for (int i = 0; i < h.count; ++i) {
-    const int stop = STOPIT(nullptr);
-    if (stop != 0) return stop;
-    PRCENT(1, 0, 0, 0, nullptr);
-    VL_HEAD head;
-    if (!ReadLabel(r, h, off, head)) return krv::kErrLabelIo;
-    if (head.text > 0 && head.height > 0 && head.height < 1000000.0) {
-      std::string text(static_cast<std::size_t>(head.text), '\0');
-      if (!r.Read(off + vec::kLabelHeadBytes, text.data(), text.size())) return krv::kErrLabelIo;
-      const int rc = MeasureLabel(dc, h, head, text, unit);
-      if (rc != 0) return rc;
-    }
-    off += head.record;
-  }
+  const int rc = vec::WalkLabels(r, h, vec::kPoll | vec::kStep, [&](std::int64_t off, VL_HEAD& head) {
+    if (!(head.text > 0 && head.height > 0 && head.height < 1000000.0)) return 0;
+    std::string text(static_cast<std::size_t>(head.text), '\0');
+    if (!r.Read(off + vec::kLabelHeadBytes, text.data(), text.size())) return krv::kErrLabelIo;
+    return MeasureLabel(dc, h, head, text, unit);
+  });
+  if (rc != 0) return rc;
   return vec::WriteAt(fd, 0, &h, sizeof h) ? 0 : krv::kErrLabelIo;
 }
 
@@ -263,7 +247,7 @@ int VL_SNAP(VL_SNAP_REC* out, const char* labelPath, double x, double y) {
     const int stop = STOPIT(nullptr);
     if (stop != 0) return stop;
     VL_HEAD head;
-    if (!ReadLabel(r, h, off, head)) return krv::kErrLabelIo;
+    if (!vec::ReadLabelHead(r, h, off, head)) return krv::kErrLabelIo;
     if (head.text != 0 && head.colour < 0x2000000) {
       const double dx = head.x - x, dy = head.y - y;
       const double d2 = dx * dx + dy * dy;
