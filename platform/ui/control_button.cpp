@@ -80,6 +80,8 @@ class StaticControl : public Control {
       label_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     else if (type == SS_BLACKFRAME)
       label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    else if (type == SS_ETCHEDHORZ)
+      label_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   }
 
   void refreshLook(HWND hwnd) override {
