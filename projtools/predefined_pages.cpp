@@ -219,7 +219,8 @@ INT_PTR Finish(HWND page, const Member& m) {
   return PageAccept(page);
 }
 
-INT_PTR PredefinedPage(const Member& m, HWND page, UINT message, LPARAM lParam) {
+INT_PTR PredefinedPage(const Member& m, HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (INT_PTR face = 0; PageFaceColours(message, wParam, &face)) return face;
   if (message == WM_INITDIALOG) return TRUE;
   const UINT code = NotifyCode(message, lParam);
   if (code == PSN_SETACTIVE) return Activate(page, m);
@@ -230,8 +231,8 @@ INT_PTR PredefinedPage(const Member& m, HWND page, UINT message, LPARAM lParam) 
 }  // namespace
 
 #define KRV_PREDEFINED_PAGE(name, member) \
-  INT_PTR name(HWND page, UINT message, WPARAM, LPARAM lParam) { \
-    return PredefinedPage(kMembers[member], page, message, lParam); \
+  INT_PTR name(HWND page, UINT message, WPARAM wParam, LPARAM lParam) { \
+    return PredefinedPage(kMembers[member], page, message, wParam, lParam); \
   }
 
 KRV_PREDEFINED_PAGE(ProjPage_BipolarOblique, kBipolar)
@@ -256,7 +257,8 @@ KRV_PREDEFINED_PAGE(ProjPage_OsgbWest, kOsgbWest)
 
 #undef KRV_PREDEFINED_PAGE
 
-INT_PTR ProjPage_NotYetBuilt(HWND page, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR ProjPage_NotYetBuilt(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (INT_PTR face = 0; PageFaceColours(message, wParam, &face)) return face;
   if (message == WM_INITDIALOG) return TRUE;
   const UINT code = NotifyCode(message, lParam);
   if (code == PSN_SETACTIVE) return PageRefuse(page);

@@ -248,7 +248,8 @@ INT_PTR FinishDatum(HWND page) {
 
 }  // namespace
 
-INT_PTR ProjPage_SelectProjection(HWND page, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR ProjPage_SelectProjection(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (INT_PTR face = 0; PageFaceColours(message, wParam, &face)) return face;
   if (message == WM_INITDIALOG) {
     FillCatalog(page);
     return TRUE;
@@ -264,6 +265,7 @@ INT_PTR ProjPage_SelectProjection(HWND page, UINT message, WPARAM, LPARAM lParam
 }
 
 INT_PTR ProjPage_SelectDatum(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (INT_PTR face = 0; PageFaceColours(message, wParam, &face)) return face;
   if (message == WM_INITDIALOG) {
     FillDatums(page);
     return TRUE;

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "platform/base/msgbox.h"
+#include "platform/gdi/colour.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
@@ -40,6 +43,15 @@ void RefusalBeep() { MessageBeep(0xFFFFFFFF); }
 UINT NotifyCode(UINT message, LPARAM lParam) {
   if (message != WM_NOTIFY || !lParam) return 0;
   return reinterpret_cast<const NMHDR*>(lParam)->code;
+}
+
+bool PageFaceColours(UINT message, WPARAM dc, INT_PTR* answer) {
+  constexpr UINT kCtlColorStatic = 0x0138;
+  if (message != kCtlColorStatic && message != WM_CTLCOLORBTN) return false;
+  static const HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  SetTextColor(reinterpret_cast<HDC>(dc), GetSysColor(COLOR_BTNTEXT));
+  *answer = reinterpret_cast<INT_PTR>(face);
+  return true;
 }
 
 void SetProjName(GEO_REC& rec, const char* name) {

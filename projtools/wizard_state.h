@@ -61,6 +61,11 @@ inline bool IsPlainNotification(UINT code) {
   return code == PSN_WIZBACK || code == PSN_KILLACTIVE || code == PSN_RESET;
 }
 
+// Statics and buttons of a page ask for their colours: the dialog face and
+// button text, so that they show on the page as on any dialog. True (with
+// the brush in *answer) for WM_CTLCOLORSTATIC and WM_CTLCOLORBTN.
+bool PageFaceColours(UINT message, WPARAM dc, INT_PTR* answer);
+
 // Clears the 36-byte name field and copies `name` into it.
 void SetProjName(GEO_REC& rec, const char* name);
 

@@ -131,6 +131,7 @@ INT_PTR NextFromUtm(HWND page) {
 }  // namespace
 
 INT_PTR ProjPage_StatePlane(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (INT_PTR face = 0; PageFaceColours(message, wParam, &face)) return face;
   if (message == WM_INITDIALOG) {
     const int stops[] = {0, 120};
     List(page, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
@@ -148,7 +149,8 @@ INT_PTR ProjPage_StatePlane(HWND page, UINT message, WPARAM wParam, LPARAM lPara
   return IsPlainNotification(code) ? PageAccept(page) : FALSE;
 }
 
-INT_PTR ProjPage_UTM(HWND page, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR ProjPage_UTM(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (INT_PTR face = 0; PageFaceColours(message, wParam, &face)) return face;
   if (message == WM_INITDIALOG) {
     FillUtmZones(page);
     return TRUE;

@@ -150,6 +150,7 @@ class ButtonControl : public Control {
     if (type == BS_GROUPBOX) {
       auto* box = new QGroupBox(text);
       box->setAttribute(Qt::WA_TransparentForMouseEvents);
+      box->setAutoFillBackground(true);  // its host does not paint behind it
       setWidget(box);
       return;
     }

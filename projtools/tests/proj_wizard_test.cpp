@@ -127,11 +127,18 @@ TEST_F(Wizard, CancelEscapeAndClosingLeaveRecordAndFileAlone) {
   GEO_REC rec = Built(231);  // no user datum: the template's stays in its slot
   ASSERT_EQ(rec.major_axis, 0.0);
   const auto before = Bytes(rec);
+  const unsigned crc = Geo_Rec_CRC(&rec);
+  const std::string file = "[Projection 3500]\nGeo zone=7\n";
+  std::ofstream(ini(), std::ios::binary) << file;
   for (const auto& end : ends) {
     EXPECT_EQ(Run(&rec, end), -1);
     EXPECT_EQ(Bytes(rec), before);
-    EXPECT_FALSE(fs::exists(ini()));
+    EXPECT_EQ(Geo_Rec_CRC(&rec), crc);
+    EXPECT_EQ(IniText(), file);
   }
+  fs::remove(ini());
+  EXPECT_EQ(Run(&rec, ends[0]), -1);
+  EXPECT_FALSE(fs::exists(ini()));
 }
 
 TEST_F(Wizard, SecondCallWhileOneRunsIsRefusedAtOnce) {
