@@ -30,8 +30,8 @@ DialogTemplate Frame() {
   t.cy = 225;
   t.items = {
       {WC_STATIC, "", -1, SS_ETCHEDHORZ | kShown, 7, 196, 273, 1},
-      {WC_BUTTON, "< &Back", 1700, BS_PUSHBUTTON | kShown | WS_TABSTOP, 124, 204, 50, 14},
-      {WC_BUTTON, "Next >", 1701, BS_DEFPUSHBUTTON | kShown | WS_TABSTOP, 174, 204, 50, 14},
+      {WC_BUTTON, "< &Back", kBackButton, BS_PUSHBUTTON | kShown | WS_TABSTOP, 124, 204, 50, 14},
+      {WC_BUTTON, "Next >", kNextButton, BS_DEFPUSHBUTTON | kShown | WS_TABSTOP, 174, 204, 50, 14},
       {WC_BUTTON, "Cancel", 2, BS_PUSHBUTTON | kShown | WS_TABSTOP, 231, 204, 50, 14},
   };
   return t;
@@ -58,41 +58,41 @@ DialogTemplate SelectProjection() {
 
 DialogTemplate SelectDatum() {
   std::vector<DialogItem> items = {
-      {WC_LISTBOX, "", kDatumList, kList, 7, 24, 140, 150},
-      {WC_BUTTON, "Ellipsoid parameters", -1, BS_GROUPBOX | kShown, 152, 20, 97, 44},
-      {WC_BUTTON, "Local Shift to WGS84", -1, BS_GROUPBOX | kShown, 152, 68, 97, 108},
+      {WC_LISTBOX, "", kDatumList, kList, 7, 24, 120, 150},
+      {WC_BUTTON, "Ellipsoid parameters", -1, BS_GROUPBOX | kShown, 132, 20, 117, 44},
+      {WC_BUTTON, "Local Shift to WGS84", -1, BS_GROUPBOX | kShown, 132, 68, 117, 108},
   };
   static const char* const kLabels[] = {"Maj. Axis", "Flattening", "Tx:", "Ty:", "Tz:",
                                         "Rx:", "Ry:", "Rz:", "Scale :"};
   for (int i = 0; i < 9; ++i) {
     const int y = i < 2 ? 32 + 14 * i : 80 + 13 * (i - 2);
-    items.push_back({WC_STATIC, kLabels[i], -1, SS_LEFT | kShown, 157, y + 2, 36, 8});
-    items.push_back({WC_EDIT, "", kDatumMajorAxis + i, kNumberEdit, 195, y, 50, 12});
+    items.push_back({WC_STATIC, kLabels[i], -1, SS_LEFT | kShown, 137, y + 2, 44, 8});
+    items.push_back({WC_EDIT, "", kDatumMajorAxis + i, kNumberEdit, 183, y, 62, 12});
   }
   return Page("Select Datum", items);
 }
 
 DialogTemplate StatePlane() {
   return Page("Select State Plane",
-                {{WC_BUTTON, "North American Datum (1927)", kNad27Radio, kRadio | WS_GROUP, 20, 22, 110, 10},
-                 {WC_BUTTON, "North American Datum (1983)", kNad83Radio, kRadio, 135, 22, 110, 10},
-                 {WC_LISTBOX, "", kStatePlaneList, kList | LBS_USETABSTOPS | WS_GROUP, 7, 36, 242, 140}});
+              {{WC_BUTTON, "North American Datum (1927)", kNad27Radio, kRadio | WS_GROUP, 7, 22, 120, 10},
+               {WC_BUTTON, "North American Datum (1983)", kNad83Radio, kRadio, 129, 22, 120, 10},
+               {WC_LISTBOX, "", kStatePlaneList, kList | LBS_USETABSTOPS | WS_GROUP, 7, 36, 242, 140}});
 }
 
 DialogTemplate Utm() {
   return Page("Select UTM Zone and Hemisphere",
-                {{WC_STATIC, "Zone Number", -1, SS_LEFT | kShown, 20, 22, 50, 8},
-                 {WC_STATIC, "Zone Left Edge", -1, SS_LEFT | kShown, 90, 22, 60, 8},
-                 {WC_STATIC, "Zone Right Edge", -1, SS_LEFT | kShown, 160, 22, 60, 8},
-                 {WC_LISTBOX, "", kUtmList, kList | LBS_USETABSTOPS, 7, 32, 242, 124},
-                 {WC_BUTTON, "North Hemisphere", kNorthRadio, kRadio | WS_GROUP, 40, 162, 80, 10},
-                 {WC_BUTTON, "South Hemisphere", kSouthRadio, kRadio, 140, 162, 80, 10}});
+              {{WC_STATIC, "Zone Number", -1, SS_LEFT | kShown, 20, 22, 50, 8},
+               {WC_STATIC, "Zone Left Edge", -1, SS_LEFT | kShown, 90, 22, 60, 8},
+               {WC_STATIC, "Zone Right Edge", -1, SS_LEFT | kShown, 160, 22, 60, 8},
+               {WC_LISTBOX, "", kUtmList, kList | LBS_USETABSTOPS, 7, 32, 242, 124},
+               {WC_BUTTON, "North Hemisphere", kNorthRadio, kRadio | WS_GROUP, 40, 162, 80, 10},
+               {WC_BUTTON, "South Hemisphere", kSouthRadio, kRadio, 140, 162, 80, 10}});
 }
 
 DialogTemplate TwoWay(const char* title, const char* group, int first, const char* a, const char* b) {
-  return Page(title, {{WC_BUTTON, group, -1, BS_GROUPBOX | kShown, 60, 50, 136, 48},
-                        {WC_BUTTON, a, first, kRadio | WS_GROUP, 76, 64, 110, 10},
-                        {WC_BUTTON, b, first + 1, kRadio, 76, 78, 110, 10}});
+  return Page(title, {{WC_BUTTON, group, -1, BS_GROUPBOX | kShown, 48, 50, 160, 48},
+                      {WC_BUTTON, a, first, kRadio | WS_GROUP, 64, 64, 136, 10},
+                      {WC_BUTTON, b, first + 1, kRadio, 64, 78, 136, 10}});
 }
 
 struct NamedDialog {

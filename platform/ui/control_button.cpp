@@ -173,6 +173,8 @@ class ButtonControl : public Control {
       button = push;
     }
     if (!(style_ & WS_TABSTOP)) button->setFocusPolicy(Qt::ClickFocus);
+    // Check boxes and radio buttons draw no background of their own.
+    if ((isCheck() || isRadio()) && !(style_ & BS_PUSHLIKE)) button->setAutoFillBackground(true);
     QObject::connect(button, &QAbstractButton::clicked, &guard_, [this] { clicked(); });
     setWidget(button);
     show();
