@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -77,6 +78,21 @@ TEST_F(WizardControls, EtchedHorizontalStaticIsASunkenLine) {
   EXPECT_EQ(label->frameShadow(), QFrame::Sunken);
   const HWND plainLabel = make(WC_STATIC, "Units", SS_LEFT, 31);
   EXPECT_EQ(qt<QLabel>(plainLabel)->frameShape(), QFrame::NoFrame);
+}
+
+// Radio buttons, check boxes and group boxes paint the face behind their
+// text; their hosts do not.
+TEST_F(WizardControls, ButtonsWithoutFaceFillTheirBackground) {
+  const DWORD styles[] = {BS_AUTORADIOBUTTON, BS_AUTOCHECKBOX, BS_GROUPBOX};
+  int id = 40;
+  for (const DWORD style : styles) {
+    const HWND button = make(WC_BUTTON, "Alaska", style, id++);
+    Pump();
+    const QImage shot = plat::HostOf(button)->grab().toImage();
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() / 2), face) << style;
+    DestroyWindow(button);
+  }
 }
 
 }  // namespace
