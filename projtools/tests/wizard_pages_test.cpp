@@ -235,6 +235,33 @@ TEST_F(WizardPages, DatumPageShowsTheDatumAndSetsTheEllipseOnce) {
   EXPECT_EQ(rec.datum_code, 47);
 }
 
+// An ellipsoid datum clears the sphere radius, except for the general
+// perspective families, whose records keep the radius they require.
+TEST_F(WizardPages, EllipsoidDatumKeepsOnlyThePerspectiveRadius) {
+  struct Case {
+    const char* choice;
+    int code;
+    double radius;
+  };
+  for (const Case c : {Case{"General Perspective Tilted", 1103, 6378137.0},
+                       Case{"General Perspective Vertical", 1203, 6378137.0},
+                       Case{"Albers Equal Area Conic", 103, 0.0}}) {
+    SCOPED_TRACE(c.choice);
+    WriteIni("[Projection 1100]\nGeo radius=6378137\n[Projection 1200]\nGeo radius=6378137\n"
+             "[Projection 100]\nGeo radius=6378137\n");
+    GEO_REC rec = Built(231);
+    const int result = Run(&rec, [&](HWND frame) {
+      ASSERT_TRUE(Choose(frame, kProjectionList, c.choice));
+      Next(frame);
+      ASSERT_TRUE(Choose(frame, kDatumList, "WGS Datum (1984)"));
+      Next(frame);
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(rec.geo_proj_code, c.code);
+    EXPECT_EQ(rec.geo_radius, c.radius);
+  }
+}
+
 // ---- templates that do not fit ------------------------------------------------
 
 TEST_F(WizardPages, TemplatesThatChangedFamily) {
