@@ -46,12 +46,16 @@ GEO_REC Make(const TemplateFields& f) {
   return r;
 }
 
-// A national-grid slot: only its projection code.
-GEO_REC Grid(int code) {
+// A national-grid slot: only its projection code (and the datum the grid
+// is defined on where the datum page completes it).
+GEO_REC Grid(int code, int datum_code = 0) {
   GEO_REC r{};
   r.geo_proj_code = code;
+  r.datum_code = datum_code;
   return r;
 }
+
+constexpr int kRdNesaDatum = 52;
 
 constexpr double kR = 6000000.0;
 
@@ -106,7 +110,7 @@ const GEO_REC kBuiltInTemplates[kTemplateCount] = {
     Make({.geo_proj_name = "UNIVERSAL TRANSVERSE MERCATOR", .geo_proj_code = 3501, .geo_zone = 15,
           .datum_code = 47}),
     Make({.geo_proj_name = "VAN der GRINTEN", .geo_proj_code = 3600, .geo_radius = kR}),
-    Grid(3708), Grid(3808), Grid(3908), Grid(4008), Grid(4108), Grid(4200),
+    Grid(3708), Grid(3808), Grid(3908), Grid(4008), Grid(4108), Grid(4200, kRdNesaDatum),
     Grid(4309), Grid(4409), Grid(4509), Grid(4908), Grid(4708), Grid(4808),
 };
 

@@ -155,4 +155,5 @@ TEMPLATES = [
     template('TRANSVERSE MERCATOR', 3401, datum_code=25),
     template('UNIVERSAL TRANSVERSE MERCATOR', 3501, geo_zone=15, datum_code=47),
     template('VAN der GRINTEN', 3600, geo_radius=R),
-] + [{'geo_proj_code': code} for code in (3708, 3808, 3908, 4008, 4108, 4200, 4309, 4409, 4509, 4908, 4708, 4808)]
+] + [{'geo_proj_code': code, 'datum_code': 52} if code == 4200 else {'geo_proj_code': code}
+     for code in (3708, 3808, 3908, 4008, 4108, 4200, 4309, 4409, 4509, 4908, 4708, 4808)]

@@ -80,6 +80,8 @@ class StaticControl : public Control {
       label_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     else if (type == SS_BLACKFRAME)
       label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    else if (type == SS_ETCHEDHORZ)
+      label_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   }
 
   void refreshLook(HWND hwnd) override {
@@ -148,6 +150,7 @@ class ButtonControl : public Control {
     if (type == BS_GROUPBOX) {
       auto* box = new QGroupBox(text);
       box->setAttribute(Qt::WA_TransparentForMouseEvents);
+      box->setAutoFillBackground(true);  // its host does not paint behind it
       setWidget(box);
       return;
     }
@@ -170,6 +173,8 @@ class ButtonControl : public Control {
       button = push;
     }
     if (!(style_ & WS_TABSTOP)) button->setFocusPolicy(Qt::ClickFocus);
+    // Check boxes and radio buttons draw no background of their own.
+    if ((isCheck() || isRadio()) && !(style_ & BS_PUSHLIKE)) button->setAutoFillBackground(true);
     QObject::connect(button, &QAbstractButton::clicked, &guard_, [this] { clicked(); });
     setWidget(button);
     show();

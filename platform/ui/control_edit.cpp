@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -35,6 +36,9 @@ class EditControl : public Control, public QObject {
     } else {
       auto* edit = new QLineEdit();
       if (style_ & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
+      // Digits only, typed or pasted; the program may still set any text.
+      if (style_ & ES_NUMBER)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
       const DWORD align = style_ & (ES_CENTER | ES_RIGHT);
       edit->setAlignment(align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
       edit->setFrame((style_ & WS_BORDER) || (create.dwExStyle & WS_EX_CLIENTEDGE));

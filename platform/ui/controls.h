@@ -83,6 +83,7 @@ inline constexpr DWORD SS_BLACKFRAME = 0x0007;
 inline constexpr DWORD SS_SIMPLE = 0x000B;
 inline constexpr DWORD SS_LEFTNOWORDWRAP = 0x000C;
 inline constexpr DWORD SS_OWNERDRAW = 0x000D;
+inline constexpr DWORD SS_ETCHEDHORZ = 0x0010;
 inline constexpr DWORD SS_ETCHEDFRAME = 0x0012;
 inline constexpr DWORD SS_TYPEMASK = 0x001F;
 inline constexpr DWORD SS_NOTIFY = 0x0100;
