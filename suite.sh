@@ -94,7 +94,7 @@ fuzz_run() {  # seconds, targets...
 case "${1:-}" in
   test)
     install_packages
-    configure build/asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZER=asan
+    configure build/asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZER=asan -DKRV_BENCHMARKS=OFF
     cmake --build build/asan -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -105,7 +105,9 @@ case "${1:-}" in
     configure build/release -DCMAKE_BUILD_TYPE=Release
     cmake --build build/release -j "$jobs"
     (cd build/release && ctest --output-on-failure -j "$jobs") || status=1
-    configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZER=tsan -DKRV_BENCHMARKS=OFF
+    # ThreadSanitizer builds with clang, whose runtime is the reference one
+    # and which compiles these tests in a third of the time.
+    CC=clang CXX=clang++ configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZER=tsan -DKRV_BENCHMARKS=OFF
     cmake --build build/tsan -j "$jobs" --target tsan_tests
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     (cd build/tsan && ctest --output-on-failure -j "$jobs" -L tsan) || status=1

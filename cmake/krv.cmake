@@ -9,6 +9,12 @@ target_compile_definitions(krv_options INTERFACE _FILE_OFFSET_BITS=64)
 # #include "platform/base/le.h", #include "geodesy/geo_rec.h".
 target_include_directories(krv_options INTERFACE ${CMAKE_SOURCE_DIR})
 
+# The sanitizer builds carry line tables only: enough for every report's
+# stack, at a fraction of the compile and link time of full debug data.
+if(KRV_SANITIZER STREQUAL "asan" OR KRV_SANITIZER STREQUAL "tsan")
+  target_compile_options(krv_options INTERFACE $<$<CONFIG:Debug>:-g1>)
+endif()
+
 if(KRV_SANITIZER STREQUAL "asan")
   target_compile_options(krv_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -41,6 +47,10 @@ function(krv_add_tests name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE krv_options GTest::gtest GTest::gtest_main
     GTest::gmock Threads::Threads krv_testing ${T_LIBS})
+  # Optimised builds compile the tests themselves at -O1: the code under
+  # test keeps the build type's optimisation, and the tests build in far
+  # less time than at -O3.
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   target_compile_definitions(${name} PRIVATE
     KRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KRV_BINARY_DIR="${CMAKE_BINARY_DIR}"
