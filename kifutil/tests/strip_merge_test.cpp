@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "kifutil/kif_merge.h"
 #include "kifutil/tests/merge_files.h"
 #include "platform/base/msgbox.h"
+#include "platform/messages/msg_types.h"
+#include "testing/recording_window.h"
 
 namespace {
 
@@ -180,6 +183,33 @@ struct Refused {
   std::string out;
   double window[4] = {0, 0, 0, 0};
 };
+
+TEST_F(StripMerge, ProgressBarRunsFromZeroInStepsOfTen) {
+  msgtest::Recorder rec;
+  HWND bar = msgtest::CreateRecordingWindow(rec, "progress");
+  ASSERT_NE(bar, nullptr);
+  Three t;
+  auto n = Names({Write(t.a, "a.ZRB_QIF"), Write(t.b, "b.ZRB_QIF")});
+  ASSERT_EQ(mergekif2(bar, reinterpret_cast<const Name*>(n.data()), 2, File("o.ZRB_QIF").c_str(), nullptr, 0, 0, 0,
+                      0, 0),
+            0);
+  std::vector<WPARAM> positions;
+  int ranges = 0;
+  for (const auto& m : rec.log()) {
+    if (m.message == WM_USER + 1) {
+      ++ranges;
+      EXPECT_EQ(m.lParam, MAKELPARAM(0, 100));
+      EXPECT_TRUE(positions.empty());
+    }
+    if (m.message == WM_USER + 2) positions.push_back(m.wParam);
+  }
+  EXPECT_EQ(ranges, 1);
+  ASSERT_GT(positions.size(), 4u);
+  EXPECT_EQ(positions.front(), 0u);
+  EXPECT_EQ(positions.back(), 0u);
+  EXPECT_NE(std::find(positions.begin(), positions.end(), 50u), positions.end());
+  for (WPARAM p : positions) EXPECT_TRUE(p % 10 == 0 && p <= 100) << p;
+}
 
 struct Refusal {
   const char* name;
