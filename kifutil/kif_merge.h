@@ -38,4 +38,13 @@ KIFUTIL_API int mergekif2(HWND progress, const char (*names)[260], int count, co
 KIFUTIL_API int diffkif(HWND progress, const char* first, const char* second, const char* output, double x_min,
                         double x_max, double y_min, double y_max, int mode);
 
+// Combines a side-scan mosaic and a terrain surface (unsigned 16-bit) of
+// the same projection into the new two-channel strip file `output` on the
+// terrain's grid, over their overlap (and the window): channel 1 the
+// terrain value, channel 2 the nearest side-scan value, where both hold
+// data; 0 in both elsewhere. Channel 1's valid range becomes the smallest
+// and largest terrain value written.
+KIFUTIL_API int Merge_SS_SB(HWND progress, const char* sideScan, const char* terrain, const char* output,
+                            double x_min, double x_max, double y_min, double y_max);
+
 }  // extern "C"

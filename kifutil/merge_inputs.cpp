@@ -23,8 +23,6 @@ namespace {
 constexpr UINT kProgressSetRange = WM_USER + 1;  // PBM_SETRANGE
 constexpr UINT kProgressSetPos = WM_USER + 2;    // PBM_SETPOS
 
-constexpr char kSideScanName[] = "NARIX GEO_ENCODE";
-constexpr char kSurfaceName[] = "SURFACE";
 
 int Fail(int id) { return ReportFailure(id, kCaptionMerge); }
 
@@ -53,7 +51,7 @@ void SetExtent(KIF_MERGE_ITEM* item, double origin_x, double origin_y) {
 }
 
 // The main header of a new output.
-KIF_HEAD OutputHeader(const KIF_MERGE_ITEM& m, std::int32_t line_bytes) {
+KIF_HEAD OutputHeader(const KIF_MERGE_ITEM& m, std::int32_t line_bytes, std::int32_t product_flags) {
   KIF_HEAD h{};
   plat::CopyToField(h.banner, kif::kBanner);
   plat::CopyToField(h.version, kif::kVersion);
@@ -83,36 +81,40 @@ KIF_HEAD OutputHeader(const KIF_MERGE_ITEM& m, std::int32_t line_bytes) {
   h.comment_offset = kif::kCommentOffset;
   h.georec_offset = kif::kGeoRecOffset;
   h.reserved_offset = kif::kReservedOffset;
-  h.product_flags = 2;
+  h.product_flags = product_flags;
   h.depth_range = m.depth_range;
   return h;
 }
 
-// Everything before the first channel's data: main header, comment block,
-// GEO_REC, reserved block and the first channel's block (the only one
-// written, whatever the channel count).
-std::vector<std::uint8_t> OutputRecords(const KIF_HEAD& h, const KIF_MERGE_ITEM& m) {
-  std::vector<std::uint8_t> b(static_cast<std::size_t>(kif::kChanOffset) + sizeof(KIF_CHAN_BLOCK), 0);
+// Everything before the data: main header, comment block, GEO_REC,
+// reserved block and one channel block per entry of `channels` (the rest
+// of the header's channel blocks stay zero).
+std::vector<std::uint8_t> OutputRecords(const KIF_HEAD& h, const KIF_MERGE_ITEM& m, const OutputChannel* channels,
+                                        int n) {
+  std::vector<std::uint8_t> b(static_cast<std::size_t>(kif::kChanOffset) + n * sizeof(KIF_CHAN_BLOCK), 0);
   std::memcpy(b.data(), &h, sizeof h);
   std::memset(b.data() + kif::kCommentOffset, ' ', kif::kCommentBytes);
   std::memcpy(b.data() + kif::kGeoRecOffset, &m.georec, sizeof m.georec);
-  KIF_CHAN_BLOCK block;
-  std::memset(&block, 0, sizeof block);
-  KIF_CHAN_HEAD& c = block.head;
-  plat::CopyToField(c.kind_name, m.kind == kKindSurface ? kSurfaceName : kSideScanName);
-  c.data_type = h.data_type;
-  c.bytes_per_sample = h.bytes_per_sample;
-  c.scaled = TracksValueRange(m) ? 1 : 0;
-  c.scale_offset = m.scale_offset;
-  c.scale_divisor = m.scale_divisor;
-  c.valid_min = m.valid_min;
-  c.valid_max = m.valid_max;
-  c.value_class = 2;
-  for (auto& plane : block.lut) {
-    for (int i = 0; i < 256; ++i) plane[i] = static_cast<std::int16_t>(i);
+  for (int i = 0; i < n; ++i) {
+    const OutputChannel& oc = channels[i];
+    KIF_CHAN_BLOCK block;
+    std::memset(&block, 0, sizeof block);
+    KIF_CHAN_HEAD& c = block.head;
+    plat::CopyToField(c.kind_name, oc.kind);
+    c.data_type = h.data_type;
+    c.bytes_per_sample = h.bytes_per_sample;
+    c.scaled = oc.scaled;
+    c.scale_offset = oc.scale_offset;
+    c.scale_divisor = oc.scale_divisor;
+    c.valid_min = oc.valid_min;
+    c.valid_max = oc.valid_max;
+    c.value_class = 2;
+    for (auto& plane : block.lut) {
+      for (int v = 0; v < 256; ++v) plane[v] = static_cast<std::int16_t>(v);
+    }
+    std::memset(block.comments, ' ', sizeof block.comments);
+    std::memcpy(b.data() + kif::kChanOffset + static_cast<std::size_t>(i) * sizeof block, &block, sizeof block);
   }
-  std::memset(block.comments, ' ', sizeof block.comments);
-  std::memcpy(b.data() + kif::kChanOffset, &block, sizeof block);
   return b;
 }
 
@@ -339,7 +341,8 @@ void ApplyMergeWindow(KIF_MERGE_ITEM* merged, double x_min, double x_max, double
   merged->last_row = l.last_row;
 }
 
-int CreateMergedKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled) {
+int CreateKifOutput(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled, std::int32_t product_flags,
+                    const OutputChannel* channels, int n) {
   if (!(merged->cell_y > 0) || !(merged->cell_x > 0)) return 1;
   const KIF_MERGE_ITEM& m = *merged;
   if (m.first_row < 1 || m.last_row < m.first_row || m.first_col < 1 || m.last_col < m.first_col) {
@@ -350,11 +353,9 @@ int CreateMergedKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int
     const std::int64_t raw = (std::int64_t{m.last_col} - m.first_col + 1) * std::abs(int{m.bytes_per_sample});
     line_bytes = (raw + 511) / 512 * 512;
     if (line_bytes > INT32_MAX) return Fail(kStrBadLimits);
-    merged->line_bytes = static_cast<std::int32_t>(line_bytes);
-  } else {
-    merged->line_bytes = 0;
   }
-  const KIF_HEAD h = OutputHeader(m, static_cast<std::int32_t>(line_bytes));
+  merged->line_bytes = static_cast<std::int32_t>(line_bytes);
+  const KIF_HEAD h = OutputHeader(m, static_cast<std::int32_t>(line_bytes), product_flags);
   const std::int64_t size = tiled == 0 ? kif::StripFileSize(h) : h.data_offset;
   const std::string name = plat::TextBeforeControl(path, 259);
   const int fd = name.empty() ? -1 : plat::OpenDescriptor(name, plat::OpenMode::CreateTruncate);
@@ -365,7 +366,7 @@ int CreateMergedKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int
   } else {
     std::vector<std::uint8_t> records;
     try {
-      records = OutputRecords(h, m);
+      records = OutputRecords(h, m, channels, n);
     } catch (const std::bad_alloc&) {
       pending = kStrNoMemory;
     }
@@ -376,6 +377,16 @@ int CreateMergedKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int
   const int rc = pending == 0 ? 0 : ReportFailure(pending, kCaptionMerge);
   if (rc < 0) plat::RemoveFile(name);
   return rc;
+}
+
+int CreateMergedKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled) {
+  const OutputChannel channel = {merged->kind == kKindSurface ? kSurfaceName : kSideScanName,
+                                 merged->valid_min,
+                                 merged->valid_max,
+                                 static_cast<std::int16_t>(TracksValueRange(*merged) ? 1 : 0),
+                                 merged->scale_offset,
+                                 merged->scale_divisor};
+  return CreateKifOutput(progress, path, merged, tiled, 2, &channel, 1);
 }
 
 void MergeTileValues(KIF_MERGE_ITEM* merged, void* out, const void* in, std::int64_t n, int op) {
@@ -409,6 +420,17 @@ bool ReadInputHeaders(HANDLE file, int channel, KIF_HEAD* head, KIF_CHAN_HEAD* c
   // The reads that follow size their rows by these: they must still agree.
   return SampleBytes(*head) != 0 && chan->data_type == head->data_type &&
          chan->bytes_per_sample == head->bytes_per_sample;
+}
+
+int WriteValueRange(HANDLE output, const KIF_MERGE_ITEM& merged) {
+  alignas(8) std::uint8_t info[kInfoBytes] = {};
+  if (lec_chan_kif(output, info, 0) != 0) return -1;
+  KIF_CHAN_HEAD chan;
+  std::memcpy(&chan, info + kInfoChan, sizeof chan);
+  chan.valid_min = merged.valid_min;
+  chan.valid_max = merged.valid_max;
+  std::memcpy(info + kInfoChan, &chan, sizeof chan);
+  return write_chan_kif(output, info, 0);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -17,6 +17,8 @@
 
 #include "geodesy/geo_rec.h"
 #include "gis/raster/kif_file.h"
+#include "platform/base/file.h"
+#include "platform/base/file_handle.h"
 #include "platform/base/win_types.h"
 
 namespace kifutil {
@@ -34,6 +36,10 @@ inline constexpr int kStrDataType = 21;
 inline constexpr int kStrScale = 22;
 inline constexpr int kStrProjection = 23;
 inline constexpr int kStrTrackMerge = 25;
+
+// Channel kinds that take part.
+inline constexpr char kSideScanName[] = "NARIX GEO_ENCODE";
+inline constexpr char kSurfaceName[] = "SURFACE";
 
 // KIF_MERGE_ITEM::kind.
 inline constexpr std::int32_t kKindSideScan = 0;
@@ -126,6 +132,22 @@ inline bool WindowGiven(double x_min, double x_max, double y_min, double y_max) 
 // positive; -1 after a box, with no file left behind.
 int CreateMergedKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled);
 
+// A channel block of a new output: what its header holds besides the
+// output's data type and sample size.
+struct OutputChannel {
+  const char* kind;
+  double valid_min;
+  double valid_max;
+  std::int16_t scaled;
+  double scale_offset;
+  double scale_divisor;
+};
+
+// CreateMergedKif with the output's product flags and channel blocks given:
+// one block is written per entry of `channels`.
+int CreateKifOutput(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled, std::int32_t product_flags,
+                    const OutputChannel* channels, int n);
+
 // Applies merge operation `op` to n sample pairs of the merged data type
 // (unsigned 8 or 16 bits; other types and codes leave `out` as it is),
 // tracking the written range in `merged`.
@@ -141,6 +163,35 @@ int ReadInputSegment(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& cha
 // Reads an input's main header and the header of its 0-based channel; false
 // on a failed or short read.
 bool ReadInputHeaders(HANDLE file, int channel, KIF_HEAD* head, KIF_CHAN_HEAD* chan);
+
+// Writes the merged running range into the output's first channel header.
+// 0, or -1 after the record layer's box.
+int WriteValueRange(HANDLE output, const KIF_MERGE_ITEM& merged);
+
+// A descriptor opened here and closed at the end of the scope.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  OpenFile(const std::string& path, plat::OpenMode mode)
+      : fd_(path.empty() ? -1 : plat::OpenDescriptor(path, mode)) {}
+  ~OpenFile() { close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  bool open(const std::string& path, plat::OpenMode mode) {
+    close();
+    fd_ = path.empty() ? -1 : plat::OpenDescriptor(path, mode);
+    return fd_ >= 0;
+  }
+  void close() {
+    if (fd_ >= 0) plat::CloseDescriptor(fd_);
+    fd_ = -1;
+  }
+  bool ok() const { return fd_ >= 0; }
+  HANDLE handle() const { return plat::HandleFromFd(fd_); }
+
+ private:
+  int fd_ = -1;
+};
 
 // True when the two paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);

@@ -23,31 +23,6 @@ constexpr int kMaxInputs = 200;
 
 int Fail(int id) { return ReportFailure(id, kCaptionMerge); }
 
-// A descriptor opened here and closed at the end of the scope.
-class OpenFile {
- public:
-  OpenFile() = default;
-  OpenFile(const std::string& path, plat::OpenMode mode)
-      : fd_(path.empty() ? -1 : plat::OpenDescriptor(path, mode)) {}
-  ~OpenFile() { close(); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool open(const std::string& path, plat::OpenMode mode) {
-    close();
-    fd_ = path.empty() ? -1 : plat::OpenDescriptor(path, mode);
-    return fd_ >= 0;
-  }
-  void close() {
-    if (fd_ >= 0) plat::CloseDescriptor(fd_);
-    fd_ = -1;
-  }
-  bool ok() const { return fd_ >= 0; }
-  HANDLE handle() const { return HandleFromFd(fd_); }
-
- private:
-  int fd_ = -1;
-};
-
 // The three files of a track set.
 struct TrackSet {
   char objects[256];
@@ -84,18 +59,6 @@ int ReadInputFile(const std::string& path, KIF_MERGE_ITEM* item, int caption) {
   OpenFile f(path, plat::OpenMode::Read);
   if (!f.ok()) return ReportFailure(kStrOpenFailed, caption);
   return ReadMergeInput(f.handle(), item);
-}
-
-// Writes the merged running range into the output's channel header.
-int WriteValueRange(HANDLE output, const KIF_MERGE_ITEM& merged) {
-  alignas(8) std::uint8_t info[kInfoBytes] = {};
-  if (lec_chan_kif(output, info, 0) != 0) return -1;
-  KIF_CHAN_HEAD chan;
-  std::memcpy(&chan, info + kInfoChan, sizeof chan);
-  chan.valid_min = merged.valid_min;
-  chan.valid_max = merged.valid_max;
-  std::memcpy(info + kInfoChan, &chan, sizeof chan);
-  return write_chan_kif(output, info, 0);
 }
 
 // The result of CreateMergedKif as the drivers report it.
