@@ -38,6 +38,16 @@ KIFUTIL_API int mergekif2(HWND progress, const char (*names)[260], int count, co
 KIFUTIL_API int diffkif(HWND progress, const char* first, const char* second, const char* output, double x_min,
                         double x_max, double y_min, double y_max, int mode);
 
+// Merges 1 to 200 files as mergekif2 does into a new tiled file: tiles of
+// 200 map units on a side, only those that receive data written. 0; -1
+// after a box; or the negative code of a tile step after a "Kifutil
+// Error" box.
+KIFUTIL_API int MergeNewKif(HWND progress, const char (*names)[260], int count, const char* output,
+                            const int* channels, int op, double x_min, double x_max, double y_min, double y_max);
+// MergeNewKif without a window.
+KIFUTIL_API int mergekif(HWND progress, const char (*names)[260], int count, const char* output, const int* channels,
+                         int op);
+
 // Combines a side-scan mosaic and a terrain surface (unsigned 16-bit) of
 // the same projection into the new two-channel strip file `output` on the
 // terrain's grid, over their overlap (and the window): channel 1 the

@@ -62,8 +62,8 @@ int ReadInputFile(const std::string& path, KIF_MERGE_ITEM* item, int caption) {
 }
 
 // The result of CreateMergedKif as the drivers report it.
-int CreateOutput(HWND progress, const std::string& path, KIF_MERGE_ITEM* merged, int caption) {
-  const int rc = CreateMergedKif(progress, path.c_str(), merged, 0);
+int CreateOutput(HWND progress, const std::string& path, KIF_MERGE_ITEM* merged, int caption, int tiled = 0) {
+  const int rc = CreateMergedKif(progress, path.c_str(), merged, tiled);
   return rc == 1 ? ReportFailure(kCaptionRecords, caption) : rc;
 }
 
@@ -98,16 +98,17 @@ int PrepareMerge(const std::vector<std::string>& paths, std::vector<KIF_MERGE_IT
 }
 
 int MergeAll(HWND progress, const std::vector<std::string>& paths, const std::vector<KIF_MERGE_ITEM>& items,
-             KIF_MERGE_ITEM* merged, const std::string& output, const TrackSet& outTracks, int op) {
+             KIF_MERGE_ITEM* merged, const std::string& output, const TrackSet& outTracks, MergeTarget& target) {
   ProgressPos(progress, 0);
   OpenFile out(output, plat::OpenMode::ReadWrite);
   if (!out.ok()) return Fail(kStrOpenFailed);
+  if (const int rc = target.open(output, merged); rc != 0) return rc;
   for (int i = static_cast<int>(paths.size()) - 1; i >= 0; --i) {
     if (items[i].merge_state != 1) continue;
     {
       OpenFile in(paths[i], plat::OpenMode::Read);
       if (!in.ok()) return Fail(kStrOpenFailed);
-      const int rc = MergeInputIntoKif(progress, out.handle(), merged, in.handle(), &items[i], op);
+      const int rc = target.add(out.handle(), paths[i], in.handle(), items[i], merged);
       ProgressPos(progress, 0);
       if (rc != 0) return rc;
     }
@@ -117,6 +118,20 @@ int MergeAll(HWND progress, const std::vector<std::string>& paths, const std::ve
   if (TracksValueRange(*merged)) return WriteValueRange(out.handle(), *merged);
   return 0;
 }
+
+// The strip merge's target: rows of the output file.
+class StripTarget : public MergeTarget {
+ public:
+  StripTarget(HWND progress, int op) : progress_(progress), op_(op) {}
+  int add(HANDLE output, const std::string&, HANDLE input, const KIF_MERGE_ITEM& item,
+          KIF_MERGE_ITEM* merged) override {
+    return MergeInputIntoKif(progress_, output, merged, input, &item, op_);
+  }
+
+ private:
+  HWND progress_;
+  int op_;
+};
 
 }  // namespace
 
@@ -251,12 +266,12 @@ int ComputeKifDifference(HANDLE first, HANDLE second, const KIF_MERGE_ITEM input
 
 using namespace kifutil;
 
-extern "C" {
+namespace kifutil {
 
-KIFUTIL_API int mergekif2(HWND progress, const char (*names)[260], int count, const char* output,
-                          const int* channels, int op, double x_min, double x_max, double y_min, double y_max) {
+int RunMerge(HWND progress, const char (*names)[260], int count, const char* output, const int* channels,
+             const double window[4], MergeTarget& target) {
   if (count > kMaxInputs) return Fail(kStrTooManyInputs);
-  if (count < 2) return Fail(kStrTooFewInputs);
+  if (count < target.minNames()) return Fail(kStrTooFewInputs);
   ProgressStart(progress);
   std::vector<KIF_MERGE_ITEM> items;
   std::vector<std::string> paths;
@@ -276,16 +291,30 @@ KIFUTIL_API int mergekif2(HWND progress, const char (*names)[260], int count, co
   KIF_MERGE_ITEM merged;
   std::memset(&merged, 0, sizeof merged);
   if (PrepareMerge(paths, items, &merged, out, outTracks) != 0) return -1;
-  if (WindowGiven(x_min, x_max, y_min, y_max)) ApplyMergeWindow(&merged, x_min, x_max, y_min, y_max);
-  if (CreateOutput(progress, out, &merged, kCaptionMerge) != 0) return -1;
+  if (WindowGiven(window[0], window[1], window[2], window[3])) {
+    ApplyMergeWindow(&merged, window[0], window[1], window[2], window[3]);
+  }
+  if (target.check(merged) != 0) return -1;
+  if (CreateOutput(progress, out, &merged, kCaptionMerge, target.tiled()) != 0) return -1;
   // The output's track set is this output's: one already there goes.
   outTracks.remove();
   OutputCleanup cleanup(out, &outTracks);
-  const int rc = MergeAll(progress, paths, items, &merged, out, outTracks, op);
+  const int rc = MergeAll(progress, paths, items, &merged, out, outTracks, target);
   ProgressPos(progress, 0);
-  if (rc != 0) return -1;
+  if (rc != 0) return rc < 0 ? rc : -1;
   cleanup.keep();
   return 0;
+}
+
+}  // namespace kifutil
+
+extern "C" {
+
+KIFUTIL_API int mergekif2(HWND progress, const char (*names)[260], int count, const char* output,
+                          const int* channels, int op, double x_min, double x_max, double y_min, double y_max) {
+  StripTarget target(progress, op);
+  const double window[4] = {x_min, x_max, y_min, y_max};
+  return RunMerge(progress, names, count, output, channels, window, target) == 0 ? 0 : -1;
 }
 
 KIFUTIL_API int diffkif(HWND progress, const char* first, const char* second, const char* output, double x_min,
