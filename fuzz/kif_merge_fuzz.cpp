@@ -1,6 +1,7 @@
 // kifutil's merges: the input, as the first of two names, merged with a
-// valid mosaic that overlaps it (mergekif2, the operation chosen by the
-// input's size), then differenced with it (diffkif). Inputs whose cell
+// valid mosaic that overlaps it into strip and tiled files (mergekif2,
+// MergeNewKif, the operation chosen by the input's size), differenced with
+// it (diffkif) and combined with it as a terrain surface (Merge_SS_SB). Inputs whose cell
 // limits lie far from the partner are skipped: the output would cover the
 // union of both, which is the program's legitimate (and slow) work.
 #include <algorithm>
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string out = fuzz::PathOf("merged.ZRB_QIF");
   mergekif2(nullptr, reinterpret_cast<const char(*)[260]>(names.data()), 2, out.c_str(), nullptr,
             static_cast<int>(size % 6), 0, 0, 0, 0);
+  MergeNewKif(nullptr, reinterpret_cast<const char(*)[260]>(names.data()), 2, out.c_str(), nullptr,
+              static_cast<int>(size % 6), 0, 0, 0, 0);
   diffkif(nullptr, path.c_str(), partner.c_str(), out.c_str(), 0, 0, 0, 0, 5);
+  Merge_SS_SB(nullptr, partner.c_str(), path.c_str(), out.c_str(), 0, 0, 0, 0);
   return 0;
 }

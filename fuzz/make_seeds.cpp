@@ -73,10 +73,12 @@ void KifSeeds() {
   }
 }
 
-// Mosaics of the merge target: strip and tiled, overlapping its partner.
+// Inputs of the merge target: mosaics and surfaces, strip and tiled, overlapping its partner.
 void MergeSeeds() {
   SeedBytes("kif_merge", "strip", fuzz::MergeMosaic(false, 0));
   SeedBytes("kif_merge", "tiled", fuzz::MergeMosaic(true, 0));
+  SeedBytes("kif_merge", "surface", fuzz::MergeMosaic(false, 0, true));
+  SeedBytes("kif_merge", "tiled-surface", fuzz::MergeMosaic(true, 0, true));
 }
 
 void QafSeeds() {

@@ -78,9 +78,9 @@ class TiledMerge : public kiftest::TempDir {
   plat::ScopedRecordingPresenter boxes_;
 };
 
-// Inputs on 20 m cells (tiles of 10 x 10 cells): A strip, B tiled with two
-// channels (the second one merged) and starting on A's tile's last column,
-// C a surface-free third mosaic.
+// Inputs on 20 m cells (tiles of 10 x 10 cells, the output's from column
+// col - 15): A strip, B tiled with two channels (the second one merged)
+// and starting on an output tile's last column, C left of A.
 struct Inputs {
   Input a, b, c;
   explicit Inputs(bool surface) {
@@ -90,7 +90,7 @@ struct Inputs {
     }
     const std::int32_t col = 1050051, row = 1049701;  // x 1000, y 6000 on 20 m cells
     a.first_col = col, a.last_col = col + 24, a.first_row = row, a.last_row = row + 17;
-    b.first_col = col + 9, b.last_col = col + 37, b.first_row = row + 12, b.last_row = row + 31;
+    b.first_col = col + 14, b.last_col = col + 42, b.first_row = row + 12, b.last_row = row + 31;
     c.first_col = col - 15, c.last_col = col + 2, c.first_row = row + 3, c.last_row = row + 9;
     b.values.resize(2);
     b.tiled = true;
@@ -144,6 +144,40 @@ INSTANTIATE_TEST_SUITE_P(Ops, TiledEqualsStrip,
                          ::testing::Values(std::pair{0, false}, std::pair{1, false}, std::pair{2, false},
                                            std::pair{3, false}, std::pair{4, false}, std::pair{5, false},
                                            std::pair{0, true}, std::pair{3, true}));
+
+TEST_F(TiledMerge, OverlappingRecordsOfOneInputAreAveragedOnce) {
+  // A tiled input of two records, the second over part of the first (it
+  // shows where its samples are valid), averaged with a strip input.
+  Inputs in(false);
+  kiftest::Head h;
+  h.first_col = in.a.first_col, h.last_col = in.a.first_col + 11, h.first_row = in.a.first_row,
+  h.last_row = in.a.first_row + 7, h.line_bytes = 0;
+  h.origin_x = OriginX(20), h.origin_y = OriginY(20), h.cell_x = h.cell_y = 20;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, kiftest::Chan{.kind_name = kSideScan, .valid_min = 1, .valid_max = 200});
+  b.f64(kiftest::ChanAt(1) + 152, 1);  // the scale of the other input
+  GEO_REC geo{};
+  ASSERT_EQ(Geo_Rec_Build(&geo, 231), 0);
+  std::memcpy(&b.data()[1280], &geo, sizeof geo);
+  std::vector<std::uint8_t> lower(12 * 8, 100), upper(6 * 4, 180);
+  upper[3] = 250;  // out of range: the lower record's 100 stays
+  const std::size_t r1 = kiftest::AppendTile(b, 0, h.first_col, h.last_col, h.first_row, h.last_row, 12, lower);
+  kiftest::AppendTile(b, r1, h.first_col + 4, h.first_col + 9, h.first_row + 2, h.first_row + 5, 6, upper);
+  kiftest::WriteFile(Path("two.ZRB_QIF"), b);
+  Input a = in.a;
+  a.values = {{}};
+  a.Fill(a.first_col, a.first_row, 25, 18, 40);
+  const Names names = Of({Path("two.ZRB_QIF"), Write(a, "a.ZRB_QIF")});
+  ASSERT_EQ(mergekif2(nullptr, Ptr(names), 2, Path("s.ZRB_QIF").c_str(), nullptr, 3, 0, 0, 0, 0), 0);
+  ASSERT_EQ(MergeNewKif(nullptr, Ptr(names), 2, Path("t.ZRB_QIF").c_str(), nullptr, 3, 0, 0, 0, 0), 0);
+  const Output strip(Path("s.ZRB_QIF"));
+  const Decoded tiled = Decode(Path("t.ZRB_QIF"));
+  EXPECT_EQ(tiled.At(h.first_col, h.first_row), 70);          // (40 + 100) / 2
+  EXPECT_EQ(tiled.At(h.first_col + 4, h.first_row + 2), 110);  // (40 + 180) / 2
+  EXPECT_EQ(tiled.At(h.first_col + 7, h.first_row + 2), 70);   // 250 is no data
+  for (std::int32_t r = tiled.fr; r <= tiled.lr; ++r)
+    for (std::int32_t c = tiled.fc; c <= tiled.lc; ++c) ASSERT_EQ(tiled.At(c, r), strip.At(c, r)) << c << " " << r;
+}
 
 TEST_F(TiledMerge, PlannedTilesReachPastTheImage) {
   KIF_HEAD h{};
