@@ -52,37 +52,15 @@ void SetExtent(KIF_MERGE_ITEM* item, double origin_x, double origin_y) {
 
 // The main header of a new output.
 KIF_HEAD OutputHeader(const KIF_MERGE_ITEM& m, std::int32_t line_bytes, std::int32_t product_flags) {
-  KIF_HEAD h{};
-  plat::CopyToField(h.banner, kif::kBanner);
-  plat::CopyToField(h.version, kif::kVersion);
-  plat::CopyToField(h.cpu, kif::kCpu);
+  KIF_HEAD h = WorldGridHeader(m.cell_x, m.cell_y, m.n_channels, static_cast<std::int16_t>(m.data_type),
+                               m.bytes_per_sample, product_flags, m.depth_range);
   h.first_col = m.first_col;
   h.last_col = m.last_col;
   h.first_row = m.first_row;
   h.last_row = m.last_row;
-  h.n_channels = m.n_channels;
-  h.data_type = static_cast<std::int16_t>(m.data_type);
-  h.bytes_per_sample = m.bytes_per_sample;
-  h.origin_x = GridOriginX(m.cell_x);
-  h.origin_y = GridOriginY(m.cell_y);
-  h.cell_x = m.cell_x;
-  h.cell_y = m.cell_y;
-  plat::CopyToField(h.x_name, "Easting");
-  plat::CopyToField(h.y_name, "Northing");
-  plat::CopyToField(h.x_unit, "meters");
-  plat::CopyToField(h.y_unit, "meters");
-  h.coord_kind = 2;
   h.reserved[1] = m.spare_218[0];
   h.reserved[2] = m.spare_218[1];
-  h.data_offset = static_cast<std::int32_t>(kif::DataOffset(m.n_channels));
   h.line_bytes = line_bytes;
-  h.chan_offset = kif::kChanOffset;
-  h.chan_size = kif::kChanSize;
-  h.comment_offset = kif::kCommentOffset;
-  h.georec_offset = kif::kGeoRecOffset;
-  h.reserved_offset = kif::kReservedOffset;
-  h.product_flags = product_flags;
-  h.depth_range = m.depth_range;
   return h;
 }
 

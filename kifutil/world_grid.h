@@ -14,11 +14,44 @@
 #include <string>
 
 #include "gis/raster/kif_file.h"
+#include "platform/base/fixed_text.h"
 
 namespace kifutil {
 
 inline double GridOriginX(double cell_x) { return -21000000.0 - cell_x / 2; }
 inline double GridOriginY(double cell_y) { return 21000000.0 + cell_y / 2; }
+
+// The main header of a new file of this system on the world grid of the
+// cell sizes, with the fixed layout (channel blocks from 3072, data after
+// the last one); the cell limits and line length are the caller's.
+inline KIF_HEAD WorldGridHeader(double cell_x, double cell_y, std::int32_t n_channels, std::int16_t data_type,
+                                std::int16_t bytes_per_sample, std::int32_t product_flags, std::int32_t depth_range) {
+  KIF_HEAD h{};
+  plat::CopyToField(h.banner, kif::kBanner);
+  plat::CopyToField(h.version, kif::kVersion);
+  plat::CopyToField(h.cpu, kif::kCpu);
+  h.n_channels = n_channels;
+  h.data_type = data_type;
+  h.bytes_per_sample = bytes_per_sample;
+  h.origin_x = GridOriginX(cell_x);
+  h.origin_y = GridOriginY(cell_y);
+  h.cell_x = cell_x;
+  h.cell_y = cell_y;
+  plat::CopyToField(h.x_name, "Easting");
+  plat::CopyToField(h.y_name, "Northing");
+  plat::CopyToField(h.x_unit, "meters");
+  plat::CopyToField(h.y_unit, "meters");
+  h.coord_kind = 2;
+  h.data_offset = static_cast<std::int32_t>(kif::DataOffset(n_channels));
+  h.chan_offset = kif::kChanOffset;
+  h.chan_size = kif::kChanSize;
+  h.comment_offset = kif::kCommentOffset;
+  h.georec_offset = kif::kGeoRecOffset;
+  h.reserved_offset = kif::kReservedOffset;
+  h.product_flags = product_flags;
+  h.depth_range = depth_range;
+  return h;
+}
 
 // Cell limits of a map extent.
 struct CellLimits {
