@@ -1,4 +1,5 @@
-"""Expected output of a strip merge or difference of KIF files, made with GDAL.
+"""Expected output of a strip merge, a difference or a side-scan and terrain
+combination of KIF files, made with GDAL.
 
 Each input is given as a raw VRT of its data channel (one band, Byte or
 UInt16, geotransform of the cell edges). The script
@@ -30,8 +31,14 @@ and every difference written under 4 and 5; with 8-bit samples only the
 differences. It starts empty (65535, 1) for 16-bit samples, at (1, 255) for
 8-bit ones.
 
+With --combine the inputs are a side-scan mosaic and a terrain surface and
+--cell is the terrain's: both are put on the terrain's grid over their
+overlap as in a difference; DIR/expected.bin holds the terrain value and
+DIR/expected2.bin the side-scan value where both are non-zero, 0 in both
+elsewhere, and the range is that of the terrain values kept.
+
 usage: python3 tools/kifutil_merge_oracle.py --op N --cell CX CY
-           [--window XMIN XMAX YMIN YMAX] [--difference] --out DIR IN1.vrt IN2.vrt ...
+           [--window XMIN XMAX YMIN YMAX] [--difference | --combine] --out DIR IN1.vrt IN2.vrt ...
 (inputs in name order; --op is the second file's operation of a difference)
 """
 
@@ -95,12 +102,38 @@ def merge(op, out, inp, rng):
             rng['max'] = max(rng['max'], written)
 
 
+def write_result(a, planes, fields):
+    for name, plane in zip(('expected.bin', 'expected2.bin'), planes):
+        if sys.byteorder != 'little':
+            plane.byteswap()
+        with open(os.path.join(a.out, name), 'wb') as f:
+            f.write(plane.tobytes())
+    with open(os.path.join(a.out, 'expected.json'), 'w') as f:
+        json.dump(fields, f, indent=1)
+
+
+def combine(a, aligned, fc, lc, fr, lr, ulx, uly, cx, cy, w, h, commands):
+    side_scan, terrain = aligned
+    ch1 = array.array('H', bytes(2 * w * h))
+    ch2 = array.array('H', bytes(2 * w * h))
+    lo, hi = 65535, 1
+    for i in range(w * h):
+        s, d = side_scan[i], terrain[i]
+        if s and d:
+            ch1[i], ch2[i] = d, s
+            lo, hi = min(lo, d), max(hi, d)
+    write_result(a, [ch1, ch2], {'first_col': fc, 'last_col': lc, 'first_row': fr, 'last_row': lr,
+                                 'geotransform': [ulx, cx, 0.0, uly, 0.0, -cy], 'width': w, 'height': h,
+                                 'min': lo, 'max': hi, 'commands': commands})
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument('--op', type=int, required=True)
     p.add_argument('--cell', type=float, nargs=2, required=True)
     p.add_argument('--window', type=float, nargs=4, default=[0, 0, 0, 0])
     p.add_argument('--difference', action='store_true')
+    p.add_argument('--combine', action='store_true')
     p.add_argument('--out', required=True)
     p.add_argument('inputs', nargs='+')
     a = p.parse_args()
@@ -109,16 +142,16 @@ def main():
     box = {k: f(e[k] for e in ins) for k, f in (('x_min', min), ('x_max', max), ('y_min', min), ('y_max', max))}
     if all(v != 0 for v in a.window):
         box = dict(zip(('x_min', 'x_max', 'y_min', 'y_max'), a.window))
-    if a.difference:
+    if a.difference or a.combine:
         box = {k: f([box[k]] + [e[k] for e in ins]) for k, f in
                (('x_min', max), ('x_max', min), ('y_min', max), ('y_max', min))}
     fc, lc, fr, lr, ox, oy = limits(cx, cy, box['x_min'], box['x_max'], box['y_min'], box['y_max'])
     w, h = lc - fc + 1, lr - fr + 1
     ulx, uly = ox + (fc - 0.5) * cx, oy - (fr - 0.5) * cy
-    typecode = 'H' if ins[0]['type'] == 'UInt16' else 'B'
     commands = []
     aligned = []
     for i, vrt in enumerate(a.inputs):
+        typecode = 'H' if ins[i]['type'] == 'UInt16' else 'B'
         dst = os.path.join(a.out, 'aligned_%d.bin' % i)
         cmd = ['gdalwarp', '-q', '-overwrite', '-r', 'near', '-srcnodata', '0', '-dstnodata', '0',
                '-tr', repr(cx), repr(cy), '-te', repr(ulx), repr(uly - h * cy), repr(ulx + w * cx), repr(uly),
@@ -132,6 +165,8 @@ def main():
             data.byteswap()
         assert len(data) == w * h, (dst, len(data), w, h)
         aligned.append(data)
+    if a.combine:
+        return combine(a, aligned, fc, lc, fr, lr, ulx, uly, cx, cy, w, h, commands)
     sixteen = typecode == 'H'
     rng = {'min': 65535 if sixteen else 1, 'max': 1 if sixteen else 255, 'track_copies': sixteen}
     out = array.array(typecode, bytes(w * h * (2 if sixteen else 1)))

@@ -95,7 +95,8 @@ void Texture(Input& in, int seed) {
   const int top = in.data_type == 3 ? 3000 : 250;
   for (std::int32_t r = in.first_row; r <= in.last_row; ++r)
     for (std::int32_t c = in.first_col; c <= in.last_col; ++c) {
-      const int v = ((c - kCol) * 37 + (r - kRow) * 101 + seed * 53) % top;
+      const std::int64_t mix = (std::int64_t{c} - kCol) * 37 + (std::int64_t{r} - kRow) * 101 + seed * 53;
+      const int v = static_cast<int>((mix % top + top) % top);
       in.Fill(c, r, 1, 1, static_cast<std::uint16_t>((v % 11 == 0) ? 0 : v + 1));
     }
 }
@@ -272,5 +273,80 @@ INSTANTIATE_TEST_SUITE_P(
                       OracleCase{"DifferenceAbsolute", false, true, 4, true, kNoWindow, 1.0},
                       OracleCase{"DifferenceWindow", false, false, 4, true, {1020.5, 1060.5, 5970.5, 5995.5}, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The side-scan and terrain combination: gdalwarp puts both on the
+// terrain's grid over their overlap; where the centre of a terrain cell
+// lies on a side-scan cell boundary either neighbour is the nearest.
+class CombineOracle : public kiftest::TempDir, public ::testing::WithParamInterface<double> {
+ protected:
+  plat::ScopedRecordingPresenter boxes_;
+};
+
+TEST_P(CombineOracle, ChannelsEqualGdalOffCellBoundaries) {
+  for (const char* tool : {"gdalwarp", "gdalinfo", "gdal_translate", "python3"})
+    ASSERT_TRUE(HaveTool(tool)) << tool << " (Debian gdal-bin, python3) is required";
+  const double cell = GetParam();
+  Input t, s;
+  t.kind = kSurface, t.data_type = 3, t.valid_max = 65535, t.product_flags = 0;
+  t.first_col = kCol, t.last_col = kCol + 39, t.first_row = kRow, t.last_row = kRow + 29;
+  Texture(t, 1);
+  // The side scan over x 1015 to 1065, y 5960 to 5990, in its own cells.
+  auto col = [cell](double x) { return static_cast<std::int32_t>(std::trunc((x - OriginX(cell)) / cell + 0.5)); };
+  auto row = [cell](double y) { return static_cast<std::int32_t>(std::trunc((OriginY(cell) - y) / cell + 0.5)); };
+  s.cell = cell;
+  s.first_col = col(1015 + cell / 2), s.last_col = col(1065 - cell / 2);
+  s.first_row = row(5990 - cell / 2), s.last_row = row(5960 + cell / 2);
+  Texture(s, 2);
+  const std::string sp = Path("ss.ZRB_QIF"), tp = Path("dtm.ZRB_QIF"), out = Path("comb.ZRB_QIF");
+  kiftest::WriteFile(sp, MakeInput(s));
+  kiftest::WriteFile(tp, MakeInput(t));
+  ASSERT_EQ(Merge_SS_SB(nullptr, sp.c_str(), tp.c_str(), out.c_str(), 0, 0, 0, 0), 0);
+  std::ostringstream cmd;
+  cmd.precision(17);
+  cmd << "python3 '" << KRV_SOURCE_DIR << "/tools/kifutil_merge_oracle.py' --op 0 --combine --cell 1 1 --out '" << dir_
+      << "' '" << WriteRawVrt(sp) << "' '" << WriteRawVrt(tp) << "' 2>&1";
+  RunCommand(cmd.str());
+  std::ifstream ej(Path("expected.json"));
+  const std::string expected((std::istreambuf_iterator<char>(ej)), std::istreambuf_iterator<char>());
+  const int width = static_cast<int>(JsonNumbers(expected, "width").at(0));
+  const Output o(out);
+  ASSERT_EQ(o.first_col(), JsonNumbers(expected, "first_col").at(0));
+  ASSERT_EQ(o.first_row(), JsonNumbers(expected, "first_row").at(0));
+  ASSERT_EQ(o.last_col() - o.first_col() + 1, width);
+  // A terrain cell's centre on a side-scan cell boundary (in x or y).
+  auto onBoundary = [&](std::int32_t c, std::int32_t r) {
+    const double fx = (OriginX(1) + c - OriginX(cell)) / cell + 0.5, fy = (OriginY(cell) - (OriginY(1) - r)) / cell + 0.5;
+    return std::fabs(fx - std::round(fx)) < 1e-9 || std::fabs(fy - std::round(fy)) < 1e-9;
+  };
+  int compared = 0;
+  for (int ch = 1; ch <= 2; ++ch) {
+    const std::string got_path = Path("got" + std::to_string(ch) + ".bin");
+    RunCommand("gdal_translate -q -of ENVI '" + WriteRawVrt(out, ch) + "' '" + got_path + "' 2>&1");
+    const Bytes got = kiftest::ReadFile(got_path);
+    const Bytes want = kiftest::ReadFile(Path(ch == 1 ? "expected.bin" : "expected2.bin"));
+    ASSERT_EQ(got.size(), want.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < got.size() / 2; ++i) {
+      const auto c = o.first_col() + static_cast<std::int32_t>(i % static_cast<std::size_t>(width));
+      const auto r = o.first_row() + static_cast<std::int32_t>(i / static_cast<std::size_t>(width));
+      if (onBoundary(c, r)) continue;
+      ++compared;
+      if (got.get<std::uint16_t>(2 * i) != want.get<std::uint16_t>(2 * i) && differing++ < 5)
+        ADD_FAILURE() << "channel " << ch << " cell " << c - kCol << ", " << r - kRow;
+    }
+  }
+  if (cell != 0.5) {
+    EXPECT_GT(compared, 400);
+  }
+  // The range of the terrain values written, compared wherever no cell lies on a boundary.
+  if (cell == 1.0) {
+    const Bytes b = kiftest::ReadFile(out);
+    EXPECT_EQ(b.get<double>(3072 + 192), JsonNumbers(expected, "min").at(0));
+    EXPECT_EQ(b.get<double>(3072 + 200), JsonNumbers(expected, "max").at(0));
+  }
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SideScanCells, CombineOracle, ::testing::Values(0.5, 1.0, 1.5));
 
 }  // namespace
