@@ -11,6 +11,7 @@
 
 #include "converter/tests/mst_builder.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/kif_merge_input.h"
 #include "fuzz/vector_set.h"
 #include "geodesy/geo_rec.h"
 #include "gis/core/proj_file.h"
@@ -72,6 +73,14 @@ void KifSeeds() {
     Seed(target, "tiled", prefix + std::string(tiled.data().begin(), tiled.data().end()));
     Seed(target, "version30", prefix + std::string(v30.data().begin(), v30.data().end()));
   }
+}
+
+// Inputs of the merge target: mosaics and surfaces, strip and tiled, overlapping its partner.
+void MergeSeeds() {
+  SeedBytes("kif_merge", "strip", fuzz::MergeMosaic(false, 0));
+  SeedBytes("kif_merge", "tiled", fuzz::MergeMosaic(true, 0));
+  SeedBytes("kif_merge", "surface", fuzz::MergeMosaic(false, 0, true));
+  SeedBytes("kif_merge", "tiled-surface", fuzz::MergeMosaic(true, 0, true));
 }
 
 void QafSeeds() {
@@ -226,6 +235,7 @@ int main(int argc, char** argv) {
   }
   g_out = argv[1];
   KifSeeds();
+  MergeSeeds();
   QafSeeds();
   ColourSeeds();
   VectorSeeds();

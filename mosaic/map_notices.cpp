@@ -110,21 +110,6 @@ void SendMapNotices(MosaicRun* run, HWND sender, int* file_notice_sent, double x
   }
 }
 
-std::string PathStem(const char* path) {
-  std::string stem(path, strnlen(path, 259));
-  const std::size_t slash = stem.find_last_of("/\\");
-  const std::size_t dot = stem.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
-  return stem;
-}
-
-void TrackSetNames(const char* mosaic_path, char object_path[256], char vertex_path[256], char label_path[256]) {
-  const std::string base = PathStem(mosaic_path) + "_track";
-  std::snprintf(object_path, 256, "%s.ZRB_VOB", base.c_str());
-  std::snprintf(vertex_path, 256, "%s.ZRB_VTX", base.c_str());
-  std::snprintf(label_path, 256, "%s.ZRB_VLB", base.c_str());
-}
-
 void AdvanceTrackLine(MosaicRun* run, double x, double y, bool append) {
   run->track_latest_x = x;
   run->track_latest_y = y;

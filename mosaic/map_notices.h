@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kifutil/world_grid.h"
 #include "mosaic/mosaic_run_state.h"
 
 namespace mosaic {
@@ -59,10 +60,8 @@ void SendMapNotices(MosaicRun* run, HWND sender, int* file_notice_sent, double x
 // that mosaic's track set instead of replacing it.
 void AdvanceTrackLine(MosaicRun* run, double x, double y, bool append);
 void EndTrackLine(MosaicRun* run);
-// A path without the extension of its file name (the folders' dots stay).
-std::string PathStem(const char* path);
-// Names of the track set of a mosaic path: "<drive, folder, name>_track"
-// with the three vector extensions.
-void TrackSetNames(const char* mosaic_path, char object_path[256], char vertex_path[256], char label_path[256]);
+// Path stems and track-set names are those of merged files.
+using kifutil::PathStem;
+using kifutil::TrackSetNames;
 
 }  // namespace mosaic

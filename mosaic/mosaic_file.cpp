@@ -22,31 +22,7 @@ constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
 // Main header of a new side-scan mosaic; the cell limits and line length
 // are the caller's.
 KIF_HEAD NewHeader(double cell_x, double cell_y, std::int32_t product_flags, std::int32_t depth_range) {
-  KIF_HEAD h{};
-  plat::CopyToField(h.banner, kif::kBanner);
-  plat::CopyToField(h.version, kif::kVersion);
-  plat::CopyToField(h.cpu, kif::kCpu);
-  h.n_channels = 1;
-  h.data_type = 1;
-  h.bytes_per_sample = 1;
-  h.origin_x = GridOriginX(cell_x);
-  h.origin_y = GridOriginY(cell_y);
-  h.cell_x = cell_x;
-  h.cell_y = cell_y;
-  plat::CopyToField(h.x_name, "Easting");
-  plat::CopyToField(h.y_name, "Northing");
-  plat::CopyToField(h.x_unit, "meters");
-  plat::CopyToField(h.y_unit, "meters");
-  h.coord_kind = 2;
-  h.data_offset = static_cast<std::int32_t>(kif::DataOffset(1));
-  h.chan_offset = kif::kChanOffset;
-  h.chan_size = kif::kChanSize;
-  h.comment_offset = kif::kCommentOffset;
-  h.georec_offset = kif::kGeoRecOffset;
-  h.reserved_offset = kif::kReservedOffset;
-  h.product_flags = product_flags;
-  h.depth_range = depth_range;
-  return h;
+  return kifutil::WorldGridHeader(cell_x, cell_y, 1, 1, 1, product_flags, depth_range);
 }
 
 // A new side-scan mosaic has one channel of one-byte samples (noted in the

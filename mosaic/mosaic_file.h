@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "gis/raster/kif_file.h"
+#include "kifutil/world_grid.h"
 #include "mosaic/mosaic_export.h"
 #include "mosaic/mosaic_setup.h"
 
@@ -33,9 +34,9 @@ inline constexpr std::int32_t kSecondChannelProducts = 0x01 | 0x20 | 0x40 | 0x80
 
 inline constexpr char kSideScanKind[] = "NARIX GEO_ENCODE";
 
-// Grid origin of a cell size.
-inline double GridOriginX(double cell_x) { return -21000000.0 - cell_x / 2; }
-inline double GridOriginY(double cell_y) { return 21000000.0 + cell_y / 2; }
+// Grid origin of a cell size: the world grid of merged files.
+using kifutil::GridOriginX;
+using kifutil::GridOriginY;
 
 // depth_min of a depth-range code, in single precision as the settings hold it.
 inline constexpr double kDepthMin0 = static_cast<double>(-3276.7f);

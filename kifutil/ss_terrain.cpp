@@ -1,0 +1,186 @@
+// Side-scan mosaic and terrain surface combination.
+#include "kifutil/ss_terrain.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kifutil/kif_merge.h"
+#include "kifutil/kif_records.h"
+#include "kifutil/kifutil_library.h"
+#include "kifutil/strip_merge.h"
+#include "kifutil/world_grid.h"
+#include "platform/base/file.h"
+#include "platform/base/fixed_text.h"
+
+namespace kifutil {
+namespace {
+
+constexpr int kStrNotTerrain = 24;
+
+int Fail(int id) { return ReportFailure(id, kCaptionMerge); }
+
+std::vector<std::uint8_t> Alloc(std::int64_t n) {
+  if (n < 0) throw std::bad_alloc();
+  return std::vector<std::uint8_t>(static_cast<std::size_t>(n));
+}
+
+// Sample i of a row of unsigned 8- or 16-bit samples; 0 outside the row
+// and for other types.
+std::uint32_t SampleAt(const std::vector<std::uint8_t>& row, int type, std::int64_t i, std::int64_t n) {
+  if (i < 0 || i >= n) return 0;
+  if (type == 1) return row[static_cast<std::size_t>(i)];
+  if (type == 3) {
+    std::uint16_t v;
+    std::memcpy(&v, row.data() + 2 * i, 2);
+    return v;
+  }
+  return 0;
+}
+
+// The rows of one pass of the fill.
+struct FillRows {
+  std::vector<std::uint8_t> terrain, sideScan, out[2];
+};
+
+}  // namespace
+
+int CheckSameProjection(const KIF_MERGE_ITEM* sideScan, const KIF_MERGE_ITEM* terrain) {
+  if (Geo_Rec_Cmp(&sideScan->georec, &terrain->georec) == 0) return 1;
+  Fail(kStrProjection);
+  return 0;
+}
+
+int InitSsSbItem(KIF_MERGE_ITEM* merged, const KIF_MERGE_ITEM* terrain) {
+  *merged = *terrain;
+  merged->n_channels = 2;
+  merged->channel = 0;
+  merged->kind = kKindCombined;
+  merged->valid_min = 65535;
+  merged->valid_max = 1;
+  return 0;
+}
+
+int CreateSsSbKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged) {
+  const OutputChannel channels[2] = {
+      {kSurfaceName, 1, 65535, 1, merged->scale_offset, merged->scale_divisor},
+      {kSideScanName, 1, 255, 0, 0, 1},
+  };
+  return CreateKifOutput(progress, path, merged, 0, kScaledSideScanFlag, channels, 2);
+}
+
+int FillSsSbKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HANDLE sideScanFile,
+                const KIF_MERGE_ITEM* sideScan, HANDLE terrainFile, const KIF_MERGE_ITEM* terrain) {
+  KIF_HEAD sh, th;
+  KIF_CHAN_HEAD sc, tc;
+  if (!ReadInputHeaders(sideScanFile, sideScan->channel, &sh, &sc) ||
+      !ReadInputHeaders(terrainFile, terrain->channel, &th, &tc)) {
+    return Fail(kStrReadFailed);
+  }
+  const double cx = merged->cell_x, cy = merged->cell_y;
+  const double oy = GridOriginY(cy), ox = GridOriginX(cx);
+  const std::int64_t fr = GridIndex((oy - merged->y_max) / cy), lr = GridIndex((oy - merged->y_min) / cy);
+  const std::int64_t fc = GridIndex((merged->x_min - ox) / cx), lc = GridIndex((merged->x_max - ox) / cx);
+  const std::int64_t R = lr - fr + 1, C = lc - fc + 1;
+  if (R < 1 || C < 1) return Fail(kStrNoOverlap);
+  const std::int64_t rowOff = fr - merged->first_row, colOff = fc - merged->first_col;
+  // Side-scan samples are taken at the centres of the output's cells (the
+  // overlap's own limits lie on the side scan's grid, not on this one).
+  auto centreX = [&](std::int64_t c) { return ox + static_cast<double>(fc + c) * cx; };
+  const std::int64_t sFirst = GridIndex((centreX(0) - sh.origin_x) / sh.cell_x);
+  const std::int64_t sCount =
+      std::max<std::int64_t>(1, GridIndex((centreX(C - 1) - sh.origin_x) / sh.cell_x) - sFirst + 1);
+  FillRows rows;
+  try {
+    rows.terrain = Alloc(C * th.bytes_per_sample);
+    rows.sideScan = Alloc(sCount * sh.bytes_per_sample);
+    for (auto& o : rows.out) o = Alloc(C * 2);
+  } catch (const std::bad_alloc&) {
+    return Fail(kStrNoMemory);
+  }
+  const int fd = FdFromHandle(output);
+  const std::int64_t dataStart = kif::DataOffset(2);
+  for (std::int64_t r = 0; r < R; ++r) {
+    ProgressStep(progress, r, R);
+    std::int64_t pos[2];
+    for (int ch = 0; ch < 2; ++ch) {
+      pos[ch] = kif::Saturate(((kif::Wide{r} + rowOff) * 2 + ch) * merged->line_bytes + dataStart + kif::Wide{2} * colOff);
+      if (!plat::ReadExactAt(fd, pos[ch], rows.out[ch].data(), rows.out[ch].size())) return Fail(kStrReadFailed);
+    }
+    const double y = oy - static_cast<double>(fr + r) * cy;
+    if (ReadInputSegment(terrainFile, th, tc, terrain->channel, fc, fr + r, rows.terrain.data(), C) != 0 ||
+        ReadInputSegment(sideScanFile, sh, sc, sideScan->channel, sFirst, GridIndex((sh.origin_y - y) / sh.cell_y),
+                         rows.sideScan.data(), sCount) != 0) {
+      return Fail(kStrReadFailed);
+    }
+    for (std::int64_t c = 0; c < C; ++c) {
+      const std::uint32_t d = SampleAt(rows.terrain, th.data_type, c, C);
+      const std::uint32_t s =
+          SampleAt(rows.sideScan, sh.data_type, GridIndex((centreX(c) - sh.origin_x) / sh.cell_x) - sFirst, sCount);
+      const bool both = s != 0 && d != 0;
+      if (both) {
+        if (d < merged->valid_min) merged->valid_min = d;
+        if (d > merged->valid_max) merged->valid_max = d;
+      }
+      const std::uint16_t v[2] = {static_cast<std::uint16_t>(both ? d : 0), static_cast<std::uint16_t>(both ? s : 0)};
+      for (int ch = 0; ch < 2; ++ch) std::memcpy(rows.out[ch].data() + 2 * c, &v[ch], 2);
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+      if (!plat::WriteExactAt(fd, pos[ch], rows.out[ch].data(), rows.out[ch].size())) return Fail(kStrWriteFailed);
+    }
+  }
+  return 0;
+}
+
+}  // namespace kifutil
+
+using namespace kifutil;
+
+namespace {
+
+int ReadSsSbInput(OpenFile& f, const std::string& path, KIF_MERGE_ITEM* item, std::int32_t kind, int refusal) {
+  if (!f.open(path, plat::OpenMode::Read)) return Fail(kStrOpenFailed);
+  if (ReadMergeInput(f.handle(), item) != 0) return -1;
+  // The output holds the terrain's 16-bit samples: other types are refused.
+  if (item->kind != kind || (kind == kKindSurface && item->data_type != 3)) return Fail(refusal);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" KIFUTIL_API int Merge_SS_SB(HWND progress, const char* sideScanPath, const char* terrainPath,
+                                       const char* output, double x_min, double x_max, double y_min, double y_max) {
+  ProgressStart(progress);
+  KIF_MERGE_ITEM items[2];
+  std::memset(items, 0, sizeof items);
+  items[0].channel = items[1].channel = -1;
+  const std::string paths[2] = {plat::TextBeforeControl(sideScanPath, 259), plat::TextBeforeControl(terrainPath, 259)};
+  OpenFile in[2];
+  if (ReadSsSbInput(in[0], paths[0], &items[0], kKindSideScan, kStrNotSideScan) != 0) return -1;
+  items[0].merge_state = 1;
+  if (ReadSsSbInput(in[1], paths[1], &items[1], kKindSurface, kStrNotTerrain) != 0) return -1;
+  if (CheckSameProjection(&items[0], &items[1]) == 0) return -1;
+  KIF_MERGE_ITEM merged;
+  InitSsSbItem(&merged, &items[1]);
+  UnionKifExtents(&merged, &items[0]);
+  if (WindowGiven(x_min, x_max, y_min, y_max)) {
+    ApplyMergeWindow(&merged, x_min, x_max, y_min, y_max);
+  } else {
+    ApplyMergeWindow(&merged, merged.x_min, merged.x_max, merged.y_min, merged.y_max);
+  }
+  if (ComputeKifDifference(in[0].handle(), in[1].handle(), items, &merged) != 0) return -1;
+  const std::string out = plat::TextBeforeControl(output, 259);
+  if (SameFile(paths[0], out) || SameFile(paths[1], out)) return Fail(kStrCreateFailed);
+  const int made = CreateSsSbKif(progress, out.c_str(), &merged);
+  if (made != 0) return made == 1 ? Fail(kCaptionRecords) : -1;
+  ProgressPos(progress, 0);
+  OpenFile o;
+  int rc = o.open(out, plat::OpenMode::ReadWrite) ? 0 : Fail(kStrOpenFailed);
+  if (rc == 0) rc = FillSsSbKif(progress, o.handle(), &merged, in[0].handle(), &items[0], in[1].handle(), &items[1]);
+  if (rc == 0) rc = WriteValueRange(o.handle(), merged);
+  ProgressPos(progress, 0);
+  if (rc != 0) plat::RemoveFile(out);  // no half-filled output stays behind
+  return rc == 0 ? 0 : -1;
+}
