@@ -12,6 +12,7 @@
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
+#include "geodesy/projections/kernels.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -111,17 +112,18 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   if (n == 0 || (sphere && !(p->slot[kRadius] > 0))) return -1;
   const double c = p->slot[sphere ? kFSC : kFC];
   const double rho0 = p->slot[sphere ? kFSRho0 : kFRho0];
-  double sin_phi, cos_phi;
-  SinCos(pt.phi, &sin_phi, &cos_phi);
+  // The latitude's and the apex angle's sines and cosines in one go.
+  double sin_phi, cos_phi, sin_theta, cos_theta;
+  SinCos2(pt.phi, n * pt.dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);
   double rho;
   if (sphere) {
-    rho = p->slot[kFSROverN] * std::sqrt(std::fmax(c - 2 * n * sin_phi, 0));
+    rho = p->slot[kFSROverN] * std::sqrt(kernel::NonNegative(c - 2 * n * sin_phi));
   } else {
     const double q = authalic::QFast(sin_phi, p->slot[kEcc], p->slot[kEcc2]);
-    rho = p->slot[kFAOverN] * std::sqrt(std::fmax(c - n * q, 0));
+    rho = p->slot[kFAOverN] * std::sqrt(kernel::NonNegative(c - n * q));
   }
   rho = OriginSign(rho, p->slot[kY0]);
-  conic::Place(out_en, rho, rho0, n * pt.dlam_w);
+  conic::Place(out_en, rho, rho0, sin_theta, cos_theta);
   return 0;
 }
 
@@ -139,7 +141,7 @@ double LatitudeOfQ(double q, LLNE_PARAMS* p) {
     return std::copysign(kHalfPi, sin_beta);
   }
   const authalic::Series k = authalic::Load(p, kISeries);
-  double phi = std::asin(sin_beta) + footpoint::SineSeries(sin_beta, cos_beta, k.c2, k.c4, k.c6);
+  double phi = kernel::Asin(sin_beta) + footpoint::SineSeries(sin_beta, cos_beta, k.c2, k.c4, k.c6);
   int i = 0;
   double step = 0;
   for (; i < kMaxSteps; ++i) {
