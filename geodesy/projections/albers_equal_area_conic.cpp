@@ -33,6 +33,7 @@ constexpr int kIQp = 19, kISeries = 20;                           // qp; the ser
 constexpr int kISN = 5, kISC = 6, kISRho0 = 7, kISNOverR = 8, kISTwoN = 9;
 
 constexpr double kStop = 1e-7;
+constexpr double kPolarCos = 0.02;  // cos phi beyond 88.85 degrees
 constexpr int kMaxSteps = 1024;
 
 // |v| with the sign of the origin latitude.
@@ -144,13 +145,21 @@ double LatitudeOfQ(double q, LLNE_PARAMS* p) {
   double phi = kernel::Asin(sin_beta) + footpoint::SineSeries(sin_beta, cos_beta, k.c2, k.c4, k.c6);
   int i = 0;
   double step = 0;
+  // step = w^2 / 2cos(phi) (q / (1 - e^2) - sin(phi) / w + l(phi)) with
+  // w = 1 - e^2 sin^2(phi) (never 0), as one quotient; q / (1 - e^2) is the
+  // same for every step. Near a pole, where the steps only creep towards
+  // the root, they keep the two quotients and their rounding.
+  const double q_scaled = q / one_minus_e2;
   for (; i < kMaxSteps; ++i) {
     double s, c;
     SinCos(phi, &s, &c);
     const double cos2 = 2 * c;
     const double w = 1 - e2 * s * s;
-    const double first = w != 0 ? s / w : 0;
-    step = cos2 != 0 ? w * w / cos2 * (q / one_minus_e2 - first + authalic::LogTerm(s, e)) : 0;
+    const double l = authalic::LogTerm(s, e);
+    if (std::fabs(c) > kPolarCos)
+      step = w * (w * (q_scaled + l) - s) / cos2;
+    else
+      step = cos2 != 0 ? w * w / cos2 * (q_scaled - (w != 0 ? s / w : 0) + l) : 0;
     phi += step;
     if (!(std::fabs(step) >= kStop)) break;
   }

@@ -100,7 +100,7 @@ inline double Atan2(double y, double x) {
   if (!(ax + ay < 0x1p1000 && big > 0x1p-1000)) return std::atan2(y, x);  // NaN fails too
   double z = detail::AtanUnit(small, big);
   z = detail::Select(ay > ax, kPio2Hi - (z - kPio2Lo), z);
-  z = detail::Select(std::signbit(x), kPiHi - (z - kPiLo), z);
+  z = detail::Select(x < 0, kPiHi - (z - kPiLo), z);
   return std::copysign(z, y);
 }
 
