@@ -1,14 +1,11 @@
-// Inline arcsine, arctangents and exponential for the point routines of the
-// projections.
+// Inline arcsine and arctangents for the point routines of the projections.
 //
-// The library arcsine and arctangents choose among several ranges of their
-// argument by branches; over a map's random points those branches are
-// mispredicted about every other call, which costs more than the
-// arithmetic. These kernels take both ranges' reductions in the two lanes
-// of one vector, evaluate one rational or polynomial approximation on both
-// and select the lane without a branch. The exponential reduces by a table
-// of 2^(j/32) and needs no division; inline, it saves the call and the
-// error-number bookkeeping. All agree with the library functions within two
+// The library functions choose among several ranges of their argument by
+// branches; over a map's random points those branches are mispredicted
+// about every other call, which costs more than the arithmetic. These
+// kernels take both ranges' reductions in the two lanes of one vector,
+// evaluate one rational or polynomial approximation on both and select the
+// lane without a branch. They agree with the library functions within two
 // units in the last place, and are the same on every machine (plain
 // multiplications and additions, no fused operations). Arguments outside
 // their domain (and NaN) go to the library functions.
@@ -63,18 +60,6 @@ inline Pair AtanTail(Pair x) {
   return x * (s1 + s2);
 }
 
-// 2^(j/32) for j = 0 to 31, each the double nearest to it.
-inline constexpr double kExp2Table[32] = {
-    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
-    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
-    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
-    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
-    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
-    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
-    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
-    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0,
-};
-
 inline constexpr double kTanPi8 = 0.41421356237309503;  // tan(pi/8), below 7/16
 
 // atan(n / d) for 0 <= n <= d, d > 0: directly below tan(pi/8), above it
@@ -121,23 +106,5 @@ inline double Atan2(double y, double x) {
 
 // atan x for every finite x.
 inline double Atan(double x) { return Atan2(x, 1.0); }
-
-// e^x for |x| < 700; beyond (and NaN) the library function. With
-// x = (32 m + j) ln2 / 32 + r, |r| <= ln2 / 64: e^x = 2^m 2^(j/32) e^r, e^r
-// from its series to r^6 (within 4e-18 there). No division, no branch on
-// the value, no call or error-number bookkeeping.
-inline double Exp(double x) {
-  if (!(std::fabs(x) < 700)) return std::exp(x);
-  constexpr double kShift = 0x1.8p52;                        // adding it rounds to a whole number
-  const double kd = (x * 0x1.71547652b82fep+5 + kShift) - kShift;  // round(32 x / ln 2)
-  // ln2 / 32 in two parts, the first with 38 bits so that kd times it is exact.
-  const double r = (x - kd * 0x1.62e42fefa0000p-6) - kd * 0x1.cf79abc9e3b3ap-45;
-  const std::int64_t k = static_cast<std::int64_t>(kd);
-  const double t = detail::kExp2Table[k & 31];
-  const double r2 = r * r;
-  const double p = r + r2 * ((0.5 + r * (1.0 / 6)) + r2 * ((1.0 / 24 + r * (1.0 / 120)) + r2 * (1.0 / 720)));
-  const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + (k >> 5)) << 52);
-  return (t + t * p) * scale;
-}
 
 }  // namespace llne::kernel

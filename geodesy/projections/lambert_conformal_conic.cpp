@@ -14,7 +14,6 @@
 
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
-#include "geodesy/projections/kernels.h"
 #include "geodesy/projections/lambert_conformal_conic.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
@@ -92,7 +91,7 @@ int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, dou
   } else if (phi <= -kHalfPi) {
     if (n > 0) return -1;
   } else {
-    rho = k * kernel::Exp(n * conformal::LnT(sin_phi, e));
+    rho = k * std::exp(n * conformal::LnT(sin_phi, e));
   }
   xy[0] = rho * sin_theta;
   xy[1] = rho0 - rho * cos_theta;
@@ -116,7 +115,7 @@ ConePoint ConeInverse(double x, double y, double n, double k, double one_over_n,
     return out;
   }
   const double q = k != 0 ? rho / k : 0;
-  const double t = q > 0 ? kernel::Exp(std::log(q) * one_over_n) : conformal::Pow(q, one_over_n);
+  const double t = q > 0 ? std::exp(std::log(q) * one_over_n) : conformal::Pow(q, one_over_n);
   double sin_chi, cos_chi;
   conformal::ChiFromT(t, &out.chi, &sin_chi, &cos_chi);
   out.phi = series ? out.chi + conformal::SeriesSum(*series, sin_chi, cos_chi) : out.chi;

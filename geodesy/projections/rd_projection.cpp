@@ -10,7 +10,6 @@
 
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
-#include "geodesy/projections/kernels.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
 
@@ -89,7 +88,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   SinCos2(pt.phi, k[kN] * pt.dlam / 2, &s, &c, &sin_half_lam, &cos_half_lam);
   const double e = k[kEcc];
   const double q = AtanhOfSine(s, c) - e * AtanhSmall(e * s);
-  const double big = kernel::Exp(k[kN] * q + k[kM]);
+  const double big = std::exp(k[kN] * q + k[kM]);
   const double sin2_half_lam = sin_half_lam * sin_half_lam;
   double d, num_x, num_y, h;  // D, the numerators of x and y over kR, H
   if (!std::isfinite(big)) {    // the north pole: b = pi/2, E taken as D = 1, cos b = 0

@@ -1,4 +1,4 @@
-// The inline arcsine, arctangent, exponential and sine-cosine kernels of the point
+// The inline arcsine, arctangent and sine-cosine kernels of the point
 // routines against the library functions.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@ namespace {
 using llne::kernel::Asin;
 using llne::kernel::Atan;
 using llne::kernel::Atan2;
-using llne::kernel::Exp;
 
 // |got - want| in units in the last place of want.
 double Ulps(double got, double want) {
@@ -47,27 +46,6 @@ INSTANTIATE_TEST_SUITE_P(Kernels, AsinRange,
                                          Range{"AcrossTheSwitchNegative", -0.50001, -0.49999},
                                          Range{"Root", 0.5, 0.975}, Range{"NearOne", 0.975, 1},
                                          Range{"NearMinusOne", -1, -0.999999}, Range{"Whole", -1, 1}),
-                         [](const testing::TestParamInfo<Range>& i) { return i.param.name; });
-
-class ExpRange : public testing::TestWithParam<Range> {};
-
-TEST_P(ExpRange, WithinOneUnitOfTheLibrary) {
-  const Range r = GetParam();
-  std::mt19937_64 rng(7);
-  std::uniform_real_distribution<double> d(r.lo, r.hi);
-  for (int i = 0; i < 200000; ++i) {
-    const double x = i == 0 ? r.lo : (i == 1 ? r.hi : d(rng));
-    ASSERT_LE(Ulps(Exp(x), std::exp(x)), 1) << x;
-  }
-}
-
-// Across the table's steps (ln 2 / 32 apart), the powers of two and the
-// ends of the range the kernel takes.
-INSTANTIATE_TEST_SUITE_P(Kernels, ExpRange,
-                         testing::Values(Range{"Small", -1e-3, 1e-3}, Range{"Unit", -1, 1},
-                                         Range{"AcrossASmallStep", 0.0108, 0.0109},
-                                         Range{"Tens", -40, 40}, Range{"NearlyUnderflow", -699.999, -690},
-                                         Range{"NearlyOverflow", 690, 699.999}),
                          [](const testing::TestParamInfo<Range>& i) { return i.param.name; });
 
 // atan2 over a box of (x, y), both signs, with one coordinate scaled to
@@ -113,12 +91,6 @@ TEST(Kernels, EdgesAsTheLibraryGivesThem) {
   EXPECT_TRUE(std::isnan(Atan2(kNan, 1)));
   EXPECT_TRUE(std::isnan(Atan2(1, kNan)));
   EXPECT_LE(Ulps(Atan(1e300), std::atan(1e300)), 2);
-  EXPECT_EQ(Exp(0), 1);
-  EXPECT_EQ(Exp(-0.0), 1);
-  EXPECT_EQ(Exp(710), std::exp(710.0));
-  EXPECT_EQ(Exp(-746), 0);
-  EXPECT_EQ(Exp(-kInf), 0);
-  EXPECT_TRUE(std::isnan(Exp(kNan)));
   EXPECT_EQ(llne::kernel::NonNegative(kNan), 0);
   EXPECT_EQ(llne::kernel::NonNegative(-2), 0);
   EXPECT_EQ(llne::kernel::NonNegative(3), 3);
