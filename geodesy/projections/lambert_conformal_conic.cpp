@@ -82,17 +82,18 @@ void StoreInverseCone(LLNE_PARAMS* p, const Cone& c) {
 }
 
 int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e) {
-  // The latitude's and the apex angle's sines and cosines in one go.
-  double sin_phi, cos_phi, sin_theta, cos_theta;
-  SinCos2(phi, n * dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);
   double rho = 0;
   if (phi >= kHalfPi) {
     if (n < 0) return -1;  // the pole opposite the apex
   } else if (phi <= -kHalfPi) {
     if (n > 0) return -1;
   } else {
+    double sin_phi, cos_phi;
+    SinCos(phi, &sin_phi, &cos_phi);
     rho = k * std::exp(n * conformal::LnT(sin_phi, e));
   }
+  double sin_theta, cos_theta;
+  SinCos(n * dlam_w, &sin_theta, &cos_theta);
   xy[0] = rho * sin_theta;
   xy[1] = rho0 - rho * cos_theta;
   return 0;
