@@ -42,13 +42,36 @@ inline void SinCosSeries(T x, T* s, T* c) {
   *c = 1.0 - z * pc;
 }
 
+// The two series of one angle side by side, the sine's coefficients in the
+// first lane of a vector and the cosine's in the second: lane by lane the
+// arithmetic of SinCosSeries (a - z b is a + z (-b) exactly), so the same
+// results in half the instructions.
+inline void SinCosLanes(double x, double* s, double* c) {
+  typedef double Pair __attribute__((vector_size(16)));
+  const double z = x * x;
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
+  const double z8 = z4 * z4;
+  const Pair k01 = Pair{-1.0 / 6.0, 0.5} + z * Pair{1.0 / 120.0, -(1.0 / 24.0)};
+  const Pair k23 = Pair{-1.0 / 5040.0, 1.0 / 720.0} + z * Pair{1.0 / 362880.0, -(1.0 / 40320.0)};
+  const Pair k45 = Pair{-1.0 / 39916800.0, 1.0 / 3628800.0} + z * Pair{1.0 / 6227020800.0, -(1.0 / 479001600.0)};
+  const Pair k67 =
+      Pair{-1.0 / 1307674368000.0, 1.0 / 87178291200.0} + z * Pair{1.0 / 355687428096000.0, -(1.0 / 20922789888000.0)};
+  const Pair k89 = Pair{-1.0 / 121645100408832000.0, 1.0 / 6402373705728000.0} +
+                   z * Pair{1.0 / 51090942171709440000.0, -(1.0 / 2432902008176640000.0)};
+  const Pair k10 = Pair{-1.0 / 25852016738884976640000.0, 1.0 / 1124000727777607680000.0};
+  const Pair pk = (k01 + z2 * k23) + z4 * (k45 + z2 * k67) + z8 * (k89 + z2 * k10);
+  *s = x + x * z * pk[0];
+  *c = 1.0 - z * pk[1];
+}
+
 inline void SinCos(double x, double* s, double* c) {
   if (!(std::fabs(x) <= 1.5707963267948966)) {
     *s = std::sin(x);
     *c = std::cos(x);
     return;
   }
-  SinCosSeries(x, s, c);
+  SinCosLanes(x, s, c);
 }
 
 // SinCos of two angles at once, both series in the two lanes of one vector:

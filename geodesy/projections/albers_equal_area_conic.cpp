@@ -12,6 +12,7 @@
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
+#include "geodesy/projections/kernels.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -32,6 +33,7 @@ constexpr int kIQp = 19, kISeries = 20;                           // qp; the ser
 constexpr int kISN = 5, kISC = 6, kISRho0 = 7, kISNOverR = 8, kISTwoN = 9;
 
 constexpr double kStop = 1e-7;
+constexpr double kPolarCos = 0.02;  // cos phi beyond 88.85 degrees
 constexpr int kMaxSteps = 1024;
 
 // |v| with the sign of the origin latitude.
@@ -111,17 +113,18 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   if (n == 0 || (sphere && !(p->slot[kRadius] > 0))) return -1;
   const double c = p->slot[sphere ? kFSC : kFC];
   const double rho0 = p->slot[sphere ? kFSRho0 : kFRho0];
-  double sin_phi, cos_phi;
-  SinCos(pt.phi, &sin_phi, &cos_phi);
+  // The latitude's and the apex angle's sines and cosines in one go.
+  double sin_phi, cos_phi, sin_theta, cos_theta;
+  SinCos2(pt.phi, n * pt.dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);
   double rho;
   if (sphere) {
-    rho = p->slot[kFSROverN] * std::sqrt(std::fmax(c - 2 * n * sin_phi, 0));
+    rho = p->slot[kFSROverN] * std::sqrt(kernel::NonNegative(c - 2 * n * sin_phi));
   } else {
     const double q = authalic::QFast(sin_phi, p->slot[kEcc], p->slot[kEcc2]);
-    rho = p->slot[kFAOverN] * std::sqrt(std::fmax(c - n * q, 0));
+    rho = p->slot[kFAOverN] * std::sqrt(kernel::NonNegative(c - n * q));
   }
   rho = OriginSign(rho, p->slot[kY0]);
-  conic::Place(out_en, rho, rho0, n * pt.dlam_w);
+  conic::Place(out_en, rho, rho0, sin_theta, cos_theta);
   return 0;
 }
 
@@ -139,16 +142,24 @@ double LatitudeOfQ(double q, LLNE_PARAMS* p) {
     return std::copysign(kHalfPi, sin_beta);
   }
   const authalic::Series k = authalic::Load(p, kISeries);
-  double phi = std::asin(sin_beta) + footpoint::SineSeries(sin_beta, cos_beta, k.c2, k.c4, k.c6);
+  double phi = kernel::Asin(sin_beta) + footpoint::SineSeries(sin_beta, cos_beta, k.c2, k.c4, k.c6);
   int i = 0;
   double step = 0;
+  // step = w^2 / 2cos(phi) (q / (1 - e^2) - sin(phi) / w + l(phi)) with
+  // w = 1 - e^2 sin^2(phi) (never 0), as one quotient; q / (1 - e^2) is the
+  // same for every step. Near a pole, where the steps only creep towards
+  // the root, they keep the two quotients and their rounding.
+  const double q_scaled = q / one_minus_e2;
   for (; i < kMaxSteps; ++i) {
     double s, c;
     SinCos(phi, &s, &c);
     const double cos2 = 2 * c;
     const double w = 1 - e2 * s * s;
-    const double first = w != 0 ? s / w : 0;
-    step = cos2 != 0 ? w * w / cos2 * (q / one_minus_e2 - first + authalic::LogTerm(s, e)) : 0;
+    const double l = authalic::LogTerm(s, e);
+    if (std::fabs(c) > kPolarCos)
+      step = w * (w * (q_scaled + l) - s) / cos2;
+    else
+      step = cos2 != 0 ? w * w / cos2 * (q_scaled - (w != 0 ? s / w : 0) + l) : 0;
     phi += step;
     if (!(std::fabs(step) >= kStop)) break;
   }

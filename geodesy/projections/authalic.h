@@ -55,11 +55,16 @@ inline double Qp(double e, double e2) { return (1 - e2) * (1 / (1 - e2) - PoleLo
 // the argument of atanh below 0.09 for s >= 0 and every eccentricity of
 // the ellipse table (below 0.17, where its series still holds 1e-14, for
 // s < 0). qp + q(phi) is QpMinusQ(-s, c2).
+// The three quotients share one division: with d = u / v (v = 1 + s for
+// s >= 0, else 1), w2 = 1 - e^2 s and w3 = 1 - e^2 s^2,
+// 1 / (v w2 w3) gives d, e d / w2 and d (1 + e^2 s) / w3.
 inline double QpMinusQ(double s, double c2, double e, double e2) {
-  const double d = s >= 0 ? c2 / (1 + s) : 1 - s;
-  if (e == 0) return 2 * d;
-  const double z = e * d / (1 - e2 * s);
-  return d * (1 + e2 * s) / (1 - e2 * s * s) + (1 - e2) / e * conformal::AtanhSmall(z);
+  const double u = s >= 0 ? c2 : 1 - s, v = s >= 0 ? 1 + s : 1;
+  if (e == 0) return 2 * (u / v);
+  const double w2 = 1 - e2 * s, w3 = 1 - e2 * s * s;
+  const double r = 1 / (v * w2 * w3);
+  const double z = e * u * w3 * r;
+  return u * (1 + e2 * s) * w2 * r + (1 - e2) / e * conformal::AtanhSmall(z);
 }
 
 // beta(phi) = asin(q(phi) / qp), the argument clamped; 0 when qp is 0.

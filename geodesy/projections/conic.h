@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geodesy/projection_block.h"
+#include "geodesy/projections/kernels.h"
 #include "geodesy/trig.h"
 
 namespace llne::conic {
@@ -27,11 +28,14 @@ inline void StoreOriginAndMeridian(LLNE_PARAMS* p, double origin_lat) {
 
 // (easting, northing) of radius rho at angle theta about the apex, which
 // lies rho0 north of the origin.
+inline void Place(double out_en[2], double rho, double rho0, double sin_theta, double cos_theta) {
+  out_en[0] = rho * sin_theta;
+  out_en[1] = rho0 - rho * cos_theta;
+}
 inline void Place(double out_en[2], double rho, double rho0, double theta) {
   double s, c;
   SinCos(theta, &s, &c);
-  out_en[0] = rho * s;
-  out_en[1] = rho0 - rho * c;
+  Place(out_en, rho, rho0, s, c);
 }
 
 // The radius (negative when `negative`) and the angle about the apex of
@@ -48,7 +52,7 @@ inline Polar ToPolar(double x, double y, double rho0, double n, bool negative) {
   if (x == 0 && dy == 0)
     out.theta = 0;
   else
-    out.theta = n >= 0 ? std::atan2(x, dy) : std::atan2(-x, -dy);
+    out.theta = n >= 0 ? kernel::Atan2(x, dy) : kernel::Atan2(-x, -dy);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "geodesy/trig.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
+#include "geodesy/projections/kernels.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -179,8 +180,7 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const Trig& t, co
 
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   Trig t;
-  SinCos(pt.phi, &t.sin_phi, &t.cos_phi);
-  SinCos(pt.dlam_w, &t.sin_d, &t.cos_d);
+  SinCos2(pt.phi, pt.dlam_w, &t.sin_phi, &t.cos_phi, &t.sin_d, &t.cos_d);
   const double g = Flag(p) == 3 ? t.cos_phi * t.cos_d
                                 : p->slot[kFwdSinPhi1] * t.sin_phi + p->slot[kFwdCosPhi1] * t.cos_phi * t.cos_d;
   // The antipode, and points so near it that 1 + g is rounding alone.
@@ -210,11 +210,11 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, cons
   const double w = ClampUnit(rho * p->slot[kInvInv2Rq]);
   const double sin_ce = 2 * w * std::sqrt(1 - w * w), cos_ce = 1 - 2 * w * w;
   const double sin_beta = rho == 0 ? sin1 : ClampUnit(cos_ce * sin1 + d * y * sin_ce * cos1 / rho);
-  const double beta = std::asin(sin_beta);
+  const double beta = kernel::Asin(sin_beta);
   const double cos_beta = std::sqrt((1 - sin_beta) * (1 + sin_beta));
   *lat_deg = (beta + footpoint::SineSeries(sin_beta, cos_beta, series.c2, series.c4, series.c6)) * kRadToDeg;
   const double u = x * sin_ce, v = d * rho * cos1 * cos_ce - d * d * y * sin1 * sin_ce;
-  *lon_deg = (u == 0 && v == 0 ? lam0 : lam0 + std::atan2(u, v)) * kRadToDeg;
+  *lon_deg = (u == 0 && v == 0 ? lam0 : lam0 + kernel::Atan2(u, v)) * kRadToDeg;
 }
 
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {

@@ -10,6 +10,7 @@
 
 #include "geodesy/projections/auxiliary_angle.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/kernels.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/projections/world_setup.h"
 
@@ -107,10 +108,10 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
 // sin 2 theta and cos theta from sin theta: two arcsines a point.
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
   const double s = std::clamp(y * p->slot[kInvOverY], -1.0, 1.0);
-  const double theta = std::asin(s);
+  const double theta = kernel::Asin(s);
   const double cos_theta = std::sqrt((1 - s) * (1 + s));
   const double sin_phi = std::clamp((2 * theta + 2 * s * cos_theta) * (1 / kPi), -1.0, 1.0);
-  *lat_deg = std::asin(sin_phi) * kRadToDeg;
+  *lat_deg = kernel::Asin(sin_phi) * kRadToDeg;
   const double lam0 = p->slot[kMeridian];
   if (std::fabs(std::fabs(*lat_deg) - 90) <= 1e-6)
     *lon_deg = lam0 * kRadToDeg;

@@ -10,6 +10,7 @@
 #include "geodesy/projections/authalic.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
+#include "geodesy/projections/kernels.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -21,6 +22,7 @@ constexpr int kIPhi = 6, kISteps = 13;    // inverse work: the latitude ... the 
 constexpr int kISMinusRPhi0 = 5;          // inverse block, sphere
 constexpr int kMaxSteps = 100;
 constexpr double kStop = 1e-7;
+constexpr double kPolarCos = 0.02;  // cos phi beyond 88.85 degrees
 
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kOriginLatDeg] = p->slot[kY0] * kRadToDeg;
@@ -71,13 +73,12 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
 }
 
 // One Newton step of the ellipsoid latitude at phi (a, b: the point's A, B).
-double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p, double* c_out) {
+double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p) {
   const double* s = p->slot;
   const double e2 = s[kEcc2];
   double sin_phi, cos_phi;
   SinCos(phi, &sin_phi, &cos_phi);
-  const double c = std::sqrt(std::fmax(1 - e2 * sin_phi * sin_phi, 0)) * (sin_phi / cos_phi);
-  *c_out = c;
+  const double root = std::sqrt(kernel::NonNegative(1 - e2 * sin_phi * sin_phi));
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
   const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
   // cos 2phi, 4phi, 6phi and sin 2phi from the one sine and cosine.
@@ -86,6 +87,19 @@ double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p, dou
   const double c6 = c2 * (2 * c4 - 1);
   const double dm = ser.e0 - 2 * ser.e1 * c2 + 4 * ser.e2 * c4 - 6 * ser.e3 * c6;
   const double sin2 = 2 * sin_phi * cos_phi;
+  if (sin2 != 0 && root != 0 && cos_phi > kPolarCos) {
+    // The quotient below with numerator and denominator times
+    // 2 root sin phi cos phi: one division in place of four. Near a pole,
+    // where the steps only creep towards the root, they keep the form below
+    // and its rounding.
+    const double d = a_ - ma, g = a_ * ma - 0.5 * (ma * ma + b_), x2 = ma * ma + b_ - 2 * a_ * ma;
+    const double k = root * sin_phi;
+    const double num = 2 * k * cos_phi * d + 2 * k * k * g;
+    const double den = e2 * cos_phi * cos_phi * cos_phi * sin_phi * x2 + 2 * root * d * (k * sin_phi * dm - 1) -
+                       2 * k * cos_phi * dm;
+    return den != 0 ? num / den : 0;
+  }
+  const double c = root * (sin_phi / cos_phi);
   const double num = c != 0 ? a_ * (c * ma + 1) - ma - 0.5 * (ma * ma + b_) * c : 0;
   const double den = (c != 0 ? e2 * sin2 * (ma * ma + b_ - 2 * a_ * ma) / (4 * c) : 0) +
                      (sin2 != 0 ? (a_ - ma) * (c * dm - 2 / sin2) : 0) - dm;
@@ -103,9 +117,9 @@ double SphereStep(double phi, double a_, double b_) {
 // The latitude of A, B by Newton steps from A; NaN when it does not settle
 // within kMaxSteps or settles beyond a pole.
 double SolveLatitude(double a_, double b_, bool sphere, LLNE_PARAMS* p) {
-  double phi = a_, c = 0;
+  double phi = a_;
   for (int i = 0; i < kMaxSteps; ++i) {
-    const double next = phi - (sphere ? SphereStep(phi, a_, b_) : EllipsoidStep(phi, a_, b_, p, &c));
+    const double next = phi - (sphere ? SphereStep(phi, a_, b_) : EllipsoidStep(phi, a_, b_, p));
     const bool settled = std::fabs(next - phi) <= kStop;
     phi = next;
     p->slot[kISteps] = i + 1;
@@ -143,8 +157,8 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
     return;
   }
   const double tan_phi = sin_phi / cos_phi;
-  const double c = sphere ? tan_phi : std::sqrt(std::fmax(1 - s[kEcc2] * sin_phi * sin_phi, 0)) * tan_phi;
-  *lon_deg = (lam0 + std::asin(authalic::ClampUnit(x * c / r)) / sin_phi) * kRadToDeg;
+  const double c = sphere ? tan_phi : std::sqrt(kernel::NonNegative(1 - s[kEcc2] * sin_phi * sin_phi)) * tan_phi;
+  *lon_deg = (lam0 + kernel::Asin(authalic::ClampUnit(x * c / r)) / sin_phi) * kRadToDeg;
 }
 
 }  // namespace

@@ -83,13 +83,12 @@ double TanhSmall(double d) {
 // digits near the origin. The origin itself is the false origin.
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double* k = p->slot;
-  double s, c;
-  SinCos(pt.phi, &s, &c);
+  // The latitude's and the half longitude's sines and cosines in one go.
+  double s, c, sin_half_lam, cos_half_lam;
+  SinCos2(pt.phi, k[kN] * pt.dlam / 2, &s, &c, &sin_half_lam, &cos_half_lam);
   const double e = k[kEcc];
   const double q = AtanhOfSine(s, c) - e * AtanhSmall(e * s);
   const double big = std::exp(k[kN] * q + k[kM]);
-  double sin_half_lam, cos_half_lam;
-  SinCos(k[kN] * pt.dlam / 2, &sin_half_lam, &cos_half_lam);
   const double sin2_half_lam = sin_half_lam * sin_half_lam;
   double d, num_x, num_y, h;  // D, the numerators of x and y over kR, H
   if (!std::isfinite(big)) {    // the north pole: b = pi/2, E taken as D = 1, cos b = 0

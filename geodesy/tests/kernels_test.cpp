@@ -1,0 +1,111 @@
+// The inline arcsine, arctangent and sine-cosine kernels of the point
+// routines against the library functions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "geodesy/projections/kernels.h"
+#include "geodesy/trig.h"
+
+namespace {
+
+using llne::kernel::Asin;
+using llne::kernel::Atan;
+using llne::kernel::Atan2;
+
+// |got - want| in units in the last place of want.
+double Ulps(double got, double want) {
+  if (got == want) return 0;
+  const double ulp = std::nextafter(std::fabs(want), INFINITY) - std::fabs(want);
+  return std::fabs(got - want) / ulp;
+}
+
+// A range of arguments, drawn at random and through its ends.
+struct Range {
+  const char* name;
+  double lo, hi;
+};
+
+class AsinRange : public testing::TestWithParam<Range> {};
+
+TEST_P(AsinRange, WithinTwoUnitsOfTheLibrary) {
+  const Range r = GetParam();
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> d(r.lo, r.hi);
+  for (int i = 0; i < 200000; ++i) {
+    const double x = i == 0 ? r.lo : (i == 1 ? r.hi : d(rng));
+    ASSERT_LE(Ulps(Asin(x), std::asin(x)), 2) << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, AsinRange,
+                         testing::Values(Range{"Small", -1e-3, 1e-3}, Range{"Series", -0.5, 0.5},
+                                         Range{"AcrossTheSwitch", 0.49999, 0.50001},
+                                         Range{"AcrossTheSwitchNegative", -0.50001, -0.49999},
+                                         Range{"Root", 0.5, 0.975}, Range{"NearOne", 0.975, 1},
+                                         Range{"NearMinusOne", -1, -0.999999}, Range{"Whole", -1, 1}),
+                         [](const testing::TestParamInfo<Range>& i) { return i.param.name; });
+
+// atan2 over a box of (x, y), both signs, with one coordinate scaled to
+// bring the quotient into every octant and past tan(pi/8).
+struct Box {
+  const char* name;
+  double scale_x, scale_y;
+};
+
+class Atan2Box : public testing::TestWithParam<Box> {};
+
+TEST_P(Atan2Box, WithinTwoUnitsOfTheLibrary) {
+  const Box b = GetParam();
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> d(-1, 1);
+  for (int i = 0; i < 200000; ++i) {
+    const double x = d(rng) * b.scale_x, y = d(rng) * b.scale_y;
+    ASSERT_LE(Ulps(Atan2(y, x), std::atan2(y, x)), 2) << y << " " << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Atan2Box,
+                         testing::Values(Box{"Square", 1, 1}, Box{"Flat", 1, 0.4142}, Box{"Steep", 0.4142, 1},
+                                         Box{"NearlyFlat", 1, 1e-9}, Box{"Metres", 6e6, 3e6},
+                                         Box{"Tiny", 1e-300, 1e-300}, Box{"Huge", 1e300, 1e299}),
+                         [](const testing::TestParamInfo<Box>& i) { return i.param.name; });
+
+TEST(Kernels, EdgesAsTheLibraryGivesThem) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(Asin(1), std::asin(1.0));
+  EXPECT_EQ(Asin(-1), std::asin(-1.0));
+  EXPECT_EQ(Asin(0.0), 0.0);
+  EXPECT_TRUE(std::signbit(Asin(-0.0)));
+  EXPECT_TRUE(std::isnan(Asin(1.0000000001)));
+  EXPECT_TRUE(std::isnan(Asin(kNan)));
+  // The octant of the sign of each zero, and of infinities.
+  for (double y : {0.0, -0.0, 1.0, -1.0, kInf, -kInf})
+    for (double x : {0.0, -0.0, 1.0, -1.0, kInf, -kInf}) {
+      EXPECT_EQ(Atan2(y, x), std::atan2(y, x)) << y << " " << x;
+      EXPECT_EQ(std::signbit(Atan2(y, x)), std::signbit(std::atan2(y, x))) << y << " " << x;
+    }
+  EXPECT_TRUE(std::isnan(Atan2(kNan, 1)));
+  EXPECT_TRUE(std::isnan(Atan2(1, kNan)));
+  EXPECT_LE(Ulps(Atan(1e300), std::atan(1e300)), 2);
+  EXPECT_EQ(llne::kernel::NonNegative(kNan), 0);
+  EXPECT_EQ(llne::kernel::NonNegative(-2), 0);
+  EXPECT_EQ(llne::kernel::NonNegative(3), 3);
+}
+
+// The two-lane sine and cosine give the scalar series bit for bit.
+TEST(Kernels, SineCosineLanesAreTheScalarSeries) {
+  for (int i = -20000; i <= 20000; ++i) {
+    const double x = 1.5707963267948966 * i / 20000;
+    double s, c, ls, lc;
+    llne::SinCosSeries(x, &s, &c);
+    llne::SinCosLanes(x, &ls, &lc);
+    ASSERT_EQ(s, ls) << x;
+    ASSERT_EQ(c, lc) << x;
+  }
+}
+
+}  // namespace
