@@ -115,22 +115,23 @@ void CCustomSliderCtrl::DeleteBrushes() {
 
 void CCustomSliderCtrl::SetSelectionColor(COLORREF colour) {
   m_crSelection = colour;
-  GetColors();
-  CreatePens();
-  RedrawNow();
+  PenColoursChanged(true);
 }
 
 void CCustomSliderCtrl::SetThumbColor(COLORREF colour) {
   m_crThumb = colour;
-  GetColors();
-  CreatePens();
-  RedrawNow();
+  PenColoursChanged(true);
 }
 
 void CCustomSliderCtrl::SetChannelColor(COLORREF colour) {
   m_crChannel = colour;
+  PenColoursChanged(false);
+}
+
+void CCustomSliderCtrl::PenColoursChanged(bool redraw) {
   GetColors();
   CreatePens();
+  if (redraw) RedrawNow();
 }
 
 void CCustomSliderCtrl::SetBackgroundColor(COLORREF colour) {

@@ -115,6 +115,7 @@ class VGX_API CCustomSliderCtrl : public CWnd {
   void DeletePens();
   void CreateBrushes();
   void DeleteBrushes();
+  void PenColoursChanged(bool redraw);
   static COLORREF LightenColor(COLORREF colour, BYTE amount);
   static COLORREF DarkenColor(COLORREF colour, BYTE amount);
   void Layout(const RECT& client, RECT* caption);

@@ -14,6 +14,7 @@
 #include "gui/tests/gui_test_support.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/registry.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
@@ -106,6 +107,8 @@ TEST_F(HyperLinkTest, ClickOpensTheTargetAndPaintsTheVisitedColour) {
   EXPECT_TRUE(boxes_.calls().empty());
   EXPECT_GT(CountPixels(hwnd_, link_.GetVisitedColour()), 0);
   EXPECT_EQ(CountPixels(hwnd_, link_.GetLinkColour()), 0);
+  // For people to look at.
+  EXPECT_TRUE(plat::SaveScreenImage(hwnd_, KRV_BINARY_DIR "/hyperlink.png"));
 }
 
 TEST_F(HyperLinkTest, FailedOpenRunsTheHtmCommandWithTheTargetAsOneWord) {

@@ -12,6 +12,7 @@
 #include "gui/range_slider.h"
 #include "gui/tests/gui_test_support.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cursor_clip.h"
@@ -41,6 +42,14 @@ class TestSlider : public CCustomSliderCtrl {
 };
 
 LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// Hovers at `from`, presses a button there, moves to `to` and lets go.
+void DragBy(CWnd& slider, POINT from, POINT to, bool right = false) {
+  slider.SendMessage(WM_MOUSEMOVE, 0, At(from.x, from.y));
+  slider.SendMessage(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, 0, At(from.x, from.y));
+  slider.SendMessage(WM_MOUSEMOVE, right ? MK_RBUTTON : MK_LBUTTON, At(to.x, to.y));
+  slider.SendMessage(right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, At(to.x, to.y));
+}
 
 class RangeSliderTest : public ::testing::Test {
  protected:
@@ -227,10 +236,7 @@ TEST_F(RangeSliderTest, EndDragsAndSymmetricDrags) {
     SCOPED_TRACE(row.hoverX);
     slider.SetSel(3, 6);  // band 61..116, inset 63..114; thumb zones 55..63 and 114..122
     PumpAll();
-    slider.SendMessage(WM_MOUSEMOVE, 0, At(row.hoverX, 15));
-    slider.SendMessage(row.right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, 0, At(row.hoverX, 15));
-    slider.SendMessage(WM_MOUSEMOVE, 0, At(row.hoverX + row.dx, 15));
-    slider.SendMessage(row.right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, At(row.hoverX + row.dx, 15));
+    DragBy(slider, POINT{row.hoverX, 15}, POINT{row.hoverX + row.dx, 15}, row.right);
     EXPECT_EQ(slider.GetSelMin(), row.min);
     EXPECT_EQ(slider.GetSelMax(), row.max);
   }
@@ -285,9 +291,7 @@ TEST_F(RangeSliderTest, EmptyRangeOrChannelDividesNothing) {
   slider.SetRange(5, 5);
   PumpAll();
   EXPECT_EQ(CountPixels(slider, kSelection), 0);
-  slider.SendMessage(WM_LBUTTONDOWN, 0, At(20, 15));
-  slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(120, 15));
-  slider.SendMessage(WM_LBUTTONUP, 0, At(120, 15));
+  DragBy(slider, POINT{20, 15}, POINT{120, 15});
   EXPECT_EQ(slider.GetSelMin(), 5);
   EXPECT_EQ(slider.GetSelMax(), 5);
   slider.SetRange(8, 2);
@@ -296,10 +300,7 @@ TEST_F(RangeSliderTest, EmptyRangeOrChannelDividesNothing) {
 
   TestSlider narrow;  // 16 pixels: the channel has no length left
   Make(narrow, 16, 14);
-  narrow.SendMessage(WM_MOUSEMOVE, 0, At(8, 7));
-  narrow.SendMessage(WM_LBUTTONDOWN, 0, At(8, 7));
-  narrow.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(15, 7));
-  narrow.SendMessage(WM_LBUTTONUP, 0, At(15, 7));
+  DragBy(narrow, POINT{8, 7}, POINT{15, 7});
   EXPECT_EQ(narrow.GetSelMin(), 2);
   EXPECT_EQ(narrow.GetSelMax(), 8);
 }
@@ -341,6 +342,11 @@ TEST_F(RangeSliderTest, CaptionAndRangeLabels) {
   PumpAll();
   EXPECT_GT(left, count(8, 20) + 5);
   EXPECT_GT(right, count(210, 228) + 5);
+  labelled.SetControlType(csc_range_labels);
+  labelled.Invalidate();
+  PumpAll();
+  // For people to look at.
+  EXPECT_TRUE(plat::SaveScreenImage(labelled, KRV_BINARY_DIR "/range_slider.png"));
 }
 
 }  // namespace

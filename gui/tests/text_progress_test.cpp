@@ -12,6 +12,7 @@
 #include "gui/text_progress.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/draw.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
@@ -110,7 +111,14 @@ TEST_F(TextProgressTest, HalfwayShowsFiftyPercentInTwoColours) {
   EXPECT_EQ(CountIn(kTextOverBar, 0, 140), 0);
   EXPECT_GT(CountIn(kTextOverBar, 140, 200), 10);
 
+  bar_.SetTextAlign(DT_CENTER);
+  bar_.SetPos(50);
+  PumpAll();
+  // For people to look at.
+  EXPECT_TRUE(plat::SaveScreenImage(hwnd_, KRV_BINARY_DIR "/text_progress.png"));
+
   bar_.SetShowText(false);
+  bar_.SetPos(99);
   PumpAll();
   EXPECT_EQ(CountIn(kBar, 0, 198), 198 * 24);
 }
