@@ -37,14 +37,41 @@ class VGX_API CBrush : public CGdiObject {
   operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }  // NOLINT
 };
 
-// A device context the caller got elsewhere (GetDC, BeginPaint); the object
-// does not release it.
+class VGX_API CPen : public CGdiObject {
+ public:
+  BOOL CreatePen(int style, int width, COLORREF colour);
+  operator HPEN() const { return static_cast<HPEN>(m_hObject); }  // NOLINT
+};
+
+class CDC;
+
+class VGX_API CBitmap : public CGdiObject {
+ public:
+  BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+  operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }  // NOLINT
+};
+
+// A device context the caller got elsewhere (GetDC, BeginPaint), which the
+// object does not release, or a memory context it made itself
+// (CreateCompatibleDC), which it deletes. A context marked as printing
+// (m_bPrinting) stands for a printer.
 class VGX_API CDC {
  public:
   explicit CDC(HDC dc = nullptr) : m_hDC(dc) {}
-  virtual ~CDC() = default;
+  virtual ~CDC();
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
 
   HDC m_hDC;
+  BOOL m_bPrinting = FALSE;
+
+  BOOL IsPrinting() const { return m_bPrinting; }
+  BOOL CreateCompatibleDC(CDC* dc);
+  BOOL DeleteDC();
+  int GetClipBox(RECT* box) const;
+  POINT SetWindowOrg(int x, int y);
+  BOOL BitBlt(int x, int y, int width, int height, CDC* src, int xs, int ys, DWORD rop);
+  void FillSolidRect(const RECT* rect, COLORREF colour);
 
   HDC GetSafeHdc() const { return m_hDC; }
   COLORREF SetTextColor(COLORREF colour);
@@ -53,4 +80,7 @@ class VGX_API CDC {
   HGDIOBJ SelectObject(HGDIOBJ object);
   int FillRect(const RECT* rect, HBRUSH brush);
   int DrawText(const char* text, int length, RECT* rect, UINT format);
+
+ private:
+  bool ownsDc_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/objects.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/controls.h"
@@ -103,9 +104,12 @@ void CStatic::OnPaint() {
   const auto selfParam = reinterpret_cast<LPARAM>(m_hWnd);
   auto brush = reinterpret_cast<HBRUSH>(SendMessage(OCM_CTLCOLORSTATIC, hdcParam, selfParam));
   if (!brush) brush = reinterpret_cast<HBRUSH>(::SendMessage(GetParent(), kCtlColorStatic, hdcParam, selfParam));
-  if (brush) {
+  LOGBRUSH logBrush{};
+  const bool hollow = brush && ::GetObject(brush, sizeof logBrush, &logBrush) > 0 && logBrush.lbStyle == BS_NULL;
+  if (brush && !hollow) {
     dc.FillRect(&client, brush);
   } else {
+    // No brush, or a hollow one: what lies behind shows through.
     dc.SetBkMode(TRANSPARENT);
     PaintParentBackground(dc, client);
   }

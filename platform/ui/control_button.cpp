@@ -26,7 +26,7 @@ constexpr UINT kCtlColorStatic = 0x0138;  // WM_CTLCOLORSTATIC
 // moves ask the control for its cursor.
 class StaticLabel : public QLabel {
  public:
-  StaticLabel(HWND hwnd, bool notify, bool ownerDrawn) : hwnd_(hwnd), notify_(notify), ownerDrawn_(ownerDrawn) {
+  StaticLabel(HWND hwnd, bool ownerDrawn) : hwnd_(hwnd), ownerDrawn_(ownerDrawn) {
     setMouseTracking(true);
   }
 
@@ -48,18 +48,19 @@ class StaticLabel : public QLabel {
     QLabel::mouseMoveEvent(event);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (notify_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (notifies() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
       NotifyParent(hwnd_, STN_CLICKED);
     QLabel::mouseReleaseEvent(event);
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (notify_ && event->button() == Qt::LeftButton) NotifyParent(hwnd_, STN_DBLCLK);
+    if (notifies() && event->button() == Qt::LeftButton) NotifyParent(hwnd_, STN_DBLCLK);
     QLabel::mouseDoubleClickEvent(event);
   }
 
  private:
+  // SS_NOTIFY as the style holds it now: a subclass may add it late.
+  bool notifies() const { return (Style(hwnd_) & SS_NOTIFY) != 0; }
   HWND hwnd_;
-  bool notify_;
   bool ownerDrawn_;  // SS_OWNERDRAW: the parent draws it with WM_DRAWITEM (ODT_STATIC)
 };
 
@@ -68,7 +69,7 @@ class StaticControl : public Control {
   StaticControl(HWND hwnd, const CREATESTRUCT& create) {
     const DWORD style = static_cast<DWORD>(create.style);
     const DWORD type = style & SS_TYPEMASK;
-    label_ = new StaticLabel(hwnd, (style & SS_NOTIFY) != 0, type == SS_OWNERDRAW);
+    label_ = new StaticLabel(hwnd, type == SS_OWNERDRAW);
     setWidget(label_);
     label_->setText(ToQt(create.lpszName ? create.lpszName : ""));
     Qt::Alignment align = Qt::AlignLeft;

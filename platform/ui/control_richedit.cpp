@@ -14,6 +14,9 @@
 namespace plat::ui {
 namespace {
 
+// The protected effect, kept as a property of the characters.
+constexpr int kProtected = QTextFormat::UserProperty + 1;
+
 QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromColor(const QColor& c) {
   return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
@@ -178,6 +181,16 @@ class RichEditControl : public Control {
       else
         qt.setForeground(ToColor(format->crTextColor));
     }
+    if (format->cbSize >= sizeof(CHARFORMAT2)) {
+      const auto* two = static_cast<const CHARFORMAT2*>(format);
+      if (format->dwMask & CFM_BACKCOLOR) {
+        if (format->dwEffects & CFE_AUTOBACKCOLOR)
+          qt.clearBackground();
+        else
+          qt.setBackground(ToColor(two->crBackColor));
+      }
+      if (format->dwMask & CFM_PROTECTED) qt.setProperty(kProtected, (format->dwEffects & CFE_PROTECTED) != 0);
+    }
     if (format->dwMask & CFM_FACE) qt.setFontFamilies({ToQt(format->szFaceName)});
     if (format->dwMask & CFM_SIZE) qt.setFontPointSize(format->yHeight / 20.0);
     const bool quietBefore = setting_;
@@ -193,19 +206,61 @@ class RichEditControl : public Control {
     return true;
   }
 
-  // The format at the start of the selection.
-  void getFormat(CHARFORMAT* format) const {
-    QTextCursor cursor = edit_->textCursor();
-    cursor.setPosition(cursor.selectionStart());
-    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    const QTextCharFormat qt = cursor.charFormat();
-    format->dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR;
-    format->dwEffects = (qt.fontWeight() >= QFont::Bold ? CFE_BOLD : 0) | (qt.fontItalic() ? CFE_ITALIC : 0) |
-                        (qt.fontUnderline() ? CFE_UNDERLINE : 0) | (qt.fontStrikeOut() ? CFE_STRIKEOUT : 0);
+  // The attributes of one character that a format reports.
+  struct Attributes {
+    DWORD effects = 0;  // CFE_* including CFE_AUTOCOLOR, CFE_AUTOBACKCOLOR, CFE_PROTECTED
+    COLORREF text = 0;
+    COLORREF back = 0;
+  };
+
+  static Attributes Read(const QTextCharFormat& qt) {
+    Attributes a;
+    a.effects = (qt.fontWeight() >= QFont::Bold ? CFE_BOLD : 0) | (qt.fontItalic() ? CFE_ITALIC : 0) |
+                (qt.fontUnderline() ? CFE_UNDERLINE : 0) | (qt.fontStrikeOut() ? CFE_STRIKEOUT : 0) |
+                (qt.boolProperty(kProtected) ? CFE_PROTECTED : 0);
     if (qt.hasProperty(QTextFormat::ForegroundBrush))
-      format->crTextColor = FromColor(qt.foreground().color());
+      a.text = FromColor(qt.foreground().color());
     else
-      format->dwEffects |= CFE_AUTOCOLOR;
+      a.effects |= CFE_AUTOCOLOR;
+    if (qt.hasProperty(QTextFormat::BackgroundBrush))
+      a.back = FromColor(qt.background().color());
+    else
+      a.effects |= CFE_AUTOBACKCOLOR;
+    return a;
+  }
+
+  // The mask bits of the attributes in which two characters differ.
+  static DWORD Differences(const Attributes& a, const Attributes& b) {
+    const DWORD effects = a.effects ^ b.effects;
+    DWORD mask = effects & (CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED);
+    if ((effects & CFE_AUTOCOLOR) || (!(a.effects & CFE_AUTOCOLOR) && a.text != b.text)) mask |= CFM_COLOR;
+    if ((effects & CFE_AUTOBACKCOLOR) || (!(a.effects & CFE_AUTOBACKCOLOR) && a.back != b.back)) mask |= CFM_BACKCOLOR;
+    return mask;
+  }
+
+  // The format of the selection (of the character at the caret when none
+  // is selected); an attribute that differs within the selection is left
+  // out of the mask.
+  void getFormat(CHARFORMAT* format) const {
+    const QTextCursor selection = edit_->textCursor();
+    const int size = static_cast<int>(plain().size());
+    const int from = std::min(selection.selectionStart(), size);
+    const int to = std::min(std::max(selection.selectionEnd(), from + 1), std::max(size, from + 1));
+    const auto at = [&](int position) {
+      QTextCursor cursor(edit_->document());
+      cursor.setPosition(std::min(position, size));
+      if (position < size) cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+      return Read(cursor.charFormat());
+    };
+    const bool two = format->cbSize >= sizeof(CHARFORMAT2);
+    DWORD mask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR;
+    if (two) mask |= CFM_BACKCOLOR | CFM_PROTECTED;
+    const Attributes first = at(from);
+    for (int position = from + 1; position < to && position < size; ++position) mask &= ~Differences(first, at(position));
+    format->dwMask = mask;
+    format->dwEffects = first.effects & ~((two ? 0 : CFE_AUTOBACKCOLOR | CFE_PROTECTED));
+    format->crTextColor = first.text;
+    if (two) static_cast<CHARFORMAT2*>(format)->crBackColor = first.back;
   }
 
   void show(const std::string& text) {

@@ -256,6 +256,27 @@ struct CHARFORMAT {
   char szFaceName[LF_FACESIZE];
 };
 
+// The extended character format: CHARFORMAT's fields, then these. A format
+// whose cbSize is at least sizeof(CHARFORMAT2) also carries the background
+// colour and the protected effect.
+struct CHARFORMAT2 : CHARFORMAT {
+  WORD wWeight;
+  SHORT sSpacing;
+  COLORREF crBackColor;
+  DWORD lcid;
+  DWORD dwReserved;
+  SHORT sStyle;
+  WORD wKerning;
+  BYTE bUnderlineType;
+  BYTE bAnimation;
+  BYTE bRevAuthor;
+  BYTE bReserved1;
+};
+inline constexpr DWORD CFM_PROTECTED = 0x00000010;
+inline constexpr DWORD CFM_BACKCOLOR = 0x04000000;
+inline constexpr DWORD CFE_PROTECTED = CFM_PROTECTED;
+inline constexpr DWORD CFE_AUTOBACKCOLOR = CFM_BACKCOLOR;
+
 // ---- list box ----------------------------------------------------------------------
 inline constexpr DWORD LBS_NOTIFY = 0x0001;
 inline constexpr DWORD LBS_SORT = 0x0002;

@@ -18,6 +18,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cursor_clip.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window_pos.h"
@@ -292,9 +293,11 @@ void HostWidget::resizeEvent(QResizeEvent*) {
 void HostWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!hwnd_) return;
   SendSetCursor(hwnd_, this, WM_MOUSEMOVE);
-  if (hwnd_)
-    SendMessage(hwnd_, WM_MOUSEMOVE, MouseKeys(event->buttons(), event->modifiers()),
-                PointParam(event->position().toPoint()));
+  if (!hwnd_) return;
+  const QPoint at = event->position().toPoint();
+  const POINT clipped = ClipReportedPoint(hwnd_, POINT{at.x(), at.y()});
+  SendMessage(hwnd_, WM_MOUSEMOVE, MouseKeys(event->buttons(), event->modifiers()),
+              PointParam(QPoint(clipped.x, clipped.y)));
 }
 
 // phase 0: down, 1: up, 2: double click.

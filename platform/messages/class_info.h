@@ -1,0 +1,9 @@
+// Reading back a registered window class.
+#pragma once
+
+#include "platform/messages/msg_types.h"
+
+// Fills `wc` with what the class was registered with (its name as
+// registered); FALSE when no class has that name. Classes hold no icon,
+// cursor or background here: those fields come back null.
+BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* wc);

@@ -1,0 +1,32 @@
+// Reading back registered window classes.
+#include <gtest/gtest.h>
+
+#include "platform/messages/class_info.h"
+#include "platform/messages/window.h"
+
+namespace {
+
+LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST(ClassInfo, GivesBackWhatWasRegistered) {
+  WNDCLASS wc{};
+  wc.style = 0x0008;
+  wc.lpfnWndProc = Proc;
+  wc.cbWndExtra = 12;
+  wc.lpszClassName = "ClassInfoTest";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  WNDCLASS read{};
+  ASSERT_TRUE(GetClassInfo(nullptr, "classinfotest", &read));  // names ignore case
+  EXPECT_STREQ(read.lpszClassName, "ClassInfoTest");
+  EXPECT_EQ(read.lpfnWndProc, &Proc);
+  EXPECT_EQ(read.style, 0x0008u);
+  EXPECT_EQ(read.cbWndExtra, 12);
+  EXPECT_EQ(read.hIcon, nullptr);
+  EXPECT_FALSE(GetClassInfo(nullptr, "NoSuchClassHere", &read));
+  EXPECT_FALSE(GetClassInfo(nullptr, nullptr, &read));
+  EXPECT_TRUE(UnregisterClass("ClassInfoTest", nullptr));
+}
+
+}  // namespace
