@@ -1,0 +1,78 @@
+#include "gui/std_controls.h"
+
+#include "platform/messages/window.h"
+#include "platform/ui/controls.h"
+
+BOOL CreateChildControl(CWnd& object, const char* className, DWORD exStyle, DWORD style, const RECT& rect,
+                        CWnd* parent, UINT id, const char* text) {
+  HWND hwnd = CreateWindowEx(exStyle, className, text, style | WS_CHILD, rect.left, rect.top,
+                             rect.right - rect.left, rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : nullptr,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+  if (!hwnd) return FALSE;
+  if (!object.SubclassWindow(hwnd)) {
+    ::DestroyWindow(hwnd);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  m_bCreating = true;
+  const BOOL created = CreateChildControl(*this, WC_EDIT, 0, style, rect, parent, id);
+  m_bCreating = false;
+  return created;
+}
+
+void CEdit::GetSel(int& start, int& end) const {
+  DWORD s = 0;
+  DWORD e = 0;
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+  start = static_cast<int>(s);
+  end = static_cast<int>(e);
+}
+
+void CEdit::SetSel(int start, int end) { SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end); }
+
+BOOL CEdit::SetReadOnly(BOOL readOnly) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, readOnly)); }
+
+void CEdit::PlaceCaret(int position) {
+  SetSel(position, position);
+  SendMessage(EM_SCROLLCARET);
+}
+
+BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  m_bCreating = true;
+  const BOOL created = CreateChildControl(*this, RICHEDIT_CLASS, 0, style, rect, parent, id);
+  m_bCreating = false;
+  return created;
+}
+
+void CRichEditCtrl::GetSel(long& start, long& end) const {
+  CHARRANGE range{0, 0};
+  SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  start = range.cpMin;
+  end = range.cpMax;
+}
+
+void CRichEditCtrl::GetSel(int& start, int& end) const {
+  long s = 0;
+  long e = 0;
+  GetSel(s, e);
+  start = static_cast<int>(s);
+  end = static_cast<int>(e);
+}
+
+void CRichEditCtrl::SetSel(long start, long end) {
+  CHARRANGE range{static_cast<LONG>(start), static_cast<LONG>(end)};
+  SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+DWORD CRichEditCtrl::SetEventMask(DWORD mask) { return static_cast<DWORD>(SendMessage(EM_SETEVENTMASK, 0, mask)); }
+
+BOOL CRichEditCtrl::SetReadOnly(BOOL readOnly) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, readOnly)); }
+
+void CRichEditCtrl::PlaceCaret(int position) { SetSel(position, position); }
+
+BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CreateChildControl(*this, WC_BUTTON, 0, style, rect, parent, id, caption ? caption : "");
+}
