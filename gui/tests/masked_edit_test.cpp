@@ -131,7 +131,8 @@ const KeyCase kKeyCases[] = {
     {"selection_of_literals_beeps", "##/##", "1234", true, 2, 3, "9", "12/34", 3, 1},
     {"shifted_digit_refused_by_upper", "#>", "1A", true, 0, 0, "2", "1A", 0, 1},
     {"alphanumeric_takes_both", "AA", "", true, -1, -1, "a1", "a1", 2, 0},
-    {"escaped_holder_is_literal", "\\##", "", true, 0, 0, "7", "#7", 2, 0},
+    {"ctrl_v_pastes_usable_characters", "####", "", true, 0, 0, "\x16", "12  ", 2, 0},
+    {"escaped_holder_is_literal", "\\##", "", true, -1, -1, "7", "#7", 2, 0},
 };
 
 template <class Control>
@@ -144,6 +145,7 @@ void RunKeyCase(const KeyCase& c) {
   control.SetInputData(c.content, 0, true);
   if (c.selStart >= 0) control.SetSel(c.selStart, c.selEnd);
   f.beeps.clear();
+  QApplication::clipboard()->setText("ab12");
   QWidget* widget = plat::HostOf(control.m_hWnd)->content();
   for (const char* k = c.keys; *k; ++k) Press(widget, *k);
   PumpAll();

@@ -37,6 +37,20 @@ class RichEditControl : public Control {
     *result = 0;
     if (HandleModifyFlag(message, wParam, modified_, result)) return true;
     switch (message) {
+      case WM_CHAR:
+        return SendClipboardCommand(hwnd, wParam);
+      case WM_CUT:
+        edit_->cut();
+        return true;
+      case WM_COPY:
+        edit_->copy();
+        return true;
+      case WM_PASTE:
+        edit_->paste();
+        return true;
+      case WM_CLEAR:
+        edit_->textCursor().removeSelectedText();
+        return true;
       case WM_SETTEXT:
         *result = DefWindowProc(hwnd, message, wParam, lParam);
         modified_ = false;

@@ -155,6 +155,10 @@ void PlaceScrollBars(HWND hwnd, QWidget* host);
 void RouteControlInput(HWND hwnd);
 bool IsControlInputMessage(UINT message);
 void HandOnControlInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// An edit's own handling of the clipboard characters Ctrl+X, Ctrl+C and
+// Ctrl+V: WM_CUT, WM_COPY or WM_PASTE sent to the edit itself. False for
+// any other character.
+bool SendClipboardCommand(HWND edit, WPARAM character);
 
 // Owner drawing (owner_draw.cpp). DrawOwnerItem sends WM_DRAWITEM (to the
 // control first, then its parent) with a device context on the control's
