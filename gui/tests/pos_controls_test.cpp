@@ -247,6 +247,24 @@ TEST(PosMenu, DisplayOffersMetricOnlyUntilLockedOrWhenAllAllowed) {
   EXPECT_EQ(menus.menuCalls().size(), 3u);
 }
 
+TEST(PosMenu, RightClicksOpenTheMenus) {
+  Dialog d;
+  plat::ScopedRecordingUiPresenter menus;
+  TestPosStatic display;
+  display.EnableSaving(false);
+  ASSERT_TRUE(display.SubclassWindow(MakeHost(d.parent.hwnd(), WC_STATIC, 1)));
+  TestPosEdit entry;
+  entry.SetRange(-180.0, 180.0);
+  ASSERT_TRUE(entry.SubclassWindow(MakeHost(d.parent.hwnd(), "GuiTestPosHost", 2, 40)));
+  QTest::mouseClick(plat::HostOf(display.m_hWnd)->content(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+  QTest::mouseClick(plat::HostOf(entry.m_edit.m_hWnd)->content(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+  PumpAll();
+  const auto calls = menus.menuCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].owner, display.m_hWnd);
+  EXPECT_EQ(calls[1].owner, entry.m_hWnd);
+}
+
 TEST(PosMenu, EntryOffersMetricOnlyWithoutTypeLock) {
   Dialog d;
   plat::ScopedRecordingUiPresenter menus;

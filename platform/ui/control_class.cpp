@@ -6,6 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/window_pos.h"
 
 namespace plat::ui {
 namespace {
@@ -46,6 +47,14 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (record && record->routesInput && IsControlInputMessage(message)) {
     HandOnControlInput(hwnd, message, wParam, lParam);
+    // A right click asks the control for its context menu, at the screen
+    // point of the click.
+    if (message == WM_RBUTTONUP && IsWindow(hwnd)) {
+      POINT point{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
+                  static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
+      ClientToScreen(hwnd, &point);
+      SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(point.x, point.y));
+    }
     return 0;
   }
   switch (message) {

@@ -1,6 +1,7 @@
-// Key state and the clipboard shortcuts of the edit controls: Ctrl+X, C and
-// V reach the edit's procedure as their control characters, and the edit
-// turns them into WM_CUT, WM_COPY and WM_PASTE sent to itself.
+// Key state; the clipboard shortcuts of the edit controls (Ctrl+X, C and V
+// reach the edit's procedure as their control characters, and the edit
+// turns them into WM_CUT, WM_COPY and WM_PASTE sent to itself); right
+// clicks that ask statics and edits for their context menu.
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/window_pos.h"
 #include "testing/ui_test_support.h"
 
 namespace {
@@ -23,6 +25,11 @@ std::vector<std::pair<UINT, WPARAM>>* g_log = nullptr;
 WNDPROC g_previous = nullptr;
 
 LRESULT Logging(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CONTEXTMENU) {
+    g_log->emplace_back(message, wParam == reinterpret_cast<WPARAM>(hwnd) ? 1 : 0);
+    g_log->emplace_back(0, static_cast<WPARAM>(lParam));
+  }
+  if (message == WM_RBUTTONUP) g_log->emplace_back(message, 0);
   if (message == WM_CHAR || message == WM_CUT || message == WM_COPY || message == WM_PASTE)
     g_log->emplace_back(message, wParam);
   return CallWindowProc(g_previous, hwnd, message, wParam, lParam);
@@ -64,5 +71,29 @@ TEST_P(ClipboardKeys, ArriveAsCommandsToTheEditItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ClipboardKeys, ::testing::Values(WC_EDIT, RICHEDIT_CLASS));
+
+class RightClick : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RightClick, AsksForContextMenuAtScreenPoint) {
+  LoggingWindow parent{WS_OVERLAPPED | WS_VISIBLE, nullptr, 0, 0, 300, 200};
+  const HWND control = CreateWindowEx(0, GetParam(), "abc", WS_CHILD | WS_VISIBLE, 10, 10, 150, 24, parent.hwnd(),
+                                      reinterpret_cast<HMENU>(4), nullptr, nullptr);
+  std::vector<std::pair<UINT, WPARAM>> log;
+  g_log = &log;
+  g_previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtr(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Logging)));
+  QWidget* widget = plat::HostOf(control)->content();
+  QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, QPoint(5, 6));
+  Pump();
+  POINT screen{5, 6};
+  ClientToScreen(control, &screen);
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_RBUTTONUP, 0}, {WM_CONTEXTMENU, 1}, {0, static_cast<WPARAM>(MAKELPARAM(screen.x, screen.y))}};
+  EXPECT_EQ(log, expected);
+  g_log = nullptr;
+  DestroyWindow(control);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, RightClick, ::testing::Values(WC_STATIC, WC_EDIT));
 
 }  // namespace
