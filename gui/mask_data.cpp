@@ -10,6 +10,8 @@
 
 #include "platform/base/cp1252.h"
 
+IMPLEMENT_DYNCREATE(CMaskData, CObject)
+
 bool IsDigit1252(unsigned char c) { return c >= '0' && c <= '9'; }
 
 bool IsLetter1252(unsigned char c) {

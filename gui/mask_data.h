@@ -7,6 +7,7 @@
 // cp1252 (a letter without a form in cp1252 stays as it is).
 #pragma once
 
+#include "gui/runtime_class.h"
 #include "gui/vgx_export.h"
 
 enum MaskDataType {
@@ -24,10 +25,16 @@ enum MaskDataType {
   MaskDataLiteral = 11,
 };
 
-class VGX_API CMaskData {
+class VGX_API CMaskData : public CObject {
+  DECLARE_DYNCREATE(CMaskData)
+
  public:
-  int m_eType = MaskDataLiteral;
-  char m_chValue = 0;
+  explicit CMaskData(int type = MaskDataLiteral, char value = 0) : m_eType(type), m_chValue(value) {}
+  CMaskData(const CMaskData&) = default;
+  CMaskData& operator=(const CMaskData&) = default;
+
+  int m_eType;
+  char m_chValue;
 
   // Place holders (digit to character) take input; the rest are literals.
   bool IsInputData() const;

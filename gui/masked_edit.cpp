@@ -49,25 +49,25 @@ void CMaskedEditT<Base>::SetMask(const char* mask) {
     CMaskData data;
     const char c = text[i];
     switch (c) {
-      case '.': data = {MaskDataDecimalSeparator, m_chIntlDecimal}; break;
-      case ',': data = {MaskDataThousandsSeparator, m_chIntlThousands}; break;
-      case ':': data = {MaskDataTimeSeparator, m_chIntlTime}; break;
-      case '/': data = {MaskDataDateSeparator, m_chIntlDate}; break;
-      case '#': data = {MaskDataDigit, m_chPromptSymbol}; break;
-      case 'A': data = {MaskDataAlphaNumeric, m_chPromptSymbol}; break;
-      case '?': data = {MaskDataAlpha, m_chPromptSymbol}; break;
-      case '>': data = {MaskDataAlphaUpper, m_chPromptSymbol}; break;
-      case '<': data = {MaskDataAlphaLower, m_chPromptSymbol}; break;
-      case '&': data = {MaskDataCharacter, m_chPromptSymbol}; break;
+      case '.': data = CMaskData(MaskDataDecimalSeparator, m_chIntlDecimal); break;
+      case ',': data = CMaskData(MaskDataThousandsSeparator, m_chIntlThousands); break;
+      case ':': data = CMaskData(MaskDataTimeSeparator, m_chIntlTime); break;
+      case '/': data = CMaskData(MaskDataDateSeparator, m_chIntlDate); break;
+      case '#': data = CMaskData(MaskDataDigit, m_chPromptSymbol); break;
+      case 'A': data = CMaskData(MaskDataAlphaNumeric, m_chPromptSymbol); break;
+      case '?': data = CMaskData(MaskDataAlpha, m_chPromptSymbol); break;
+      case '>': data = CMaskData(MaskDataAlphaUpper, m_chPromptSymbol); break;
+      case '<': data = CMaskData(MaskDataAlphaLower, m_chPromptSymbol); break;
+      case '&': data = CMaskData(MaskDataCharacter, m_chPromptSymbol); break;
       case '\\':
         // A trailing backslash ends the mask with one NUL literal.
         if (i + 1 < text.size()) {
-          data = {MaskDataLiteralEscape, text[++i]};
+          data = CMaskData(MaskDataLiteralEscape, text[++i]);
         } else {
-          data = {MaskDataLiteral, '\0'};
+          data = CMaskData(MaskDataLiteral, '\0');
         }
         break;
-      default: data = {MaskDataLiteral, c}; break;
+      default: data = CMaskData(MaskDataLiteral, c); break;
     }
     m_listData.push_back(data);
   }
@@ -605,3 +605,6 @@ LRESULT CMaskedEditT<Base>::OnSetText(WPARAM, LPARAM lParam) {
 
 template class CMaskedEditT<CEdit>;
 template class CMaskedEditT<CRichEditCtrl>;
+
+IMPLEMENT_DYNAMIC(CMaskedEdit, CEdit)
+IMPLEMENT_DYNAMIC(CMaskedRichEdit, CRichEditCtrl)

@@ -132,11 +132,15 @@ extern template class CMaskedEditT<CEdit>;
 extern template class CMaskedEditT<CRichEditCtrl>;
 
 class VGX_API CMaskedEdit : public CMaskedEditT<CEdit> {
+  DECLARE_DYNAMIC(CMaskedEdit)
+
  public:
   explicit CMaskedEdit(const char* mask = "") : CMaskedEditT<CEdit>(mask) {}
 };
 
 class VGX_API CMaskedRichEdit : public CMaskedEditT<CRichEditCtrl> {
+  DECLARE_DYNAMIC(CMaskedRichEdit)
+
  public:
   explicit CMaskedRichEdit(const char* mask = "") : CMaskedEditT<CRichEditCtrl>(mask) {}
 };

@@ -5,6 +5,8 @@
 
 #include "platform/ui/keyboard.h"
 
+IMPLEMENT_DYNCREATE(CRestrictedEdit, CEdit)
+
 void CRestrictedEdit::SetInvalidChars(const char* chars) {
   m_strInvalidChars = chars ? chars : "";
   m_strValidChars = "";

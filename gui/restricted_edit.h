@@ -9,6 +9,8 @@
 #include "platform/base/cstring.h"
 
 class VGX_API CRestrictedEdit : public CEdit {
+  DECLARE_DYNCREATE(CRestrictedEdit)
+
  public:
   CRestrictedEdit() = default;
   ~CRestrictedEdit() override = default;

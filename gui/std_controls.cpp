@@ -3,6 +3,10 @@
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
 
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+
 BOOL CreateChildControl(CWnd& object, const char* className, DWORD exStyle, DWORD style, const RECT& rect,
                         CWnd* parent, UINT id, const char* text) {
   HWND hwnd = CreateWindowEx(exStyle, className, text, style | WS_CHILD, rect.left, rect.top,

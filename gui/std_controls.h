@@ -9,6 +9,8 @@
 #include "gui/wnd.h"
 
 class VGX_API CEdit : public CWnd {
+  DECLARE_DYNAMIC(CEdit)
+
  public:
   // Creates the control as a child of `parent` and subclasses it.
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -24,6 +26,8 @@ class VGX_API CEdit : public CWnd {
 };
 
 class VGX_API CRichEditCtrl : public CWnd {
+  DECLARE_DYNAMIC(CRichEditCtrl)
+
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void GetSel(long& start, long& end) const;
@@ -39,6 +43,8 @@ class VGX_API CRichEditCtrl : public CWnd {
 };
 
 class VGX_API CButton : public CWnd {
+  DECLARE_DYNAMIC(CButton)
+
  public:
   BOOL Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 };

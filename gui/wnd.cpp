@@ -20,6 +20,8 @@ std::unordered_map<HWND, CWnd*>& Objects() {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+
 CWnd::~CWnd() {
   if (oldProc_) UnsubclassWindow();
 }

@@ -12,11 +12,14 @@
 #pragma once
 
 #include "gui/gdi_objects.h"
+#include "gui/runtime_class.h"
 #include "gui/vgx_export.h"
 #include "platform/base/cstring.h"
 #include "platform/messages/msg_types.h"
 
-class VGX_API CWnd {
+class VGX_API CWnd : public CObject {
+  DECLARE_DYNAMIC(CWnd)
+
  public:
   CWnd() = default;
   virtual ~CWnd();

@@ -191,7 +191,7 @@ TEST(PosTexts, PlaceHoldersFollowCp1252Table) {
     const char upper = static_cast<char>(std::stoi(r[4], nullptr, 16));
     const char lower = static_cast<char>(std::stoi(r[5], nullptr, 16));
     SCOPED_TRACE(r[0]);
-    const auto holder = [](MaskDataType t) { return CMaskData{t, ' '}; };
+    const auto holder = [](MaskDataType t) { return CMaskData(t, ' '); };
     EXPECT_EQ(holder(MaskDataDigit).IsValidInput(c), digit);
     EXPECT_EQ(holder(MaskDataAlphaNumeric).IsValidInput(c), alnum);
     EXPECT_EQ(holder(MaskDataAlpha).IsValidInput(c), letter);
