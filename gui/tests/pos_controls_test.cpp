@@ -16,12 +16,14 @@
 #include "gui/mask_data.h"
 #include "gui/pos_edit.h"
 #include "gui/pos_static.h"
+#include "gui/restricted_edit.h"
 #include "gui/tests/gui_test_support.h"
 #include "platform/base/ini.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/presenters.h"
+#include "platform/ui/window_pos.h"
 
 namespace {
 
@@ -455,6 +457,71 @@ TEST(PosProfile, FormatWrittenOnDestruction) {
   // Without an application object nothing is written, and nothing fails.
   TestPosStatic orphan;
   orphan.ChangeFormat(DXX, true);
+}
+
+}  // namespace
+
+// ---- picture ---------------------------------------------------------------------------------
+
+#include <QPixmap>
+
+namespace {
+
+// A dialog with the edits and the position controls in each format, saved
+// as a picture in the build folder (copied to docs/ by hand when the look
+// changes).
+TEST(PosPicture, DialogWithEachFormat) {
+  Dialog d;
+  guitest::RecordingWindow dialog(620, 250);
+  CWnd dialogWnd;
+  dialogWnd.Attach(dialog.hwnd());
+  CMaskedEdit date("##/##/####");
+  ASSERT_TRUE(date.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 34}, &dialogWnd, 10));
+  date.SetInputData("17122026", 0, true);
+  CMaskedRichEdit code(">>-###");
+  ASSERT_TRUE(code.Create(WS_CHILD | WS_VISIBLE, RECT{210, 10, 400, 34}, &dialogWnd, 11));
+  code.SetInputData("ab12", 0, true);
+  CRestrictedEdit digits;
+  ASSERT_TRUE(digits.Create(WS_CHILD | WS_VISIBLE, RECT{410, 10, 600, 34}, &dialogWnd, 12));
+  digits.SetWindowText("12345");
+  const PosFormat formats[] = {DXX, DMX, DMS, Metric};
+  std::vector<std::unique_ptr<TestPosStatic>> displays;
+  std::vector<std::unique_ptr<TestPosEdit>> entries;
+  for (int i = 0; i < 4; ++i) {
+    const int y = 50 + 45 * i;
+    auto display = std::make_unique<TestPosStatic>();
+    display->EnableSaving(false);
+    HWND label = CreateWindowEx(0, WC_STATIC, "", WS_CHILD | WS_VISIBLE, 10, y, 280, 24, dialog.hwnd(),
+                                reinterpret_cast<HMENU>(static_cast<std::intptr_t>(20 + i)), nullptr, nullptr);
+    ASSERT_TRUE(display->SubclassWindow(label));
+    display->SetTextColor(RGB(255, 255, 255));
+    display->SetBkColor(RGB(0, 0, 150));
+    if (formats[i] == Metric) {
+      display->SetSymbols('E', 'W');
+      display->SetCurValue(654321.125, PosTypeMetric);
+    } else {
+      display->ChangeFormat(formats[i], true);
+      display->SetCurValue(-45.99999999 + i, PosTypeGeographic);
+    }
+    auto entry = std::make_unique<TestPosEdit>();
+    entry->SetRange(-180.0, 180.0);
+    HWND host = MakeHost(dialog.hwnd(), "GuiTestPosHost", 30 + i, y);
+    MoveWindow(host, 310, y, 290, 26, TRUE);
+    ASSERT_TRUE(entry->SubclassWindow(host));
+    entry->SetCurValue(formats[i] == Metric ? 654321.125 : 12.3456789 - 3 * i, formats[i]);
+    displays.push_back(std::move(display));
+    entries.push_back(std::move(entry));
+  }
+  PumpAll();
+  const std::string path = std::string(KRV_BINARY_DIR) + "/gui_position_controls.png";
+  QWidget* shown = plat::HostOf(dialog.hwnd());
+  const QPixmap picture = shown->grab();
+  ASSERT_FALSE(picture.isNull()) << shown->width() << "x" << shown->height();
+  ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+  EXPECT_GT(picture.width(), 0);
+  entries.clear();
+  displays.clear();
+  dialogWnd.Detach();
 }
 
 }  // namespace
