@@ -21,22 +21,11 @@ namespace {
 
 constexpr double kFeetPerMetre = 3.280839895013123;
 constexpr int kButtonWidth = 20;
-constexpr const char* kSection = "Position Control";
-constexpr const char* kEntry = "Format";
 // The masks of the geographic formats with input positions; decimal
 // degrees are typed without a mask.
 constexpr const char* kMaskDmx = "### \xB0 ##.##### \\' ";
 constexpr const char* kMaskDms = "### \xB0 ## ' ##.### \" ";
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
-}
 
 // The number at the start of `text` as strtod reads it in the C locale
 // (leading blanks, an optional sign); 0 when there is none.
@@ -70,7 +59,7 @@ LRESULT CPosInnerEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 CPosEditCtrl::CPosEditCtrl() : m_messages(RegisterPosMessages(true)), m_edit(*this) {}
 
 CPosEditCtrl::~CPosEditCtrl() {
-  if (CWinApp* app = GetCurrentApp()) app->WriteProfileInt(kSection, kEntry, m_eFormat);
+  SavePosFormat(m_eFormat);
 }
 
 void CPosEditCtrl::PreSubclassWindow() {
@@ -205,22 +194,22 @@ void CPosEditCtrl::SetCurValue(double value) {
   const double wholeMinutes = std::trunc(min);
   switch (m_eFormat) {
     case DXX:
-      m_edit.SetWindowText(Format("%.07lf", std::fabs(value)).c_str());
+      m_edit.SetWindowText(PosPrintf("%.07lf", std::fabs(value)).c_str());
       break;
     case DMX:
-      m_edit.SetInputData(Format("%03d%02d%05d", static_cast<int>(deg), static_cast<int>(wholeMinutes),
+      m_edit.SetInputData(PosPrintf("%03d%02d%05d", static_cast<int>(deg), static_cast<int>(wholeMinutes),
                                  static_cast<int>((min - wholeMinutes) * 100000.0))
                               .c_str(),
                           0, true);
       break;
     case DMS:
-      m_edit.SetInputData(Format("%03d%02d%05d", static_cast<int>(deg), static_cast<int>(wholeMinutes),
+      m_edit.SetInputData(PosPrintf("%03d%02d%05d", static_cast<int>(deg), static_cast<int>(wholeMinutes),
                                  static_cast<int>(sec * 1000.0))
                               .c_str(),
                           0, true);
       break;
     case Metric:
-      m_edit.SetWindowText(Format("%.03lf", m_bFeet ? value * kFeetPerMetre : value).c_str());
+      m_edit.SetWindowText(PosPrintf("%.03lf", m_bFeet ? value * kFeetPerMetre : value).c_str());
       break;
   }
   if (GetPosType() == PosTypeGeographic) SetHemisphere(value);
@@ -275,8 +264,7 @@ BOOL CPosEditCtrl::PreTranslateMessage(MSG* msg) {
     return TRUE;
   }
   if (msg->message == WM_RBUTTONUP) {
-    const auto packed = static_cast<DWORD>(msg->lParam);
-    POINT point{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+    POINT point = PointOfLParam(msg->lParam);
     ClientToScreen(m_edit.m_hWnd, &point);
     OnContextMenu(m_edit.m_hWnd, point);
     return TRUE;
@@ -328,12 +316,9 @@ void CPosEditCtrl::OnSize(UINT, int, int) { Default(); }
 
 LRESULT CPosEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CONTEXTMENU: {
-      const auto packed = static_cast<DWORD>(lParam);
-      OnContextMenu(reinterpret_cast<HWND>(wParam), POINT{static_cast<short>(LOWORD(packed)),
-                                                           static_cast<short>(HIWORD(packed))});
+    case WM_CONTEXTMENU:
+      OnContextMenu(reinterpret_cast<HWND>(wParam), PointOfLParam(lParam));
       return 0;
-    }
     case WM_COMMAND:
       return OnCommand(wParam, lParam);
     case WM_CLOSE:

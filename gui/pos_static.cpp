@@ -12,27 +12,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/window_pos.h"
 
-namespace {
-// The profile entry that keeps the last format of a position control.
-constexpr const char* kSection = "Position Control";
-constexpr const char* kEntry = "Format";
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
-}
-}  // namespace
-
 CPosStatic::CPosStatic() : m_messages(RegisterPosMessages(false)) {}
 
 CPosStatic::~CPosStatic() {
   if (!m_bSaving) return;
-  if (CWinApp* app = GetCurrentApp()) app->WriteProfileInt(kSection, kEntry, m_eFormat);
+  SavePosFormat(m_eFormat);
 }
 
 void CPosStatic::SetCurValue(double value, PosType type) {
@@ -99,12 +83,12 @@ void CPosStatic::SetCurValue(double value) {
   std::string text;
   switch (m_eFormat) {
     case DXX:
-      text = Format("%.06lf \xB0 %s ", std::fabs(value), symbol);
+      text = PosPrintf("%.06lf \xB0 %s ", std::fabs(value), symbol);
       break;
     case DMX: {
       ConvertPosition(0, 1, value, 0, 0, &deg, &min, &sec, &unused, 2, false);
       const double whole = std::trunc(min);
-      text = Format("%d \xB0 %02d.%04d ' %s ", static_cast<int>(deg), static_cast<int>(whole),
+      text = PosPrintf("%d \xB0 %02d.%04d ' %s ", static_cast<int>(deg), static_cast<int>(whole),
                     static_cast<int>((min - whole) * 10000.0), symbol);
       break;
     }
@@ -119,12 +103,12 @@ void CPosStatic::SetCurValue(double value) {
         minutes -= 60.0;
         degrees += 1.0;
       }
-      text = Format("%d \xB0 %02d ' %05.02f \" %s ", static_cast<int>(degrees), static_cast<int>(minutes), seconds,
+      text = PosPrintf("%d \xB0 %02d ' %05.02f \" %s ", static_cast<int>(degrees), static_cast<int>(minutes), seconds,
                     symbol);
       break;
     }
     case Metric:
-      text = Format(" %s : %011.03lf m", m_strPositive.GetString(), value);
+      text = PosPrintf(" %s : %011.03lf m", m_strPositive.GetString(), value);
       break;
   }
   if (m_hWnd) SetWindowText(text.c_str());
@@ -142,9 +126,7 @@ BOOL CPosStatic::OnCommand(WPARAM wParam, LPARAM) {
 
 LRESULT CPosStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CONTEXTMENU) {
-    const auto packed = static_cast<DWORD>(lParam);
-    OnContextMenu(reinterpret_cast<HWND>(wParam),
-                  POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))});
+    OnContextMenu(reinterpret_cast<HWND>(wParam), PointOfLParam(lParam));
     return 0;
   }
   if (message == WM_COMMAND) return OnCommand(wParam, lParam);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gui/app.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/menu.h"
 
@@ -62,6 +63,29 @@ void ShowPosFormatMenu(HWND owner, POINT screenPoint, PosFormat current, bool of
   DestroyMenu(menu);
 }
 
+std::string PosPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  va_end(args);
+  text.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return text;
+}
+
+void SavePosFormat(PosFormat format) {
+  if (CWinApp* app = GetCurrentApp()) app->WriteProfileInt("Position Control", "Format", format);
+}
+
+POINT PointOfLParam(LPARAM lParam) {
+  const auto packed = static_cast<DWORD>(lParam);
+  return POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+}
+
 void CarryRounded(double& value, unsigned decimals, double& carry) {
   char text[400];
   const int length = std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
@@ -75,21 +99,6 @@ void CarryRounded(double& value, unsigned decimals, double& carry) {
 }
 
 namespace {
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  va_end(args);
-  text.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return text;
-}
 
 // A format with its widths filled in: "%%03i%%0%u.0%ulf" and (7, 4) give
 // "%03i%07.04lf".
@@ -154,7 +163,7 @@ bool ConvertPosition(int inFormat, int outFormat, double a, double b, double c, 
   *sec = s;
   decimals = std::min(decimals, 300u);
   if (outFormat == 0) {
-    *text = Printf(symbols ? "%lf\xB0" : "%lf", d);
+    *text = PosPrintf(symbols ? "%lf\xB0" : "%lf", d);
   } else if (outFormat == 1) {
     // Minutes that read 60 once rounded carry into the degrees.
     double whole = std::floor(d);
@@ -248,7 +257,7 @@ bool FormatDmText(double v, CString* text, bool latitude, unsigned decimals) {
   const double minutes = (a - d) * 60.0;
   const double m = std::trunc(minutes);
   const auto fraction = static_cast<unsigned>((minutes - m) * PowerOfTen(decimals));
-  std::string out = Printf("%02i\xB0%02i.%u' ", static_cast<int>(d), static_cast<int>(m), fraction);
+  std::string out = PosPrintf("%02i\xB0%02i.%u' ", static_cast<int>(d), static_cast<int>(m), fraction);
   out += v >= 0 ? (latitude ? "N" : "E") : (latitude ? "S" : "W");
   *text = out;
   return v >= 0;

@@ -6,6 +6,8 @@
 // Texts are cp1252; 0xB0 is the degree sign.
 #pragma once
 
+#include <string>
+
 #include "gui/vgx_export.h"
 #include "platform/base/cstring.h"
 #include "platform/messages/msg_types.h"
@@ -40,6 +42,14 @@ int FormatOfMenuCommand(const PosMessages& messages, UINT command);
 // command comes back to `owner` as WM_COMMAND.
 void ShowPosFormatMenu(HWND owner, POINT screenPoint, PosFormat current, bool offerMetric,
                        const PosMessages& messages);
+
+// printf into a string (the C locale's numbers).
+std::string PosPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the format into the application's profile ("Position Control",
+// "Format"); without an application object nothing is written.
+void SavePosFormat(PosFormat format);
+// The screen point packed in a WM_CONTEXTMENU lParam.
+POINT PointOfLParam(LPARAM lParam);
 
 // Seconds (or minutes) shown with `decimals` decimals that would read 60
 // carry into the next field: rounds `value` to the shown decimals and, at

@@ -20,11 +20,20 @@ BOOL CreateChildControl(CWnd& object, const char* className, DWORD exStyle, DWOR
   return TRUE;
 }
 
-BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  m_bCreating = true;
-  const BOOL created = CreateChildControl(*this, WC_EDIT, 0, style, rect, parent, id);
-  m_bCreating = false;
+namespace {
+// Creates a control made by its object: `creating` tells the object's
+// PreSubclassWindow so while it runs.
+BOOL CreateOwnControl(CWnd& object, bool& creating, const char* className, DWORD style, const RECT& rect,
+                      CWnd* parent, UINT id) {
+  creating = true;
+  const BOOL created = CreateChildControl(object, className, 0, style, rect, parent, id);
+  creating = false;
   return created;
+}
+}  // namespace
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CreateOwnControl(*this, m_bCreating, WC_EDIT, style, rect, parent, id);
 }
 
 void CEdit::GetSel(int& start, int& end) const {
@@ -45,10 +54,7 @@ void CEdit::PlaceCaret(int position) {
 }
 
 BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  m_bCreating = true;
-  const BOOL created = CreateChildControl(*this, RICHEDIT_CLASS, 0, style, rect, parent, id);
-  m_bCreating = false;
-  return created;
+  return CreateOwnControl(*this, m_bCreating, RICHEDIT_CLASS, style, rect, parent, id);
 }
 
 void CRichEditCtrl::GetSel(long& start, long& end) const {
