@@ -1,7 +1,8 @@
 // Key state; the clipboard shortcuts of the edit controls (Ctrl+X, C and V
 // reach the edit's procedure as their control characters, and the edit
 // turns them into WM_CUT, WM_COPY and WM_PASTE sent to itself); right
-// clicks that ask statics and edits for their context menu.
+// clicks that ask statics and edits for their context menu; WM_NEXTDLGCTL
+// in a dialog.
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window_paint.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window_pos.h"
@@ -71,6 +74,35 @@ TEST_P(ClipboardKeys, ArriveAsCommandsToTheEditItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ClipboardKeys, ::testing::Values(WC_EDIT, RICHEDIT_CLASS));
+
+LRESULT DialogLike(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefDlgProc(hwnd, message, wParam, lParam);
+}
+
+TEST(NextDialogControl, MovesFocusToNextAndPreviousTabStop) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &DialogLike;
+  wc.lpszClassName = "InputMessagesDialogLike";
+  RegisterClass(&wc);
+  const HWND dialog = CreateWindowEx(0, "InputMessagesDialogLike", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200,
+                                     nullptr, nullptr, nullptr, nullptr);
+  HWND edits[3];
+  for (int i = 0; i < 3; ++i)
+    edits[i] = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10 + 30 * i, 100, 24, dialog,
+                              reinterpret_cast<HMENU>(static_cast<std::intptr_t>(i + 1)), nullptr, nullptr);
+  SetFocus(edits[0]);
+  Pump();
+  SendMessage(dialog, WM_NEXTDLGCTL, 0, 0);
+  Pump();
+  EXPECT_EQ(GetFocus(), edits[1]);
+  SendMessage(dialog, WM_NEXTDLGCTL, 1, 0);
+  Pump();
+  EXPECT_EQ(GetFocus(), edits[0]);
+  SendMessage(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edits[2]), 1);
+  Pump();
+  EXPECT_EQ(GetFocus(), edits[2]);
+  DestroyWindow(dialog);
+}
 
 class RightClick : public ::testing::TestWithParam<const char*> {};
 
