@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <locale.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +207,22 @@ TEST(MaskedMask, SeparatorsShowTheUsersAndMaskKeepsItsOwn) {
   // Slashes are not the mask's literals here: they are dropped as input.
   control.SetWindowText("12/05/2014");
   EXPECT_EQ(std::string(control.GetWindowText()), "12.05.2014");
+}
+
+TEST(MaskedMask, SeparatorsFromTheEnvironmentsLocale) {
+  {
+    guitest::ScopedEnv c("LC_ALL", "C.UTF-8");
+    const UserSeparators s = GetUserSeparators();
+    EXPECT_EQ(std::string({s.decimal, s.thousands, s.time, s.date}), ".,:/");
+  }
+  guitest::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+  locale_t probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+  if (!probe) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+  freelocale(probe);
+  const UserSeparators s = GetUserSeparators();
+  EXPECT_EQ(std::string({s.decimal, s.thousands, s.time, s.date}), ",.:.");
+  // The program's own numbers stay in the C locale.
+  EXPECT_EQ(std::string(localeconv()->decimal_point), ".");
 }
 
 TEST(MaskedMask, EscapesAndTrailingBackslash) {
