@@ -64,6 +64,7 @@ struct UiWindow {
   // Controls created in this window, in creation order (dialog order).
   std::vector<HWND> children;
   bool routesInput = false;  // Qt input reaches the control as messages
+  HFONT font = nullptr;      // a control's font (WM_SETFONT), not owned
 };
 
 // The record of a window (created on first use); null when there is no such

@@ -2,15 +2,17 @@
 // reach the edit's procedure as their control characters, and the edit
 // turns them into WM_CUT, WM_COPY and WM_PASTE sent to itself); right
 // clicks that ask statics and edits for their context menu; WM_NEXTDLGCTL
-// in a dialog.
+// in a dialog; the fonts of standard controls.
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/objects.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_paint.h"
@@ -103,6 +105,31 @@ TEST(NextDialogControl, MovesFocusToNextAndPreviousTabStop) {
   EXPECT_EQ(GetFocus(), edits[2]);
   DestroyWindow(dialog);
 }
+
+class ControlFont : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ControlFont, IsKeptAndShown) {
+  LoggingWindow parent{WS_OVERLAPPED | WS_VISIBLE, nullptr, 0, 0, 300, 200};
+  const HWND control = CreateWindowEx(0, GetParam(), "abc", WS_CHILD | WS_VISIBLE, 10, 10, 150, 24, parent.hwnd(),
+                                      reinterpret_cast<HMENU>(4), nullptr, nullptr);
+  EXPECT_EQ(SendMessage(control, WM_GETFONT, 0, 0), 0);
+  LOGFONT lf{};
+  lf.lfHeight = -17;
+  lf.lfWeight = 700;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "DejaVu Sans");
+  HFONT font = CreateFontIndirect(&lf);
+  SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  EXPECT_EQ(SendMessage(control, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+  const QFont shown = plat::HostOf(control)->content()->font();
+  EXPECT_EQ(shown.pixelSize(), 17);
+  EXPECT_TRUE(shown.bold());
+  SendMessage(control, WM_SETFONT, 0, TRUE);
+  EXPECT_EQ(SendMessage(control, WM_GETFONT, 0, 0), 0);
+  DestroyWindow(control);
+  DeleteObject(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ControlFont, ::testing::Values(WC_EDIT, WC_BUTTON, WC_STATIC, RICHEDIT_CLASS));
 
 class RightClick : public ::testing::TestWithParam<const char*> {};
 
