@@ -10,8 +10,13 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window_paint.h"
 
-template <class Base>
-bool CMaskedEditT<Base>::s_refocusing = false;
+namespace {
+// Set while a rejected field takes the focus back (and while the caret is
+// placed after a refused character): a masked field that loses the focus
+// then validates nothing, and the caret never tabs on to the next control.
+// One flag for edits and rich edits alike.
+thread_local bool s_refocusing = false;
+}  // namespace
 
 template <class Base>
 CMaskedEditT<Base>::CMaskedEditT(const char* mask) {
@@ -406,7 +411,7 @@ LRESULT CMaskedEditT<Base>::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return 1;
       }
       // The control's own text updates are reported by OnSetText alone.
-      if (m_nSetTextSemaphor > 0 && (code == EN_UPDATE || code == EN_CHANGE)) return 1;
+      if (m_nSetTextSemaphor > 0 && Editable() && (code == EN_UPDATE || code == EN_CHANGE)) return 1;
       return Base::WindowProc(message, wParam, lParam);
     }
     default:

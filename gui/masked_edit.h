@@ -123,9 +123,6 @@ class VGX_API CMaskedEditT : public Base {
   void Selection(int& start, int& end) const;
   void Backspace(int start, int end);
   void TypeCharacter(char ch, int start, int end);
-  // Set while a rejected field takes the focus back: its own loss of focus
-  // then validates nothing.
-  static bool s_refocusing;
 };
 
 extern template class CMaskedEditT<CEdit>;

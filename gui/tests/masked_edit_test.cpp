@@ -349,7 +349,7 @@ TEST(MaskedValidation, RejectedContentKeepsFocusAndPlacesCaret) {
     return true;
   };
   CMaskedEdit first("(###) ###");
-  CMaskedEdit second("##");
+  CMaskedRichEdit second("##");
   f.create(first);
   ASSERT_TRUE(second.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{10, 40, 210, 64}, &f.parentWnd, kId + 1));
   reject.rejected = {first.m_hWnd, second.m_hWnd};
@@ -357,15 +357,38 @@ TEST(MaskedValidation, RejectedContentKeepsFocusAndPlacesCaret) {
   PumpAll();
   f.beeps.clear();
   reject.notifications = 0;
-  // The focus goes to the second field: the first one rejects and takes it
-  // back; the second, losing it so, is not asked, so the two never pass
-  // the focus back and forth.
+  // The focus goes to the second field (a rich edit): the first one
+  // rejects and takes it back; the second, losing it so, is not asked, so
+  // the two never pass the focus back and forth.
   SetFocus(second.m_hWnd);
   PumpAll();
   EXPECT_EQ(GetFocus(), first.m_hWnd);
   EXPECT_EQ(reject.notifications, 1);
   EXPECT_EQ(f.beeps.beeps().size(), 1u);
   EXPECT_EQ(Selection(first), std::make_pair(3, 3));
+}
+
+TEST(MaskedValidation, RichEditAsksItsParentToo) {
+  Fixture f;
+  int notifications = 0;
+  f.parent.answer = [&](UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+    if (message != WM_NOTIFY) return false;
+    auto* info = reinterpret_cast<MASKEDIT_VALIDATE_INFO*>(lParam);
+    ++notifications;
+    info->bValid = false;
+    *result = 0;
+    return true;
+  };
+  CMaskedRichEdit rich("##");
+  f.create(rich);
+  CEdit plain;
+  ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{10, 40, 210, 64}, &f.parentWnd, kId + 1));
+  SetFocus(rich.m_hWnd);
+  PumpAll();
+  SetFocus(plain.m_hWnd);
+  PumpAll();
+  EXPECT_EQ(notifications, 1);
+  EXPECT_EQ(GetFocus(), rich.m_hWnd);
 }
 
 TEST(MaskedAutoTab, LastInputMovesFocusOn) {
