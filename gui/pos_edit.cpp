@@ -48,15 +48,7 @@ std::string Part(const std::string& text, std::size_t from, std::size_t count) {
 
 }  // namespace
 
-LRESULT CPosInnerEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CHAR || message == WM_KEYUP || message == WM_RBUTTONUP) {
-    MSG msg{m_hWnd, message, wParam, lParam, 0, POINT{0, 0}};
-    if (owner_.PreTranslateMessage(&msg)) return 0;
-  }
-  return CMaskedEdit::WindowProc(message, wParam, lParam);
-}
-
-CPosEditCtrl::CPosEditCtrl() : m_messages(RegisterPosMessages(true)), m_edit(*this) {}
+CPosEditCtrl::CPosEditCtrl() : m_messages(RegisterPosMessages(true)) {}
 
 CPosEditCtrl::~CPosEditCtrl() {
   SavePosFormat(m_eFormat);

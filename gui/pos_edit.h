@@ -14,21 +14,6 @@
 #include "gui/std_controls.h"
 #include "gui/vgx_export.h"
 
-class CPosEditCtrl;
-
-// The inner edit: a masked edit whose input messages pass the entry
-// control's filter first.
-class VGX_API CPosInnerEdit : public CMaskedEdit {
- public:
-  explicit CPosInnerEdit(CPosEditCtrl& owner) : owner_(owner) {}
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
- private:
-  CPosEditCtrl& owner_;
-};
-
 class VGX_API CPosEditCtrl : public CWnd {
  public:
   CPosEditCtrl();
@@ -59,8 +44,8 @@ class VGX_API CPosEditCtrl : public CWnd {
   CColorStatic* GetColorStatic() { return &m_label; }
   void OnClose() {}
 
-  // Input for the inner edit: TRUE when it is taken here.
-  virtual BOOL PreTranslateMessage(MSG* msg);
+  // Filters the input of the inner edit: TRUE when it is taken here.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   PosType GetPosType(PosFormat format) const { return ::GetPosType(format); }
@@ -84,7 +69,7 @@ class VGX_API CPosEditCtrl : public CWnd {
   PosFormat m_eFormat = DMS;
   PosMessages m_messages;
   std::vector<CPosEditCtrl*> m_partners;
-  CPosInnerEdit m_edit;
+  CMaskedEdit m_edit;
   CButton m_button;
   CColorStatic m_label;
   CFont m_font;
@@ -94,5 +79,4 @@ class VGX_API CPosEditCtrl : public CWnd {
   double& StoredValue(PosType type) { return m_value[type == PosTypeMetric ? 1 : 0]; }
   void SetHemisphere(double value);
   void NotifyParent(WORD code);
-  friend class CPosInnerEdit;
 };

@@ -43,6 +43,10 @@ class VGX_API CWnd : public CObject {
   static CWnd* FromHandlePermanent(HWND hwnd);
 
   virtual BOOL DestroyWindow();
+  // User input (keys, mouse buttons) for this window or one of its
+  // children, before it is dispatched: the kit asks the target's object and
+  // then those of its parents in turn; TRUE drops the message.
+  virtual BOOL PreTranslateMessage(MSG* msg);
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

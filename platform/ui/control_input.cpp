@@ -6,13 +6,15 @@
 // messages it stands for (WM_KEYDOWN, WM_CHAR for each character, WM_KEYUP;
 // WM_xBUTTONDOWN / UP / DBLCLK; WM_SETFOCUS / WM_KILLFOCUS). The control's
 // own procedure, when the message reaches it, hands the event on to the Qt
-// widget; so a subclass sees each message first and may change or swallow
-// it. A message sent by the program (WM_CHAR '5') acts as typed input does.
+// widget; so the input hook and then a subclass see each message first and
+// may change or swallow it. A message sent by the program (WM_CHAR '5')
+// acts as typed input does.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "platform/base/cp1252.h"
+#include "platform/ui/input_hook.h"
 #include "platform/ui/internal.h"
 
 namespace plat::ui {
@@ -177,18 +179,18 @@ class InputRouter : public QObject {
     switch (event.type()) {
       case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(event);
-        if (const WPARAM vk = VirtualKey(key.key())) SendMessage(hwnd, WM_KEYDOWN, vk, 1);
+        if (const WPARAM vk = VirtualKey(key.key())) SendInput(hwnd, WM_KEYDOWN, vk, 1);
         std::string characters = FromQt(key.text());
         if (const char control = ControlCharacter(key)) characters.assign(1, control);
         for (const char c : characters)
-          if (IsWindow(hwnd)) SendMessage(hwnd, WM_CHAR, static_cast<unsigned char>(c), 1);
+          if (IsWindow(hwnd)) SendInput(hwnd, WM_CHAR, static_cast<unsigned char>(c), 1);
         // Keys that stand for no message at all (a dead key) still act.
         if (!VirtualKey(key.key()) && key.text().isEmpty()) HandOnStopped(hwnd, [](const QEvent&) { return true; });
         return;
       }
       case QEvent::KeyRelease:
         if (const WPARAM vk = VirtualKey(static_cast<const QKeyEvent&>(event).key()))
-          SendMessage(hwnd, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+          SendInput(hwnd, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
         return;
       case QEvent::FocusIn:
       case QEvent::FocusOut:
@@ -204,7 +206,7 @@ class InputRouter : public QObject {
         const QWidget* content = ContentOf(hwnd);
         const auto* widget = static_cast<const QWidget*>(watched);
         const QPoint point = content ? widget->mapTo(content, mouse.position().toPoint()) : mouse.position().toPoint();
-        SendMessage(hwnd, message, MouseKeys(mouse.buttons(), mouse.modifiers()), PointParam(point));
+        SendInput(hwnd, message, MouseKeys(mouse.buttons(), mouse.modifiers()), PointParam(point));
         return;
       }
     }

@@ -2,7 +2,7 @@
 // reach the edit's procedure as their control characters, and the edit
 // turns them into WM_CUT, WM_COPY and WM_PASTE sent to itself); right
 // clicks that ask statics and edits for their context menu; WM_NEXTDLGCTL
-// in a dialog; the fonts of standard controls.
+// in a dialog; the fonts of standard controls; the input hook.
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/host_widget.h"
+#include "platform/ui/input_hook.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window_pos.h"
 #include "testing/ui_test_support.h"
@@ -130,6 +131,28 @@ TEST_P(ControlFont, IsKeptAndShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ControlFont, ::testing::Values(WC_EDIT, WC_BUTTON, WC_STATIC, RICHEDIT_CLASS));
+
+BOOL DropX(MSG* msg) { return msg->message == WM_CHAR && msg->wParam == 'x'; }
+
+TEST(InputHook, DropsInputBeforeTheControlSeesIt) {
+  LoggingWindow parent{WS_OVERLAPPED | WS_VISIBLE, nullptr, 0, 0, 300, 200};
+  const HWND edit = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 150, 24,
+                                   parent.hwnd(), reinterpret_cast<HMENU>(4), nullptr, nullptr);
+  std::vector<std::pair<UINT, WPARAM>> log;
+  g_log = &log;
+  g_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Logging)));
+  const plat::ui::InputHook previous = plat::ui::SetInputHook(&DropX);
+  QTest::keyClicks(plat::HostOf(edit)->content(), "axb");
+  plat::ui::SetInputHook(previous);
+  Pump();
+  const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_CHAR, 'a'}, {WM_CHAR, 'b'}};
+  EXPECT_EQ(log, expected);
+  char text[16] = {};
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_EQ(std::string(text), "ab");
+  g_log = nullptr;
+  DestroyWindow(edit);
+}
 
 class RightClick : public ::testing::TestWithParam<const char*> {};
 
