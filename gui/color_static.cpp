@@ -33,6 +33,9 @@ UINT BkBlinkPeriod(unsigned int speed) {
 
 // ---- CFontStatic -------------------------------------------------------------
 
+IMPLEMENT_DYNAMIC(CFontStatic, CStatic)
+IMPLEMENT_DYNAMIC(CColorStatic, CFontStatic)
+
 CFontStatic::CFontStatic() = default;
 
 CFontStatic::~CFontStatic() { origFont_.Detach(); }

@@ -9,6 +9,8 @@
 #include "gui/vgx_export.h"
 
 class VGX_API CFontStatic : public CStatic {
+  DECLARE_DYNAMIC(CFontStatic)
+
  public:
   CFontStatic();
   ~CFontStatic() override;
@@ -56,6 +58,8 @@ class VGX_API CFontStatic : public CStatic {
 };
 
 class VGX_API CColorStatic : public CFontStatic {
+  DECLARE_DYNAMIC(CColorStatic)
+
  public:
   CColorStatic();
   ~CColorStatic() override;

@@ -3,7 +3,7 @@
 // such as "<b>" and "</b>" in the text become formatting and are removed).
 #pragma once
 
-#include "gui/rich_edit_ctrl.h"
+#include "gui/std_controls.h"
 #include "gui/vgx_export.h"
 #include "platform/base/cstring.h"
 

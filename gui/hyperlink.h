@@ -36,7 +36,7 @@ class VGX_API CHyperLink : public CColorStatic {
   BOOL GetAutoSize() const { return m_bAdjustToFit; }
 
   // Hands every message for the control to its tool tip first.
-  virtual BOOL PreTranslateMessage(MSG* msg);
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   // Above 32 on success, else the error of the first attempt.

@@ -35,6 +35,8 @@ UINT TextFormat(DWORD style) {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
 LRESULT CStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETFONT:

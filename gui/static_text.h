@@ -15,6 +15,8 @@
 #include "gui/wnd.h"
 
 class VGX_API CStatic : public CWnd {
+  DECLARE_DYNAMIC(CStatic)
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPaint() override;

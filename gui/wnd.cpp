@@ -7,6 +7,7 @@
 
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
+#include "platform/ui/input_hook.h"
 #include "platform/ui/window_paint.h"
 
 namespace {
@@ -18,7 +19,19 @@ std::unordered_map<HWND, CWnd*>& Objects() {
   return objects;
 }
 
+// Offers user input to the objects of the target window and its parents.
+BOOL WalkPreTranslate(MSG* msg) {
+  for (HWND hwnd = msg->hwnd; hwnd; hwnd = ::GetParent(hwnd))
+    if (CWnd* object = CWnd::FromHandlePermanent(hwnd))
+      if (object->PreTranslateMessage(msg)) return TRUE;
+  return FALSE;
+}
+
+const bool g_inputHook = (plat::ui::SetInputHook(&WalkPreTranslate), true);
+
 }  // namespace
+
+IMPLEMENT_DYNAMIC(CWnd, CObject)
 
 CWnd::~CWnd() {
   if (oldProc_) UnsubclassWindow();
@@ -126,6 +139,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
 

@@ -12,11 +12,14 @@
 #pragma once
 
 #include "gui/gdi_objects.h"
+#include "gui/runtime_class.h"
 #include "gui/vgx_export.h"
 #include "platform/base/cstring.h"
 #include "platform/messages/msg_types.h"
 
-class VGX_API CWnd {
+class VGX_API CWnd : public CObject {
+  DECLARE_DYNAMIC(CWnd)
+
  public:
   CWnd() = default;
   virtual ~CWnd();
@@ -40,6 +43,10 @@ class VGX_API CWnd {
   static CWnd* FromHandlePermanent(HWND hwnd);
 
   virtual BOOL DestroyWindow();
+  // User input (keys, mouse buttons) for this window or one of its
+  // children, before it is dispatched: the kit asks the target's object and
+  // then those of its parents in turn; TRUE drops the message.
+  virtual BOOL PreTranslateMessage(MSG* msg);
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

@@ -1,11 +1,18 @@
 // The window procedure that all standard controls share, and their classes.
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 
+#include <QFont>
+#include <QWidget>
+
 #include "platform/base/cp1252.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/window_pos.h"
 
 namespace plat::ui {
 namespace {
@@ -18,6 +25,26 @@ bool RoutesInput(HWND hwnd) {
   for (const char* name : {WC_EDIT, RICHEDIT_CLASS, WC_BUTTON, WC_LISTBOX, WC_STATIC})
     if (CompareNoCase1252(className, name) == 0) return true;
   return false;
+}
+
+// A control keeps the font it is given and shows its text in it; null
+// gives the widget its default font back.
+void SetControlFont(UiWindow& record, HFONT font) {
+  record.font = font;
+  QWidget* widget = record.control ? record.control->widget() : nullptr;
+  if (!widget) return;
+  LOGFONT lf{};
+  if (!font || GetObject(font, sizeof lf, &lf) <= 0) {
+    widget->setFont(QFont());
+    return;
+  }
+  QFont qfont(lf.lfFaceName[0] ? QString::fromLatin1(lf.lfFaceName) : QFont().family());
+  if (lf.lfHeight != 0) qfont.setPixelSize(std::abs(static_cast<int>(lf.lfHeight)));
+  if (lf.lfWeight > 0) qfont.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(lf.lfWeight), 100, 900)));
+  qfont.setItalic(lf.lfItalic != 0);
+  qfont.setUnderline(lf.lfUnderline != 0);
+  qfont.setStrikeOut(lf.lfStrikeOut != 0);
+  widget->setFont(qfont);
 }
 
 // One procedure per class: the factory is a template argument.
@@ -46,9 +73,22 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (record && record->routesInput && IsControlInputMessage(message)) {
     HandOnControlInput(hwnd, message, wParam, lParam);
+    // A right click asks the control for its context menu, at the screen
+    // point of the click.
+    if (message == WM_RBUTTONUP && IsWindow(hwnd)) {
+      POINT point{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
+                  static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
+      ClientToScreen(hwnd, &point);
+      SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(point.x, point.y));
+    }
     return 0;
   }
   switch (message) {
+    case WM_SETFONT:
+      if (record) SetControlFont(*record, reinterpret_cast<HFONT>(wParam));
+      return 0;
+    case WM_GETFONT:
+      return record ? reinterpret_cast<LRESULT>(record->font) : 0;
     case WM_SHOWWINDOW:
     case WM_ENABLE:
     case WM_SIZE:

@@ -70,6 +70,10 @@ class EditControl : public Control, public QObject {
         }
         return true;
       case WM_CHAR:
+        if (SendClipboardCommand(hwnd, wParam)) {
+          *result = 0;
+          return true;
+        }
         if (wParam != '\r' || !multiLine() || (style_ & ES_WANTRETURN) || !PressDefaultButton(hwnd)) return false;
         *result = 0;
         return true;

@@ -6,13 +6,15 @@
 // messages it stands for (WM_KEYDOWN, WM_CHAR for each character, WM_KEYUP;
 // WM_xBUTTONDOWN / UP / DBLCLK; WM_SETFOCUS / WM_KILLFOCUS). The control's
 // own procedure, when the message reaches it, hands the event on to the Qt
-// widget; so a subclass sees each message first and may change or swallow
-// it. A message sent by the program (WM_CHAR '5') acts as typed input does.
+// widget; so the input hook and then a subclass see each message first and
+// may change or swallow it. A message sent by the program (WM_CHAR '5')
+// acts as typed input does.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "platform/base/cp1252.h"
+#include "platform/ui/input_hook.h"
 #include "platform/ui/internal.h"
 
 namespace plat::ui {
@@ -138,6 +140,15 @@ void SynthesizeKey(HWND hwnd, int key, const QString& text) {
   Deliver(target, &event);
 }
 
+// The control character a key typed with Control (and without Alt) stands
+// for: Ctrl+A is 1 ... Ctrl+Z is 26; 0 for other keys.
+char ControlCharacter(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (!modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::AltModifier)) return 0;
+  if (key.key() < Qt::Key_A || key.key() > Qt::Key_Z) return 0;
+  return static_cast<char>(key.key() - Qt::Key_A + 1);
+}
+
 class InputRouter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -168,16 +179,18 @@ class InputRouter : public QObject {
     switch (event.type()) {
       case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(event);
-        if (const WPARAM vk = VirtualKey(key.key())) SendMessage(hwnd, WM_KEYDOWN, vk, 1);
-        for (const char c : FromQt(key.text()))
-          if (IsWindow(hwnd)) SendMessage(hwnd, WM_CHAR, static_cast<unsigned char>(c), 1);
+        if (const WPARAM vk = VirtualKey(key.key())) SendInput(hwnd, WM_KEYDOWN, vk, 1);
+        std::string characters = FromQt(key.text());
+        if (const char control = ControlCharacter(key)) characters.assign(1, control);
+        for (const char c : characters)
+          if (IsWindow(hwnd)) SendInput(hwnd, WM_CHAR, static_cast<unsigned char>(c), 1);
         // Keys that stand for no message at all (a dead key) still act.
         if (!VirtualKey(key.key()) && key.text().isEmpty()) HandOnStopped(hwnd, [](const QEvent&) { return true; });
         return;
       }
       case QEvent::KeyRelease:
         if (const WPARAM vk = VirtualKey(static_cast<const QKeyEvent&>(event).key()))
-          SendMessage(hwnd, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+          SendInput(hwnd, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
         return;
       case QEvent::FocusIn:
       case QEvent::FocusOut:
@@ -193,7 +206,7 @@ class InputRouter : public QObject {
         const QWidget* content = ContentOf(hwnd);
         const auto* widget = static_cast<const QWidget*>(watched);
         const QPoint point = content ? widget->mapTo(content, mouse.position().toPoint()) : mouse.position().toPoint();
-        SendMessage(hwnd, message, MouseKeys(mouse.buttons(), mouse.modifiers()), PointParam(point));
+        SendInput(hwnd, message, MouseKeys(mouse.buttons(), mouse.modifiers()), PointParam(point));
         return;
       }
     }
@@ -233,6 +246,7 @@ void HandOnControlInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const auto c = static_cast<unsigned char>(wParam);
       if (HandOnStopped(hwnd, [&](const QEvent& e) {
             if (e.type() != QEvent::KeyPress) return false;
+            if (const char control = ControlCharacter(key(e))) return static_cast<unsigned char>(control) == c;
             const std::string text = FromQt(key(e).text());
             return !text.empty() && static_cast<unsigned char>(text[0]) == c;
           }))
@@ -262,6 +276,16 @@ void HandOnControlInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SynthesizeMouse(hwnd, message, wParam, lParam);
       return;
   }
+}
+
+bool SendClipboardCommand(HWND edit, WPARAM character) {
+  UINT command = 0;
+  if (character == 0x18) command = WM_CUT;
+  if (character == 0x03) command = WM_COPY;
+  if (character == 0x16) command = WM_PASTE;
+  if (!command) return false;
+  SendMessage(edit, command, 0, 0);
+  return true;
 }
 
 }  // namespace plat::ui

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QEvent>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -22,7 +23,7 @@ COLORREF FromColor(const QColor& c) {
   return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
 }
 
-class RichEditControl : public Control {
+class RichEditControl : public Control, public QObject {
  public:
   RichEditControl(HWND hwnd, const CREATESTRUCT& create) : hwnd_(hwnd) {
     const DWORD style = static_cast<DWORD>(create.style);
@@ -32,14 +33,39 @@ class RichEditControl : public Control {
     edit_->setReadOnly((style & ES_READONLY) != 0);
     edit_->setLineWrapMode((style & ES_MULTILINE) && !(style & WS_HSCROLL) ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     QObject::connect(edit_, &QTextEdit::textChanged, &guard_, [this] { changed(); });
+    edit_->installEventFilter(this);
     show(create.lpszName ? create.lpszName : "");
   }
+
+ protected:
+  // Focus changes reach the parent whatever the event mask holds.
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) NotifyParent(hwnd_, EN_SETFOCUS);
+    if (event->type() == QEvent::FocusOut) NotifyParent(hwnd_, EN_KILLFOCUS);
+    return false;
+  }
+
+ public:
 
   bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (!edit_) return false;
     *result = 0;
     if (HandleModifyFlag(message, wParam, modified_, result)) return true;
     switch (message) {
+      case WM_CHAR:
+        return SendClipboardCommand(hwnd, wParam);
+      case WM_CUT:
+        edit_->cut();
+        return true;
+      case WM_COPY:
+        edit_->copy();
+        return true;
+      case WM_PASTE:
+        edit_->paste();
+        return true;
+      case WM_CLEAR:
+        edit_->textCursor().removeSelectedText();
+        return true;
       case WM_SETTEXT:
         *result = DefWindowProc(hwnd, message, wParam, lParam);
         modified_ = false;

@@ -239,6 +239,15 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessage(next, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
       return TRUE;
     }
+    case WM_NEXTDLGCTL: {
+      // With lParam 0 the focus moves to the next (wParam 0) or previous tab
+      // stop; otherwise wParam names the control.
+      const HWND target = LOWORD(static_cast<DWORD>(lParam))
+                              ? reinterpret_cast<HWND>(wParam)
+                              : GetNextDlgTabItem(dialog, GetFocus(), wParam ? TRUE : FALSE);
+      if (target) SetFocus(target);
+      return 0;
+    }
     case WM_SHOWWINDOW:
     case WM_ENABLE:
     case WM_SIZE:

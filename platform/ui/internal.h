@@ -66,6 +66,7 @@ struct UiWindow {
   // Controls created in this window, in creation order (dialog order).
   std::vector<HWND> children;
   bool routesInput = false;  // Qt input reaches the control as messages
+  HFONT font = nullptr;      // a control's font (WM_SETFONT), not owned
 };
 
 // The record of a window (created on first use); null when there is no such
@@ -194,6 +195,10 @@ void PlaceScrollBars(HWND hwnd, QWidget* host);
 void RouteControlInput(HWND hwnd);
 bool IsControlInputMessage(UINT message);
 void HandOnControlInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// An edit's own handling of the clipboard characters Ctrl+X, Ctrl+C and
+// Ctrl+V: WM_CUT, WM_COPY or WM_PASTE sent to the edit itself. False for
+// any other character.
+bool SendClipboardCommand(HWND edit, WPARAM character);
 
 // Owner drawing (owner_draw.cpp). DrawOwnerItem sends WM_DRAWITEM (to the
 // control first, then its parent) with a device context on the control's
