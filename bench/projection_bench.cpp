@@ -219,7 +219,9 @@ double ConicLeastWork(double lon, double lat) {
 }
 
 constexpr LeastWork kLeastWork[] = {
-    // Two arcsines: the auxiliary angle and the latitude.
+    // Two arcsines: the auxiliary angle and the latitude (below 82 degrees
+    // the inverse now takes the latitude from a fitted polynomial of sin
+    // theta without either, and passes this bound).
     {"Mollweide", "Inverse", [](double x, double y) { return std::asin(y * 1e-7) + std::asin(x * 1e-8); }},
     {"SpLcc", "Forward", ConicLeastWork},
     {"Lambert", "Forward", ConicLeastWork},

@@ -22,6 +22,7 @@ namespace {
 constexpr int kFM1 = 6, kFM2 = 7, kFOneMinusE2 = 8, kFQ0 = 11, kFQ1 = 12, kFQ2 = 13, kFN = 14, kFC = 15, kFRho0 = 16,
               kFRadicand0 = 17;
 constexpr int kFAOverN = 18;  // a / n (0 when n is 0)
+constexpr int kFQSeries = 19;  // the polynomial of q(phi), 19 to 27
 // Forward block, sphere.
 constexpr int kFSN = 5, kFSC = 6, kFSRho0 = 7, kFSRadicand0 = 8, kFSROverN = 9;
 // Inverse block, ellipsoid.
@@ -85,6 +86,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   s[kFQ0] = k.q0, s[kFQ1] = k.q1, s[kFQ2] = k.q2;
   s[kFN] = k.n, s[kFC] = k.c, s[kFRho0] = k.rho0, s[kFRadicand0] = k.radicand0;
   s[kFAOverN] = k.n != 0 ? s[kSemiMajor] / k.n : 0;
+  authalic::StoreQSeries(p, kFQSeries, s[kEcc2]);
   return 0;
 }
 
@@ -120,7 +122,9 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   if (sphere) {
     rho = p->slot[kFSROverN] * std::sqrt(kernel::NonNegative(c - 2 * n * sin_phi));
   } else {
-    const double q = authalic::QFast(sin_phi, p->slot[kEcc], p->slot[kEcc2]);
+    const double e2 = p->slot[kEcc2];
+    const double q = authalic::QSeriesHolds(sin_phi, e2) ? authalic::QSeries(sin_phi, p, kFQSeries)
+                                                         : authalic::QFast(sin_phi, p->slot[kEcc], e2);
     rho = p->slot[kFAOverN] * std::sqrt(kernel::NonNegative(c - n * q));
   }
   rho = OriginSign(rho, p->slot[kY0]);

@@ -67,6 +67,36 @@ inline double QpMinusQ(double s, double c2, double e, double e2) {
   return u * (1 + e2 * s) * w2 * r + (1 - e2) / e * conformal::AtanhSmall(z);
 }
 
+// q(phi) as a polynomial in s = sin phi, with no division or logarithm:
+// s / (1 - e^2 s^2) and atanh(e s) / e both expand in powers of e^2 s^2, so
+// q = s sum_k c_k (s^2)^k with c_k = (1 - e^2) e^2k (2k + 2) / (2k + 1).
+// Nine terms hold q to double precision while e^2 s^2 <= kQSeriesLimit;
+// near the poles qp - q cancels in it, which QpMinusQ avoids, so it serves
+// for |s| <= kQSeriesSin (within 64 degrees of the equator).
+inline constexpr int kQSeriesTerms = 9;
+inline constexpr double kQSeriesLimit = 0.013;
+inline constexpr double kQSeriesSin = 0.9;
+
+// Writes c_0 to c_8 into nine slots from `slot`.
+inline void StoreQSeries(LLNE_PARAMS* p, int slot, double e2) {
+  double power = 1 - e2;
+  for (int k = 0; k < kQSeriesTerms; ++k) {
+    p->slot[slot + k] = power * (2.0 * k + 2) / (2.0 * k + 1);
+    power *= e2;
+  }
+}
+
+// Whether QSeries holds q at sin phi = s.
+inline bool QSeriesHolds(double s, double e2) { return std::fabs(s) <= kQSeriesSin && e2 * s * s <= kQSeriesLimit; }
+
+// q(phi) from the nine coefficients from slot `slot`.
+inline double QSeries(double s, const LLNE_PARAMS* p, int slot) {
+  const double* c = p->slot + slot;
+  const double z = s * s, z2 = z * z, z4 = z2 * z2;
+  return s * (((c[0] + z * c[1]) + z2 * (c[2] + z * c[3])) + z4 * ((c[4] + z * c[5]) + z2 * (c[6] + z * c[7])) +
+              z4 * z4 * c[8]);
+}
+
 // beta(phi) = asin(q(phi) / qp), the argument clamped; 0 when qp is 0.
 inline double Beta(double phi, double e, double e2, double qp) {
   return qp != 0 ? std::asin(ClampUnit(Q(std::sin(phi), e, e2) / qp)) : 0;

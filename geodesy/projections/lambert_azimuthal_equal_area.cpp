@@ -24,6 +24,7 @@ constexpr int kFwdM1 = 6, kFwdQ1 = 7, kFwdQp = 8, kFwdBeta1 = 10, kFwdRq = 11, k
 constexpr int kFwdSinBeta1 = 20, kFwdCosBeta1 = 21;
 constexpr int kFwdSinPhi1 = 22, kFwdCosPhi1 = 23;  // both forms
 constexpr int kFwdInvQp = 24, kFwdRqD = 25, kFwdRqOverD = 26;  // 1 / qp, Rq D, Rq / D
+constexpr int kFwdQSeries = 27;  // the polynomial of q(phi), 27 to 35
 // Inverse block.
 constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
 constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
@@ -79,6 +80,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kFwdInvQp] = c.qp != 0 ? 1 / c.qp : 0;
   p->slot[kFwdRqD] = c.rq * c.d;
   p->slot[kFwdRqOverD] = c.d != 0 ? c.rq / c.d : 0;
+  authalic::StoreQSeries(p, kFwdQSeries, p->slot[kEcc2]);
   return 0;
 }
 
@@ -138,15 +140,20 @@ int SphereForward(double out_en[2], const ForwardPoint& pt, const Trig& t, const
 // The authalic latitude by its sine and cosine: with qp -+ q formed
 // without cancellation, sin beta = q / qp = ((qp + q) - (qp - q)) / 2qp
 // and cos beta = sqrt((qp - q)(qp + q)) / qp.
-// The one of qp -+ q that is the smaller is formed without cancellation;
-// the other is 2qp less it.
+// Away from the poles q comes from its polynomial; nearer them the one of
+// qp -+ q that is the smaller is formed without cancellation, the other is
+// 2qp less it.
 int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const Trig& t, const LLNE_PARAMS* p) {
   const int flag = Flag(p);
   const double a = p->slot[kSemiMajor], e = p->slot[kEcc], e2 = p->slot[kEcc2];
   const double qp = p->slot[kFwdQp], dlam = pt.dlam_w;
   const double sin_phi = t.sin_phi, c2 = t.cos_phi * t.cos_phi, sin_d = t.sin_d, cos_d = t.cos_d;
   double below, above;  // qp - q, qp + q
-  if (sin_phi >= 0) {
+  if (!Polar(flag) && authalic::QSeriesHolds(sin_phi, e2)) {
+    const double q = authalic::QSeries(sin_phi, p, kFwdQSeries);
+    below = qp - q;
+    above = qp + q;
+  } else if (sin_phi >= 0) {
     below = authalic::QpMinusQ(sin_phi, c2, e, e2);
     above = 2 * qp - below;
   } else {

@@ -105,13 +105,73 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   return 0;
 }
 
-// sin 2 theta and cos theta from sin theta: two arcsines a point.
-void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
-  const double s = std::clamp(y * p->slot[kInvOverY], -1.0, 1.0);
+// The latitude as a function of s = sin theta:
+// phi(s) = asin((2 asin s + 2 s sqrt(1 - s^2)) / pi), odd in s.
+double LatitudeOfSine(double s) {
   const double theta = kernel::Asin(s);
   const double cos_theta = std::sqrt((1 - s) * (1 + s));
-  const double sin_phi = std::clamp((2 * theta + 2 * s * cos_theta) * (1 / kPi), -1.0, 1.0);
-  *lat_deg = kernel::Asin(sin_phi) * kRadToDeg;
+  return kernel::Asin(std::clamp((2 * theta + 2 * s * cos_theta) * (1 / kPi), -1.0, 1.0));
+}
+
+// For |s| up to 0.96 (latitudes below 82 degrees) phi(|s|) comes from one
+// polynomial of degree 8 on each of 64 intervals, fitted at the Chebyshev
+// nodes of the interval: within 2.2e-13 radians of the two arcsines, in
+// a fraction of their time (their chain of a root and two divisions waits
+// on itself). Beyond, where phi falls like (1 - s)^(3/4) and no short
+// polynomial follows it, the arcsines themselves.
+constexpr double kFitEnd = 0.96;
+constexpr int kFitPieces = 64, kFitDegree = 8;
+
+struct LatitudeFit {
+  double c[kFitPieces][kFitDegree + 1];  // monomials of t in [-1, 1] across each piece
+  LatitudeFit() {
+    constexpr int n = kFitDegree + 1;
+    for (int i = 0; i < kFitPieces; ++i) {
+      const double lo = i * (kFitEnd / kFitPieces), half = 0.5 * (kFitEnd / kFitPieces);
+      double f[n], cheb[n], t_prev[n] = {}, t_cur[n] = {}, mono[n] = {};
+      for (int k = 0; k < n; ++k) f[k] = LatitudeOfSine(lo + half * (1 + std::cos(kPi * (k + 0.5) / n)));
+      for (int j = 0; j < n; ++j) {
+        double sum = 0;
+        for (int k = 0; k < n; ++k) sum += f[k] * std::cos(kPi * j * (k + 0.5) / n);
+        cheb[j] = sum * (j == 0 ? 1.0 : 2.0) / n;
+      }
+      // Chebyshev polynomials T_j in monomials by T_j = 2t T_(j-1) - T_(j-2).
+      t_prev[0] = 1;
+      t_cur[1] = 1;
+      mono[0] = cheb[0];
+      for (int m = 0; m < n; ++m) mono[m] += cheb[1] * t_cur[m];
+      for (int j = 2; j < n; ++j) {
+        double next[n];
+        for (int m = 0; m < n; ++m) next[m] = (m > 0 ? 2 * t_cur[m - 1] : 0) - t_prev[m];
+        for (int m = 0; m < n; ++m) {
+          t_prev[m] = t_cur[m];
+          t_cur[m] = next[m];
+          mono[m] += cheb[j] * next[m];
+        }
+      }
+      for (int m = 0; m < n; ++m) c[i][m] = mono[m];
+    }
+  }
+};
+
+double Latitude(double s) {
+  const double a = std::fabs(s);
+  if (!(a <= kFitEnd)) return LatitudeOfSine(s);
+  static const LatitudeFit fit;
+  const double x = a * (kFitPieces / kFitEnd);
+  const int i = std::min(static_cast<int>(x), kFitPieces - 1);
+  const double t = 2 * (x - i) - 1, t2 = t * t, t4 = t2 * t2;
+  const double* c = fit.c[i];
+  const double v = ((c[0] + t * c[1]) + t2 * (c[2] + t * c[3])) + t4 * ((c[4] + t * c[5]) + t2 * (c[6] + t * c[7])) +
+                   t4 * t4 * c[8];
+  return std::copysign(v, s);
+}
+
+// cos theta from sin theta for the longitude.
+void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
+  const double s = std::clamp(y * p->slot[kInvOverY], -1.0, 1.0);
+  const double cos_theta = std::sqrt((1 - s) * (1 + s));
+  *lat_deg = Latitude(s) * kRadToDeg;
   const double lam0 = p->slot[kMeridian];
   if (std::fabs(std::fabs(*lat_deg) - 90) <= 1e-6)
     *lon_deg = lam0 * kRadToDeg;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "geodesy/projections/authalic.h"
 #include "geodesy/projections/kernels.h"
 #include "geodesy/trig.h"
 
@@ -105,6 +106,27 @@ TEST(Kernels, SineCosineLanesAreTheScalarSeries) {
     llne::SinCosLanes(x, &ls, &lc);
     ASSERT_EQ(s, ls) << x;
     ASSERT_EQ(c, lc) << x;
+  }
+}
+
+TEST(Kernels, QPolynomialMatchesItsLogarithmForm) {
+  // q(phi) of the polynomial against the form with the logarithm, wherever
+  // the polynomial claims to hold, for a sphere-like, the common and the
+  // flattest eccentricities of the ellipse table; for the flattest it
+  // stops short of 64 degrees.
+  for (const double e2 : {1e-6, 0.0066943799901413165, 0.006768657997291094, 0.0289}) {
+    LLNE_PARAMS p{};
+    llne::authalic::StoreQSeries(&p, 10, e2);
+    const double e = std::sqrt(e2);
+    int held = 0;
+    for (int i = -1000; i <= 1000; ++i) {
+      const double s = i / 1000.0;
+      if (!llne::authalic::QSeriesHolds(s, e2)) continue;
+      ++held;
+      const double want = llne::authalic::QFast(s, e, e2);
+      EXPECT_NEAR(llne::authalic::QSeries(s, &p, 10), want, 1e-15 * (1 + std::fabs(want))) << e2 << " " << s;
+    }
+    EXPECT_GE(held, e2 < 0.01 ? 1801 : 1300) << e2;
   }
 }
 

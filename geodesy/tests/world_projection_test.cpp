@@ -63,6 +63,30 @@ TEST(WorldProjection, NewtonSettlesForEveryLatitude) {
   }
 }
 
+TEST(WorldProjection, MollweideLatitudeFollowsItsAuxiliaryAngle) {
+  // The inverse latitude of sin theta = s against asin((2 theta + sin 2theta)
+  // / pi) by the library's arcsines, for s on a fine grid of both signs and
+  // just either side of every 0.015 and of 0.96, where the inverse changes
+  // how it finds the latitude.
+  Blocks b = Prepare(Record(2500));
+  const double root2_r = 1.414213562 * kR;
+  auto check = [&](double s) {
+    const double theta = std::asin(s);
+    const double expected = std::asin((2 * theta + std::sin(2 * theta)) / M_PI) * 180 / M_PI;
+    const Result r = Inverse(b, 1000, s * root2_r);
+    ASSERT_EQ(r.code, 0) << s;
+    EXPECT_NEAR(r.v[1], expected, 1e-10) << s;
+  };
+  for (int i = -1000; i <= 1000; ++i) check(i / 1000.0);
+  for (int i = 0; i <= 64; ++i) {
+    const double edge = i * 0.015;
+    for (double s : {std::nextafter(edge, 0.0), edge, std::nextafter(edge, 1.0)}) {
+      check(s);
+      check(-s);
+    }
+  }
+}
+
 TEST(WorldProjection, PolesAreLinesOrPoints) {
   // Eckert IV: theta is pi/2 at the pole itself, and the pole comes back.
   {
