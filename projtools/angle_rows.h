@@ -3,16 +3,22 @@
 // the checks a page applies before it stores the signed value.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "geodesy/geo_rec.h"
+#include "geodesy/llne_export.h"
 #include "platform/messages/msg_types.h"
 
 namespace projtools {
 
-// 0 when the magnitude is acceptable, 1 when not (NaN included).
-int Check_Lat_Dec(double v);
-int Check_Lon_Dec(double v);
-int Check_Lat_DMS(int d, int m, double s);
-int Check_Lon_DMS(int d, int m, double s);
+// 0 when the magnitude is acceptable, 1 when not (NaN included). Exported
+// for the library's tests.
+LLNE_API int Check_Lat_Dec(double v);
+LLNE_API int Check_Lon_Dec(double v);
+LLNE_API int Check_Lat_DMS(int d, int m, double s);
+LLNE_API int Check_Lon_DMS(int d, int m, double s);
 
 // Degrees, minutes and seconds of a magnitude, the seconds rounded to the
 // four decimals they are shown with and carried into minutes and degrees.
@@ -22,9 +28,22 @@ struct Dms {
   double s = 0.0;
 };
 // False for a magnitude that is negative, not finite or 2^31 or more.
-bool SplitAngle(double v, Dms* out);
+LLNE_API bool SplitAngle(double v, Dms* out);
 
 enum class AngleKind { Lat, Lon };
+
+// A double of the record, by its offset (the record is packed, so its
+// doubles are read and written by copy).
+using RecField = std::size_t;
+inline constexpr RecField kNoField = SIZE_MAX;
+inline double GetField(const GEO_REC& rec, RecField field) {
+  double v;
+  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&rec) + field, sizeof v);
+  return v;
+}
+inline void SetField(GEO_REC& rec, RecField field, double v) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&rec) + field, &v, sizeof v);
+}
 
 // One row: the decimal edit `id`; id + 1 and id + 2 the hemisphere radios,
 // id + 3 .. id + 5 the degrees, minutes and seconds edits.
@@ -32,7 +51,7 @@ struct AngleRow {
   int id;
   AngleKind kind;
   const char* label;
-  double GEO_REC::*field;
+  RecField field;
 };
 
 // Shows the decimal edit (mode 0) or the three others (mode 1).

@@ -43,26 +43,26 @@ struct AzimuthalDef {
 };
 
 constexpr AngleRow Rows(int lon) {
-  return {lon, AngleKind::Lon, "X-Axis Center :", &GEO_REC::geo_meridian};
+  return {lon, AngleKind::Lon, "X-Axis Center :", offsetof(GEO_REC, geo_meridian)};
 }
 
 constexpr AzimuthalDef kPages[] = {
     {Scheme::Equidistant, "Azimuthal Equidistant", "Azimuthal Equidistant Parameters", 103, 200, 1071,
      {{1074, "Equatorial", kEquatorial}, {1075, "Oblique", kOblique}, {1076, "Oblique Special", kSpecial},
       {1077, "Polar North", kPolarNorth}, {1078, "Polar South", kPolarSouth}}, 5, kBackNext,
-     {Rows(1087), {1093, AngleKind::Lat, "Latitude of Center:", &GEO_REC::geo_lat0}}},
+     {Rows(1087), {1093, AngleKind::Lat, "Latitude of Center:", offsetof(GEO_REC, geo_lat0)}}},
     {Scheme::Lambert, "Lambert Azimuthal Equal Area", "Lambert Azimutal Equal Area Parameters", 116, 1500, 1381,
      {{1383, "Equatorial", kEquatorial}, {1384, "Oblique", kOblique}, {1385, "Polar North", kPolarNorth},
       {1386, "Polar South", kPolarSouth}}, 4, kBackNext,
-     {Rows(1387), {1393, AngleKind::Lat, "Latitude of Center:", &GEO_REC::geo_lat0}}},
+     {Rows(1387), {1393, AngleKind::Lat, "Latitude of Center:", offsetof(GEO_REC, geo_lat0)}}},
     {Scheme::Orthographic, "Orthographic", "Orthographic Parameters", 128, 2700, 1551,
      {{1553, "Equatorial", kEquatorial}, {1554, "Oblique", kOblique}, {1555, "Polar North", kPolarNorth},
       {1556, "Polar South", kPolarSouth}}, 4, kBackFinish,
-     {Rows(1557), {1563, AngleKind::Lat, "Latitude of Center:", &GEO_REC::geo_lat0}}},
+     {Rows(1557), {1563, AngleKind::Lat, "Latitude of Center:", offsetof(GEO_REC, geo_lat0)}}},
     {Scheme::Stereographic, "Stereographic", "Stereographic Parameters", 132, 3300, 1611,
      {{1613, "Equatorial", kEquatorial}, {1614, "Oblique", kOblique}, {1615, "Polar ", kSpecial},
       {1616, "Polar North", kPolarNorth}, {1617, "Polar South", kPolarSouth}}, 5, kBackNext,
-     {Rows(1618), {1624, AngleKind::Lat, "Latitude of Center:", &GEO_REC::geo_lat0}}},
+     {Rows(1618), {1624, AngleKind::Lat, "Latitude of Center:", offsetof(GEO_REC, geo_lat0)}}},
 };
 constexpr int kPageCount = sizeof kPages / sizeof kPages[0];
 

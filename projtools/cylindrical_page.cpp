@@ -35,19 +35,19 @@ enum Aspect { kNormal = 1, kOblique = 2, kTransverse = 3 };
 struct RowUse {
   int label;  // string id, 0: row not used
   AngleKind kind;
-  double GEO_REC::*field;
+  RecField field;
 };
 
 constexpr RowUse kUse[3][kRowCount] = {
-    {{8003, AngleKind::Lon, &GEO_REC::geo_meridian},
-     {8001, AngleKind::Lat, &GEO_REC::geo_parallel1},
-     {8002, AngleKind::Lat, &GEO_REC::geo_parallel2},
+    {{8003, AngleKind::Lon, offsetof(GEO_REC, geo_meridian)},
+     {8001, AngleKind::Lat, offsetof(GEO_REC, geo_parallel1)},
+     {8002, AngleKind::Lat, offsetof(GEO_REC, geo_parallel2)},
      {}},
-    {{8004, AngleKind::Lon, &GEO_REC::geo_lon_line1},
-     {8005, AngleKind::Lon, &GEO_REC::geo_lon_line2},
-     {8006, AngleKind::Lat, &GEO_REC::geo_lat_line1},
-     {8007, AngleKind::Lat, &GEO_REC::geo_lat_line2}},
-    {{8008, AngleKind::Lon, &GEO_REC::geo_meridian}, {8009, AngleKind::Lat, &GEO_REC::geo_y0}, {}, {}},
+    {{8004, AngleKind::Lon, offsetof(GEO_REC, geo_lon_line1)},
+     {8005, AngleKind::Lon, offsetof(GEO_REC, geo_lon_line2)},
+     {8006, AngleKind::Lat, offsetof(GEO_REC, geo_lat_line1)},
+     {8007, AngleKind::Lat, offsetof(GEO_REC, geo_lat_line2)}},
+    {{8008, AngleKind::Lon, offsetof(GEO_REC, geo_meridian)}, {8009, AngleKind::Lat, offsetof(GEO_REC, geo_y0)}, {}, {}},
 };
 
 // The page's state: the aspect and the record's values of each aspect,
@@ -66,7 +66,7 @@ void LoadTexts() {
 }
 
 void AllRows(AngleRow* rows) {
-  for (int i = 0; i < kRowCount; ++i) rows[i] = {kRowIds[i], AngleKind::Lon, "", &GEO_REC::geo_meridian};
+  for (int i = 0; i < kRowCount; ++i) rows[i] = {kRowIds[i], AngleKind::Lon, "", offsetof(GEO_REC, geo_meridian)};
 }
 
 void LayOut(HWND page) {
@@ -83,7 +83,7 @@ void LayOut(HWND page) {
     EnableWindow(GetDlgItem(page, id - 1), used ? TRUE : FALSE);
     EnableAngleRow(page, id, used);
     if (used) {
-      FillAngleRow(page, id, mode, Page.cached.*use.field);
+      FillAngleRow(page, id, mode, GetField(Page.cached, use.field));
     } else {
       SetDlgItemText(page, mode == 0 ? id : id + 3, "");
       if (mode != 0) SetDlgItemText(page, id + 4, ""), SetDlgItemText(page, id + 5, "");
@@ -118,7 +118,7 @@ INT_PTR Next(HWND page) {
   rec->geo_flag = Page.aspect;
   rec->geo_proj_type = 2;
   rec->geo_proj_code = kFamily;
-  for (int i = 0; i < count; ++i) rec->*rows[i].field = values[i];
+  for (int i = 0; i < count; ++i) SetField(*rec, rows[i].field, values[i]);
   return PageAccept(page);
 }
 

@@ -63,7 +63,7 @@ void ShowUnits(HWND page, int base, const AngleRow* rows, int count, int mode) {
 }
 
 void FillRows(HWND page, const AngleRow* rows, int count, int mode, const GEO_REC& rec) {
-  for (int i = 0; i < count; ++i) FillAngleRow(page, rows[i].id, mode, rec.*rows[i].field);
+  for (int i = 0; i < count; ++i) FillAngleRow(page, rows[i].id, mode, GetField(rec, rows[i].field));
 }
 
 bool HandleUnitSwitch(HWND page, int base, WPARAM wParam, const AngleRow* rows, int count) {

@@ -37,24 +37,24 @@ constexpr const char* kCenterHeight = "Height Above Ellipsoid (meters)";
 // Two standard parallels, the origin's meridian and latitude.
 constexpr ParamPageDef Conic(const char* name, int dialog, int family, int b, PlainRow e = {}, PlainRow n = {}) {
   return {name, dialog, family, b,
-          {{b + 2, Lat, "1st Standard Parallel :", &GEO_REC::geo_parallel1},
-           {b + 8, Lat, "2nd standard parallel :", &GEO_REC::geo_parallel2},
-           {b + 14, Lon, kXOrigin, &GEO_REC::geo_meridian},
-           {b + 20, Lat, kYOrigin, &GEO_REC::geo_y0}},
+          {{b + 2, Lat, "1st Standard Parallel :", offsetof(GEO_REC, geo_parallel1)},
+           {b + 8, Lat, "2nd standard parallel :", offsetof(GEO_REC, geo_parallel2)},
+           {b + 14, Lon, kXOrigin, offsetof(GEO_REC, geo_meridian)},
+           {b + 20, Lat, kYOrigin, offsetof(GEO_REC, geo_y0)}},
           {e, n}, PageExtra::None, kBackNext};
 }
 
 // The central meridian alone, on a sphere.
 constexpr ParamPageDef World(const char* name, int dialog, int family, int b, PageExtra extra = PageExtra::Sphere,
                              int buttons = kBackFinish) {
-  return {name, dialog, family, b, {{b + 2, Lon, kCentralMeridian, &GEO_REC::geo_meridian}}, {}, extra, buttons};
+  return {name, dialog, family, b, {{b + 2, Lon, kCentralMeridian, offsetof(GEO_REC, geo_meridian)}}, {}, extra, buttons};
 }
 
 // A longitude row and a latitude row.
 constexpr ParamPageDef TwoRows(const char* name, int dialog, int family, int b, const char* lonLabel,
-                               const char* latLabel, double GEO_REC::*latField, PageExtra extra, int buttons) {
+                               const char* latLabel, RecField latField, PageExtra extra, int buttons) {
   return {name, dialog, family, b,
-          {{b + 2, Lon, lonLabel, &GEO_REC::geo_meridian}, {b + 8, Lat, latLabel, latField}}, {}, extra, buttons};
+          {{b + 2, Lon, lonLabel, offsetof(GEO_REC, geo_meridian)}, {b + 8, Lat, latLabel, latField}}, {}, extra, buttons};
 }
 
 enum PageIndex {
@@ -72,48 +72,48 @@ ParamPageDef WithPlains(ParamPageDef d, std::initializer_list<PlainRow> plains) 
 
 const ParamPageDef kPages[kPageCount] = {
     Conic("Albers Equal Area Conic", 102, 100, 1038),
-    TwoRows("Bonne", 105, 400, 1101, kCentralMeridian, kStandardParallel, &GEO_REC::geo_parallel1, PageExtra::None, kBackNext),
-    TwoRows("Cassini", 106, 500, 1121, kXOrigin, kYOrigin, &GEO_REC::geo_y0, PageExtra::None, kBackNext),
+    TwoRows("Bonne", 105, 400, 1101, kCentralMeridian, kStandardParallel, offsetof(GEO_REC, geo_parallel1), PageExtra::None, kBackNext),
+    TwoRows("Cassini", 106, 500, 1121, kXOrigin, kYOrigin, offsetof(GEO_REC, geo_y0), PageExtra::None, kBackNext),
     World("Eckert IV", 108, 900, 1202),
     World("Eckert VI", 109, 1000, 1211),
     Conic("Equidistant Conic", 110, 700, 1271),
-    TwoRows("Equidistant Cylindrical", 111, 800, 1301, kCentralMeridian, kStandardParallel, &GEO_REC::geo_parallel1,
+    TwoRows("Equidistant Cylindrical", 111, 800, 1301, kCentralMeridian, kStandardParallel, offsetof(GEO_REC, geo_parallel1),
             PageExtra::Sphere, kBackFinish),
-    WithPlains(TwoRows("General Perspective Tilted", 112, 1100, 1321, kXCenter, kLatCenter, &GEO_REC::geo_lat0,
+    WithPlains(TwoRows("General Perspective Tilted", 112, 1100, 1321, kXCenter, kLatCenter, offsetof(GEO_REC, geo_lat0),
                        PageExtra::Radius, kBackNext),
-               {{1335, "Azimuth of Upward Tilt:", &GEO_REC::geo_azimuth, 5},
-                {1336, "Tilt of Plane:", &GEO_REC::geo_tilt, 5},
-                {1337, kPerspective, &GEO_REC::geo_perspective, 8},
-                {1338, kCenterHeight, &GEO_REC::geo_center_height, 8}}),
-    WithPlains(TwoRows("General Perspective Vertical", 113, 1200, 1341, kXCenter, kLatCenter, &GEO_REC::geo_lat0,
+               {{1335, "Azimuth of Upward Tilt:", offsetof(GEO_REC, geo_azimuth), 5},
+                {1336, "Tilt of Plane:", offsetof(GEO_REC, geo_tilt), 5},
+                {1337, kPerspective, offsetof(GEO_REC, geo_perspective), 8},
+                {1338, kCenterHeight, offsetof(GEO_REC, geo_center_height), 8}}),
+    WithPlains(TwoRows("General Perspective Vertical", 113, 1200, 1341, kXCenter, kLatCenter, offsetof(GEO_REC, geo_lat0),
                        PageExtra::Radius, kBackNext),
-               {{1355, kPerspective, &GEO_REC::geo_perspective, 8},
-                {1356, kCenterHeight, &GEO_REC::geo_center_height, 8}}),
-    TwoRows("Gnomonic", 114, 1300, 1361, kXCenter, kLatCenter, &GEO_REC::geo_lat0, PageExtra::Sphere, kBackFinish),
-    Conic("Lambert Conformal Conic", 117, 1600, 1401, {1427, kFalseEasting, &GEO_REC::geo_lat_line1, 8},
-          {1428, kFalseNorthing, &GEO_REC::geo_lat_line2, 8}),
-    WithPlains(TwoRows("Mercator", 119, 1800, 1431, kCentralMeridian, kStandardParallel, &GEO_REC::geo_parallel1,
+               {{1355, kPerspective, offsetof(GEO_REC, geo_perspective), 8},
+                {1356, kCenterHeight, offsetof(GEO_REC, geo_center_height), 8}}),
+    TwoRows("Gnomonic", 114, 1300, 1361, kXCenter, kLatCenter, offsetof(GEO_REC, geo_lat0), PageExtra::Sphere, kBackFinish),
+    Conic("Lambert Conformal Conic", 117, 1600, 1401, {1427, kFalseEasting, offsetof(GEO_REC, geo_lat_line1), 8},
+          {1428, kFalseNorthing, offsetof(GEO_REC, geo_lat_line2), 8}),
+    WithPlains(TwoRows("Mercator", 119, 1800, 1431, kCentralMeridian, kStandardParallel, offsetof(GEO_REC, geo_parallel1),
                        PageExtra::None, kBackNext),
-               {{1445, kFalseEasting, &GEO_REC::false_easting, 8}, {1446, kFalseNorthing, &GEO_REC::false_northing, 8}}),
+               {{1445, kFalseEasting, offsetof(GEO_REC, false_easting), 8}, {1446, kFalseNorthing, offsetof(GEO_REC, false_northing), 8}}),
     World("Miller Cylindrical", 120, 1900, 1451),
-    TwoRows("Modified Polyconic", 122, 2100, 1461, kCentralMeridian, kLatCenter, &GEO_REC::geo_lat0,
+    TwoRows("Modified Polyconic", 122, 2100, 1461, kCentralMeridian, kLatCenter, offsetof(GEO_REC, geo_lat0),
             PageExtra::ModifiedPolyconic, kBackFinish),
     World("Mollweide", 125, 2500, 1491),
     {"Oblique Mercator", 127, 2600, 1511,
-     {{1513, Lon, "1st Central Line Longitude :", &GEO_REC::geo_lon_line1},
-      {1519, Lon, "2nd Central Line Longitude :", &GEO_REC::geo_lon_line2},
-      {1525, Lat, "1st Central Line Latitude :", &GEO_REC::geo_lat_line1},
-      {1531, Lat, "2nd Central Line Latitude :", &GEO_REC::geo_lat_line2},
-      {1537, Lat, kLatCenter, &GEO_REC::geo_lat0}},
-     {{1543, kFalseEasting, &GEO_REC::geo_parallel1, 8}, {1544, kFalseNorthing, &GEO_REC::geo_parallel2, 8}},
+     {{1513, Lon, "1st Central Line Longitude :", offsetof(GEO_REC, geo_lon_line1)},
+      {1519, Lon, "2nd Central Line Longitude :", offsetof(GEO_REC, geo_lon_line2)},
+      {1525, Lat, "1st Central Line Latitude :", offsetof(GEO_REC, geo_lat_line1)},
+      {1531, Lat, "2nd Central Line Latitude :", offsetof(GEO_REC, geo_lat_line2)},
+      {1537, Lat, kLatCenter, offsetof(GEO_REC, geo_lat0)}},
+     {{1543, kFalseEasting, offsetof(GEO_REC, geo_parallel1), 8}, {1544, kFalseNorthing, offsetof(GEO_REC, geo_parallel2), 8}},
      PageExtra::None, kBackNext},
-    TwoRows("Polyconic", 129, 2800, 1571, kXOrigin, kYOrigin, &GEO_REC::geo_y0, PageExtra::None, kBackNext),
+    TwoRows("Polyconic", 129, 2800, 1571, kXOrigin, kYOrigin, offsetof(GEO_REC, geo_y0), PageExtra::None, kBackNext),
     World("Sinusoidal", 130, 2900, 1591, PageExtra::None, kBackNext),
     WithPlains(TwoRows("Transverse Mercator", 133, 3400, 1631, "Longitude Origin:", "Latitude Origin:",
-                       &GEO_REC::geo_y0, PageExtra::TransverseMercator, kBackNext),
-               {{1645, kFalseEasting, &GEO_REC::false_easting, 8},
-                {1646, kFalseNorthing, &GEO_REC::false_northing, 8},
-                {1647, "Scale Factor", nullptr, kScaleDecimals}}),
+                       offsetof(GEO_REC, geo_y0), PageExtra::TransverseMercator, kBackNext),
+               {{1645, kFalseEasting, offsetof(GEO_REC, false_easting), 8},
+                {1646, kFalseNorthing, offsetof(GEO_REC, false_northing), 8},
+                {1647, "Scale Factor", kNoField, kScaleDecimals}}),
     World("Van der Grinten", 135, 3600, 1661),
 };
 
@@ -143,7 +143,7 @@ INT_PTR Activate(HWND page, const ParamPageDef& d) {
   ShowUnits(page, d.base, d.rows, d.rowCount(), mode);
   FillRows(page, d.rows, d.rowCount(), mode, *rec);
   for (int i = 0; i < d.plainCount(); ++i)
-    if (d.plains[i].field) Dlg_Set_Double(page, d.plains[i].id, rec->*d.plains[i].field, d.plains[i].decimals);
+    if (d.plains[i].field != kNoField) Dlg_Set_Double(page, d.plains[i].id, GetField(*rec, d.plains[i].field), d.plains[i].decimals);
   PostWizardButtons(page, d.buttons);
   return PageAccept(page);
 }
@@ -184,9 +184,9 @@ INT_PTR Next(HWND page, const ParamPageDef& d) {
   SetProjName(*rec, d.name);
   rec->geo_proj_type = 2;
   rec->geo_proj_code = d.family;
-  for (int i = 0; i < d.rowCount(); ++i) rec->*d.rows[i].field = values[i];
+  for (int i = 0; i < d.rowCount(); ++i) SetField(*rec, d.rows[i].field, values[i]);
   for (int i = 0; i < d.plainCount(); ++i)
-    if (d.plains[i].field) rec->*d.plains[i].field = Dlg_Get_Double(page, d.plains[i].id, nullptr);
+    if (d.plains[i].field != kNoField) SetField(*rec, d.plains[i].field, Dlg_Get_Double(page, d.plains[i].id, nullptr));
   StoreExtra(d, *rec, scale);
   return PageAccept(page);
 }

@@ -16,11 +16,11 @@ inline constexpr double kSphereRadius = 6378137.0;
 inline constexpr int kMaxAngleRows = 5;
 inline constexpr int kMaxPlainRows = 4;
 
-// A plain number edit; a null field is the transverse Mercator scale factor.
+// A plain number edit; kNoField is the transverse Mercator scale factor.
 struct PlainRow {
   int id;
   const char* label;
-  double GEO_REC::*field;
+  RecField field;
   int decimals;
 };
 
