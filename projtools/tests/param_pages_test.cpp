@@ -2,7 +2,12 @@
 // checks that refuse Next, and what each page leaves in the record.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -360,6 +365,48 @@ TEST_F(ParamPages, TransverseMercatorScaleFactor) {
   EXPECT_EQ(rec.false_easting, 500000.0);
   EXPECT_EQ(rec.false_northing, 0.0);
   EXPECT_EQ(Geo_Rec_Check(&rec), 0);
+}
+
+// Points projected through a record the page finished, against the same
+// transverse Mercator of the proj tool.
+TEST_F(ParamPages, TransverseMercatorRecordProjectsLikeProj) {
+  if (std::system("proj 2>/dev/null </dev/null; command -v proj >/dev/null") != 0) GTEST_SKIP() << "no proj tool";
+  ScaleGuard guard;
+  GEO_REC rec = Template(3400);
+  ASSERT_EQ(OnPage(&rec, [&](HWND frame, HWND page) {
+    Set(page, 1633, "9"), Click(page, 1634);     // 9 E
+    Set(page, 1639, "10.5"), Click(page, 1641);  // 10.5 S
+    Set(page, 1645, "500000"), Set(page, 1646, "100000"), Set(page, 1647, "0.9996");
+    Next(frame);
+  }), 0);
+  LLNE_PARAMS fwd{}, inv{};
+  ASSERT_EQ(LL_NE_DATA(&rec, &fwd, &inv), 0);
+  const std::string points = dir_.file("points.txt");
+  std::vector<std::array<double, 2>> lonlat;
+  {
+    std::ofstream out(points);
+    for (double lon : {6.0, 7.5, 9.0, 10.25, 12.0})
+      for (double lat : {-60.0, -10.5, 0.0, 35.0, 70.0}) {
+        lonlat.push_back({lon, lat});
+        out << std::setprecision(17) << lon << " " << lat << "\n";
+      }
+  }
+  const std::string command = "proj -f %.6f +proj=tmerc +lat_0=-10.5 +lon_0=9 +k_0=0.9996 +x_0=500000 "
+                              "+y_0=100000 +ellps=WGS84 " + points;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  for (const auto& p : lonlat) {
+    double e = 0, n = 0;
+    ASSERT_EQ(std::fscanf(pipe, "%lf %lf", &e, &n), 2);
+    double en[2] = {}, back[2] = {};
+    ASSERT_EQ(LL_2_NE(en, p.data(), &fwd), 0);
+    EXPECT_NEAR(en[0], e, 0.0015) << p[0] << " " << p[1];
+    EXPECT_NEAR(en[1], n, 0.0015) << p[0] << " " << p[1];
+    ASSERT_EQ(NE_2_LL(back, en, &inv), 0);
+    EXPECT_NEAR(back[0], p[0], 2e-8);  // about 2 mm
+    EXPECT_NEAR(back[1], p[1], 2e-8);
+  }
+  pclose(pipe);
 }
 
 // ---- aspect pages ----------------------------------------------------------
