@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <sstream>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -72,25 +73,44 @@ TEST(AngleSplit, ShowsWholeMinutesAndCarriesRoundedSeconds) {
   }
 }
 
-TEST(AngleChecks, RefuseMagnitudesOutsideTheirRange) {
-  using namespace projtools;
-  struct Case {
-    int got, want;
-    const char* what;
-  };
-  const Case cases[] = {
-      {Check_Lat_DMS(90, 0, 0.0), 0, "90 0 0"},     {Check_Lat_DMS(90, 0, 0.5), 1, "90 0 0.5"},
-      {Check_Lat_DMS(89, 60, 0.0), 1, "89 60 0"},   {Check_Lat_DMS(89, 59, 59.9999), 0, "89 59 59.9999"},
-      {Check_Lat_DMS(89, 0, 60.0), 1, "89 0 60"},   {Check_Lat_DMS(91, 0, 0.0), 1, "91 0 0"},
-      {Check_Lat_DMS(0, 0, kNaN), 1, "NaN s"},      {Check_Lat_DMS(-1, 0, 0.0), 1, "-1 0 0"},
-      {Check_Lon_DMS(180, 0, 0.0), 0, "180 0 0"},   {Check_Lon_DMS(180, 1, 0.0), 1, "180 1 0"},
-      {Check_Lon_DMS(95, 0, 0.0), 0, "lon 95"},     {Check_Lat_DMS(95, 0, 0.0), 1, "lat 95"},
-      {Check_Lat_Dec(-45.0), 1, "-45"},             {Check_Lat_Dec(90.0), 0, "90"},
-      {Check_Lat_Dec(90.000001), 1, "90+"},         {Check_Lat_Dec(kNaN), 1, "NaN"},
-      {Check_Lon_Dec(180.0), 0, "180"},             {Check_Lon_Dec(180.000001), 1, "180+"},
-      {Check_Lon_Dec(kNaN), 1, "lon NaN"},          {Check_Lon_Dec(-0.5), 1, "lon -0.5"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+// The reference table holds the ranges; a value that is not a number is
+// refused as well.
+TEST(AngleChecks, RefuseNotANumber) {
+  EXPECT_EQ(projtools::Check_Lat_Dec(kNaN), 1);
+  EXPECT_EQ(projtools::Check_Lon_Dec(kNaN), 1);
+  EXPECT_EQ(projtools::Check_Lat_DMS(0, 0, kNaN), 1);
+  EXPECT_EQ(projtools::Check_Lon_DMS(0, 0, kNaN), 1);
+}
+
+// The split and the checks against the exact reference table.
+TEST(AngleSplit, MatchesTheExactReference) {
+  std::ifstream in(std::string(KRV_SOURCE_DIR) + "/tools/projtools_angle_split.csv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+    ++rows;
+    SCOPED_TRACE(line);
+    if (f[0] == "split") {
+      Dms dms;
+      ASSERT_TRUE(projtools::SplitAngle(std::stod(f[1]), &dms));
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.4f", dms.s);
+      EXPECT_EQ(std::to_string(dms.d) + "," + std::to_string(dms.m) + "," + seconds, f[2] + "," + f[3] + "," + f[4]);
+    } else if (f[0] == "check") {
+      const int d = std::stoi(f[2]), m = std::stoi(f[3]);
+      const double sec = std::stod(f[4]);
+      EXPECT_EQ(f[1] == "lat" ? projtools::Check_Lat_DMS(d, m, sec) : projtools::Check_Lon_DMS(d, m, sec), std::stoi(f[5]));
+    } else {
+      const double v = std::stod(f[2]);
+      EXPECT_EQ(f[1] == "lat" ? projtools::Check_Lat_Dec(v) : projtools::Check_Lon_Dec(v), std::stoi(f[3]));
+    }
+  }
+  EXPECT_GT(rows, 700);
 }
 
 // Whether a value of the record's description contains `text`.
