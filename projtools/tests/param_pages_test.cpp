@@ -17,6 +17,7 @@
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
+#include "gis/core/proj_units.h"
 #include "platform/base/msgbox.h"
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
@@ -321,6 +322,23 @@ TEST_F(ParamPages, RecordsWithBadAnglesShowEmptyRowsAndUnitsCarryOver) {
     EXPECT_FALSE(Visible(ShownPage(frame), 1103));
     Click(frame, IDCANCEL);
   });
+}
+
+// The project's angle unit picks the representation the wizard starts in.
+TEST_F(ParamPages, ProjectAngleUnitStartsInDegreesMinutesSeconds) {
+  int unit = 0, format = 0, decimals = 0;
+  ASSERT_EQ(C_Proj_Units::Get(3, &unit, &format, &decimals), 0);
+  ASSERT_EQ(C_Proj_Units::Set(3, 1, format, decimals), 0);
+  GEO_REC rec = Template(400);
+  rec.geo_meridian = 12.5125;
+  OnPage(&rec, [&](HWND frame, HWND page) {
+    EXPECT_TRUE(Checked(page, 1102));
+    EXPECT_TRUE(Visible(page, 1103 + 3));
+    EXPECT_EQ(Get(page, 1103 + 3) + " " + Get(page, 1103 + 4) + " " + Get(page, 1103 + 5), "12 30 45.0000");
+    EXPECT_TRUE(Checked(page, 1104));
+    Click(frame, IDCANCEL);
+  });
+  C_Proj_Units::Set(3, unit, format, decimals);
 }
 
 TEST_F(ParamPages, ModifiedPolyconicMeridianOfTrueLengthByBand) {
