@@ -257,12 +257,4 @@ KRV_PREDEFINED_PAGE(ProjPage_OsgbWest, kOsgbWest)
 
 #undef KRV_PREDEFINED_PAGE
 
-INT_PTR ProjPage_NotYetBuilt(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (INT_PTR face = 0; PageFaceColours(message, wParam, &face)) return face;
-  if (message == WM_INITDIALOG) return TRUE;
-  const UINT code = NotifyCode(message, lParam);
-  if (code == PSN_SETACTIVE) return PageRefuse(page);
-  return code == PSN_WIZNEXT || IsPlainNotification(code) ? PageAccept(page) : FALSE;
-}
-
 }  // namespace projtools

@@ -9,6 +9,7 @@
 #include "geodesy/llne_library.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "projtools/param_pages.h"
 #include "projtools/wizard_state.h"
 
 namespace projtools {
@@ -119,35 +120,6 @@ constexpr NamedDialog kNoParameterDialogs[] = {
     {149, "Predefined Lambert I Carto Parameters"},
 };
 
-// The parameter pages' dialogs: for now their title only.
-constexpr NamedDialog kParameterDialogs[] = {
-    {102, "Albers Equal Area Conic Parameters"},
-    {103, "Azimuthal Equidistant Parameters"},
-    {105, "Bonne Parameters"},
-    {106, "Cassini Parameters"},
-    {107, "Cylindrical Equal Area Parameters"},
-    {108, "Eckert IV Parameters"},
-    {109, "Eckert VI Parameters"},
-    {110, "Equidistant Conic Parameters"},
-    {111, "Equidistant Cylindrical Parameters"},
-    {112, "General Perspective Tilted Parameters"},
-    {113, "General Perspective Vertical Parameters"},
-    {114, "Gnomonic Parameters"},
-    {116, "Lambert Azimuthal Equal Area Parameters"},
-    {117, "Lambert Conformal Conic Parameters"},
-    {119, "Mercator Parameters"},
-    {120, "Miller Cylindrical Parameters"},
-    {122, "Modified Polyconic Parameters"},
-    {125, "Mollweide Parameters"},
-    {127, "Oblique Mercator Parameters"},
-    {128, "Orthographic Parameters"},
-    {129, "Polyconic Parameters"},
-    {130, "Sinusoidal Parameters"},
-    {132, "Stereographic Parameters"},
-    {133, "Transverse Mercator Parameters"},
-    {135, "Van der Grinten Parameters"},
-};
-
 void Register(int id, const DialogTemplate& t) { plat::RegisterDialogTemplate(LLNE_Instance(), id, t); }
 
 }  // namespace
@@ -165,7 +137,9 @@ void RegisterWizardDialogs() {
     Register(124, TwoWay("Modified Transverse Mercator Parameters", "Map", kMapBRadio, "Alaska Map B",
                          "Alaska Map E"));
     for (const NamedDialog& d : kNoParameterDialogs) Register(d.id, NoParameters(d.title));
-    for (const NamedDialog& d : kParameterDialogs) Register(d.id, Page(d.title));
+    RegisterParameterDialogs();
+    RegisterAspectDialogs();
+    RegisterCylindricalDialog();
   });
 }
 

@@ -32,40 +32,40 @@ struct PageEntry {
 // unless the current record is its business.
 constexpr PageEntry kPageTable[kWizardPageCount] = {
     {126, &ProjPage_SelectProjection},
-    {102, &ProjPage_NotYetBuilt},  // Albers Equal Area Conic
-    {103, &ProjPage_NotYetBuilt},  // Azimuthal Equidistant
+    {102, &ProjPage_Albers},
+    {103, &ProjPage_AzimuthalEquidistant},
     {104, &ProjPage_BipolarOblique},
-    {105, &ProjPage_NotYetBuilt},  // Bonne
-    {106, &ProjPage_NotYetBuilt},  // Cassini
-    {107, &ProjPage_NotYetBuilt},  // Cylindrical Equal Area
-    {108, &ProjPage_NotYetBuilt},  // Eckert IV
-    {109, &ProjPage_NotYetBuilt},  // Eckert VI
-    {110, &ProjPage_NotYetBuilt},  // Equidistant Conic
-    {111, &ProjPage_NotYetBuilt},  // Equidistant Cylindrical
-    {112, &ProjPage_NotYetBuilt},  // General Perspective Tilted
-    {113, &ProjPage_NotYetBuilt},  // General Perspective Vertical
-    {114, &ProjPage_NotYetBuilt},  // Gnomonic
+    {105, &ProjPage_Bonne},
+    {106, &ProjPage_Cassini},
+    {107, &ProjPage_CylindricalEqualArea},
+    {108, &ProjPage_EckertIV},
+    {109, &ProjPage_EckertVI},
+    {110, &ProjPage_EquidistantConic},
+    {111, &ProjPage_EquidistantCylindrical},
+    {112, &ProjPage_PerspectiveTilted},
+    {113, &ProjPage_PerspectiveVertical},
+    {114, &ProjPage_Gnomonic},
     {115, &ProjPage_GS50},
-    {116, &ProjPage_NotYetBuilt},  // Lambert Azimuthal Equal Area
-    {117, &ProjPage_NotYetBuilt},  // Lambert Conformal Conic
+    {116, &ProjPage_LambertAzimuthal},
+    {117, &ProjPage_LambertConformal},
     {118, &ProjPage_LeeOblated},
-    {119, &ProjPage_NotYetBuilt},  // Mercator
-    {120, &ProjPage_NotYetBuilt},  // Miller Cylindrical
+    {119, &ProjPage_Mercator},
+    {120, &ProjPage_MillerCylindrical},
     {121, &ProjPage_MillerOblated},
-    {122, &ProjPage_NotYetBuilt},  // Modified Polyconic
+    {122, &ProjPage_ModifiedPolyconic},
     {123, &ProjPage_ModifiedStereographic},
     {124, &ProjPage_ModifiedTransverseMercator},
-    {125, &ProjPage_NotYetBuilt},  // Mollweide
+    {125, &ProjPage_Mollweide},
     {104, &ProjPage_NotProjected},
-    {127, &ProjPage_NotYetBuilt},  // Oblique Mercator
-    {128, &ProjPage_NotYetBuilt},  // Orthographic
-    {129, &ProjPage_NotYetBuilt},  // Polyconic
-    {130, &ProjPage_NotYetBuilt},  // Sinusoidal
+    {127, &ProjPage_ObliqueMercator},
+    {128, &ProjPage_Orthographic},
+    {129, &ProjPage_Polyconic},
+    {130, &ProjPage_Sinusoidal},
     {131, &ProjPage_StatePlane},
-    {132, &ProjPage_NotYetBuilt},  // Stereographic
-    {133, &ProjPage_NotYetBuilt},  // Transverse Mercator
+    {132, &ProjPage_Stereographic},
+    {133, &ProjPage_TransverseMercator},
     {134, &ProjPage_UTM},
-    {135, &ProjPage_NotYetBuilt},  // Van der Grinten
+    {135, &ProjPage_VanDerGrinten},
     {137, &ProjPage_LambertI_North},
     {138, &ProjPage_LambertII_Centre},
     {139, &ProjPage_LambertIII_Sud},

@@ -58,7 +58,31 @@ INT_PTR ProjPage_OsgbEast(HWND, UINT, WPARAM, LPARAM);
 INT_PTR ProjPage_OsgbSouth(HWND, UINT, WPARAM, LPARAM);
 INT_PTR ProjPage_OsgbWest(HWND, UINT, WPARAM, LPARAM);
 
-// The parameter pages that are not built yet: they refuse every activation.
-INT_PTR ProjPage_NotYetBuilt(HWND, UINT, WPARAM, LPARAM);
+// Parameter pages.
+INT_PTR ProjPage_Albers(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_AzimuthalEquidistant(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Bonne(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Cassini(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_CylindricalEqualArea(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_EckertIV(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_EckertVI(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_EquidistantConic(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_EquidistantCylindrical(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_PerspectiveTilted(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_PerspectiveVertical(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Gnomonic(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_LambertAzimuthal(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_LambertConformal(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Mercator(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_MillerCylindrical(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_ModifiedPolyconic(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Mollweide(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_ObliqueMercator(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Orthographic(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Polyconic(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Sinusoidal(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_Stereographic(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_TransverseMercator(HWND, UINT, WPARAM, LPARAM);
+INT_PTR ProjPage_VanDerGrinten(HWND, UINT, WPARAM, LPARAM);
 
 }  // namespace projtools

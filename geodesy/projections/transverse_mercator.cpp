@@ -3,6 +3,7 @@
 // sphere.
 #include "geodesy/projections/transverse_mercator.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "geodesy/projections/families.h"
@@ -11,7 +12,9 @@
 
 double TM_Scale_Factor = 0.9999;
 
-extern "C" LLNE_API double TM_Get_Scale(void) { return TM_Scale_Factor; }
+// The wizard sets the factor while other threads may project: both sides
+// reach it atomically.
+extern "C" LLNE_API double TM_Get_Scale(void) { return std::atomic_ref<double>(TM_Scale_Factor).load(); }
 
 namespace llne::tm {
 

@@ -88,7 +88,7 @@ TEST_F(Wizard, UtmOnWgs84WalksToTheDatumPageAndFinishes) {
 TEST_F(Wizard, WalksOverRefusingPagesBothWaysAndEndsOnTheDatumPage) {
   GEO_REC rec = Built(231);
   const int result = Run(&rec, [&](HWND frame) {
-    ASSERT_TRUE(Choose(frame, kProjectionList, "Albers Equal Area Conic"));
+    ASSERT_TRUE(Choose(frame, kProjectionList, "Not Projected (Longitude,Latitude)"));
     Next(frame);  // no page takes the record before the datum page
     EXPECT_EQ(PageTitle(ShownPage(frame)), "Select Datum");
     EXPECT_EQ(NextText(frame), "Finish");

@@ -253,6 +253,7 @@ TEST_F(WizardPages, EllipsoidDatumKeepsOnlyThePerspectiveRadius) {
     const int result = Run(&rec, [&](HWND frame) {
       ASSERT_TRUE(Choose(frame, kProjectionList, c.choice));
       Next(frame);
+      Next(frame);  // the parameter page
       ASSERT_TRUE(Choose(frame, kDatumList, "WGS Datum (1984)"));
       Next(frame);
     });
@@ -282,6 +283,8 @@ TEST_F(WizardPages, TemplatesThatChangedFamily) {
     EXPECT_EQ(PageTitle(ShownPage(frame)), "Select Projection");
     ASSERT_TRUE(Choose(frame, kProjectionList, "Transverse Mercator"));
     Next(frame);  // the first slot of the family wins
+    EXPECT_EQ(PageTitle(ShownPage(frame)), "Transverse Mercator Parameters");
+    Next(frame);
     EXPECT_EQ(PageTitle(ShownPage(frame)), "Select Datum");
     Next(frame);
   });
