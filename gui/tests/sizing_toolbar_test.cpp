@@ -11,6 +11,7 @@
 #include "gui/control_bar.h"
 #include "gui/sizing_toolbar.h"
 #include "gui/tests/gui_test_support.h"
+#include "platform/gdi/colour.h"
 #include "platform/messages/window.h"
 #include "platform/ui/window_look.h"
 #include "platform/ui/window_pos.h"
@@ -213,6 +214,8 @@ TEST_F(FrameTest, Picture) {
   frame_.DockControlBar(&sizing_, AFX_IDW_DOCKBAR_TOP);
   frame_.FloatControlBar(&plain_, POINT{200, 120}, 120);
   PumpAll();
+  // The docked bar painted its raised buttons.
+  EXPECT_EQ(guitest::ScreenPixel(sizing_.GetSafeHwnd(), 2, 2), GetSysColor(COLOR_BTNHIGHLIGHT));
   EXPECT_TRUE(plat::SaveWindowPicture(frame_.GetSafeHwnd(), KRV_BINARY_DIR "/gui_toolbar_frame.png"));
   EXPECT_TRUE(plat::SaveWindowPicture(frame_.FloatingWindowOf(&plain_), KRV_BINARY_DIR "/gui_toolbar_floating.png"));
 }
