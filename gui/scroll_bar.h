@@ -4,11 +4,7 @@
 
 #include "gui/vgx_export.h"
 #include "gui/wnd.h"
-
-// Size boxes: a scroll bar with SBS_SIZEBOX or SBS_SIZEGRIP shows a grip.
-inline constexpr DWORD SBS_SIZEBOXBOTTOMRIGHTALIGN = 0x0004;
-inline constexpr DWORD SBS_SIZEBOX = 0x0008;
-inline constexpr DWORD SBS_SIZEGRIP = 0x0010;
+#include "platform/ui/scroll.h"
 
 class VGX_API CScrollBar : public CWnd {
  public:

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include "gui/scroll_dialog.h"
 #include "gui/tests/gui_test_support.h"
 #include "platform/base/module.h"
 #include "platform/messages/window.h"
+#include "platform/ui/host_widget.h"
 #include "platform/ui/metrics.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/window_look.h"
@@ -57,6 +60,13 @@ class TestScrollDialog : public CScrollDialog {
   using CScrollDialog::m_nHscrollPos;
   using CScrollDialog::m_nVscrollPos;
   using CScrollDialog::m_rcOriginal;
+  std::vector<std::pair<int, int>> sizes;  // of each WM_SIZE
+
+ protected:
+  void OnSize(UINT type, int cx, int cy) override {
+    sizes.emplace_back(cx, cy);
+    CScrollDialog::OnSize(type, cx, cy);
+  }
 };
 
 class TestResizingDialog : public CResizingDialog {
@@ -252,6 +262,35 @@ TEST_F(ScrollDialogTest, DisabledScrollingGoesBackToTheOriginAndStopsRecomputing
   EXPECT_EQ(Range(hwnd_, SB_HORZ), std::make_pair(0, 5));
   EXPECT_EQ(Range(hwnd_, SB_VERT), std::make_pair(0, 0));
   EXPECT_FALSE(IsWindowVisible(Grip()));
+}
+
+void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST_F(ScrollDialogTest, DraggingTheGripResizesTheDialog) {
+  PumpAll();
+  plat::HostWidget* host = plat::ExistingHostOf(Grip());
+  ASSERT_NE(host, nullptr);
+  QWidget* grip = host->content();
+  ASSERT_NE(grip, nullptr);
+  const QPoint press(4, 4);
+  const QPoint global = grip->mapToGlobal(press);
+  dialog_.sizes.clear();
+  Mouse(grip, QEvent::MouseButtonPress, press, Qt::LeftButton);
+  // Each move is measured from where the drag started.
+  for (const QPoint delta : {QPoint(10, 6), QPoint(30, 20)}) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip->mapFromGlobal(global + delta)), QPointF(global + delta),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grip, &move);
+  }
+  Mouse(grip, QEvent::MouseButtonRelease, grip->mapFromGlobal(global + QPoint(30, 20)), Qt::NoButton);
+  const std::vector<std::pair<int, int>> sizes = {{width_ + 10, height_ + 6}, {width_ + 30, height_ + 20}};
+  EXPECT_EQ(dialog_.sizes, sizes);
+  // The grip followed the corner and the layout did not scroll.
+  EXPECT_EQ(ChildRect(hwnd_, static_cast<int>(AFX_IDW_SIZE_BOX)).right, width_ + 30);
+  EXPECT_EQ(Range(hwnd_, SB_HORZ), std::make_pair(0, 0));
 }
 
 TEST_F(ScrollDialogTest, GripperCanBeSwitchedOff) {
