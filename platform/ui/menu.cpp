@@ -266,9 +266,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   plat::UiPresenter* presenter = plat::GetUiPresenter();
   UINT_PTR chosen = presenter ? presenter->trackPopupMenu(call) : 0;
   // A disabled or greyed item cannot be chosen.
-  if (chosen && (GetMenuState(menu, static_cast<UINT>(chosen), MF_BYCOMMAND) & (MF_DISABLED | MF_GRAYED)) != 0 &&
-      GetMenuState(menu, static_cast<UINT>(chosen), MF_BYCOMMAND) != static_cast<UINT>(-1))
-    chosen = 0;
+  const UINT state = chosen ? GetMenuState(menu, static_cast<UINT>(chosen), MF_BYCOMMAND) : static_cast<UINT>(-1);
+  if (state != static_cast<UINT>(-1) && (state & (MF_DISABLED | MF_GRAYED))) chosen = 0;
   SendMessage(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && !(flags & TPM_NONOTIFY))
