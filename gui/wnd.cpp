@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "gui/menu.h"
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
 #include "platform/ui/input_hook.h"
@@ -124,6 +125,11 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       OnDestroy();
       return 0;
+    case WM_INITMENUPOPUP:
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      // Owner-drawn items of the kit's menus are measured and drawn by them.
+      return CMenu::HandleOwnerMessage(message, wParam, lParam) ? TRUE : Default();
     default:
       return Default();
   }

@@ -54,6 +54,8 @@ std::shared_ptr<GdiSurface> WindowScreenImage(HWND hwnd, bool create) {
 }  // namespace plat
 
 HDC GetDC(HWND hwnd) {
+  // No window: a context on the screen, for measuring.
+  if (!hwnd) return CreateCompatibleDC(nullptr);
   auto surface = plat::WindowScreenImage(hwnd, true);
   return surface ? plat::CreateSurfaceDC(std::move(surface)) : nullptr;
 }

@@ -23,7 +23,8 @@ struct PAINTSTRUCT {
   BYTE rgbReserved[32];
 };
 
-// A device context on the window's screen image; null for no window.
+// A device context on the window's screen image; null for a window that
+// does not exist. Without a window (null): a memory context for measuring.
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);  // the same: windows have no frame
 int ReleaseDC(HWND hwnd, HDC dc);

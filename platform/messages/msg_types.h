@@ -33,6 +33,10 @@ inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_MOVE = 0x0003;
 inline constexpr UINT WM_SIZE = 0x0005;
+// Answered HTCLIENT by DefWindowProc: windows have no frame.
+inline constexpr UINT WM_NCHITTEST = 0x0084;
+inline constexpr LRESULT HTCLIENT = 1;
+inline constexpr LRESULT HTBOTTOMRIGHT = 17;
 inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
@@ -139,8 +143,10 @@ inline constexpr UINT CS_DBLCLKS = 0x0008;
 
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
-// ShowWindow commands. Minimised and maximised states are not kept: every
-// command but SW_HIDE shows the window.
+// ShowWindow commands. Every command but SW_HIDE shows the window;
+// SW_SHOWMAXIMIZED (SW_MAXIMIZE) sets WS_MAXIMIZE and SW_SHOWNORMAL,
+// SW_RESTORE and the minimising commands clear it, each change sent as
+// WM_SIZE (SIZE_MAXIMIZED / SIZE_RESTORED) with the unchanged size.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
@@ -152,6 +158,7 @@ inline constexpr int SW_SHOWMINNOACTIVE = 7;
 inline constexpr int SW_SHOWNA = 8;
 inline constexpr int SW_RESTORE = 9;
 inline constexpr int SW_SHOWDEFAULT = 10;
+inline constexpr int SW_MAXIMIZE = SW_SHOWMAXIMIZED;
 
 // Window long indices. The 32-bit calls (GetWindowLong) see the low 32 bits;
 // a pointer kept in a window needs the LONG_PTR calls (GetWindowLongPtr).

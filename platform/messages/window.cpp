@@ -95,7 +95,7 @@ int ChangeStyle(HWND hwnd, DWORD mask, bool set, UINT message, WPARAM wParam) {
     if (before == set) return before;
     w->style = set ? (w->style | mask) : (w->style & ~mask);
   }
-  SendMessage(hwnd, message, wParam, 0);
+  if (message) SendMessage(hwnd, message, wParam, 0);
   return before;
 }
 
@@ -347,6 +347,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_NCHITTEST:
+      return HTCLIENT;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -480,7 +482,20 @@ BOOL IsWindowEnabled(HWND hwnd) {
 
 BOOL ShowWindow(HWND hwnd, int command) {
   const bool show = command != SW_HIDE;
-  return ChangeStyle(hwnd, WS_VISIBLE, show, WM_SHOWWINDOW, show ? TRUE : FALSE) == 1 ? TRUE : FALSE;
+  const BOOL wasVisible = ChangeStyle(hwnd, WS_VISIBLE, show, WM_SHOWWINDOW, show ? TRUE : FALSE) == 1 ? TRUE : FALSE;
+  // The maximised state is kept as WS_MAXIMIZE; the window keeps its size
+  // and is told of the state change with WM_SIZE.
+  const bool maximise = command == SW_SHOWMAXIMIZED;
+  const bool restore = command == SW_SHOWNORMAL || command == SW_RESTORE || command == SW_MINIMIZE ||
+                       command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE;
+  if (maximise || restore) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const LPARAM size = MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom));
+    if (ChangeStyle(hwnd, WS_MAXIMIZE, maximise, 0, 0) == (maximise ? 0 : 1))
+      SendMessage(hwnd, WM_SIZE, maximise ? SIZE_MAXIMIZED : SIZE_RESTORED, size);
+  }
+  return wasVisible;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {

@@ -390,6 +390,11 @@ void SyncHostGeometry(HostWidget* host) {
   RECT client{};
   GetClientRect(hwnd, &client);
   const DWORD style = Style(hwnd);
+  // A child moved to another parent (SetParent) moves into that parent's host.
+  if (style & WS_CHILD) {
+    QWidget* parentHost = HostOf(GetParent(hwnd));
+    if (parentHost && host->parentWidget() != parentHost) host->setParent(parentHost);
+  }
   host->syncingSize_ = true;
   const QSize room = ScrollBarRoom(hwnd);
   const QRect wanted(record->x, record->y, client.right + room.width(), client.bottom + room.height());

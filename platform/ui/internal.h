@@ -182,6 +182,7 @@ std::unique_ptr<Control> MakeSlider(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeTree(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeRichEdit(HWND, const CREATESTRUCT&);
 std::unique_ptr<Control> MakeScrollBar(HWND, const CREATESTRUCT&);
+std::unique_ptr<Control> MakeSizeBox(HWND, const CREATESTRUCT&);  // control_sizebox.cpp
 
 // The room a window's shown scroll bars take beside its client area, and
 // their placement in its host (scroll.cpp).

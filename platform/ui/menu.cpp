@@ -264,7 +264,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   call.flags = flags;
   call.items = Describe(menu, owner);
   plat::UiPresenter* presenter = plat::GetUiPresenter();
-  const UINT_PTR chosen = presenter ? presenter->trackPopupMenu(call) : 0;
+  UINT_PTR chosen = presenter ? presenter->trackPopupMenu(call) : 0;
+  // A disabled or greyed item cannot be chosen.
+  const UINT state = chosen ? GetMenuState(menu, static_cast<UINT>(chosen), MF_BYCOMMAND) : static_cast<UINT>(-1);
+  if (state != static_cast<UINT>(-1) && (state & (MF_DISABLED | MF_GRAYED))) chosen = 0;
   SendMessage(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && !(flags & TPM_NONOTIFY))

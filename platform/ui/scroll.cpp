@@ -240,6 +240,7 @@ void PlaceScrollBars(HWND hwnd, QWidget* host) {
 }
 
 std::unique_ptr<Control> MakeScrollBar(HWND hwnd, const CREATESTRUCT& create) {
+  if (static_cast<DWORD>(create.style) & (SBS_SIZEBOX | SBS_SIZEGRIP)) return MakeSizeBox(hwnd, create);
   return std::make_unique<ScrollBarControl>(hwnd, create);
 }
 

@@ -37,6 +37,12 @@ inline constexpr WORD SB_ENDSCROLL = 8;
 
 inline constexpr DWORD SBS_HORZ = 0x0000;
 inline constexpr DWORD SBS_VERT = 0x0001;
+// A scroll-bar control with SBS_SIZEBOX or SBS_SIZEGRIP is a size box: it
+// shows a grip, and pressing it asks its procedure WM_NCHITTEST; an answer
+// of HTBOTTOMRIGHT resizes its top-level window while the mouse drags.
+inline constexpr DWORD SBS_SIZEBOXBOTTOMRIGHTALIGN = 0x0004;
+inline constexpr DWORD SBS_SIZEBOX = 0x0008;
+inline constexpr DWORD SBS_SIZEGRIP = 0x0010;
 
 inline constexpr UINT SIF_RANGE = 0x0001;
 inline constexpr UINT SIF_PAGE = 0x0002;

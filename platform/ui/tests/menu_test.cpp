@@ -132,6 +132,19 @@ TEST_F(PopupMenu, OwnerMeasuresAndDrawsItsItemsAndHearsTheChoice) {
   DestroyMenu(menu);
 }
 
+TEST_F(PopupMenu, DisabledOrGreyedItemIsNeverChosen) {
+  plat::ScopedRecordingUiPresenter presenter;
+  HMENU menu = MakeContextMenu();
+  // The title (disabled) and "Close" (greyed) cannot be chosen, "Open" can.
+  const std::vector<std::pair<UINT, UINT>> cases = {{kTitle, 0}, {102, 0}, {101, 101}};
+  for (const auto& [answer, chosen] : cases) {
+    presenter.answerMenu(answer);
+    EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner.hwnd(), nullptr)), chosen)
+        << answer;
+  }
+  DestroyMenu(menu);
+}
+
 TEST_F(PopupMenu, QtMenuShowsTheItemsAndReturnsTheChosenCommand) {
   plat::QtUiPresenter qt;
   plat::UiPresenter* previous = plat::SetUiPresenter(&qt);

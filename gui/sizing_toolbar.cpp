@@ -1,0 +1,9 @@
+#include "gui/sizing_toolbar.h"
+
+CSizingToolBar::~CSizingToolBar() = default;
+
+SIZE CSizingToolBar::CalcDynamicLayout(int length, DWORD mode) {
+  if (mode & (LM_HORZDOCK | LM_VERTDOCK))
+    return CToolBar::CalcDynamicLayout(length, (mode & ~(LM_HORZDOCK | LM_VERTDOCK)) | LM_MRUWIDTH);
+  return CToolBar::CalcDynamicLayout(length, mode);
+}
