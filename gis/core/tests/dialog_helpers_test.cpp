@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -19,6 +22,7 @@
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/window_paint.h"
 #include "testing/ui_test_support.h"
 
 namespace {
@@ -97,6 +101,28 @@ TEST_P(KeystrokeFilter, EveryByteAsTheTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, KeystrokeFilter, ::testing::Range(0, 10));
+
+// Keys typed on the keyboard reach the filter as WM_CHAR before the edit
+// applies them.
+TEST_F(DialogHelpers, TypedKeysPassThroughTheFilter) {
+  const HWND upper = make(WC_EDIT, kFiltered, WS_TABSTOP);
+  const HWND digits = make(WC_EDIT, kPlain, WS_TABSTOP);
+  ASSERT_EQ(SetEditBoxType(dlg(), kFiltered, 9), 0);
+  ASSERT_EQ(SetEditBoxType(dlg(), kPlain, 0), 0);
+  const std::vector<std::pair<HWND, std::string>> cases = {{upper, "A5_"}, {digits, "5"}};
+  for (const auto& [edit, expected] : cases) {
+    SetFocus(edit);
+    uitest::Pump();
+    QWidget* widget = QApplication::focusWidget();
+    ASSERT_NE(widget, nullptr);
+    QTest::keyClick(widget, Qt::Key_A);
+    QTest::keyClick(widget, Qt::Key_5);
+    QTest::keyClick(widget, Qt::Key_Underscore, Qt::ShiftModifier);
+    uitest::Pump();
+    EXPECT_EQ(Text(edit), expected);
+  }
+  EXPECT_EQ(presenter.beeps().size(), 2u);  // 'a' and '_' in the digits-only edit
+}
 
 // A procedure put in front of an edit before any filter: records the
 // characters that reach it.
