@@ -6,7 +6,6 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/window_dc.h"
 #include "platform/messages/window.h"
 
 namespace {
@@ -36,9 +35,10 @@ int CColorButton::SetColor(COLORREF colour) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   if (!bitmap_.m_hObject) {
-    HDC dc = ::GetDC(m_hWnd);
-    HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
-    if (dc) ::ReleaseDC(m_hWnd, dc);
+    // A colour bitmap of the button's client size, as the button's device
+    // context would make it; asking the button for a device context would
+    // give the standard control a screen image that covers its face.
+    HBITMAP bitmap = CreateBitmap(client.right, client.bottom, 1, 32, nullptr);
     if (!bitmap) return krv::kErrFunction;
     bitmap_.Attach(bitmap);
   }

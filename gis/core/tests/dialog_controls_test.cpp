@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/colour.h"
@@ -13,6 +17,9 @@
 #include "platform/gdi/objects.h"
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window_look.h"
 #include "platform/ui/window_paint.h"
 #include "testing/ui_test_support.h"
 
@@ -169,6 +176,59 @@ TEST_F(DialogControls, OwnerDrawListBoxPaintsItsItemsWhenShown) {
     EXPECT_EQ(p.text, GetSysColor(p.item == 1 ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)) << p.item;
   }
   list.PaintItem = nullptr;
+}
+
+void PaintName(CDC* dc, RECT* rect, int item, COLORREF text) {
+  static const char* const kNames[] = {"Coastline", "Soundings", "Wrecks"};
+  if (item < 0 || item > 2) return;
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(text);
+  TextOut(dc->GetSafeHdc(), rect->left, rect->top, kNames[item], static_cast<int>(std::strlen(kNames[item])));
+}
+
+INT_PTR QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+// A dialog with both controls as a user sees it, saved as a picture; the
+// picture holds the swatch and the selected item's highlight.
+TEST(DialogControlsPicture, DialogShowsTheSwatchAndTheDrawnItems) {
+  plat::DialogTemplate t;
+  t.style |= WS_VISIBLE;
+  t.cx = 160;
+  t.cy = 90;
+  t.caption = "Layer colour";
+  t.items = {{WC_BUTTON, "", kButton, WS_VISIBLE | BS_PUSHBUTTON, 110, 10, 40, 16},
+             {WC_LISTBOX, "", kList, WS_VISIBLE | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 10, 10, 90, 70}};
+  const HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, &QuietDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  CColorButton button;
+  ASSERT_TRUE(button.SubclassDlgItem(kButton, dialog));
+  const COLORREF swatch = RGB(30, 120, 200);
+  ASSERT_EQ(button.SetColor(swatch), 0);
+  COwnerDrawListBox list;
+  ASSERT_TRUE(list.SubclassDlgItem(kList, dialog));
+  list.m_ItemHeight = 18;
+  list.PaintItem = &PaintName;
+  for (const char* text : {"a", "b", "c"}) list.AddString(text);
+  list.SetCurSel(1);
+  uitest::Pump();
+  const std::string path = KRV_BINARY_DIR "/gis_dialog_controls.png";
+  ASSERT_TRUE(plat::SaveWindowPicture(dialog, path.c_str()));
+  const QImage picture(QString::fromStdString(path));
+  ASSERT_FALSE(picture.isNull());
+  const auto count = [&picture](COLORREF colour) {
+    const QRgb wanted = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) n += (picture.pixel(x, y) & 0xFFFFFFu) == (wanted & 0xFFFFFFu);
+    }
+    return n;
+  };
+  BITMAP info{};
+  GetObject(button.GetBitmap(), sizeof info, &info);
+  EXPECT_GE(count(swatch), info.bmWidth * info.bmHeight / 2) << "the swatch is not in the button";
+  EXPECT_GE(count(GetSysColor(COLOR_HIGHLIGHT)), 18 * 40) << "the selected item is not highlighted";
+  list.PaintItem = nullptr;
+  DestroyWindow(dialog);
 }
 
 }  // namespace
