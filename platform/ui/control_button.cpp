@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/surface.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
@@ -218,6 +220,16 @@ class ButtonControl : public Control {
         if (button && IsWindowEnabled(hwnd)) clicked();
         *result = 0;
         return true;
+      case BM_GETIMAGE:
+        *result = wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(image_) : 0;
+        return true;
+      case BM_SETIMAGE:
+        *result = 0;
+        if (wParam != IMAGE_BITMAP) return true;
+        *result = reinterpret_cast<LRESULT>(image_);
+        image_ = reinterpret_cast<HBITMAP>(lParam);
+        showImage();
+        return true;
       default:
         return false;
     }
@@ -243,6 +255,27 @@ class ButtonControl : public Control {
                                                        : Qt::Unchecked);
     else if (button->isCheckable())
       button->setChecked(check_ != BST_UNCHECKED);
+  }
+
+  // A push button with a bitmap shows a copy of its pixels as its icon,
+  // taken when the bitmap is given (again).
+  void showImage() {
+    auto* push = dynamic_cast<QPushButton*>(widget());
+    if (!push) return;
+    const std::shared_ptr<GdiSurface> surface = image_ ? SurfaceOfBitmap(image_) : nullptr;
+    if (!surface) {
+      push->setIcon(QIcon());
+      push->setText(ToQt(WindowText(hwnd_)));
+      return;
+    }
+    QImage copy;
+    {
+      std::lock_guard lock(surface->mutex());
+      copy = surface->image().copy();
+    }
+    push->setText(QString());
+    push->setIconSize(copy.size());
+    push->setIcon(QIcon(QPixmap::fromImage(copy)));
   }
 
   // A click by the user or by BM_CLICK: automatic buttons change their state
@@ -282,6 +315,7 @@ class ButtonControl : public Control {
   HWND hwnd_;
   DWORD style_;
   UINT check_ = BST_UNCHECKED;
+  HBITMAP image_ = nullptr;  // BM_SETIMAGE; the caller's
 };
 
 }  // namespace

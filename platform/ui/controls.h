@@ -55,6 +55,7 @@ inline constexpr UINT OCM__BASE = WM_USER + 0x1C00;
 inline constexpr UINT OCM_COMMAND = OCM__BASE + WM_COMMAND;
 inline constexpr UINT OCM_NOTIFY = OCM__BASE + WM_NOTIFY;
 inline constexpr UINT OCM_DRAWITEM = OCM__BASE + WM_DRAWITEM;
+inline constexpr UINT OCM_MEASUREITEM = OCM__BASE + WM_MEASUREITEM;
 inline constexpr UINT OCM_HSCROLL = OCM__BASE + WM_HSCROLL;
 inline constexpr UINT OCM_VSCROLL = OCM__BASE + WM_VSCROLL;
 inline constexpr UINT OCM_CTLCOLOREDIT = OCM__BASE + WM_CTLCOLOREDIT;
@@ -112,6 +113,12 @@ inline constexpr UINT BM_GETSTATE = 0x00F2;
 inline constexpr UINT BM_SETSTATE = 0x00F3;
 inline constexpr UINT BM_SETSTYLE = 0x00F4;
 inline constexpr UINT BM_CLICK = 0x00F5;
+// A push button shows a bitmap (wParam IMAGE_BITMAP, lParam the HBITMAP,
+// null for none) in place of its text; the caller keeps the bitmap, which
+// must outlive its use. Both answer the bitmap (the previous one for SET).
+inline constexpr UINT BM_GETIMAGE = 0x00F6;
+inline constexpr UINT BM_SETIMAGE = 0x00F7;
+inline constexpr WPARAM IMAGE_BITMAP = 0;
 
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr WORD BN_DOUBLECLICKED = 5;
