@@ -86,3 +86,9 @@ void CRichEditCtrl::PlaceCaret(int position) { SetSel(position, position); }
 BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateChildControl(*this, WC_BUTTON, 0, style, rect, parent, id, caption ? caption : "");
 }
+
+HBITMAP CButton::SetBitmap(HBITMAP bitmap) {
+  return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+
+HBITMAP CButton::GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0)); }

@@ -47,6 +47,9 @@ class VGX_API CButton : public CWnd {
 
  public:
   BOOL Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // The bitmap the button shows (BM_SETIMAGE); the previous one.
+  HBITMAP SetBitmap(HBITMAP bitmap);
+  HBITMAP GetBitmap() const;
 };
 
 // Creates a child control of a platform class and subclasses it with

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "gis/krv_export.h"
-#include "gui/button.h"
+#include "gui/list_box.h"
 #include "gui/gdi_objects.h"
 
 class KRV_API CColorButton : public CButton {

@@ -1,4 +1,5 @@
-// The kit's push button and list box classes over the standard controls.
+// The kit's list box class over the standard control (the push button,
+// CButton, is with the other standard controls).
 //
 // CListBox hears the owner-drawing messages its owner gets for it
 // (WM_MEASUREITEM, WM_DRAWITEM, reflected to the control first) through its
@@ -6,17 +7,11 @@
 // box; a derived class overrides them to draw the items itself.
 #pragma once
 
+#include "gui/std_controls.h"
 #include "gui/vgx_export.h"
 #include "gui/wnd.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"  // MEASUREITEMSTRUCT
-
-class VGX_API CButton : public CWnd {
- public:
-  // The bitmap the button shows (BM_SETIMAGE); the previous one.
-  HBITMAP SetBitmap(HBITMAP bitmap);
-  HBITMAP GetBitmap() const;
-};
 
 class VGX_API CListBox : public CWnd {
  public:
