@@ -32,7 +32,6 @@ using krv::tools::Pixel;
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
-constexpr double kCircleStep = 0.06283185307179587;
 constexpr int kMaxStringPoints = 1024;
 constexpr int kArrowBytes = 524288;
 constexpr int kObjectStyle = 1;
