@@ -56,6 +56,9 @@ class VGX_API CWnd {
   HFONT GetFont() const;
   // `erase` is kept for callers: the whole window is always repainted.
   void Invalidate(BOOL erase = TRUE);
+  // Paints now what Invalidate asked for: a subclassed window with a paint
+  // pending is sent WM_PAINT at once (the posted one repaints the same).
+  BOOL UpdateWindow();
 
  protected:
   // Called when a window was just subclassed, before anything else reaches
