@@ -40,6 +40,12 @@ class VGX_API CWnd {
   static CWnd* FromHandlePermanent(HWND hwnd);
 
   virtual BOOL DestroyWindow();
+  // Makes a window (null class: the kit's default window class, whose
+  // procedure is DefWindowProc) and subclasses it. The platform has no child
+  // pop-ups: WS_POPUP with WS_CHILD makes a pop-up owned by the parent,
+  // placed in screen coordinates.
+  BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
+                CWnd* parent, UINT id);
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
