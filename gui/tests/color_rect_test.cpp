@@ -10,6 +10,7 @@
 #include "gui/tests/gui_test_support.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
@@ -172,6 +173,9 @@ TEST_P(PaletteLabelTest, LabelsTheValuesBelowTheMaximum) {
   EXPECT_EQ(labelled, expected);
   if (!c.labels.empty()) {
     EXPECT_NE(labelled, bare);
+  }
+  if (c.count == 5) {
+    EXPECT_TRUE(plat::SaveScreenImage(strip.m_hWnd, KRV_BINARY_DIR "/palette_strip.png"));
   }
 }
 

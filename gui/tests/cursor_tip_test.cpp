@@ -9,6 +9,7 @@
 #include "gui/tests/gui_test_support.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
@@ -107,6 +108,7 @@ TEST_F(CursorTipTest, ShowsBesideThePointInScreenCoordinates) {
   EXPECT_EQ(window.right - window.left, size.cx);
   EXPECT_EQ(window.bottom - window.top, size.cy);
   EXPECT_EQ(Pixels(plat::WindowScreenImage(tip_.m_hWnd, false)), Pixels(expected));
+  EXPECT_TRUE(plat::SaveScreenImage(tip_.m_hWnd, KRV_BINARY_DIR "/cursor_tip.png"));
 }
 
 TEST_F(CursorTipTest, EmptyTextShowsNothing) {

@@ -14,6 +14,7 @@
 #include "platform/base/ini.h"
 #include "platform/gdi/bitmap_file.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/gui_app.h"
 #include "platform/messages/window.h"
 #include "platform/ui/window_pos.h"
 
@@ -143,6 +144,10 @@ TEST_F(MdiBackgroundTest, PlacesThePictureByMode) {
         }
         ASSERT_EQ(ScreenPixel(client, x, y), want) << c.mode << " at " << x << "," << y;
       }
+    if (c.mode <= CMDIBackground::Origin) {
+      const std::string png = std::string(KRV_BINARY_DIR "/mdi_background_mode") + std::to_string(c.mode) + ".png";
+      EXPECT_TRUE(plat::SaveScreenImage(client, png.c_str()));
+    }
   }
 }
 
