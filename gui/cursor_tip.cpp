@@ -94,15 +94,12 @@ void CCursorTip::OnPaint() {
 void CCursorTip::DisplayToolTip(const POINT& point) {
   SIZE size{};
   if (!GetTipSize(size)) return;
-  HDC dc = ::GetDC(m_hWnd);
-  if (!dc) return;
-  // Place first: the window's image takes the new size before it is drawn.
+  // Placed first: the window's image takes the new size before it is drawn.
   POINT corner = point;
   if (m_pParent && m_pParent->m_hWnd) ::ClientToScreen(m_pParent->m_hWnd, &corner);
   ::SetWindowPos(m_hWnd, HWND_TOP, corner.x + 1, corner.y + 1, size.cx, size.cy,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
-  ::ReleaseDC(m_hWnd, dc);
-  dc = ::GetDC(m_hWnd);
+  HDC dc = ::GetDC(m_hWnd);
   if (!dc) return;
   const HGDIOBJ oldFont = ::SelectObject(dc, m_font.m_hObject);
   const HBRUSH brush = CreateSolidBrush(m_crBack);
