@@ -1,10 +1,13 @@
 #include "gui/static_text.h"
 
+#include <cstdint>
+
 #include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/messages/message_queue.h"
+#include "platform/messages/window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window_look.h"
 #include "platform/ui/window_pos.h"
@@ -64,6 +67,20 @@ LRESULT CStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }
+}
+
+BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  if (m_hWnd) return FALSE;
+  const HWND hwnd = CreateWindowEx(0, WC_STATIC, text ? text : "", style, rect.left, rect.top,
+                                   rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+                                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
+  if (!hwnd) return FALSE;
+  if (SubclassWindow(hwnd)) {
+    Invalidate();  // the first paint of what the object draws itself
+    return TRUE;
+  }
+  ::DestroyWindow(hwnd);
+  return FALSE;
 }
 
 HBRUSH CStatic::CtlColorReflect(CDC*) { return nullptr; }

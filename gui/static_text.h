@@ -16,6 +16,9 @@
 
 class VGX_API CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)
+ public:
+  // Makes a static control (WC_STATIC) on the parent and subclasses it.
+  BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

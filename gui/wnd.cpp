@@ -190,3 +190,9 @@ void CWnd::Invalidate(BOOL erase) {
   // Repeated requests before it paints fold into one.
   if (oldProc_ && !paintPosted_) paintPosted_ = PostMessage(WM_PAINT) != FALSE;
 }
+
+BOOL CWnd::UpdateWindow() {
+  if (!m_hWnd) return FALSE;
+  if (paintPosted_) SendMessage(WM_PAINT);
+  return ::UpdateWindow(m_hWnd);
+}

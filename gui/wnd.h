@@ -47,6 +47,12 @@ class VGX_API CWnd : public CObject {
   // children, before it is dispatched: the kit asks the target's object and
   // then those of its parents in turn; TRUE drops the message.
   virtual BOOL PreTranslateMessage(MSG* msg);
+  // Makes a window (null class: the kit's default window class, whose
+  // procedure is DefWindowProc) and subclasses it. The platform has no child
+  // pop-ups: WS_POPUP with WS_CHILD makes a pop-up owned by the parent,
+  // placed in screen coordinates.
+  BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
+                CWnd* parent, UINT id);
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -63,6 +69,9 @@ class VGX_API CWnd : public CObject {
   HFONT GetFont() const;
   // `erase` is kept for callers: the whole window is always repainted.
   void Invalidate(BOOL erase = TRUE);
+  // Paints now what Invalidate asked for: a subclassed window with a paint
+  // pending is sent WM_PAINT at once (the posted one repaints the same).
+  BOOL UpdateWindow();
 
  protected:
   // Called when a window was just subclassed, before anything else reaches
