@@ -19,6 +19,7 @@
 #include "gis/raster/colour_tables.h"
 #include "gis/raster/qaf_file.h"
 #include "gis/raster/tests/kif_bytes.h"
+#include "gis/raster/tests/uif_bytes.h"
 #include "gis/vector/dbase_table.h"
 #include "mosaic/mosaic_file.h"
 #include "mosaic/tests/mosaic_test_support.h"
@@ -71,6 +72,17 @@ void KifSeeds() {
     Seed(target, "strip", prefix + std::string(strip.data().begin(), strip.data().end()));
     Seed(target, "tiled", prefix + std::string(tiled.data().begin(), tiled.data().end()));
     Seed(target, "version30", prefix + std::string(v30.data().begin(), v30.data().end()));
+  }
+}
+
+// UIF images of one and three channels with distinct samples.
+void UifSeeds() {
+  for (int channels : {1, 3}) {
+    uiftest::Head h;
+    h.n_channels = channels;
+    uiftest::Bytes b = uiftest::MakeUif(h);
+    for (std::size_t i = uiftest::DataAt(h); i < b.size(); ++i) b.u8(i, static_cast<std::uint8_t>(1 + i % 200));
+    SeedBytes("uif_import", std::to_string(channels) + "-channels", b.data());
   }
 }
 
@@ -226,6 +238,7 @@ int main(int argc, char** argv) {
   }
   g_out = argv[1];
   KifSeeds();
+  UifSeeds();
   QafSeeds();
   ColourSeeds();
   VectorSeeds();
