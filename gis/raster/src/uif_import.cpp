@@ -34,8 +34,6 @@ constexpr std::int64_t kBlock = 256;
 constexpr std::int64_t kCommentBytes = 768;
 constexpr std::int64_t kDataBase = 7680;
 constexpr std::int64_t kChanBlockBytes = sizeof(UIF_CHAN_BLOCK);
-constexpr std::int64_t kProductOffset = offsetof(KIF_CHAN_BLOCK, products);
-constexpr std::int64_t kCommentsOffset = offsetof(KIF_CHAN_BLOCK, comments);
 
 // A checked old header with the figures the conversion derives from it.
 struct OldImage {
