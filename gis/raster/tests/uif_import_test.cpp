@@ -304,14 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"georeference past the end", [](uiftest::Head&, Bytes& b) { b.i32(180, 0x7FFFFFFF); }, 3, -22},
         BadCase{"negative channel block", [](uiftest::Head&, Bytes& b) { b.i32(184, -1); }, 3, -22},
         BadCase{"channel stride past the end", [](uiftest::Head&, Bytes& b) { b.i32(188, 0x40000000); }, 3, -22},
-        BadCase{"short header", [](uiftest::Head&, Bytes& b) { b = Bytes(200); }, 3, -22}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+        BadCase{"short header", [](uiftest::Head&, Bytes& b) { b = Bytes(200); }, 3, -22}));
 
 TEST_F(UifImportTest, MissingOldFileAndExistingNewFile) {
   std::vector<UIF_CHAN_SEL> sel{Sel(true), Sel(true), Sel(true)};

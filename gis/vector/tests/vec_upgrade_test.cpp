@@ -258,14 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"label text beyond the record", [](OldSet& s) { s.vlb.u8(512 + 104, 200); }, -52},
         BadCase{"label count past the end", [](OldSet& s) { s.vlb.i32(64, 4); }, -52},
         BadCase{"short vertex header", [](OldSet& s) { s.vtx = Bytes(100); }, -42},
-        BadCase{"short georeference", [](OldSet& s) { s.vob = Bytes(300); }, -32}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+        BadCase{"short georeference", [](OldSet& s) { s.vob = Bytes(300); }, -32}));
 
 TEST_F(VecUpgradeTest, MissingOldFilesAndExistingNewFiles) {
   const OldSet s;
