@@ -12,6 +12,7 @@
 #include "gis/core/escape.h"
 #include "gis/vector/tests/dbase_bytes.h"
 #include "gis/vector/tests/vec1_bytes.h"
+#include "gis/vector/vector_access.h"
 #include "platform/dao/tests/sqlite_rows.h"
 
 namespace {
@@ -128,6 +129,32 @@ TEST_F(VecUpgradeTest, VerticesAndObjectsKeepTheirGeometryAtNewOffsets) {
   EXPECT_EQ(vob.get<std::int32_t>(area + 100), 0);
   EXPECT_EQ(vob.get<std::int32_t>(72), static_cast<std::int32_t>(area));
   EXPECT_EQ(vob.size(), area + 104);
+}
+
+// The set's own reader walks the new set: points in their string order,
+// reversed strings reversed, the area's island is the line.
+TEST_F(VecUpgradeTest, TheNewSetReadsBackThroughTheSetReader) {
+  ASSERT_EQ(Convert(OldSet{}), 0);
+  CVector v;
+  ASSERT_EQ(v.Open(Path("new.ZRB_VOB").c_str(), 0), 0);
+  VV_HEAD head{};
+  double pts[3][2] = {};
+  EXPECT_EQ(v.GetObjectHeader()->id, 5);
+  ASSERT_EQ(v.GetObjectString(0, &head, pts), 3);
+  EXPECT_EQ(pts[2][0], 5.0);
+  EXPECT_EQ(pts[2][1], 6.0);
+  ASSERT_EQ(v.GetObjectString(1, &head, pts), 2);
+  EXPECT_EQ(pts[0][0], 9.0);
+  EXPECT_EQ(pts[1][1], 8.0);
+  ASSERT_EQ(v.SetNextObject(), 0);
+  EXPECT_EQ(v.GetObjectHeader()->id, 6);
+  ASSERT_EQ(v.GetNumberOfIslands(), 1);
+  ASSERT_EQ(v.SetCurrentIsland(0), 0);
+  EXPECT_EQ(v.GetIslandHeader()->id, 5);
+  ASSERT_EQ(v.GetIslandString(0, &head, pts), 3);
+  EXPECT_EQ(pts[0][0], 1.0);
+  EXPECT_EQ(v.SetNextObject(), 1);
+  v.Close();
 }
 
 TEST_F(VecUpgradeTest, DeletedLabelsAreDroppedAndTheRestConverted) {
