@@ -71,6 +71,8 @@ std::int16_t NewType(std::int32_t sample_type) {
 int CheckOld(OldImage& old) {
   const UIF_HEAD& h = old.head;
   if (h.n_channels < 1) return kErrBadParam;
+  // The channel blocks in front of the samples bound the channel count.
+  if (DataStart(h) > old.length) return kErrImageIo;
   if (!Inside((kif::Wide{h.comment_block} - 1) * kBlock, kCommentBytes, old.length) ||
       !Inside((kif::Wide{h.georec_block} - 1) * kBlock, kBlock, old.length)) {
     return kErrImageIo;
@@ -88,7 +90,7 @@ int CheckOld(OldImage& old) {
   old.line_bytes = std::int64_t{type->bytes} * (std::int64_t{h.last_col} - h.first_col + 1);
   if (h.row_bytes < old.line_bytes) return kErrBadParam;
   const kif::Wide data = kif::Wide{old.rows} * h.n_channels * h.row_bytes;
-  if (!Inside(DataStart(h), 0, old.length) || DataStart(h) + data > old.length) return kErrImageIo;
+  if (DataStart(h) + data > old.length) return kErrImageIo;
   return 0;
 }
 

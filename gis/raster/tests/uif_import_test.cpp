@@ -300,6 +300,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"rows past the end", [](uiftest::Head&, Bytes& b) { b.i32(20, 0x7FFFFFFF); }, 3, -22},
         BadCase{"huge row length", [](uiftest::Head&, Bytes& b) { b.i32(12, 0x7FFFFFFF); }, 3, -22},
         BadCase{"channel count past the end", [](uiftest::Head&, Bytes& b) { b.i32(32, 0x7FFFFFFF); }, 3, -22},
+        BadCase{"channel count past the end, blocks in one place",
+                [](uiftest::Head&, Bytes& b) {
+                  b.i32(32, 0x7FFFFFFF);
+                  b.i32(188, 0);
+                },
+                3, -22},
         BadCase{"comment block 0", [](uiftest::Head&, Bytes& b) { b.i32(172, 0); }, 3, -22},
         BadCase{"georeference past the end", [](uiftest::Head&, Bytes& b) { b.i32(180, 0x7FFFFFFF); }, 3, -22},
         BadCase{"negative channel block", [](uiftest::Head&, Bytes& b) { b.i32(184, -1); }, 3, -22},
