@@ -12,23 +12,24 @@
 
 namespace {
 
-std::size_t TakeLength(const std::uint8_t*& data, std::size_t& size) {
+std::uint32_t TakeLength(const std::uint8_t*& data, std::size_t& size) {
   std::uint32_t n = 0;
   if (size >= 4) {
     std::memcpy(&n, data, 4);
     data += 4;
     size -= 4;
   }
-  return n < size ? n : size;
+  return n;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::size_t vtx = TakeLength(data, size);
-  const std::size_t vob = TakeLength(data, size);
+  const std::uint32_t vtx_length = TakeLength(data, size);
+  const std::uint32_t vob_length = TakeLength(data, size);
+  const std::size_t vtx = vtx_length < size ? vtx_length : size;
+  const std::size_t vob_size = vob_length < size - vtx ? vob_length : size - vtx;
   fuzz::WriteInput("old.VTX", data, vtx);
-  const std::size_t vob_size = vob < size - vtx ? vob : size - vtx;
   const std::string old_path = fuzz::WriteInput("old.VOB", data + vtx, vob_size);
   fuzz::WriteInput("old.VLB", data + vtx + vob_size, size - vtx - vob_size);
   const std::string new_path = fuzz::PathOf("new.ZRB_VOB");
