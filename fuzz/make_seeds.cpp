@@ -20,6 +20,8 @@
 #include "gis/raster/colour_tables.h"
 #include "gis/raster/qaf_file.h"
 #include "gis/raster/tests/kif_bytes.h"
+#include "gis/raster/tests/uif_bytes.h"
+#include "gis/vector/tests/vec1_bytes.h"
 #include "gis/vector/dbase_table.h"
 #include "mosaic/mosaic_file.h"
 #include "mosaic/tests/mosaic_test_support.h"
@@ -81,6 +83,37 @@ void MergeSeeds() {
   SeedBytes("kif_merge", "tiled", fuzz::MergeMosaic(true, 0));
   SeedBytes("kif_merge", "surface", fuzz::MergeMosaic(false, 0, true));
   SeedBytes("kif_merge", "tiled-surface", fuzz::MergeMosaic(true, 0, true));
+}
+
+// UIF images of one and three channels with distinct samples.
+void UifSeeds() {
+  for (int channels : {1, 3}) {
+    uiftest::Head h;
+    h.n_channels = channels;
+    uiftest::Bytes b = uiftest::MakeUif(h);
+    for (std::size_t i = uiftest::DataAt(h); i < b.size(); ++i) b.u8(i, static_cast<std::uint8_t>(1 + i % 200));
+    SeedBytes("uif_import", std::to_string(channels) + "-channels", b.data());
+  }
+}
+
+// A version-1 set of two vertex strings, a line, an area with the line as
+// its island and two labels, one of them deleted: the two file lengths,
+// then the vertex, object and label files.
+void VectorUpgradeSeeds() {
+  vec1test::Bytes vtx = vec1test::VertexFile(), vob = vec1test::ObjectFile(), vlb = vec1test::LabelFile();
+  const std::int32_t v1 = vec1test::AddVertices(vtx, {{1, 2}, {3, 4}, {5, 6}});
+  const std::int32_t v2 = vec1test::AddVertices(vtx, {{7, 8}, {9, 10}});
+  const std::int32_t line = vec1test::AddObject(vob, {.id = 1, .type = 2, .colour = 1, .strings = {{v1, 48}, {-v2, 32}}});
+  vec1test::AddObject(vob, {.id = 2, .type = 3, .colour = 2, .strings = {{v2, 32}}, .islands = {line}});
+  vec1test::AddLabel(vlb, {.text = "Wreck", .mid = 8, .angle = 30});
+  vec1test::AddLabel(vlb, {.text = "gone", .deleted = true});
+  vec1test::Bytes all(8);
+  all.i32(0, static_cast<std::int32_t>(vtx.size()));
+  all.i32(4, static_cast<std::int32_t>(vob.size()));
+  for (const vec1test::Bytes* part : {&vtx, &vob, &vlb}) {
+    all.data().insert(all.data().end(), part->data().begin(), part->data().end());
+  }
+  SeedBytes("vector_upgrade", "set", all.data());
 }
 
 void QafSeeds() {
@@ -236,6 +269,8 @@ int main(int argc, char** argv) {
   g_out = argv[1];
   KifSeeds();
   MergeSeeds();
+  UifSeeds();
+  VectorUpgradeSeeds();
   QafSeeds();
   ColourSeeds();
   VectorSeeds();
