@@ -615,7 +615,7 @@ void CJyrMSTDlg::OnShowStatus(int field) {
   } else {
     SetDlgItemText(m_hWnd, IDC_STATUS_MST + field, plat::FileNameOf(text).c_str());
   }
-  UpdateWindow(m_hWnd);
+  ::UpdateWindow(m_hWnd);
 }
 
 void CJyrMSTDlg::OnThreadMessage(UINT message) {
