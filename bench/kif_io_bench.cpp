@@ -202,23 +202,15 @@ void BM_TiledGetLine(benchmark::State& state) { LineRead(state, TiledPath()); }
 void BM_StripSequentialRead(benchmark::State& state) { SequentialRead(state, StripPath()); }
 void BM_StripGetLine(benchmark::State& state) { LineRead(state, StripPath()); }
 
-void Register(const char* name, void (*fn)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name, fn)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->MinWarmUpTime(WarmUpSeconds())
-      ->Repetitions(bench::Repetitions());
-}
-
 void RegisterAll() {
-  Register("BM_TiledSequentialRead", BM_TiledSequentialRead);
-  Register("BM_TiledGetLine", BM_TiledGetLine);
-  Register("BM_TiledGdal", BM_TiledGdal);
-  Register("BM_StripSequentialRead", BM_StripSequentialRead);
-  Register("BM_StripGetLine", BM_StripGetLine);
-  Register("BM_StripGdal", BM_StripGdal);
-  Register("BM_TiledLeastWork", BM_TiledLeastWork);
-  Register("BM_StripLeastWork", BM_StripLeastWork);
+  bench::Register("BM_TiledSequentialRead", BM_TiledSequentialRead);
+  bench::Register("BM_TiledGetLine", BM_TiledGetLine);
+  bench::Register("BM_TiledGdal", BM_TiledGdal);
+  bench::Register("BM_StripSequentialRead", BM_StripSequentialRead);
+  bench::Register("BM_StripGetLine", BM_StripGetLine);
+  bench::Register("BM_StripGdal", BM_StripGdal);
+  bench::Register("BM_TiledLeastWork", BM_TiledLeastWork);
+  bench::Register("BM_StripLeastWork", BM_StripLeastWork);
 }
 
 }  // namespace

@@ -281,23 +281,15 @@ void BM_TiledRowReads(benchmark::State& state) { RowReads(state, true); }
 void BM_TiledRender(benchmark::State& state) { Render(state, TiledPath()); }
 void BM_StripLeastWork(benchmark::State& state) { StripLeastWork(state); }
 
-void Register(const char* name, void (*fn)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name, fn)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->MinWarmUpTime(WarmUpSeconds())
-      ->Repetitions(bench::Repetitions());
-}
-
 void RegisterAll() {
-  Register("BM_LineWrites", BM_LineWrites);
-  Register("BM_StripRowReads", BM_StripRowReads);
-  Register("BM_StripRender", BM_StripRender);
-  Register("BM_StripGdal", BM_StripGdal);
-  Register("BM_TiledRowReads", BM_TiledRowReads);
-  Register("BM_TiledRender", BM_TiledRender);
-  Register("BM_TiledGdal", BM_TiledGdal);
-  Register("BM_StripLeastWork", BM_StripLeastWork);
+  bench::Register("BM_LineWrites", BM_LineWrites);
+  bench::Register("BM_StripRowReads", BM_StripRowReads);
+  bench::Register("BM_StripRender", BM_StripRender);
+  bench::Register("BM_StripGdal", BM_StripGdal);
+  bench::Register("BM_TiledRowReads", BM_TiledRowReads);
+  bench::Register("BM_TiledRender", BM_TiledRender);
+  bench::Register("BM_TiledGdal", BM_TiledGdal);
+  bench::Register("BM_StripLeastWork", BM_StripLeastWork);
 }
 
 }  // namespace
