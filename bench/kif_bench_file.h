@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "gis/raster/kif_file.h"
 #include "platform/base/file.h"
 
@@ -22,6 +24,16 @@ inline double WarmUpSeconds() { return std::getenv("KRV_BENCH_SMOKE") ? 0.0 : 0.
 
 // Measured repetitions of a benchmark: one in a smoke run.
 inline int Repetitions() { return std::getenv("KRV_BENCH_SMOKE") ? 1 : 5; }
+
+// Registers a benchmark timed in real time, in ms, after the warm-up, over
+// the repetitions above.
+inline void Register(const char* name, void (*fn)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, fn)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinWarmUpTime(WarmUpSeconds())
+      ->Repetitions(Repetitions());
+}
 
 // The side of a benchmark's square image: `full` cells, 64 in a smoke run.
 inline int ImageSide(int full) { return std::getenv("KRV_BENCH_SMOKE") ? 64 : full; }

@@ -1,9 +1,12 @@
 // Reading KIF images row by row through C_KIF::GetLine, against reading the
-// same file's bytes sequentially in the same run. Two 8-bit images of
+// same file's bytes sequentially and against GDAL reading the same pixels
+// row by row from GeoTIFFs, in the same run. Two 8-bit images of
 // 20,000 x 20,000 cells (about 400 MB each): a tiled one of 1,000 x 1,000
 // cell tiles appended through C_KIF::UpdateTile, and a strip one made by
-// KIF_NEW. With KRV_BENCH_SMOKE set they are tiny. After the runs the ratio
-// of each line read to the sequential read of its file is printed.
+// KIF_NEW; their GeoTIFF twins have one row per strip and tiles of
+// 1,024 x 1,024. With KRV_BENCH_SMOKE set they are tiny. After the runs the
+// ratio of each line read to GDAL's row reads and to the sequential read of
+// its file is printed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gdal_peer.h"
 #include "bench/kif_bench_file.h"
 #include "bench/peer_ratio.h"
 #include "gis/raster/kif_access.h"
@@ -30,13 +34,14 @@ using bench::TiledPath;
 using bench::WarmUpSeconds;
 
 struct Geometry {
-  int cells;  // columns and rows
-  int tile;   // tile side
+  int cells;      // columns and rows
+  int tile;       // tile side
+  int tiff_tile;  // tile side of the tiled GeoTIFF
 };
 
 Geometry BenchGeometry() {
-  if (std::getenv("KRV_BENCH_SMOKE")) return {200, 50};
-  return {20000, 1000};
+  if (std::getenv("KRV_BENCH_SMOKE")) return {200, 50, 64};
+  return {20000, 1000, 1024};
 }
 
 void MakeTiledFile(const Geometry& g) {
@@ -175,28 +180,51 @@ void BM_TiledLeastWork(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::int64_t{g.cells} * g.cells);
 }
 
+// Every row of the GeoTIFF through GDALRasterIO, one row per call, on a
+// freshly opened dataset.
+void GdalLineRead(benchmark::State& state, const std::string& path) {
+  const Geometry g = BenchGeometry();
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(g.cells));
+  for (auto _ : state) {
+    if (!bench::GdalRowPass(path, g.cells, line.data())) {
+      state.SkipWithError("GDALRasterIO failed");
+      break;
+    }
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t{g.cells} * g.cells);
+}
+
+void BM_TiledGdal(benchmark::State& state) { GdalLineRead(state, bench::TiledTiffPath()); }
+void BM_StripGdal(benchmark::State& state) { GdalLineRead(state, bench::StripTiffPath()); }
 void BM_TiledSequentialRead(benchmark::State& state) { SequentialRead(state, TiledPath()); }
 void BM_TiledGetLine(benchmark::State& state) { LineRead(state, TiledPath()); }
 void BM_StripSequentialRead(benchmark::State& state) { SequentialRead(state, StripPath()); }
 void BM_StripGetLine(benchmark::State& state) { LineRead(state, StripPath()); }
 
-BENCHMARK(BM_TiledSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_TiledGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_StripSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_StripGetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_TiledLeastWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_StripLeastWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+void RegisterAll() {
+  bench::Register("BM_TiledSequentialRead", BM_TiledSequentialRead);
+  bench::Register("BM_TiledGetLine", BM_TiledGetLine);
+  bench::Register("BM_TiledGdal", BM_TiledGdal);
+  bench::Register("BM_StripSequentialRead", BM_StripSequentialRead);
+  bench::Register("BM_StripGetLine", BM_StripGetLine);
+  bench::Register("BM_StripGdal", BM_StripGdal);
+  bench::Register("BM_TiledLeastWork", BM_TiledLeastWork);
+  bench::Register("BM_StripLeastWork", BM_StripLeastWork);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (bench::InitInterleaved(argc, argv) != 0) return 1;
+  RegisterAll();
   int rc = 0;
   try {
     const Geometry g = BenchGeometry();
     MakeTiledFile(g);
     MakeStripFile(g);
+    bench::MakeGeoTiff(bench::TiledTiffPath(), g.cells, true, g.tiff_tile);
+    bench::MakeGeoTiff(bench::StripTiffPath(), g.cells, false, g.tiff_tile);
     std::printf("images of %d x %d cells, tiles of %d x %d; files of %lld and %lld bytes\n", g.cells, g.cells, g.tile,
                 g.tile, static_cast<long long>(FileSize(TiledPath())), static_cast<long long>(FileSize(StripPath())));
     bench::MedianReporter reporter;
@@ -205,7 +233,10 @@ int main(int argc, char** argv) {
       const double lines = reporter.median(std::string("BM_") + kind + "GetLine");
       const double sequential = reporter.median(std::string("BM_") + kind + "SequentialRead");
       const double least = reporter.median(std::string("BM_") + kind + "LeastWork");
-      if (lines > 0 && sequential > 0) std::printf("%s: GetLine / sequential read time: %.2f", kind, lines / sequential);
+      const double gdal = reporter.median(std::string("BM_") + kind + "Gdal");
+      std::printf("%s:", kind);
+      if (lines > 0 && gdal > 0) std::printf(" GetLine / GDAL row reads time: %.2f;", lines / gdal);
+      if (lines > 0 && sequential > 0) std::printf(" GetLine / sequential read time: %.2f", lines / sequential);
       if (least > 0 && sequential > 0) std::printf("; least row-by-row work / sequential read: %.2f", least / sequential);
       std::printf("\n");
     }
@@ -213,8 +244,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     rc = 1;
   }
-  ::unlink(TiledPath().c_str());
-  ::unlink(StripPath().c_str());
+  for (const std::string* path : {&TiledPath(), &StripPath(), &bench::TiledTiffPath(), &bench::StripTiffPath()})
+    ::unlink(path->c_str());
   benchmark::Shutdown();
   return rc;
 }

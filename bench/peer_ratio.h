@@ -38,18 +38,23 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> seconds_;
 };
 
+// Takes the benchmark flags of the command line, with random interleaving
+// set unless the command line says otherwise: 0, or 1 for an unknown flag.
+inline int InitInterleaved(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  return benchmark::ReportUnrecognizedArguments(argc, args.data()) ? 1 : 0;
+}
+
 // Runs the benchmarks of the program and, when both `ours` and `peer` ran,
 // hands their medians (seconds) to `print`. Flags on the command line win
 // over the random interleaving set here.
 inline int RunAgainstPeer(int argc, char** argv, const char* ours, const char* peer,
                           const std::function<void(double ours_s, double peer_s)>& print) {
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (InitInterleaved(argc, argv) != 0) return 1;
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double a = reporter.median(ours), b = reporter.median(peer);

@@ -8,7 +8,10 @@
 // and the ratio of the least work any strip render must do here: each row
 // read, its window columns looked up and laid, black transparent, over the
 // identify records, the off-screen bitmap and the screen image, written
-// here without the drawing library.
+// here without the drawing library. GDAL's side reads GeoTIFF twins of the
+// images (one row per strip, tiles of 1,024 x 1,024) whole into a buffer of
+// the window's size with nearest resampling and looks up each sample's
+// colour; each render is also given against it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gdal_peer.h"
 #include "bench/kif_bench_file.h"
 #include "bench/peer_ratio.h"
 #include "gis/display/image_io.h"
@@ -43,11 +47,12 @@ struct Geometry {
   int cells;  // columns and rows
   int tile;   // tile side
   int width, height;  // window
+  int tiff_tile;      // tile side of the tiled GeoTIFF
 };
 
 Geometry BenchGeometry() {
-  if (std::getenv("KRV_BENCH_SMOKE")) return {200, 50, 64, 48};
-  return {20000, 1000, 1920, 1080};
+  if (std::getenv("KRV_BENCH_SMOKE")) return {200, 50, 64, 48, 64};
+  return {20000, 1000, 1920, 1080, 1024};
 }
 
 // The view: the whole width of the image, pixel size chosen so that its
@@ -250,30 +255,56 @@ void BM_LineWrites(benchmark::State& state) {
   DestroyWindow(hwnd);
 }
 
+// GDAL's overview: the whole GeoTIFF into a window-sized buffer, nearest
+// sample, then a colour per pixel through a table.
+void GdalOverview(benchmark::State& state, const std::string& path) {
+  const Geometry g = BenchGeometry();
+  const std::size_t n = static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
+  std::vector<std::uint8_t> samples(n);
+  std::vector<std::uint32_t> image(n);
+  std::uint32_t colours[256];
+  for (int v = 0; v < 256; ++v) colours[v] = 0x010101u * static_cast<std::uint32_t>(v);
+  for (auto _ : state) {
+    if (!bench::GdalOverview(path, g.cells, g.width, g.height, samples.data(), colours, image.data())) {
+      state.SkipWithError("GDALRasterIOEx failed");
+      break;
+    }
+    benchmark::DoNotOptimize(image.data());
+  }
+}
+
+void BM_StripGdal(benchmark::State& state) { GdalOverview(state, bench::StripTiffPath()); }
+void BM_TiledGdal(benchmark::State& state) { GdalOverview(state, bench::TiledTiffPath()); }
 void BM_StripRowReads(benchmark::State& state) { RowReads(state, false); }
 void BM_StripRender(benchmark::State& state) { Render(state, StripPath()); }
 void BM_TiledRowReads(benchmark::State& state) { RowReads(state, true); }
 void BM_TiledRender(benchmark::State& state) { Render(state, TiledPath()); }
 void BM_StripLeastWork(benchmark::State& state) { StripLeastWork(state); }
 
-BENCHMARK(BM_LineWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_StripRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_StripRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_TiledRowReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_TiledRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
-BENCHMARK(BM_StripLeastWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(WarmUpSeconds());
+void RegisterAll() {
+  bench::Register("BM_LineWrites", BM_LineWrites);
+  bench::Register("BM_StripRowReads", BM_StripRowReads);
+  bench::Register("BM_StripRender", BM_StripRender);
+  bench::Register("BM_StripGdal", BM_StripGdal);
+  bench::Register("BM_TiledRowReads", BM_TiledRowReads);
+  bench::Register("BM_TiledRender", BM_TiledRender);
+  bench::Register("BM_TiledGdal", BM_TiledGdal);
+  bench::Register("BM_StripLeastWork", BM_StripLeastWork);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   plat::OffscreenGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (bench::InitInterleaved(argc, argv) != 0) return 1;
+  RegisterAll();
   int rc = 0;
   try {
     const Geometry g = BenchGeometry();
     MakeTiledFile(g);
     MakeStripFile(g);
+    bench::MakeGeoTiff(bench::TiledTiffPath(), g.cells, true, g.tiff_tile);
+    bench::MakeGeoTiff(bench::StripTiffPath(), g.cells, false, g.tiff_tile);
     std::printf("images of %d x %d cells, tiles of %d x %d; view of %d x %d pixels, %zu file rows\n", g.cells,
                 g.cells, g.tile, g.tile, g.width, g.height, ViewRows(g).size());
     bench::MedianReporter reporter;
@@ -285,7 +316,10 @@ int main(int argc, char** argv) {
       const double render = reporter.median(std::string("BM_") + kind + "Render");
       const double reads = reporter.median(std::string("BM_") + kind + "RowReads");
       if (render <= 0 || reads <= 0) continue;
-      std::printf("%s: render / row reads time: %.2f", kind, render / reads);
+      const double gdal = reporter.median(std::string("BM_") + kind + "Gdal");
+      std::printf("%s:", kind);
+      if (gdal > 0) std::printf(" render / GDAL overview time: %.2f;", render / gdal);
+      std::printf(" render / row reads time: %.2f", render / reads);
       if (lineWrites > 0) std::printf("; without the line writes: %.2f", (render - lineWrites) / reads);
       const double least = reporter.median(std::string("BM_") + kind + "LeastWork");
       if (least > 0) std::printf("; least render work / row reads: %.2f", least / reads);
@@ -295,8 +329,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     rc = 1;
   }
-  ::unlink(TiledPath().c_str());
-  ::unlink(StripPath().c_str());
+  for (const std::string* path : {&TiledPath(), &StripPath(), &bench::TiledTiffPath(), &bench::StripTiffPath()})
+    ::unlink(path->c_str());
   benchmark::Shutdown();
   return rc;
 }

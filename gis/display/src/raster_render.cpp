@@ -33,6 +33,11 @@ namespace {
 
 constexpr int kMaxWork = 0x7ffffff0;
 
+// Most bytes between two rows of a tile that one read takes along rather
+// than making a second read.
+constexpr std::int64_t kBatchGapBytes = std::int64_t{32} << 10;
+constexpr std::int64_t kFarOffset = std::numeric_limits<std::int64_t>::max() / 2;
+
 // The map rectangle of KIF_DISP2 and KIF_DISP_SEIS.
 struct Rect {
   double x0, x1, y0, y1;
@@ -167,6 +172,50 @@ void MapSpan(const ValueMapper& m, std::uint8_t* row, const std::int32_t* colmap
   }
 }
 
+// The end of one read from `line`, the segment of tile row r under window
+// row k: it goes on over the segments of the following rows the view shows
+// while the bytes between them stay few and all fit `capacity` bytes.
+template <class RowAt, class LineOf>
+std::int64_t BatchEnd(int k, std::int64_t r, int rows, std::int64_t line, std::int64_t seg_bytes,
+                      std::int64_t capacity, RowAt row_at, LineOf line_of) {
+  std::int64_t end = line + seg_bytes;
+  for (int k2 = k + 1; k2 < rows; ++k2) {
+    const std::int64_t r2 = row_at(k2);
+    if (r2 == -2) break;
+    if (r2 < 0 || r2 == r) continue;
+    const std::int64_t next = line_of(r2);
+    if (next - end > kBatchGapBytes || next - line > capacity - seg_bytes) break;
+    end = next + seg_bytes;
+  }
+  return end;
+}
+
+// Display values of a row segment larger than the work buffer, read in
+// pieces of the buffer's size.
+int DrawInPieces(IMAGE_CONTEXT* ctx, Source& s, std::int64_t line, std::int64_t seg_bytes, std::uint8_t* row,
+                 const std::int32_t* colmap, int jfirst, int jlast, bool fresh, const Work& work) {
+  const std::int64_t stride = s.stride;
+  int j = jfirst;
+  for (std::int64_t p = 0; p < seg_bytes; p += work.capacity) {
+    if (p > 0) {
+      if (int stop = STOPIT(ctx); stop != 0) return stop;
+    }
+    const std::int64_t n = std::min(work.capacity, seg_bytes - p);
+    if (kif::ReadAt(s.f.file, line + p, work.data, static_cast<std::size_t>(n)) != 0) return kErrImageIo;
+    const std::int64_t first = p / stride;
+    const std::int64_t end = first + n / stride;
+    // The columns whose samples this piece holds.
+    int j_end = jlast + 1;
+    if (p + n < seg_bytes) {
+      j_end = j;
+      while (j_end <= jlast && colmap[j_end] < end) ++j_end;
+    }
+    MapSpan(s.mapper, row, colmap, j, j_end, work.data, first, stride, fresh);
+    j = j_end;
+  }
+  return 0;
+}
+
 int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Raster& out, const Work& work) {
   const Edges e = display::EdgesOf(s.grid, t.first_col, t.last_col, t.first_row, t.last_row);
   if (e.right <= ctx->view_xmin || e.left > ctx->view_xmax || e.bottom >= ctx->view_ymax ||
@@ -203,17 +252,30 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
   const std::int64_t seg_bytes = (cmax - cmin + 1) * stride;
   const std::int64_t seg_start = cmin * stride;
 
+  // The tile row under window row k: -1 above the tile (or the rectangle),
+  // -2 at or below its end.
+  auto row_at = [&](int k) -> std::int64_t {
+    const double y = ctx->view_ymax - k * ctx->view_py;
+    if (rect != nullptr && y > rect->y1) return -1;
+    if (rect != nullptr && y < rect->y0) return -2;
+    if (y > e.top) return -1;
+    if (y <= e.bottom) return -2;
+    return CellIndex(-y, -e.top, s.grid.cell_y, nrows);
+  };
+  auto line_of = [&](std::int64_t r) {
+    return kif::Saturate(kif::Wide{t.first_line} + kif::Wide{r} * t.row_step + seg_start);
+  };
+  // File bytes held in the work buffer from the last batched read.
+  std::int64_t held_start = 0, held_size = 0;
+
   // Rows, top to bottom.
   std::int64_t prev_r = -1;
   int prev_k = -2;
   for (int k = 0; k < out.rows; ++k) {
-    const double y = ctx->view_ymax - k * ctx->view_py;
-    if (rect != nullptr && y > rect->y1) continue;
-    if (rect != nullptr && y < rect->y0) break;
-    if (y > e.top) continue;
-    if (y <= e.bottom) break;
+    const std::int64_t r = row_at(k);
+    if (r == -1) continue;
+    if (r == -2) break;
     if (int stop = STOPIT(ctx); stop != 0) return stop;
-    const std::int64_t r = CellIndex(-y, -e.top, s.grid.cell_y, nrows);
     std::uint8_t* row = out.Row(k);
     const bool fresh = out.flags[k] == 0;
     if (fresh) {
@@ -223,26 +285,25 @@ int DrawTile(IMAGE_CONTEXT* ctx, Source& s, const Tile& t, const Rect* rect, Ras
     }
     if (r == prev_r && prev_k == k - 1) {
       std::memcpy(row + jfirst, out.Row(prev_k) + jfirst, static_cast<std::size_t>(jlast - jfirst + 1));
-    } else {
-      const std::int64_t line = kif::Saturate(kif::Wide{t.first_line} + kif::Wide{r} * t.row_step + seg_start);
-      int j = jfirst;
-      for (std::int64_t p = 0; p < seg_bytes; p += work.capacity) {
-        if (p > 0) {
-          if (int stop = STOPIT(ctx); stop != 0) return stop;
-        }
-        const std::int64_t n = std::min(work.capacity, seg_bytes - p);
-        if (kif::ReadAt(s.f.file, line + p, work.data, static_cast<std::size_t>(n)) != 0) return kErrImageIo;
-        const std::int64_t first = p / stride;
-        const std::int64_t end = first + n / stride;
-        // The columns whose samples this piece holds.
-        int j_end = jlast + 1;
-        if (p + n < seg_bytes) {
-          j_end = j;
-          while (j_end <= jlast && colmap[j_end] < end) ++j_end;
-        }
-        MapSpan(s.mapper, row, colmap, j, j_end, work.data, first, stride, fresh);
-        j = j_end;
+    } else if (seg_bytes <= work.capacity) {
+      // A read costs about as much as copying tens of KB, so one read takes
+      // the following rows the view shows as well while the bytes between
+      // them stay few and all fit the work buffer.
+      const std::int64_t line = line_of(r);
+      // An offset no file reaches (a corrupt record) fails here, before its
+      // sums could overflow.
+      if (line < 0 || line > kFarOffset) return kErrImageIo;
+      if (line < held_start || line + seg_bytes > held_start + held_size) {
+        const std::int64_t end = BatchEnd(k, r, out.rows, line, seg_bytes, work.capacity, row_at, line_of);
+        held_size = 0;
+        if (kif::ReadAt(s.f.file, line, work.data, static_cast<std::size_t>(end - line)) != 0) return kErrImageIo;
+        held_start = line;
+        held_size = end - line;
       }
+      MapSpan(s.mapper, row, colmap, jfirst, jlast + 1, work.data + (line - held_start), 0, stride, fresh);
+    } else {
+      const int rc = DrawInPieces(ctx, s, line_of(r), seg_bytes, row, colmap, jfirst, jlast, fresh, work);
+      if (rc != 0) return rc;
     }
     out.flags[k] = 1;
     prev_r = r;

@@ -154,6 +154,43 @@ TEST_F(RasterRender, EightBitStripNearestCellsAtSeveralScales) {
   }
 }
 
+// The second channel of a two-channel strip file seen coarser than its
+// rows, so that the rows drawn lie a few lines apart in the file and reads
+// take several of them at once: every work buffer size, from pieces of a
+// row up to many rows a read, gives the same image, above, over and below
+// the file.
+TEST_F(RasterRender, RowsReadTogetherWithEveryWorkBufferSize) {
+  kiftest::Head h;
+  h.first_col = 1, h.last_col = 30, h.first_row = 1, h.last_row = 90, h.n_channels = 2;
+  h.origin_x = 0, h.origin_y = 100;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::Chan ch;
+  ch.valid_min = 0, ch.valid_max = 254;
+  kiftest::PutChan(b, 1, ch);
+  kiftest::PutChan(b, 2, ch);
+  for (int r = h.first_row; r <= h.last_row; ++r) {
+    for (int c = h.first_col; c <= h.last_col; ++c) {
+      b.u8(KifSampleAt(h, c, r, 1), 7);
+      b.u8(KifSampleAt(h, c, r, 2), static_cast<std::uint8_t>(Sample8(c, r)));
+    }
+  }
+  kiftest::WriteFile(Path("two.ZRB_QIF"), b);
+  auto value = [&](int c, int r) { return (Sample8(c, r) + 1) & 0xFF; };
+  const View views[] = {{3.25, 103.25, 1.5, 2.5}, {3.25, 95.75, 1.0, 7.25}, {-1.75, 101.75, 2.25, 1.25}};
+  for (const View& v : views) {
+    ImageWindow win(16, 48);
+    SetView(win.ctx(), v);
+    const auto expected = Expected(win.ctx(), GridOf(h), value);
+    for (int size : {8, 16, 24, 40, 64, 100, 160, 400, 65536}) {
+      SCOPED_TRACE(testing::Message() << "view step " << v.py << ", work buffer " << size);
+      ImageWindow w(16, 48);
+      SetView(w.ctx(), v);
+      ASSERT_EQ(KIF_DISP(w.ctx(), 1, Path("two.ZRB_QIF").c_str(), 2, 0, work_.data(), size), 0);
+      EXPECT_IMAGE(w.ctx(), expected);
+    }
+  }
+}
+
 TEST_F(RasterRender, ScreenColoursComeFromTheLookUpTablesAndPlanesFromTheCaller) {
   kiftest::Head h;
   const Bytes b = Strip8(h, 0, 254);

@@ -14,9 +14,11 @@ namespace kif {
 namespace {
 
 constexpr std::size_t kCacheBudget = std::size_t{64} << 20;  // bytes of tile data kept
-// Preferred size of one read: small enough that the chunks of the tiles
-// across a line stay in the processor's cache.
-constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+// Preferred size of one read: large enough that a pass through a band of
+// tiles makes few reads (each read costs about as much as copying tens of
+// KB), small enough that the chunks of the tiles across a line stay in the
+// processor's last-level cache.
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
 // Data read later than this after the file's last change are trusted as
 // long as its size and time stamps stay the same; the time stamps are taken
