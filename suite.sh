@@ -19,7 +19,7 @@ packages=(cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libtiff-dev libgeotiff-dev libsqlite3-dev zlib1g-dev
   libproj-dev fonts-dejavu-core locales
-  proj-bin gdal-bin geotiff-bin libtiff-tools sqlite3 python3 clang libclang-rt-14-dev)
+  proj-bin gdal-bin libgdal-dev geotiff-bin libtiff-tools sqlite3 python3 clang libclang-rt-14-dev)
 
 install_packages() {
   local missing=()
