@@ -207,12 +207,7 @@ BENCHMARK(BM_GdalwarpTiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWa
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  argc = static_cast<int>(args.size());
-  benchmark::Initialize(&argc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  if (bench::InitInterleaved(argc, argv) != 0) return 1;
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double strip = reporter.median("BM_Mergekif2"), tiled = reporter.median("BM_MergeNewKif");

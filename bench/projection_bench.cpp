@@ -300,12 +300,7 @@ void RegisterCases() {
 
 int main(int argc, char** argv) {
   RegisterCases();
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  argc = static_cast<int>(args.size());
-  benchmark::Initialize(&argc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  if (bench::InitInterleaved(argc, argv) != 0) return 1;
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
