@@ -70,7 +70,8 @@ struct DepthCase {
 class BmpDepthTest : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(BmpDepthTest, EveryPixelReadsBack) {
-  const auto [bits, topDown] = GetParam();
+  const unsigned bits = GetParam().bits;
+  const bool topDown = GetParam().topDown;
   constexpr int w = 5, h = 3;
   std::vector<std::uint32_t> table;
   if (bits <= 8)
