@@ -1,10 +1,6 @@
 // Conversion of version-1 vector sets into sets of the current format.
 #include "gis/vector/vec_upgrade.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,7 +60,7 @@ class OffsetPairs {
  public:
   OffsetPairs() = default;
   ~OffsetPairs() {
-    if (fd_ >= 0) ::close(fd_);
+    vec::CloseFd(fd_);
   }
   OffsetPairs(const OffsetPairs&) = delete;
   OffsetPairs& operator=(const OffsetPairs&) = delete;
@@ -106,15 +102,10 @@ struct Fd {
   int fd = -1;
   ~Fd() { Close(); }
   void Close() {
-    if (fd >= 0) ::close(fd);
+    vec::CloseFd(fd);
     fd = -1;
   }
 };
-
-std::int64_t FileLength(int fd) {
-  struct stat st{};
-  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
-}
 
 // A walk over the records of an old file: each record must start inside the
 // file and cover at least its head.
@@ -185,7 +176,7 @@ VEC_HEAD Upgrade::Header(Kind kind, const VEC_HEAD& old) const {
 
 // Writes the header with `last` and the file's length as `end`.
 int Upgrade::Finish(int fd, VEC_HEAD& h, std::int32_t last, int io) {
-  const std::int64_t end = FileLength(fd);
+  const std::int64_t end = plat::DescriptorSize(fd);
   if (end < 0 || end > INT32_MAX) return io;
   h.last = last;
   h.end = static_cast<std::int32_t>(end);
@@ -200,7 +191,7 @@ int Upgrade::Vertices(int oldFd) {
     return kErrVertexIo;
   }
   PRCENT(0, 1, old.count, 1, "Converting vertex file ...");
-  OldWalk walk{oldFd, FileLength(oldFd), kOldVertexFirst};
+  OldWalk walk{oldFd, plat::DescriptorSize(oldFd), kOldVertexFirst};
   std::int64_t at = vec::kCompanionFirst;
   std::int32_t last = static_cast<std::int32_t>(at);
   std::vector<char> points;
@@ -254,7 +245,7 @@ int Upgrade::Objects(int oldFd, const char* oldTable) {
     return kErrObjectIo;
   }
   PRCENT(0, 1, old.count, 1, "Converting object file ...");
-  OldWalk walk{oldFd, FileLength(oldFd), kOldObjectFirst};
+  OldWalk walk{oldFd, plat::DescriptorSize(oldFd), kOldObjectFirst};
   std::int64_t at = vec::kObjectFirst;
   std::int32_t last = static_cast<std::int32_t>(at), back = 0;
   std::vector<std::int32_t> body;
@@ -384,7 +375,7 @@ int Upgrade::LabelRecord(const VL1_HEAD& o, const std::vector<char>& text, std::
 
 int Upgrade::Labels() {
   Fd old;
-  old.fd = ::open(plat::ChangeExtension(old_object_, ".VLB").c_str(), O_RDONLY | O_CLOEXEC);
+  old.fd = vec::OpenFd(plat::ChangeExtension(old_object_, ".VLB"), false);
   if (old.fd < 0) return kErrLabelOpen;
   if (int rc = Create(plat::ChangeExtension(new_object_, ".ZRB_VLB"), vlb_, kErrLabelCreate); rc != 0) return rc;
   VEC_HEAD oh{};
@@ -394,7 +385,7 @@ int Upgrade::Labels() {
     return kErrLabelIo;
   }
   PRCENT(0, 1, oh.count, 1, "Converting label file ...");
-  OldWalk walk{old.fd, FileLength(old.fd), kOldLabelFirst};
+  OldWalk walk{old.fd, plat::DescriptorSize(old.fd), kOldLabelFirst};
   std::int32_t at = vec::kCompanionFirst, last = at, back = 0;
   std::vector<char> text;
   for (std::int32_t i = 0; i < oh.count; ++i) {
@@ -421,10 +412,10 @@ int Upgrade::Labels() {
 
 int Upgrade::Run(const char* oldTable) {
   Fd old_vtx, old_vob;
-  old_vtx.fd = ::open(plat::ChangeExtension(old_object_, ".VTX").c_str(), O_RDONLY | O_CLOEXEC);
+  old_vtx.fd = vec::OpenFd(plat::ChangeExtension(old_object_, ".VTX"), false);
   if (old_vtx.fd < 0) return kErrVertexOpen;
   if (int rc = Create(plat::ChangeExtension(new_object_, ".ZRB_VTX"), vtx_, kErrVertexCreate); rc != 0) return rc;
-  old_vob.fd = ::open(old_object_.c_str(), O_RDONLY | O_CLOEXEC);
+  old_vob.fd = vec::OpenFd(old_object_, false);
   if (old_vob.fd < 0) return kErrObjectOpen;
   if (int rc = vertex_pairs_.Open(); rc != 0) return rc;
   std::memset(&geo_, 0, sizeof geo_);
