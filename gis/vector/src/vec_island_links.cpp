@@ -29,10 +29,10 @@ struct NewFile {
   bool placed = false;
   ~NewFile() {
     if (fd >= 0) CloseFd(fd);
-    if (!placed && !path.empty()) ::unlink(path.c_str());
+    if (!placed && !path.empty()) plat::RemoveFile(path);
   }
   int Create() {
-    ::unlink(path.c_str());  // a leftover of an earlier run that ended midway
+    plat::RemoveFile(path);  // a leftover of an earlier run that ended midway
     fd = CreateFd(path);
     return fd >= 0 ? 0 : krv::kErrObjectIo;
   }

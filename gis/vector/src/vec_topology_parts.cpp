@@ -2,8 +2,6 @@
 // functions, and the library strings of the post-processing.
 #include "gis/vector/src/vec_topology_parts.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <new>
 
@@ -106,7 +104,7 @@ int SummaryPages::Get(int cursor, std::size_t i, Summary& out) {
 
 PairFile::~PairFile() {
   if (fd_ >= 0) plat::CloseDescriptor(fd_);
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (!path_.empty()) plat::RemoveFile(path_);
 }
 
 int PairFile::Create() {

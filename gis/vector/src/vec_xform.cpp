@@ -7,8 +7,6 @@
 // destination's headers and lengths back, so it stays the empty set it was.
 #include "gis/vector/vec_xform.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -198,8 +196,8 @@ class Reprojection {
   }
 
   static bool SameFile(int a, int b) {
-    struct stat sa, sb;
-    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const plat::FileStamp sa = plat::DescriptorStamp(a), sb = plat::DescriptorStamp(b);
+    return sa.size >= 0 && sb.size >= 0 && sa.device == sb.device && sa.inode == sb.inode;
   }
 
   // A destination that holds records is emptied first, object file first,
