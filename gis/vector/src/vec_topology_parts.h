@@ -161,10 +161,8 @@ template <typename Fn>
 int ForEachSummary(const SummaryPages& pages, int textId, Fn fn) {
   PRCENT(0, 1, static_cast<int>(pages.size()), 1, LibraryText(textId).c_str());
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    int rc = STOPIT(nullptr);
-    if (rc != 0) return rc;
-    PRCENT(1, 0, 0, 0, nullptr);
-    if ((rc = fn(i)) != 0) return rc;
+    if (const int stop = BeforeRecord(kPoll | kStep)) return stop;
+    if (const int rc = fn(i)) return rc;
   }
   return 0;
 }

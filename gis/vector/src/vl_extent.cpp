@@ -242,23 +242,20 @@ int VL_SNAP(VL_SNAP_REC* out, const char* labelPath, double x, double y) {
   vec::BlockReader r(fd);
   double best = std::numeric_limits<double>::infinity();
   bool found = false;
-  std::int64_t off = h.first;
-  for (int i = 0; i < h.count; ++i) {
-    const int stop = STOPIT(nullptr);
-    if (stop != 0) return stop;
-    VL_HEAD head;
-    if (!vec::ReadLabelHead(r, h, off, head)) return krv::kErrLabelIo;
-    if (head.text != 0 && head.colour < 0x2000000) {
-      const double dx = head.x - x, dy = head.y - y;
-      const double d2 = dx * dx + dy * dy;
-      if (d2 < best) {
-        best = d2;
-        found = true;
-        *out = {i + 1, static_cast<int>(off), head.text, head.x, head.y, std::sqrt(d2)};
-      }
+  int position = 0;
+  const int rc = vec::WalkLabels(r, h, vec::kPoll, [&](std::int64_t off, VL_HEAD& head) {
+    ++position;
+    if (head.text == 0 || head.colour >= 0x2000000) return 0;
+    const double dx = head.x - x, dy = head.y - y;
+    const double d2 = dx * dx + dy * dy;
+    if (d2 < best) {
+      best = d2;
+      found = true;
+      *out = {position, static_cast<int>(off), head.text, head.x, head.y, std::sqrt(d2)};
     }
-    off += head.record;
-  }
+    return 0;
+  });
+  if (rc != 0) return rc;
   return found ? 1 : 0;
 }
 
