@@ -50,11 +50,10 @@ struct Point {
 // 1 when read, 0 when the string has no points, or -42.
 int Ends(BlockReader& vtx, const VEC_HEAD& vh, const ObjectRecord& rec, int i, Point& start, Point& end) {
   const std::int32_t ref = rec.refs[2 * i];
-  const std::int32_t bytes = rec.refs[2 * i + 1];
-  const std::int64_t n = bytes / 16;
-  if (n <= 0) return 0;
+  if (rec.refs[2 * i + 1] / 16 <= 0) return 0;
   VV_HEAD v;
-  if (!vec::ReadVertexHead(vtx, vh, vec::AbsOffset(ref), v) || n > vec::VertexPoints(v)) return krv::kErrVertexIo;
+  std::int64_t n;
+  if (!vec::ReadStringHead(vtx, vh, rec, i, v, n)) return krv::kErrVertexIo;
   const std::int64_t base = vec::AbsOffset(ref) + 48;
   if (!vtx.Read(base, &start, sizeof start) || !vtx.Read(base + 16 * (n - 1), &end, sizeof end)) {
     return krv::kErrVertexIo;
