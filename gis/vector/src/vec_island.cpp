@@ -80,18 +80,6 @@ bool Within(const vec::Summary& in, const vec::Summary& out) {
   return in.xmin >= out.xmin && in.xmax <= out.xmax && in.ymin >= out.ymin && in.ymax <= out.ymax;
 }
 
-// Summaries of the areas of the set; aux is the first label's offset, 0
-// when the area has no label.
-int SummariseAreas(BlockReader& obj, const VEC_HEAD& oh, vec::SummaryPages& pages) {
-  const int walked = vec::WalkObjects(obj, oh, vec::kPoll, [&](vec::ObjectRecord& rec) {
-    if (rec.head.type != 3) return 0;
-    const std::int32_t label = rec.labels.empty() ? 0 : rec.labels[0];
-    return pages.Add({rec.offset, rec.head.type, rec.head.id, label, rec.head.xmin, rec.head.xmax, rec.head.ymin,
-                      rec.head.ymax});
-  });
-  return walked != 0 ? walked : pages.Finish();
-}
-
 // Compares one labelled area with every other area; pairs {outer id, inner
 // id} of its islands go to the pair file.
 int IslandsOf(const StringFiles& f, BlockReader& lbl, const VEC_HEAD& lh, vec::SummaryPages& pages, std::size_t i,
@@ -177,7 +165,11 @@ int ISLANDS(const VEC_NAME* names, void* work, unsigned workBytes, void* work2, 
   vec::PairFile pairs;
   if ((rc = pairs.Create()) != 0) return rc;
   vec::SummaryPages pages;
-  if ((rc = SummariseAreas(obj, s.oh, pages)) != 0) return rc;
+  // Summaries of the areas; aux is the first label's offset, 0 when the
+  // area has no label.
+  rc = vec::SummariseAreas(obj, s.oh, pages,
+                           [](const vec::ObjectRecord& rec) { return rec.labels.empty() ? 0 : rec.labels[0]; });
+  if (rc != 0) return rc;
   rc = vec::ForEachSummary(pages, vec::kTextFindIslands,
                            [&](std::size_t i) { return IslandsOf(f, lbl, s.lh, pages, i, pairs); });
   if (rc != 0) return rc;

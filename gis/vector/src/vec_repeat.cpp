@@ -60,22 +60,10 @@ int Matches(const StringFiles& f, const std::vector<std::int32_t>& a, const std:
   return 0;
 }
 
-bool SameExtent(const VO_HEAD& a, const VO_HEAD& b) {
+// Object heads and summaries alike.
+template <typename Boxed>
+bool SameExtent(const Boxed& a, const Boxed& b) {
   return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
-}
-
-bool SameExtent(const vec::Summary& a, const vec::Summary& b) {
-  return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
-}
-
-// Summaries of the areas; aux is the style word.
-int SummariseAreas(BlockReader& obj, const VEC_HEAD& oh, vec::SummaryPages& pages) {
-  const int walked = vec::WalkObjects(obj, oh, vec::kPoll, [&](vec::ObjectRecord& rec) {
-    if (rec.head.type != 3) return 0;
-    return pages.Add({rec.offset, rec.head.type, rec.head.id, rec.head.style, rec.head.xmin, rec.head.xmax,
-                      rec.head.ymin, rec.head.ymax});
-  });
-  return walked != 0 ? walked : pages.Finish();
 }
 
 // Compares area i with every other area of equal extent where one of the two
@@ -123,7 +111,9 @@ int FindRepeats(const VEC_NAME* names, double* work, int cap, vec::PairFile& pai
   BlockReader obj(fs.ofd), vtx(fs.vfd);
   const StringFiles f{&obj, &fs.oh, &vtx, &fs.vh, work, cap};
   vec::SummaryPages pages;
-  if ((rc = SummariseAreas(obj, fs.oh, pages)) != 0) return rc;
+  // Summaries of the areas; aux is the style word.
+  rc = vec::SummariseAreas(obj, fs.oh, pages, [](const vec::ObjectRecord& rec) { return rec.head.style; });
+  if (rc != 0) return rc;
   rc = vec::ForEachSummary(pages, vec::kTextRepeats, [&](std::size_t i) { return RepeatsOf(f, pages, i, pairs); });
   return rc != 0 ? rc : ClearMarks(fs);
 }

@@ -125,6 +125,19 @@ struct SetFiles {
 template <typename Fn>
 int ForEachSummary(const SummaryPages& pages, int textId, Fn fn);
 
+// Adds a summary of every area record of the object file to `pages`, with
+// aux(rec) as its aux word, and finishes the pages: 0, the walk's code or
+// the pages' code.
+template <typename Aux>
+int SummariseAreas(BlockReader& obj, const VEC_HEAD& oh, SummaryPages& pages, Aux aux) {
+  const int walked = WalkObjects(obj, oh, kPoll, [&](ObjectRecord& rec) {
+    if (rec.head.type != 3) return 0;
+    return pages.Add({rec.offset, rec.head.type, rec.head.id, aux(rec), rec.head.xmin, rec.head.xmax,
+                      rec.head.ymin, rec.head.ymax});
+  });
+  return walked != 0 ? walked : pages.Finish();
+}
+
 // The object and vertex files a string test reads, with the work buffer
 // for points.
 struct StringFiles {
