@@ -77,12 +77,17 @@ int LoadPairs(PairFile& file, void* block, std::size_t bytes, Pairs& out) {
   return 0;
 }
 
-// The second ids of the pairs whose first id is `id`, in order.
-std::vector<std::int32_t> Seconds(const Pairs& pairs, std::int32_t id) {
-  std::vector<std::int32_t> out;
-  auto it = std::lower_bound(pairs.begin(), pairs.end(), id, [](const auto& p, std::int32_t v) { return p.first < v; });
-  for (; it != pairs.end() && it->first == id; ++it) out.push_back(it->second);
-  return out;
+// The first pair whose first id is `id`, or the end.
+Pairs::const_iterator FirstWith(const Pairs& pairs, std::int32_t id) {
+  const auto it =
+      std::lower_bound(pairs.begin(), pairs.end(), id, [](const auto& p, std::int32_t v) { return p.first < v; });
+  return it != pairs.end() && it->first == id ? it : pairs.end();
+}
+
+// The second ids of the pairs whose first id is `id`, in order, into `out`.
+void Seconds(const Pairs& pairs, std::int32_t id, std::vector<std::int32_t>& out) {
+  out.clear();
+  for (auto it = FirstWith(pairs, id); it != pairs.end() && it->first == id; ++it) out.push_back(it->second);
 }
 
 int CopyPrefix(int from, int to, std::int64_t bytes) {
@@ -102,9 +107,10 @@ int CopyPrefix(int from, int to, std::int64_t bytes) {
 int CopyRecords(BlockReader& obj, const VEC_HEAD& oh, const Pairs& pairs, int fd, VEC_HEAD& nh) {
   Output out(fd, nh.first);
   PRCENT(0, 1, oh.count, 1, LibraryText(kTextAddIslands).c_str());
+  std::vector<std::int32_t> islands;
   const int walked = WalkObjects(obj, oh, kPoll | kStep, [&](ObjectRecord& rec) {
     if (rec.head.type <= 0) return 0;
-    const std::vector<std::int32_t> islands = Seconds(pairs, rec.head.id);
+    Seconds(pairs, rec.head.id, islands);
     const std::int64_t length =
         92 + 4 * static_cast<std::int64_t>(rec.refs.size() + islands.size() + rec.labels.size());
     if (!FitsAfter(nh.end, length)) return krv::kErrObjectIo;
@@ -146,9 +152,9 @@ int IdsToOffsets(int fd, const VEC_HEAD& nh, const Pairs& index) {
   return WalkObjects(r, nh, kPoll | kStep, [&](ObjectRecord& rec) {
     if (rec.islands.empty()) return 0;
     for (std::int32_t& island : rec.islands) {
-      const std::vector<std::int32_t> at = Seconds(index, island);
-      if (at.empty()) return krv::kErrObjectIo;
-      island = at.front();
+      const auto at = FirstWith(index, island);
+      if (at == index.end()) return krv::kErrObjectIo;
+      island = at->second;
     }
     const std::int64_t list = rec.offset + 84 + 4 * static_cast<std::int64_t>(rec.refs.size()) + 4;
     r.Drop();
