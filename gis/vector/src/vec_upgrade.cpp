@@ -49,11 +49,6 @@ constexpr Font kFonts[6] = {{"Arial", 34, 0}, {"Arial", 34, 1}, {"Brush Script M
 // Font types 3 and 4 and those outside the table have no face of their own.
 bool FontReplaced(int type) { return type < 0 || type > 5 || type == 3 || type == 4; }
 
-int Stop() {
-  const int rc = STOPIT(nullptr);
-  return rc == 0 ? 0 : rc == kErrQuit ? kErrQuit : kErrCancel;
-}
-
 // Pairs {old offset, new offset} of records, appended in ascending old
 // order to a temporary file and found by binary search.
 class OffsetPairs {
@@ -197,7 +192,7 @@ int Upgrade::Vertices(int oldFd) {
   std::vector<char> points;
   for (std::int32_t i = 0; i < old.count; ++i) {
     PRCENT(1, 0, 0, 0, nullptr);
-    if (int rc = Stop(); rc != 0) return rc;
+    if (int rc = STOPIT(nullptr); rc != 0) return rc;
     VV1_HEAD o{};
     if (!vec::ReadAt(oldFd, walk.pos, &o, sizeof o) || !walk.Fits(o.length, sizeof o)) return kErrVertexIo;
     if (at + o.length + 8 > INT32_MAX) return kErrVertexIo;
@@ -251,7 +246,7 @@ int Upgrade::Objects(int oldFd, const char* oldTable) {
   std::vector<std::int32_t> body;
   for (std::int32_t i = 0; i < old.count; ++i) {
     PRCENT(1, 0, 0, 0, nullptr);
-    if (int rc = Stop(); rc != 0) return rc;
+    if (int rc = STOPIT(nullptr); rc != 0) return rc;
     VO1_HEAD o{};
     if (!vec::ReadAt(oldFd, walk.pos, &o, sizeof o) || !walk.Fits(o.length, sizeof o + 8) || o.nStrings < 0 ||
         o.nStrings > (o.length - std::int64_t{sizeof o} - 8) / 8) {
@@ -390,7 +385,7 @@ int Upgrade::Labels() {
   std::vector<char> text;
   for (std::int32_t i = 0; i < oh.count; ++i) {
     PRCENT(1, 0, 0, 0, nullptr);
-    if (int rc = Stop(); rc != 0) return rc;
+    if (int rc = STOPIT(nullptr); rc != 0) return rc;
     VL1_HEAD o{};
     if (!vec::ReadAt(old.fd, walk.pos, &o, sizeof o) || !walk.Fits(o.length, sizeof o) ||
         std::int64_t{sizeof o} + o.text + 1 > o.length) {
