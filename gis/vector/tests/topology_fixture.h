@@ -32,6 +32,11 @@ struct Str {
   bool reversed = false;
 };
 
+// A closed square ring with its lower left corner at (x0, y0).
+inline std::vector<P> Square(double x0, double y0, double size) {
+  return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
+}
+
 // Bounds of the strings' points: {xmin, xmax, ymin, ymax}.
 inline std::vector<double> BoxOf(const std::vector<Str>& strings) {
   std::vector<double> b = {1e300, -1e300, 1e300, -1e300};

@@ -19,14 +19,11 @@ namespace {
 
 using namespace vectest;
 using topotest::IslandList;
+using topotest::Square;
 
 constexpr UINT kSetPos = WM_USER + 2;  // progress bar position
 // Slot 2's bar after each of the six steps (0 when started).
 const int kPositions[7] = {0, 17, 33, 50, 67, 83, 100};
-
-std::vector<P> Square(double x0, double y0, double size) {
-  return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
-}
 
 // Label extents measure text.
 class VecDimRunTest : public WithGuiApplication<VecDir> {

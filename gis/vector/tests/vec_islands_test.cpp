@@ -20,6 +20,7 @@ namespace {
 using namespace vectest;
 using topotest::AddObject;
 using topotest::IslandList;
+using topotest::Square;
 using topotest::Str;
 
 struct IslandCase {
@@ -155,10 +156,6 @@ class IslandsTest : public VecDir, public ::testing::WithParamInterface<std::siz
   std::vector<double> work = std::vector<double>(8);
   std::vector<double> work2 = std::vector<double>(3);
 };
-
-std::vector<P> Square(double x0, double y0, double size) {
-  return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
-}
 
 TEST_P(IslandsTest, LinksIslandsByOffsetInTheRewrittenFile) {
   TestSet set;
