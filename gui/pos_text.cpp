@@ -119,20 +119,6 @@ std::string BuildFormat(const char* pattern, unsigned width, unsigned precision)
   return out;
 }
 
-std::string FormatWith(const std::string& format, int a, int b, double c) {
-  std::string text(format.size() + 400, '\0');
-  const int length = std::snprintf(text.data(), text.size(), format.c_str(), a, b, c);
-  text.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1)));
-  return text;
-}
-
-std::string FormatWith(const std::string& format, int a, double b) {
-  std::string text(format.size() + 400, '\0');
-  const int length = std::snprintf(text.data(), text.size(), format.c_str(), a, b);
-  text.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1)));
-  return text;
-}
-
 }  // namespace
 
 bool ConvertPosition(int inFormat, int outFormat, double a, double b, double c, double* deg, double* min, double* sec,
@@ -171,7 +157,7 @@ bool ConvertPosition(int inFormat, int outFormat, double a, double b, double c, 
     CarryRounded(minutes, decimals + 2, whole);
     const std::string format =
         BuildFormat(symbols ? "%%03i\xB0%%0%u.0%ulf'" : "%%03i%%0%u.0%ulf", decimals + 5, decimals + 2);
-    *text = FormatWith(format, static_cast<int>(whole), minutes);
+    *text = PosPrintf(format.c_str(), static_cast<int>(whole), minutes);
   } else if (outFormat == 2) {
     // Seconds that read 60 once rounded carry into minutes and degrees.
     double whole = std::floor(d);
@@ -184,7 +170,7 @@ bool ConvertPosition(int inFormat, int outFormat, double a, double b, double c, 
     }
     const std::string format =
         BuildFormat(symbols ? "%%03i\xB0%%02i'%%0%u.0%uf\"" : "%%03i%%02i%%0%u.0%uf", decimals + 3, decimals);
-    *text = FormatWith(format, static_cast<int>(whole), static_cast<int>(minutes), seconds);
+    *text = PosPrintf(format.c_str(), static_cast<int>(whole), static_cast<int>(minutes), seconds);
   }
   return positive;
 }
@@ -242,10 +228,8 @@ bool FormatDmsText(double v, CString* text, bool latitude, unsigned decimals) {
   const int fraction = static_cast<int>((s - std::trunc(s)) * PowerOfTen(decimals));
   const std::string format =
       BuildFormat(latitude ? "%%02i\xB0%%02i'%%02i.%%0%ui\" " : "%%03i\xB0%%02i'%%02i.%%0%ui\" ", decimals, decimals);
-  std::string out(format.size() + 100, '\0');
-  const int length = std::snprintf(out.data(), out.size(), format.c_str(), static_cast<int>(d), static_cast<int>(m),
-                                   static_cast<int>(s), fraction);
-  out.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(out.size()) - 1)));
+  std::string out =
+      PosPrintf(format.c_str(), static_cast<int>(d), static_cast<int>(m), static_cast<int>(s), fraction);
   out += v >= 0 ? (latitude ? "N" : "E") : (latitude ? "S" : "W");
   *text = out;
   return v >= 0;
