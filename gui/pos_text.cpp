@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/app.h"
+#include "platform/base/numbers.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/menu.h"
 
@@ -66,14 +67,8 @@ void ShowPosFormatMenu(HWND owner, POINT screenPoint, PosFormat current, bool of
 std::string PosPrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
+  std::string text = plat::VFormatC(format, args);
   va_end(args);
-  text.resize(static_cast<std::size_t>(std::max(length, 0)));
   return text;
 }
 
