@@ -83,9 +83,7 @@ void CPaletteRect::PaintStrip(CDC& dc) {
   for (int i = 0; i < 255; ++i) {
     const RECT cell{strip.left + static_cast<int>(i * width + 0.5), strip.top,
                     strip.left + static_cast<int>((i + 1) * width + 0.5), strip.bottom};
-    const HBRUSH brush = CreateSolidBrush(RGB(m_red[i], m_green[i], m_blue[i]));
-    dc.FillRect(&cell, brush);
-    DeleteObject(brush);
+    dc.FillSolidRect(&cell, RGB(m_red[i], m_green[i], m_blue[i]));
   }
 }
 

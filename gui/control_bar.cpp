@@ -66,13 +66,9 @@ CToolBar::~CToolBar() {
 }
 
 BOOL CToolBar::Create(CWnd* parent, UINT id) {
-  if (m_hWnd || !parent) return FALSE;
-  HWND hwnd = MakeWindow(kBarClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent->GetSafeHwnd(), id);
-  if (!hwnd) return FALSE;
-  if (!SubclassWindow(hwnd)) {
-    ::DestroyWindow(hwnd);
-    return FALSE;
-  }
+  if (!parent) return FALSE;
+  RegisterKitClasses();
+  if (!CreateEx(0, kBarClass, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 1, 1}, parent, id)) return FALSE;
   m_hWndOwner = parent->GetSafeHwnd();
   return TRUE;
 }
@@ -226,14 +222,8 @@ CFrameWnd::~CFrameWnd() {
 }
 
 BOOL CFrameWnd::Create(const char* title, int width, int height) {
-  if (m_hWnd) return FALSE;
-  HWND hwnd = MakeWindow(kFrameClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width, height, nullptr, 0);
-  if (!hwnd) return FALSE;
-  if (!SubclassWindow(hwnd)) {
-    ::DestroyWindow(hwnd);
-    return FALSE;
-  }
-  return TRUE;
+  RegisterKitClasses();
+  return CreateEx(0, kFrameClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, width, height}, nullptr, 0);
 }
 
 void CFrameWnd::Undock(CControlBar* bar) {

@@ -11,12 +11,6 @@
 #include "platform/messages/window.h"
 #include "platform/ui/window_pos.h"
 
-namespace {
-
-bool IsTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-}  // namespace
-
 CCursorTip::CCursorTip() : m_crBack(GetSysColor(COLOR_INFOBK)), m_crText(GetSysColor(COLOR_INFOTEXT)) {}
 
 CCursorTip::~CCursorTip() {
@@ -35,10 +29,8 @@ BOOL CCursorTip::Create(CWnd* parent) {
 }
 
 void CCursorTip::SetText(const CString& text) {
-  const char* s = text;
-  int length = static_cast<int>(std::strlen(s));
-  while (length > 0 && IsTrailingSpace(s[length - 1])) --length;
-  m_strText = CString(s, length);
+  m_strText = text.GetString();
+  m_strText.TrimRight();
 }
 
 BOOL CCursorTip::Show(const POINT& point) {

@@ -122,7 +122,6 @@ void CMDIBackground::OnPaint() {
   GetClientRect(&client);
   if (!dc.m_hDC || !m_bitmap.m_hObject) {
     if (dc.m_hDC) dc.FillRect(&client, m_brush);
-    dc.FillRect(&client, m_brush);
     ::EndPaint(m_hWnd, &paint);
     return;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/app.h"
+#include "platform/base/numbers.h"
 #include "platform/messages/message_queue.h"
 #include "platform/ui/menu.h"
 
@@ -66,14 +67,8 @@ void ShowPosFormatMenu(HWND owner, POINT screenPoint, PosFormat current, bool of
 std::string PosPrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
+  std::string text = plat::VFormatC(format, args);
   va_end(args);
-  text.resize(static_cast<std::size_t>(std::max(length, 0)));
   return text;
 }
 
@@ -119,20 +114,6 @@ std::string BuildFormat(const char* pattern, unsigned width, unsigned precision)
   return out;
 }
 
-std::string FormatWith(const std::string& format, int a, int b, double c) {
-  std::string text(format.size() + 400, '\0');
-  const int length = std::snprintf(text.data(), text.size(), format.c_str(), a, b, c);
-  text.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1)));
-  return text;
-}
-
-std::string FormatWith(const std::string& format, int a, double b) {
-  std::string text(format.size() + 400, '\0');
-  const int length = std::snprintf(text.data(), text.size(), format.c_str(), a, b);
-  text.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1)));
-  return text;
-}
-
 }  // namespace
 
 bool ConvertPosition(int inFormat, int outFormat, double a, double b, double c, double* deg, double* min, double* sec,
@@ -171,7 +152,7 @@ bool ConvertPosition(int inFormat, int outFormat, double a, double b, double c, 
     CarryRounded(minutes, decimals + 2, whole);
     const std::string format =
         BuildFormat(symbols ? "%%03i\xB0%%0%u.0%ulf'" : "%%03i%%0%u.0%ulf", decimals + 5, decimals + 2);
-    *text = FormatWith(format, static_cast<int>(whole), minutes);
+    *text = PosPrintf(format.c_str(), static_cast<int>(whole), minutes);
   } else if (outFormat == 2) {
     // Seconds that read 60 once rounded carry into minutes and degrees.
     double whole = std::floor(d);
@@ -184,7 +165,7 @@ bool ConvertPosition(int inFormat, int outFormat, double a, double b, double c, 
     }
     const std::string format =
         BuildFormat(symbols ? "%%03i\xB0%%02i'%%0%u.0%uf\"" : "%%03i%%02i%%0%u.0%uf", decimals + 3, decimals);
-    *text = FormatWith(format, static_cast<int>(whole), static_cast<int>(minutes), seconds);
+    *text = PosPrintf(format.c_str(), static_cast<int>(whole), static_cast<int>(minutes), seconds);
   }
   return positive;
 }
@@ -242,10 +223,8 @@ bool FormatDmsText(double v, CString* text, bool latitude, unsigned decimals) {
   const int fraction = static_cast<int>((s - std::trunc(s)) * PowerOfTen(decimals));
   const std::string format =
       BuildFormat(latitude ? "%%02i\xB0%%02i'%%02i.%%0%ui\" " : "%%03i\xB0%%02i'%%02i.%%0%ui\" ", decimals, decimals);
-  std::string out(format.size() + 100, '\0');
-  const int length = std::snprintf(out.data(), out.size(), format.c_str(), static_cast<int>(d), static_cast<int>(m),
-                                   static_cast<int>(s), fraction);
-  out.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(out.size()) - 1)));
+  std::string out =
+      PosPrintf(format.c_str(), static_cast<int>(d), static_cast<int>(m), static_cast<int>(s), fraction);
   out += v >= 0 ? (latitude ? "N" : "E") : (latitude ? "S" : "W");
   *text = out;
   return v >= 0;

@@ -218,6 +218,7 @@ void CResizingDialog::OnSize(UINT type, int cx, int cy) {
   const int dx = Width(window) - Width(m_rcInitialWindow);
   const int dy = Height(window) - Height(m_rcInitialWindow);
   if (dx == 0 && dy == 0) return;
+  bool moved = false;
   for (INT_PTR i = 0; i < m_arControls.GetSize(); ++i) {
     const auto* info = static_cast<const DlgControlInfo*>(m_arControls[i]);
     HWND control = GetDlgItem(m_hWnd, static_cast<int>(info->nID));
@@ -232,6 +233,7 @@ void CResizingDialog::OnSize(UINT type, int cx, int cy) {
       if (!info->bFixBottom) r.bottom += dy;
     }
     MoveWindow(control, r.left, r.top, Width(r), Height(r), TRUE);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
+    moved = true;
   }
+  if (moved) InvalidateRect(m_hWnd, nullptr, TRUE);
 }

@@ -70,17 +70,9 @@ LRESULT CStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  if (m_hWnd) return FALSE;
-  const HWND hwnd = CreateWindowEx(0, WC_STATIC, text ? text : "", style, rect.left, rect.top,
-                                   rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
-                                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
-  if (!hwnd) return FALSE;
-  if (SubclassWindow(hwnd)) {
-    Invalidate();  // the first paint of what the object draws itself
-    return TRUE;
-  }
-  ::DestroyWindow(hwnd);
-  return FALSE;
+  if (!CreateEx(0, WC_STATIC, text, style, rect, parent, id)) return FALSE;
+  Invalidate();  // the first paint of what the object draws itself
+  return TRUE;
 }
 
 HBRUSH CStatic::CtlColorReflect(CDC*) { return nullptr; }

@@ -9,15 +9,7 @@ IMPLEMENT_DYNAMIC(CButton, CWnd)
 
 BOOL CreateChildControl(CWnd& object, const char* className, DWORD exStyle, DWORD style, const RECT& rect,
                         CWnd* parent, UINT id, const char* text) {
-  HWND hwnd = CreateWindowEx(exStyle, className, text, style | WS_CHILD, rect.left, rect.top,
-                             rect.right - rect.left, rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : nullptr,
-                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
-  if (!hwnd) return FALSE;
-  if (!object.SubclassWindow(hwnd)) {
-    ::DestroyWindow(hwnd);
-    return FALSE;
-  }
-  return TRUE;
+  return object.CreateEx(exStyle, className, text, style | WS_CHILD, rect, parent, id);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 
 namespace {
 
+using guitest::Pixels;
 using guitest::PumpAll;
 using guitest::ScreenPixel;
 
@@ -120,17 +121,6 @@ struct LabelCase {
 };
 
 class PaletteLabelTest : public SwatchTest, public ::testing::WithParamInterface<LabelCase> {};
-
-std::vector<QRgb> Pixels(HWND hwnd) {
-  const auto surface = plat::WindowScreenImage(hwnd, false);
-  std::vector<QRgb> out;
-  if (!surface) return out;
-  std::lock_guard lock(surface->mutex());
-  const QImage& image = surface->image();
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) out.push_back(image.pixel(x, y));
-  return out;
-}
 
 TEST_P(PaletteLabelTest, LabelsTheValuesBelowTheMaximum) {
   const LabelCase& c = GetParam();

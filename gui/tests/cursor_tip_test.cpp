@@ -19,20 +19,11 @@
 
 namespace {
 
+using guitest::Pixels;
 using guitest::PumpAll;
 
 constexpr COLORREF kBack = RGB(255, 255, 200);
 constexpr COLORREF kText = RGB(0, 0, 120);
-
-std::vector<QRgb> Pixels(const std::shared_ptr<plat::GdiSurface>& surface) {
-  std::vector<QRgb> out;
-  if (!surface) return out;
-  std::lock_guard lock(surface->mutex());
-  const QImage& image = surface->image();
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) out.push_back(image.pixel(x, y));
-  return out;
-}
 
 // What the tip should show: a black frame filled with the back colour and
 // the text at (3, 1) in the tip font. Returns the image; `size` its size.

@@ -111,6 +111,18 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y) {
   return plat::PixelToColor(image.pixel(x, y));
 }
 
+std::vector<unsigned int> Pixels(const std::shared_ptr<plat::GdiSurface>& surface) {
+  std::vector<unsigned int> out;
+  if (!surface) return out;
+  std::lock_guard lock(surface->mutex());
+  const auto& image = surface->image();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) out.push_back(image.pixel(x, y));
+  return out;
+}
+
+std::vector<unsigned int> Pixels(HWND hwnd) { return Pixels(plat::WindowScreenImage(hwnd, false)); }
+
 int CountPixels(HWND hwnd, COLORREF colour) {
   const auto surface = plat::WindowScreenImage(hwnd, false);
   if (!surface) return 0;

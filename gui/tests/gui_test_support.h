@@ -4,12 +4,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
+
+namespace plat {
+class GdiSurface;
+}
 
 namespace guitest {
 
@@ -51,6 +56,11 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 COLORREF ScreenPixel(HWND hwnd, int x, int y);
 // How many pixels of the window's screen image have the colour.
 int CountPixels(HWND hwnd, COLORREF colour);
+// Every pixel of an image (the host's 32-bit pixel words), row by row;
+// empty without one.
+std::vector<unsigned int> Pixels(const std::shared_ptr<plat::GdiSurface>& surface);
+// Every pixel of a window's screen image.
+std::vector<unsigned int> Pixels(HWND hwnd);
 
 // Runs a program with arguments and waits; returns its exit status (-1 when
 // it could not run) and its standard output.

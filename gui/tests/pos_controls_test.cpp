@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <clocale>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -180,6 +181,21 @@ TEST(PosTexts, DegreeFunctions) {
   EXPECT_EQ(std::string(text), "10\xB0" "30'35.99\" S");  // the fraction is truncated
   EXPECT_TRUE(FormatDmText(7.25, &text, false, 3));
   EXPECT_EQ(std::string(text), "07\xB0" "15.0' E");
+}
+
+// Position texts keep the decimal point under a locale with a decimal
+// comma: the entry control reads them back in the C locale.
+TEST(PosTexts, DecimalPointUnderACommaLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+      << "locale de_DE.UTF-8 is missing (locale-gen de_DE.UTF-8)";
+  const std::string printed = PosPrintf("%.07lf", 12.5);
+  double d = 0, m = 0, s = 0;
+  CString dmx;
+  ConvertPosition(0, 1, 12.5, 0, 0, &d, &m, &s, &dmx, 2, false);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(printed, "12.5000000");
+  EXPECT_EQ(std::string(dmx), "01230.0000");
 }
 
 // ---- place holders against the cp1252 table --------------------------------------------
