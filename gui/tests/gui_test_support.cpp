@@ -176,7 +176,16 @@ ScopedEnv::~ScopedEnv() {
 }
 
 std::string FreshFolder(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(KRV_BINARY_DIR) / "test-home" / "gui_tests" / "tmp" / name;
+  // Inside the test run's own home where it has one: shards of the program
+  // run side by side and share test fixtures, so a fixed folder would be
+  // emptied under another shard's feet.
+  // Taken once, before any test points the variable elsewhere.
+  static const std::filesystem::path home = [] {
+    const char* documents = std::getenv("KRV_DOCUMENTS_DIR");
+    return documents && *documents ? std::filesystem::path(documents).parent_path()
+                                   : std::filesystem::path(KRV_BINARY_DIR) / "test-home" / "gui_tests";
+  }();
+  const std::filesystem::path folder = home / "tmp" / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder.string();
