@@ -141,23 +141,27 @@ struct RepeatPass {
   VL_HEAD head;  // the first label's record
 };
 
-// The text of one object; 0, 1 for no label, or a code (the database's
-// with its file named in *file).
-int ObjectText(const RepeatPass& pass, const VEC_NAME& names, const VO_HEAD& object, std::string* text,
-               std::string* file) {
+bool IsMeasureField(const std::string& field) { return field == kAreaField || field == kLengthField; }
+
+// The text of one object; 0, 1 for no label, or a code (the database's when
+// the field is one of the link table).
+int ObjectText(const RepeatPass& pass, const VEC_NAME& names, const VO_HEAD& object, std::string* text) {
   if (pass.field == kAreaField) return MeasureText(UT_AREA, object.area, text);
   if (pass.field == kLengthField) return MeasureText(UT_LINEAR, object.lengthM, text);
-  *file = krv::tools::LinkDatabaseFile(names);
   return LinkText(names, pass.field, object.id, text);
 }
 
 // Labels one point object at the first label's offset; 0, or a failure
-// already shown (negative).
+// already shown (negative) with the link database named when the text came
+// from there.
 int LabelObject(const RepeatPass& pass, const VEC_NAME& names, const VO_HEAD& object, double dx, double dy) {
-  std::string text, file;
-  const int r = ObjectText(pass, names, object, &text, &file);
+  std::string text;
+  const int r = ObjectText(pass, names, object, &text);
   if (r == 1) return 0;
-  if (r < 0) return Error_Msg(pass.hwnd, r, nullptr, file.empty() ? nullptr : file.c_str()), r;
+  if (r < 0) {
+    const std::string file = IsMeasureField(pass.field) ? std::string() : krv::tools::LinkDatabaseFile(names);
+    return Error_Msg(pass.hwnd, r, nullptr, file.empty() ? nullptr : file.c_str()), r;
+  }
   VL_HEAD head = pass.head;
   const double sx = object.xmin + dx - head.x, sy = object.ymin + dy - head.y;
   krv::tools::ShiftLabelPoints(&head, sx, sy);
