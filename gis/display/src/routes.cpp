@@ -2,10 +2,8 @@
 // extents and the windows.
 #include "gis/display/routes.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -176,10 +174,7 @@ int AddObject(const char* entry, int type, int style, int attribute, int n, cons
 
   GIS_ENTRY& e = GIS_Entry_Table[slot];
   SetEntryExtent(e, h);
-  GIS_Header.xmin = std::min(GIS_Header.xmin, e.xmin);
-  GIS_Header.xmax = std::max(GIS_Header.xmax, e.xmax);
-  GIS_Header.ymin = std::min(GIS_Header.ymin, e.ymin);
-  GIS_Header.ymax = std::max(GIS_Header.ymax, e.ymax);
+  krv::display::WidenExtent(e);
 
   // Drawn as the layer draws it in each window, so that it looks the same
   // after the next paint.
