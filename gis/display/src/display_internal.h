@@ -88,6 +88,8 @@ int FindEntryByName(const char* name);
 int FindEntry(int n, const char* name);
 // GIS extent = minima and maxima over all used entries; cell sizes kept.
 void RecomputeExtent();
+// GIS extent widened to take in the entry's extent.
+void WidenExtent(const GIS_ENTRY& e);
 // Replaces unit_name by the abbreviation of the entry's unit when unit_type
 // and unit name a known unit.
 void SetUnitName(GIS_ENTRY* entry);

@@ -49,14 +49,11 @@ struct Pick {
 // nearest item of the kinds asked for. False (after showing why) when
 // nothing was picked.
 bool PickNearest(HWND hwnd, Pixel click, const VECT_PICK_PARAMS& p, int none_string, Pick* out) {
-  const std::optional<std::string> path = krv::tools::FieldPath(p.path, sizeof p.path);
-  if (!path) return Error_Msg(hwnd, krv::kErrBadParam, nullptr, nullptr), false;
+  const std::optional<std::string> path = krv::tools::PathOrShow(hwnd, p.path, sizeof p.path);
+  if (!path) return false;
   MapPoint at;
   out->ctx = Image_Get_Context(hwnd);
-  const int mapped = krv::tools::ToMap(hwnd, click, &at);
-  if (mapped < 0) return Error_Msg(hwnd, mapped, nullptr, nullptr), false;
-  if (const int r = VEC_FILES(&out->names, path->c_str()); r < 0)
-    return Error_Msg(hwnd, r, nullptr, path->c_str()), false;
+  if (!krv::tools::MapOrShow(hwnd, click, &at) || !krv::tools::NamesOrShow(hwnd, *path, &out->names)) return false;
   out->work = krv::tools::WorkBuffer(hwnd);
   if (!out->work) return false;
   VO_HEAD object{};
@@ -201,26 +198,20 @@ int ShiftLabel(const char* label_path, int number, double dx, double dy) {
   if (r >= 0) r = labels.SetCurrentLabel(number);
   if (r >= 0) r = labels.GetLabelHeader(&head);
   if (r < 0) return r;
-  head.x += dx;
-  head.y += dy;
-  head.x2 += dx;
-  head.y2 += dy;
-  head.cx += dx;
-  head.cy += dy;
+  krv::tools::ShiftLabelPoints(&head, dx, dy);
   return labels.SetLabelHeader(&head);
 }
 
 // The move itself: the drag from point 0 to point 1 in map units.
 int MovePicked(HWND hwnd, CDWordArray* clicks, VECT_PICK_PARAMS* p) {
   const Pixel from_px = ClickPoint(clicks, 0), to_px = ClickPoint(clicks, 1);
-  const std::optional<std::string> path = krv::tools::FieldPath(p->path, sizeof p->path);
-  if (!path) return Error_Msg(hwnd, krv::kErrBadParam, nullptr, nullptr), 1;
+  const std::optional<std::string> path = krv::tools::PathOrShow(hwnd, p->path, sizeof p->path);
   MapPoint from, to;
-  int r = krv::tools::ToMap(hwnd, from_px, &from);
-  if (r >= 0) r = krv::tools::ToMap(hwnd, to_px, &to);
-  if (r < 0) return Error_Msg(hwnd, r, nullptr, nullptr), 1;
   VEC_NAME names{};
-  if ((r = VEC_FILES(&names, path->c_str())) < 0) return Error_Msg(hwnd, r, nullptr, path->c_str()), 1;
+  if (!path || !krv::tools::MapOrShow(hwnd, from_px, &from) || !krv::tools::MapOrShow(hwnd, to_px, &to) ||
+      !krv::tools::NamesOrShow(hwnd, *path, &names))
+    return 1;
+  int r = 0;
   const double dx = to.x - from.x, dy = to.y - from.y;
   if (p->kind != 0) {
     r = ShiftLabel(names.labelPath, p->item, dx, dy);

@@ -297,6 +297,13 @@ void RecomputeExtent() {
   GIS_Header.ymax = ymax;
 }
 
+void WidenExtent(const GIS_ENTRY& e) {
+  GIS_Header.xmin = std::min(GIS_Header.xmin, e.xmin);
+  GIS_Header.xmax = std::max(GIS_Header.xmax, e.xmax);
+  GIS_Header.ymin = std::min(GIS_Header.ymin, e.ymin);
+  GIS_Header.ymax = std::max(GIS_Header.ymax, e.ymax);
+}
+
 void SetUnitName(GIS_ENTRY* entry) {
   const C_Krv_Units units(entry->unit_type, entry->unit, entry->unit, 0, 0);
   const char* text = units.Units();
@@ -395,10 +402,7 @@ KRV_API int GIS_Insert(const char* name, const char* path, int channel) {
     GIS_Header.ymin = e.ymin;
     GIS_Header.ymax = e.ymax;
   } else {
-    GIS_Header.xmin = std::min(GIS_Header.xmin, e.xmin);
-    GIS_Header.xmax = std::max(GIS_Header.xmax, e.xmax);
-    GIS_Header.ymin = std::min(GIS_Header.ymin, e.ymin);
-    GIS_Header.ymax = std::max(GIS_Header.ymax, e.ymax);
+    krv::display::WidenExtent(e);
   }
   if (e.type == 'I') {
     GIS_Header.cell_x = image ? std::min(GIS_Header.cell_x, e.cell_x) : e.cell_x;

@@ -98,11 +98,8 @@ class ExtremeSearch {
 constexpr double Minutes(double m) { return m / 60; }
 constexpr double Seconds(double s) { return s / 3600; }
 
-struct LadderRow {
-  double extent, step, minor;
-};
-
-constexpr LadderRow kDegreeLadder[] = {
+// The spacing ladder in degrees.
+constexpr krv::display::LadderRow kDegreeLadder[] = {
     {60, 10, 5},
     {20, 5, 2.5},
     {10, 2, 1},
@@ -120,16 +117,6 @@ constexpr LadderRow kDegreeLadder[] = {
     {Seconds(2.5), Seconds(0.5), Seconds(0.25)},
     {Seconds(1), Seconds(0.2), Seconds(0.1)},
 };
-
-void DegreeSteps(double extent, double* step, double* minor) {
-  for (const LadderRow& r : kDegreeLadder)
-    if (extent >= r.extent) {
-      *step = r.step;
-      *minor = r.minor;
-      return;
-    }
-  *step = *minor = extent / 10;
-}
 
 // ---- labels ----
 
@@ -443,8 +430,8 @@ KRV_API int GRATINIT(IMAGE_CONTEXT* ctx, GRAT_SPEC* g) {
   double box[4];
   if (const int r = LL_LIMIT(box, ctx, &g->inverse, g->proj_type); r != 0) return r;
   StoreBox(g, box);
-  DegreeSteps(g->lon_max - g->lon_min, &g->lon_step, &g->lon_minor);
-  DegreeSteps(g->lat_max - g->lat_min, &g->lat_step, &g->lat_minor);
+  krv::display::LadderSteps(kDegreeLadder, g->lon_max - g->lon_min, &g->lon_step, &g->lon_minor);
+  krv::display::LadderSteps(kDegreeLadder, g->lat_max - g->lat_min, &g->lat_step, &g->lat_minor);
   return 0;
 }
 

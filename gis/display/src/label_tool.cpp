@@ -141,26 +141,30 @@ struct RepeatPass {
   VL_HEAD head;  // the first label's record
 };
 
-// The text of one object; 0, 1 for no label, or a code (the database's
-// with its file named in *file).
-int ObjectText(const RepeatPass& pass, const VEC_NAME& names, const VO_HEAD& object, std::string* text,
-               std::string* file) {
+bool IsMeasureField(const std::string& field) { return field == kAreaField || field == kLengthField; }
+
+// The text of one object; 0, 1 for no label, or a code (the database's when
+// the field is one of the link table).
+int ObjectText(const RepeatPass& pass, const VEC_NAME& names, const VO_HEAD& object, std::string* text) {
   if (pass.field == kAreaField) return MeasureText(UT_AREA, object.area, text);
   if (pass.field == kLengthField) return MeasureText(UT_LINEAR, object.lengthM, text);
-  *file = krv::tools::LinkDatabaseFile(names);
   return LinkText(names, pass.field, object.id, text);
 }
 
 // Labels one point object at the first label's offset; 0, or a failure
-// already shown (negative).
+// already shown (negative) with the link database named when the text came
+// from there.
 int LabelObject(const RepeatPass& pass, const VEC_NAME& names, const VO_HEAD& object, double dx, double dy) {
-  std::string text, file;
-  const int r = ObjectText(pass, names, object, &text, &file);
+  std::string text;
+  const int r = ObjectText(pass, names, object, &text);
   if (r == 1) return 0;
-  if (r < 0) return Error_Msg(pass.hwnd, r, nullptr, file.empty() ? nullptr : file.c_str()), r;
+  if (r < 0) {
+    const std::string file = IsMeasureField(pass.field) ? std::string() : krv::tools::LinkDatabaseFile(names);
+    return Error_Msg(pass.hwnd, r, nullptr, file.empty() ? nullptr : file.c_str()), r;
+  }
   VL_HEAD head = pass.head;
   const double sx = object.xmin + dx - head.x, sy = object.ymin + dy - head.y;
-  head.x += sx, head.y += sy, head.x2 += sx, head.y2 += sy, head.cx += sx, head.cy += sy;
+  krv::tools::ShiftLabelPoints(&head, sx, sy);
   plat::CopyToField(pass.p->text, text);
   const int added = AddAndDraw(pass.ctx, pass.label_path.c_str(), &head, pass.p->text, true);
   if (added < 0) Error_Msg(pass.hwnd, added, nullptr, pass.label_path.c_str());
@@ -206,13 +210,11 @@ void Repeat(const RepeatPass& pass) {
 int VectLabel(HWND hwnd, int mode, CDWordArray* clicks, VECT_LABEL_PARAMS* p) {
   if (p == nullptr) AfxThrowInvalidArgException();
   const LabelClicks c = ReadClicks(mode, clicks);
-  const std::optional<std::string> path = krv::tools::FieldPath(p->label_path, sizeof p->label_path);
-  if (!path) return Error_Msg(hwnd, krv::kErrBadParam, nullptr, nullptr), 1;
+  const std::optional<std::string> path = krv::tools::PathOrShow(hwnd, p->label_path, sizeof p->label_path);
   MapPoint anchor, second, third;
-  int r = krv::tools::ToMap(hwnd, c.anchor, &anchor);
-  if (r >= 0) r = krv::tools::ToMap(hwnd, c.second, &second);
-  if (r >= 0) r = krv::tools::ToMap(hwnd, c.third, &third);
-  if (r < 0) return Error_Msg(hwnd, r, nullptr, nullptr), 1;
+  if (!path || !krv::tools::MapOrShow(hwnd, c.anchor, &anchor) || !krv::tools::MapOrShow(hwnd, c.second, &second) ||
+      !krv::tools::MapOrShow(hwnd, c.third, &third))
+    return 1;
   if (mode == 4) p->angle = 0.0;
   if (mode == 2 && p->angle > 360.0) p->angle = DragAngle(c.anchor, c.second);
   RepeatPass pass{hwnd, Image_Get_Context(hwnd), p, *path,
@@ -221,7 +223,7 @@ int VectLabel(HWND hwnd, int mode, CDWordArray* clicks, VECT_LABEL_PARAMS* p) {
   pass.head.x = anchor.x, pass.head.y = anchor.y;
   pass.head.x2 = second.x, pass.head.y2 = second.y;
   pass.head.cx = third.x, pass.head.cy = third.y;
-  r = AddAndDraw(pass.ctx, path->c_str(), &pass.head, p->text, false);
+  const int r = AddAndDraw(pass.ctx, path->c_str(), &pass.head, p->text, false);
   if (r < 0) return Error_Msg(hwnd, r, nullptr, path->c_str()), 1;
   if (p->source_id >= 0) Repeat(pass);
   return 1;

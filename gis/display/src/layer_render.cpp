@@ -21,6 +21,7 @@
 #include "gis/display/qaf_render.h"
 #include "gis/display/raster_render.h"
 #include "gis/display/src/display_internal.h"
+#include "gis/display/src/vector_files.h"
 #include "gis/display/vector_render.h"
 #include "gis/raster/kif_file.h"
 #include "gis/raster/qaf_file.h"
@@ -209,18 +210,7 @@ void SetAttributes(VOL_ENTRY& r, const Attributes& a) {
   r.fillColour = a.fill_colour;
 }
 
-// An open file descriptor, closed at the end of its scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { plat::CloseDescriptor(fd_); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using krv::display::OpenFile;
 
 // Reads whole records from the current position; the count, or -1.
 int ReadRecords(int fd, void* out, std::size_t record, int max) {
@@ -290,13 +280,13 @@ int DrawSelected(IMAGE_CONTEXT* ctx, int object_fd, int vertex_fd, const VOL_ENT
 int WalkSelection(IMAGE_CONTEXT* ctx, const VEC_NAME& names, int mode, const char* list_path,
                   const std::string& object_list) {
   IMAGE_CLIP(ctx, ctx->win_x0, ctx->win_y0, ctx->win_x1, ctx->win_y1);
-  const Fd object_fd(VOB_OPEN(names.objectPath, 0));
+  const OpenFile object_fd(VOB_OPEN(names.objectPath, 0));
   if (object_fd.get() < 0) return object_fd.get();
-  const Fd vertex_fd(VTX_OPEN(names.vertexPath, 0));
+  const OpenFile vertex_fd(VTX_OPEN(names.vertexPath, 0));
   if (vertex_fd.get() < 0) return vertex_fd.get();
-  const Fd selection_fd(list_path != nullptr ? plat::OpenDescriptor(list_path, plat::OpenMode::Read) : -1);
+  const OpenFile selection_fd(list_path != nullptr ? plat::OpenDescriptor(list_path, plat::OpenMode::Read) : -1);
   if (selection_fd.get() < 0) return kErrListOpen;
-  const Fd list_fd(plat::OpenDescriptor(object_list, plat::OpenMode::ReadWrite));
+  const OpenFile list_fd(plat::OpenDescriptor(object_list, plat::OpenMode::ReadWrite));
   if (list_fd.get() < 0) return kErrListOpen;
 
   std::vector<VOL_ENTRY> records(kBlockRecords);

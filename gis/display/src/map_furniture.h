@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "geodesy/projection.h"
@@ -63,6 +64,25 @@ inline std::int64_t IndexCount(double first, double last, int dir, std::int64_t 
   const double n = (last - first) * dir + 1;
   if (n <= 0) return 0;
   return n > static_cast<double>(limit) ? -1 : static_cast<std::int64_t>(n);
+}
+
+// One row of a spacing ladder: an extent of at least `extent` gets lines
+// `step` apart and ticks `minor` apart.
+struct LadderRow {
+  double extent, step, minor;
+};
+
+// Steps of an extent from the first row of the ladder (largest extent
+// first) that it reaches; below the last row a tenth of the extent for both.
+template <std::size_t N>
+void LadderSteps(const LadderRow (&ladder)[N], double extent, double* step, double* minor) {
+  for (const LadderRow& r : ladder)
+    if (extent >= r.extent) {
+      *step = r.step;
+      *minor = r.minor;
+      return;
+    }
+  *step = *minor = extent / 10;
 }
 
 // Copies the window's draw-area origin and view into a furniture record.

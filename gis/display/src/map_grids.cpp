@@ -56,30 +56,16 @@ constexpr double kRound = 0.5;
 constexpr int kLabelHeight = 12;
 constexpr std::int32_t kLabelAlign = TEXT_ALIGN_LEFT | TEXT_ALIGN_BASELINE;
 
-// One row of the spacing ladder: an extent of at least `extent` map units
-// gets grid lines `step` apart and tick crosses `minor` apart.
-struct LadderRow {
-  double extent, step, minor;
-};
+using krv::display::LadderRow;
 
+// The spacing ladder in map units: grid lines `step` apart and tick crosses
+// `minor` apart.
 constexpr LadderRow kGridLadder[] = {
     {1e8, 5e7, 2.5e7},   {5e7, 2.5e7, 1.25e7}, {2.5e7, 1e7, 5e6},   {1e7, 5e6, 2.5e6}, {5e6, 2.5e6, 1.25e6},
     {2.5e6, 1e6, 5e5},   {1e6, 5e5, 2.5e5},    {5e5, 2.5e5, 1.25e5}, {2.5e5, 1e5, 5e4}, {1e5, 5e4, 2.5e4},
     {5e4, 2.5e4, 1.25e4}, {2.5e4, 1e4, 5e3},   {1e4, 5e3, 2.5e3},   {5e3, 2.5e3, 1250}, {2.5e3, 1000, 500},
     {1000, 500, 250},    {500, 250, 125},      {250, 100, 50},
 };
-
-// Steps of an extent from the ladder; below its last row a tenth of the
-// extent for both.
-void GridSteps(double extent, double* step, double* minor) {
-  for (const LadderRow& r : kGridLadder)
-    if (extent >= r.extent) {
-      *step = r.step;
-      *minor = r.minor;
-      return;
-    }
-  *step = *minor = extent / 10;
-}
 
 // The window's origin and view, and the view as the grid area.
 void CopyViewAndArea(const IMAGE_CONTEXT* ctx, GRID_SPEC* g) {
@@ -197,8 +183,8 @@ extern "C" {
 KRV_API int GRIDINIT(IMAGE_CONTEXT* ctx, GRID_SPEC* g) {
   if (ctx == nullptr || g == nullptr) return krv::kErrBadParam;
   CopyViewAndArea(ctx, g);
-  GridSteps(g->xmax - g->xmin, &g->x_step, &g->x_minor);
-  GridSteps(g->ymax - g->ymin, &g->y_step, &g->y_minor);
+  krv::display::LadderSteps(kGridLadder, g->xmax - g->xmin, &g->x_step, &g->x_minor);
+  krv::display::LadderSteps(kGridLadder, g->ymax - g->ymin, &g->y_step, &g->y_minor);
   g->major_lines = 1;
   g->minor_marks = 1;
   g->init_flag = 1;

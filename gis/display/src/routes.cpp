@@ -2,10 +2,8 @@
 // extents and the windows.
 #include "gis/display/routes.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,13 +11,14 @@
 
 #include "gis/core/err_code.h"
 #include "gis/display/src/display_internal.h"
+#include "gis/display/src/tool_support.h"
 #include "gis/display/src/vector_files.h"
 #include "gis/display/vector_render.h"
 #include "gis/vector/vec_dim.h"
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vo_edit.h"
 #include "gis/vector/vo_writer.h"
-#include "platform/base/paths.h"
+#include "platform/base/fixed_text.h"
 #include "platform/dao/dao.h"
 
 namespace {
@@ -37,17 +36,15 @@ constexpr const char kRouteField[] = "ROUTE_NAME";
 
 // ---- the link table ---------------------------------------------------------
 
-std::string FieldText(const char* field, std::size_t size) { return std::string(field, ::strnlen(field, size)); }
-
 // The link table of a set: every operation opens the database, does its
 // work and closes it again on every way out; a database failure becomes the
 // code of DB_Error.
 class LinkTable {
  public:
   explicit LinkTable(const VEC_NAME& names)
-      : path_(FieldText(names.databasePath, sizeof names.databasePath)),
-        table_(FieldText(names.tableName, sizeof names.tableName)),
-        connect_(FieldText(names.connect, sizeof names.connect)) {}
+      : file_(krv::tools::LinkDatabaseFile(names)),
+        table_(plat::FieldText(names.tableName, sizeof names.tableName)),
+        connect_(plat::FieldText(names.connect, sizeof names.connect)) {}
 
   // Adds the row of a new object: "UGIS_00_O" the length, the other
   // measures 0, and the route name when there is one.
@@ -96,15 +93,14 @@ class LinkTable {
   int Run(Fn fn) {
     try {
       plat::DaoDatabase db;
-      const std::string file = plat::NormalizeSeparators(path_);
-      db.Open(plat::FindCompanionFile(file).value_or(file), false, false, connect_);
+      db.Open(file_, false, false, connect_);
       return fn(db);
     } catch (const plat::DaoException& e) {
       return DB_Error(&e);
     }
   }
 
-  std::string path_, table_, connect_;
+  std::string file_, table_, connect_;
 };
 
 // ---- layers and windows -----------------------------------------------------
@@ -178,10 +174,7 @@ int AddObject(const char* entry, int type, int style, int attribute, int n, cons
 
   GIS_ENTRY& e = GIS_Entry_Table[slot];
   SetEntryExtent(e, h);
-  GIS_Header.xmin = std::min(GIS_Header.xmin, e.xmin);
-  GIS_Header.xmax = std::max(GIS_Header.xmax, e.xmax);
-  GIS_Header.ymin = std::min(GIS_Header.ymin, e.ymin);
-  GIS_Header.ymax = std::max(GIS_Header.ymax, e.ymax);
+  krv::display::WidenExtent(e);
 
   // Drawn as the layer draws it in each window, so that it looks the same
   // after the next paint.

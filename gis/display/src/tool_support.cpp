@@ -8,6 +8,7 @@
 #include "gis/core/library_state.h"
 #include "gis/display/image_window.h"
 #include "gis/display/src/display_internal.h"
+#include "gis/vector/vec_file.h"
 #include "gis/vector/vec_records.h"
 #include "platform/base/fixed_text.h"
 #include "platform/base/module.h"
@@ -41,6 +42,33 @@ std::optional<std::string> FieldPath(const char* field, std::size_t size) {
   const std::size_t n = ::strnlen(field, size);
   if (n == size) return std::nullopt;
   return std::string(field, n);
+}
+
+std::optional<std::string> PathOrShow(HWND hwnd, const char* field, std::size_t size) {
+  std::optional<std::string> path = FieldPath(field, size);
+  if (!path) Error_Msg(hwnd, krv::kErrBadParam, nullptr, nullptr);
+  return path;
+}
+
+bool MapOrShow(HWND hwnd, Pixel pixel, MapPoint* out) {
+  const int result = ToMap(hwnd, pixel, out);
+  if (result < 0) Error_Msg(hwnd, result, nullptr, nullptr);
+  return result >= 0;
+}
+
+bool NamesOrShow(HWND hwnd, const std::string& path, VEC_NAME* names) {
+  const int r = VEC_FILES(names, path.c_str());
+  if (r < 0) Error_Msg(hwnd, r, nullptr, path.c_str());
+  return r >= 0;
+}
+
+void ShiftLabelPoints(VL_HEAD* head, double dx, double dy) {
+  head->x += dx;
+  head->y += dy;
+  head->x2 += dx;
+  head->y2 += dy;
+  head->cx += dx;
+  head->cy += dy;
 }
 
 namespace {

@@ -34,6 +34,12 @@ int ToMap(HWND hwnd, Pixel pixel, MapPoint* out);
 // field holds no NUL.
 std::optional<std::string> FieldPath(const char* field, std::size_t size);
 
+// FieldPath of a record's path field; shown as -6 when it holds no
+// terminated text.
+std::optional<std::string> PathOrShow(HWND hwnd, const char* field, std::size_t size);
+// ToMap; a failure is shown.
+bool MapOrShow(HWND hwnd, Pixel pixel, MapPoint* out);
+
 // A question with Yes and No under the program's name; true for Yes.
 bool AskYes(HWND owner, int string_id);
 // A notice with the error icon and an OK button under the program's name.
@@ -53,12 +59,20 @@ std::unique_ptr<double[]> WorkBuffer(HWND owner, std::size_t bytes = kWorkBytes)
 }  // namespace krv::tools
 
 struct VEC_NAME;
+struct VL_HEAD;
 namespace plat {
 class DaoDatabase;
 class DaoRecordset;
 }  // namespace plat
 
 namespace krv::tools {
+
+// The file names of the set whose object file is `path`; a failure is shown
+// with the path.
+bool NamesOrShow(HWND hwnd, const std::string& path, VEC_NAME* names);
+
+// Moves a label's anchor, second and third point by (dx, dy).
+void ShiftLabelPoints(VL_HEAD* head, double dx, double dy);
 
 // The set's link database file (separators normalised, found without case
 // when there is no exact match).

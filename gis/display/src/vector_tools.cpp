@@ -26,7 +26,9 @@
 #include "platform/messages/message_queue.h"
 
 using krv::tools::ClickPoint;
+using krv::tools::MapOrShow;
 using krv::tools::MapPoint;
+using krv::tools::NamesOrShow;
 using krv::tools::Pixel;
 
 namespace {
@@ -58,19 +60,10 @@ struct StringRef {
   int points;
 };
 
-// The object file path of a record's path field; shown as -6 when the field
-// holds no terminated text.
+// The object file path of a record's path field (256 bytes); shown as -6
+// when the field holds no terminated text.
 std::optional<std::string> PathOf(HWND hwnd, const char* field) {
-  std::optional<std::string> path = krv::tools::FieldPath(field, 256);
-  if (!path) Error_Msg(hwnd, krv::kErrBadParam, nullptr, nullptr);
-  return path;
-}
-
-// Clicked pixels to map points; the first failure is shown.
-bool MapOrShow(HWND hwnd, Pixel p, MapPoint* out) {
-  const int result = krv::tools::ToMap(hwnd, p, out);
-  if (result < 0) Error_Msg(hwnd, result, nullptr, nullptr);
-  return result >= 0;
+  return krv::tools::PathOrShow(hwnd, field, 256);
 }
 
 // A size in the project's linear unit in the base unit; nullopt (shown as
@@ -136,13 +129,6 @@ int ShowObject(HWND hwnd, VEC_NAME& names, int id, const NewObject& obj, double*
   return notified;
 }
 
-// The set's names; shown when the object file cannot be read.
-bool SetNames(HWND hwnd, const std::string& path, VEC_NAME* names) {
-  const int r = VEC_FILES(names, path.c_str());
-  if (r < 0) Error_Msg(hwnd, r, nullptr, path.c_str());
-  return r >= 0;
-}
-
 // Appends one string; false after a shown failure.
 bool AppendString(HWND hwnd, const VEC_NAME& names, int n, const Point* pts, std::vector<StringRef>* out) {
   const int offset = VV_ADD(names.vertexPath, n, pts);
@@ -157,7 +143,7 @@ int CommitPoints(HWND hwnd, const std::string& path, int n, const Point* pts, co
                  double* work) {
   VEC_NAME names{};
   std::vector<StringRef> strings;
-  if (!SetNames(hwnd, path, &names) || !AppendString(hwnd, names, n, pts, &strings)) return -1;
+  if (!NamesOrShow(hwnd, path, &names) || !AppendString(hwnd, names, n, pts, &strings)) return -1;
   const int id = StoreObject(hwnd, names, strings, obj);
   if (id <= 0) return -1;
   return ShowObject(hwnd, names, id, obj, work);
@@ -324,7 +310,7 @@ int VectPoly(HWND hwnd, int n, CDWordArray* clicks, VECT_POLY_PARAMS* p) {
   if (!work) return 1;
   VEC_NAME names{};
   std::vector<StringRef> strings;
-  if (!SetNames(hwnd, *path, &names) || !AppendPolyStrings(hwnd, names, pixels, work.get(), &strings)) return 1;
+  if (!NamesOrShow(hwnd, *path, &names) || !AppendPolyStrings(hwnd, names, pixels, work.get(), &strings)) return 1;
   const NewObject obj = OutlineObject(p->type, p->colour, p->notify, p->fill_style, p->line_width,
                                      OutlineStyle(p->line_width, p->line_style));
   const int id = StoreObject(hwnd, names, strings, obj);
