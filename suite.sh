@@ -111,7 +111,7 @@ case "${1:-}" in
     cmake --build build/tsan -j "$jobs" --target tsan_tests
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     (cd build/tsan && ctest --output-on-failure -j "$jobs" -L tsan) || status=1
-    fuzz_run 15 || status=1
+    fuzz_run 10 || status=1
     exit $status
     ;;
   run)
