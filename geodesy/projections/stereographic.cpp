@@ -132,11 +132,7 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kInvCosChi1] = std::cos(p->slot[kInvChi1]);
     p->slot[kInvScale] = 2 * a * 0.9999 * m1;
     p->slot[kInvSinChi1] = std::sin(p->slot[kInvChi1]);
-    const conformal::Series8 k = conformal::SeriesCoefficients8(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
-    p->slot[kInvSeries] = k.c2;
-    p->slot[kInvSeries + 1] = k.c4;
-    p->slot[kInvSeries + 2] = k.c6;
-    p->slot[kInvSeries + 3] = k.c8;
+    conformal::StoreSeries8(p, kInvSeries);
     return 0;
   }
   p->slot[kHemisphere] = phi1 < 0 ? -1 : 0;
@@ -267,9 +263,7 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, LLNE
     // The latitude from the conformal latitude by its series to e^8, within
     // 1e-12 radians of the latitude that the conformal latitude defines.
     const double chi = std::asin(sin_chi), cos_chi = std::sqrt((1 - sin_chi) * (1 + sin_chi));
-    const conformal::Series8 k{p->slot[kInvSeries], p->slot[kInvSeries + 1], p->slot[kInvSeries + 2],
-                               p->slot[kInvSeries + 3]};
-    *lat_deg = (chi + conformal::SeriesSum(k, sin_chi, cos_chi)) * kRadToDeg;
+    *lat_deg = (chi + conformal::SeriesSum(conformal::LoadSeries8(p, kInvSeries), sin_chi, cos_chi)) * kRadToDeg;
     const double lam0 = p->slot[kMeridian];
     const double nu = x * sin_ce, de = rho * cos1 * cos_ce - y * sin1 * sin_ce;
     *lon_deg = (rho == 0 || (nu == 0 && de == 0) ? lam0 : lam0 + std::atan2(nu, de)) * kRadToDeg;
