@@ -32,6 +32,7 @@ constexpr int kFwdMc = 5, kFwdTc = 6;  // ellipsoid, flag 4: m and t of the true
 constexpr int kHemisphere = 34;   // ellipsoid polar: 1 north, -1 south (inverse: 0 or -1)
 constexpr int kSphereNeg = 5, kSphereRadius = 6;  // sphere: -F and F, F = 2R (or R(1 + sin phic), flag 4)
 constexpr int kAntipodeW = 12, kAntipodeE = 13;   // sphere: the antipodal meridian
+constexpr int kSphereSin1 = 14, kSphereCos1 = 15;  // sphere: the centre's latitude
 // Inverse block.
 constexpr int kInvHalfE = 5, kInvTan1 = 6, kInvPow1 = 7, kInvChi1 = 8;  // ellipsoid, flags 2 and 3
 constexpr int kInvCosChi1 = 9, kInvScale = 10, kInvM1 = 36;
@@ -92,6 +93,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     const double lam0 = p->slot[kMeridian];
     p->slot[kAntipodeW] = lam0 - kPi < -kPi ? lam0 + kPi : lam0 - kPi;
     p->slot[kAntipodeE] = lam0 + kPi > kPi ? lam0 - kPi : lam0 + kPi;
+    azimuthal::StoreCentreSinCos(p, kSphereSin1);
     return 0;
   }
   if (!Polar(flag)) {
@@ -222,7 +224,7 @@ int SphereForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   p->slot[kFwdInput] = pt.lon_deg;
   if (OutsideWindow(pt, p)) return -1;
   const double r = p->slot[kRadius], k0 = p->slot[kScaleFactor];
-  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
+  const double sin1 = p->slot[kSphereSin1], cos1 = p->slot[kSphereCos1];
   const double sin_phi = std::sin(phi), cos_phi = std::cos(phi), cos_d = std::cos(dlam);
   const double den = 1 + sin1 * sin_phi + cos1 * cos_phi * cos_d;
   const double k = den != 0 ? 2 * k0 / den : 0;
