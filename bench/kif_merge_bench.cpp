@@ -31,8 +31,7 @@ constexpr double kCell = 0.5;
 constexpr std::int32_t kFirstCol = 42002001;  // x 1000 on the world grid of 0.5 m cells
 constexpr std::int32_t kFirstRow = 41988001;  // y 6000
 
-int Side() { return std::getenv("KRV_BENCH_SMOKE") ? 64 : 5000; }
-int Repetitions() { return std::getenv("KRV_BENCH_SMOKE") ? 1 : 5; }
+int Side() { return bench::ImageSide(5000); }
 double OriginX() { return -21000000.0 - kCell / 2; }
 double OriginY() { return 21000000.0 + kCell / 2; }
 
@@ -166,12 +165,6 @@ void BM_MergeNewKif(benchmark::State& state) { RunMerge(state, MergeNewKif, Inpu
 void BM_MergeNewKifFromTiles(benchmark::State& state) {
   RunMerge(state, MergeNewKif, TiledPath, "tiled_out2.ZRB_QIF");
 }
-BENCHMARK(BM_Mergekif2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
-BENCHMARK(BM_MergeNewKif)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
-BENCHMARK(BM_MergeNewKifFromTiles)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->MinWarmUpTime(bench::WarmUpSeconds())->Repetitions(Repetitions());
 
 void Gdalwarp(benchmark::State& state, const std::string& options, const char* out_name) {
   MakeInputs();
@@ -186,12 +179,7 @@ void Gdalwarp(benchmark::State& state, const std::string& options, const char* o
                         std::string(te) + " -of GTiff -co COMPRESS=NONE " + options;
   for (int i = 3; i >= 0; --i) command += " '" + InputPath(i) + ".vrt'";
   command += " '" + out + "'";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("gdalwarp failed");
-      break;
-    }
-  }
+  bench::RunPeerCommand(state, command, "gdalwarp failed");
   ::unlink(out.c_str());
 }
 
@@ -199,15 +187,16 @@ void BM_Gdalwarp(benchmark::State& state) { Gdalwarp(state, "", "gdal.tif"); }
 void BM_GdalwarpTiled(benchmark::State& state) {
   Gdalwarp(state, "-co TILED=YES -co BLOCKXSIZE=400 -co BLOCKYSIZE=400", "gdal_tiled.tif");
 }
-BENCHMARK(BM_Gdalwarp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
-BENCHMARK(BM_GdalwarpTiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (bench::InitInterleaved(argc, argv) != 0) return 1;
+  bench::Register("BM_Mergekif2", BM_Mergekif2);
+  bench::Register("BM_MergeNewKif", BM_MergeNewKif);
+  bench::Register("BM_MergeNewKifFromTiles", BM_MergeNewKifFromTiles);
+  bench::Register("BM_Gdalwarp", BM_Gdalwarp);
+  bench::Register("BM_GdalwarpTiled", BM_GdalwarpTiled);
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double strip = reporter.median("BM_Mergekif2"), tiled = reporter.median("BM_MergeNewKif");
