@@ -23,6 +23,7 @@
 #include "bench/peer_ratio.h"
 #include "geodesy/geo_rec.h"
 #include "gis/raster/kif_file.h"
+#include "gis/raster/tests/kif_vrt.h"
 #include "kifutil/kif_merge.h"
 
 namespace {
@@ -74,19 +75,9 @@ void WriteMosaic(int i, std::int32_t col, std::int32_t row) {
       throw std::runtime_error("write");
   }
   ::close(fd);
-  std::FILE* vrt = std::fopen((path + ".vrt").c_str(), "w");
-  if (vrt == nullptr) throw std::runtime_error("cannot create the VRT");
-  std::fprintf(vrt,
-               "<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\">\n"
-               "  <SRS>EPSG:32631</SRS>\n"
-               "  <GeoTransform>%.17g, %g, 0, %.17g, 0, %g</GeoTransform>\n"
-               "  <VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTRawRasterBand\">\n"
-               "    <SourceFilename relativeToVRT=\"0\">%s</SourceFilename>\n"
-               "    <ImageOffset>%d</ImageOffset><PixelOffset>1</PixelOffset><LineOffset>%d</LineOffset>\n"
-               "    <ByteOrder>LSB</ByteOrder>\n  </VRTRasterBand>\n</VRTDataset>\n",
-               side, side, OriginX() + (col - 0.5) * kCell, kCell, OriginY() - (row - 0.5) * kCell, -kCell,
-               path.c_str(), h.data_offset, h.line_bytes);
-  std::fclose(vrt);
+  if (!kiftest::WriteRawVrt(path + ".vrt", path, "Byte", "EPSG:32631")) {
+    throw std::runtime_error("cannot create the VRT");
+  }
 }
 
 std::string TiledPath(int i) { return bench::ScratchPath(("tiled" + std::to_string(i) + ".ZRB_QIF").c_str()); }
