@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kif_bench_file.h"
 #include "bench/peer_ratio.h"
 #include "gis/raster/kif_file.h"
 #include "gis/raster/tests/kif_vrt.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-bool Smoke() { return std::getenv("KRV_BENCH_SMOKE") != nullptr; }
-double WarmUpSeconds() { return Smoke() ? 0.0 : 0.5; }
-int Repetitions() { return Smoke() ? 1 : 5; }
-int Side() { return Smoke() ? 64 : 10000; }
+int Side() { return bench::ImageSide(10000); }
 
 std::string BenchDir() {
   const char* base = std::getenv("TMPDIR");
@@ -99,34 +97,21 @@ void BM_KifutilExport(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side()) * Side());
   ::unlink(out.c_str());
 }
-BENCHMARK(BM_KifutilExport)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(WarmUpSeconds())
-    ->Repetitions(Repetitions());
 
 void BM_GdalTranslate(benchmark::State& state) {
   MakeInput();
   const std::string out = Stem() + "_gdal.tif";
   const std::string command = "gdal_translate -q -of GTiff '" + VrtPath() + "' '" + out + "'";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("gdal_translate failed");
-      break;
-    }
-  }
+  bench::RunPeerCommand(state, command, "gdal_translate failed");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side()) * Side());
   ::unlink(out.c_str());
 }
-BENCHMARK(BM_GdalTranslate)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(WarmUpSeconds())
-    ->Repetitions(Repetitions());
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Register("BM_KifutilExport", BM_KifutilExport);
+  bench::Register("BM_GdalTranslate", BM_GdalTranslate);
   const int rc = bench::RunAgainstPeer(argc, argv, "BM_KifutilExport", "BM_GdalTranslate", [](double ours, double peer) {
     std::printf("export / gdal_translate time (medians): %.2f (%.0f ms / %.0f ms, %d x %d cells)\n", ours / peer,
                 ours * 1e3, peer * 1e3, Side(), Side());

@@ -23,6 +23,7 @@
 #include "bench/peer_ratio.h"
 #include "geodesy/geo_rec.h"
 #include "gis/raster/kif_file.h"
+#include "gis/raster/tests/kif_vrt.h"
 #include "kifutil/kif_merge.h"
 
 namespace {
@@ -31,8 +32,7 @@ constexpr double kCell = 0.5;
 constexpr std::int32_t kFirstCol = 42002001;  // x 1000 on the world grid of 0.5 m cells
 constexpr std::int32_t kFirstRow = 41988001;  // y 6000
 
-int Side() { return std::getenv("KRV_BENCH_SMOKE") ? 64 : 5000; }
-int Repetitions() { return std::getenv("KRV_BENCH_SMOKE") ? 1 : 5; }
+int Side() { return bench::ImageSide(5000); }
 double OriginX() { return -21000000.0 - kCell / 2; }
 double OriginY() { return 21000000.0 + kCell / 2; }
 
@@ -75,19 +75,9 @@ void WriteMosaic(int i, std::int32_t col, std::int32_t row) {
       throw std::runtime_error("write");
   }
   ::close(fd);
-  std::FILE* vrt = std::fopen((path + ".vrt").c_str(), "w");
-  if (vrt == nullptr) throw std::runtime_error("cannot create the VRT");
-  std::fprintf(vrt,
-               "<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\">\n"
-               "  <SRS>EPSG:32631</SRS>\n"
-               "  <GeoTransform>%.17g, %g, 0, %.17g, 0, %g</GeoTransform>\n"
-               "  <VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTRawRasterBand\">\n"
-               "    <SourceFilename relativeToVRT=\"0\">%s</SourceFilename>\n"
-               "    <ImageOffset>%d</ImageOffset><PixelOffset>1</PixelOffset><LineOffset>%d</LineOffset>\n"
-               "    <ByteOrder>LSB</ByteOrder>\n  </VRTRasterBand>\n</VRTDataset>\n",
-               side, side, OriginX() + (col - 0.5) * kCell, kCell, OriginY() - (row - 0.5) * kCell, -kCell,
-               path.c_str(), h.data_offset, h.line_bytes);
-  std::fclose(vrt);
+  if (!kiftest::WriteRawVrt(path + ".vrt", path, "Byte", "EPSG:32631")) {
+    throw std::runtime_error("cannot create the VRT");
+  }
 }
 
 std::string TiledPath(int i) { return bench::ScratchPath(("tiled" + std::to_string(i) + ".ZRB_QIF").c_str()); }
@@ -166,12 +156,6 @@ void BM_MergeNewKif(benchmark::State& state) { RunMerge(state, MergeNewKif, Inpu
 void BM_MergeNewKifFromTiles(benchmark::State& state) {
   RunMerge(state, MergeNewKif, TiledPath, "tiled_out2.ZRB_QIF");
 }
-BENCHMARK(BM_Mergekif2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
-BENCHMARK(BM_MergeNewKif)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
-BENCHMARK(BM_MergeNewKifFromTiles)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->MinWarmUpTime(bench::WarmUpSeconds())->Repetitions(Repetitions());
 
 void Gdalwarp(benchmark::State& state, const std::string& options, const char* out_name) {
   MakeInputs();
@@ -186,12 +170,7 @@ void Gdalwarp(benchmark::State& state, const std::string& options, const char* o
                         std::string(te) + " -of GTiff -co COMPRESS=NONE " + options;
   for (int i = 3; i >= 0; --i) command += " '" + InputPath(i) + ".vrt'";
   command += " '" + out + "'";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("gdalwarp failed");
-      break;
-    }
-  }
+  bench::RunPeerCommand(state, command, "gdalwarp failed");
   ::unlink(out.c_str());
 }
 
@@ -199,15 +178,16 @@ void BM_Gdalwarp(benchmark::State& state) { Gdalwarp(state, "", "gdal.tif"); }
 void BM_GdalwarpTiled(benchmark::State& state) {
   Gdalwarp(state, "-co TILED=YES -co BLOCKXSIZE=400 -co BLOCKYSIZE=400", "gdal_tiled.tif");
 }
-BENCHMARK(BM_Gdalwarp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
-BENCHMARK(BM_GdalwarpTiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(Repetitions());
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (bench::InitInterleaved(argc, argv) != 0) return 1;
+  bench::Register("BM_Mergekif2", BM_Mergekif2);
+  bench::Register("BM_MergeNewKif", BM_MergeNewKif);
+  bench::Register("BM_MergeNewKifFromTiles", BM_MergeNewKifFromTiles);
+  bench::Register("BM_Gdalwarp", BM_Gdalwarp);
+  bench::Register("BM_GdalwarpTiled", BM_GdalwarpTiled);
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double strip = reporter.median("BM_Mergekif2"), tiled = reporter.median("BM_MergeNewKif");

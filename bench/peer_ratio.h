@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,6 +38,17 @@ class MedianReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, std::vector<double>> seconds_;
 };
+
+// Runs the peer's shell command once per iteration; a failing command
+// stops the benchmark with `failure` as its error.
+inline void RunPeerCommand(benchmark::State& state, const std::string& command, const char* failure) {
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError(failure);
+      break;
+    }
+  }
+}
 
 // Takes the benchmark flags of the command line, with random interleaving
 // set unless the command line says otherwise: 0, or 1 for an unknown flag.

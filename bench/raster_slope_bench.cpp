@@ -74,33 +74,20 @@ void BM_KifSlope(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Side()) * Side());
   ::unlink(kOut.c_str());
 }
-BENCHMARK(BM_KifSlope)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(bench::Repetitions());
 
 void BM_GdalDemSlope(benchmark::State& state) {
   MakeInput();
   const std::string command = "gdaldem slope -q -of GTiff '" + kVrt + "' '" + kTif + "'";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("gdaldem failed");
-      break;
-    }
-  }
+  bench::RunPeerCommand(state, command, "gdaldem failed");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Side()) * Side());
   ::unlink(kTif.c_str());
 }
-BENCHMARK(BM_GdalDemSlope)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(bench::Repetitions());
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Register("BM_KifSlope", BM_KifSlope);
+  bench::Register("BM_GdalDemSlope", BM_GdalDemSlope);
   const int rc = bench::RunAgainstPeer(argc, argv, "BM_KifSlope", "BM_GdalDemSlope", [](double ours, double peer) {
     std::printf("KIF_Slope / gdaldem slope time (medians): %.2f (%.0f ms / %.0f ms, %d x %d cells)\n", ours / peer,
                 ours * 1e3, peer * 1e3, Side(), Side());

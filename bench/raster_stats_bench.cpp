@@ -59,32 +59,19 @@ void BM_KifDim(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side()) * Side());
 }
-BENCHMARK(BM_KifDim)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(bench::Repetitions());
 
 void BM_GdalInfoHist(benchmark::State& state) {
   MakeInput();
   const std::string command = "GDAL_PAM_ENABLED=NO gdalinfo -hist '" + kVrt + "' > /dev/null";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("gdalinfo failed");
-      break;
-    }
-  }
+  bench::RunPeerCommand(state, command, "gdalinfo failed");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side()) * Side());
 }
-BENCHMARK(BM_GdalInfoHist)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(bench::WarmUpSeconds())
-    ->Repetitions(bench::Repetitions());
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Register("BM_KifDim", BM_KifDim);
+  bench::Register("BM_GdalInfoHist", BM_GdalInfoHist);
   const int rc = bench::RunAgainstPeer(argc, argv, "BM_KifDim", "BM_GdalInfoHist", [](double ours, double peer) {
     std::printf("KIF_DIM / gdalinfo -hist time (medians): %.2f (%.0f ms / %.0f ms, %d x %d cells)\n", ours / peer,
                 ours * 1e3, peer * 1e3, Side(), Side());

@@ -213,10 +213,7 @@ INT_PTR PageProcedure(const AzimuthalDef& d, HWND page, UINT message, WPARAM wPa
   if (message == WM_INITDIALOG) return TRUE;
   if (message == WM_COMMAND)
     return HandleUnitSwitch(page, d.base, wParam, d.rows, 2) || AspectClick(page, d, wParam) ? TRUE : FALSE;
-  const UINT code = NotifyCode(message, lParam);
-  if (code == PSN_SETACTIVE) return Activate(page, d);
-  if (code == PSN_WIZNEXT) return Next(page, d);
-  return IsPlainNotification(code) ? PageAccept(page) : FALSE;
+  return AnswerNotification(page, message, lParam, [&] { return Activate(page, d); }, [&] { return Next(page, d); });
 }
 
 plat::DialogTemplate Dialog(const AzimuthalDef& d) {

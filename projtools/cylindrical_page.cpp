@@ -145,10 +145,7 @@ INT_PTR ProjPage_CylindricalEqualArea(HWND page, UINT message, WPARAM wParam, LP
     AllRows(rows);
     return HandleUnitSwitch(page, kBase, wParam, rows, kRowCount) || AspectClick(page, wParam) ? TRUE : FALSE;
   }
-  const UINT code = NotifyCode(message, lParam);
-  if (code == PSN_SETACTIVE) return Activate(page);
-  if (code == PSN_WIZNEXT) return Next(page);
-  return IsPlainNotification(code) ? PageAccept(page) : FALSE;
+  return AnswerNotification(page, message, lParam, [&] { return Activate(page); }, [&] { return Next(page); });
 }
 
 void RegisterCylindricalDialog() {

@@ -199,10 +199,7 @@ INT_PTR PageProcedure(const ParamPageDef& d, HWND page, UINT message, WPARAM wPa
     return TRUE;
   }
   if (message == WM_COMMAND) return HandleUnitSwitch(page, d.base, wParam, d.rows, d.rowCount()) ? TRUE : FALSE;
-  const UINT code = NotifyCode(message, lParam);
-  if (code == PSN_SETACTIVE) return Activate(page, d);
-  if (code == PSN_WIZNEXT) return Next(page, d);
-  return IsPlainNotification(code) ? PageAccept(page) : FALSE;
+  return AnswerNotification(page, message, lParam, [&] { return Activate(page, d); }, [&] { return Next(page, d); });
 }
 
 }  // namespace

@@ -222,10 +222,7 @@ INT_PTR Finish(HWND page, const Member& m) {
 INT_PTR PredefinedPage(const Member& m, HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (INT_PTR face = 0; PageFaceColours(message, wParam, &face)) return face;
   if (message == WM_INITDIALOG) return TRUE;
-  const UINT code = NotifyCode(message, lParam);
-  if (code == PSN_SETACTIVE) return Activate(page, m);
-  if (code == PSN_WIZNEXT) return Finish(page, m);
-  return IsPlainNotification(code) ? PageAccept(page) : FALSE;
+  return AnswerNotification(page, message, lParam, [&] { return Activate(page, m); }, [&] { return Finish(page, m); });
 }
 
 }  // namespace

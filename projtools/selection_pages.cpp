@@ -254,14 +254,8 @@ INT_PTR ProjPage_SelectProjection(HWND page, UINT message, WPARAM wParam, LPARAM
     FillCatalog(page);
     return TRUE;
   }
-  switch (NotifyCode(message, lParam)) {
-    case PSN_SETACTIVE:
-      return ActivateCatalog(page);
-    case PSN_WIZNEXT:
-      return NextFromCatalog(page);
-    default:
-      return IsPlainNotification(NotifyCode(message, lParam)) ? PageAccept(page) : FALSE;
-  }
+  return AnswerNotification(
+      page, message, lParam, [&] { return ActivateCatalog(page); }, [&] { return NextFromCatalog(page); });
 }
 
 INT_PTR ProjPage_SelectDatum(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -277,14 +271,8 @@ INT_PTR ProjPage_SelectDatum(HWND page, UINT message, WPARAM wParam, LPARAM lPar
     ShowSelectedDatum(page);
     return TRUE;
   }
-  switch (NotifyCode(message, lParam)) {
-    case PSN_SETACTIVE:
-      return ActivateDatums(page);
-    case PSN_WIZNEXT:
-      return FinishDatum(page);
-    default:
-      return IsPlainNotification(NotifyCode(message, lParam)) ? PageAccept(page) : FALSE;
-  }
+  return AnswerNotification(
+      page, message, lParam, [&] { return ActivateDatums(page); }, [&] { return FinishDatum(page); });
 }
 
 }  // namespace projtools

@@ -61,6 +61,17 @@ inline bool IsPlainNotification(UINT code) {
   return code == PSN_WIZBACK || code == PSN_KILLACTIVE || code == PSN_RESET;
 }
 
+// A page's answer to the wizard's notifications: `activate()` for
+// set-active, `next()` for Next, 0 for the plain ones; FALSE for any other
+// message.
+template <class ActivateFn, class NextFn>
+INT_PTR AnswerNotification(HWND page, UINT message, LPARAM lParam, ActivateFn activate, NextFn next) {
+  const UINT code = NotifyCode(message, lParam);
+  if (code == PSN_SETACTIVE) return activate();
+  if (code == PSN_WIZNEXT) return next();
+  return IsPlainNotification(code) ? PageAccept(page) : FALSE;
+}
+
 // Statics and buttons of a page ask for their colours: the dialog face and
 // button text, so that they show on the page as on any dialog. True (with
 // the brush in *answer) for WM_CTLCOLORSTATIC and WM_CTLCOLORBTN.

@@ -143,10 +143,8 @@ INT_PTR ProjPage_StatePlane(HWND page, UINT message, WPARAM wParam, LPARAM lPara
     SwitchDatum(page, id == kNad27Radio);
     return TRUE;
   }
-  const UINT code = NotifyCode(message, lParam);
-  if (code == PSN_SETACTIVE) return ActivateStatePlane(page);
-  if (code == PSN_WIZNEXT) return FinishStatePlane(page);
-  return IsPlainNotification(code) ? PageAccept(page) : FALSE;
+  return AnswerNotification(
+      page, message, lParam, [&] { return ActivateStatePlane(page); }, [&] { return FinishStatePlane(page); });
 }
 
 INT_PTR ProjPage_UTM(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -155,10 +153,8 @@ INT_PTR ProjPage_UTM(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     FillUtmZones(page);
     return TRUE;
   }
-  const UINT code = NotifyCode(message, lParam);
-  if (code == PSN_SETACTIVE) return ActivateUtm(page);
-  if (code == PSN_WIZNEXT) return NextFromUtm(page);
-  return IsPlainNotification(code) ? PageAccept(page) : FALSE;
+  return AnswerNotification(
+      page, message, lParam, [&] { return ActivateUtm(page); }, [&] { return NextFromUtm(page); });
 }
 
 }  // namespace projtools

@@ -37,6 +37,13 @@ inline void SphereInverse(double* lon_deg, double* lat_deg, double x, double y, 
   *lon_deg = (u == 0 && v == 0 ? lam0 : lam0 + std::atan2(u, v)) * kRadToDeg;
 }
 
+// The sine and cosine of the centre's latitude into slots `slot` and
+// `slot` + 1, for the point routines to read rather than take again.
+inline void StoreCentreSinCos(LLNE_PARAMS* p, int slot) {
+  p->slot[slot] = std::sin(p->slot[kLat0]);
+  p->slot[slot + 1] = std::cos(p->slot[kLat0]);
+}
+
 // Whether a longitude lies beyond the window of half-width `half_deg`
 // around the central meridian, all in degrees. The difference is wrapped
 // into [-180, 180] first, so that a window reaches across the 180th

@@ -24,6 +24,8 @@ constexpr int kFalseE = 33, kFalseN = 34;  // flag 3
 // Forward block.
 constexpr int kLatMin = 69, kLatMax = 70, kLonMin = 71, kLonMax = 72;  // the box, degrees
 constexpr int kFwdN1 = 6, kFwdG = 15, kFwdHc = 16;                      // flag 3
+constexpr int kFwdSin1 = 17, kFwdCos1 = 18;  // flag 3: the origin's latitude
+constexpr int kSphereSin1 = 5, kSphereCos1 = 6;  // sphere: the centre's latitude
 // Inverse block.
 constexpr int kInvOneMinusE2 = 5, kInvE1Prime = 6, kInvAE0 = 7, kInvF1 = 8;  // flags 1 and 2
 constexpr int kInvN1 = 7, kInvA = 8, kInvB = 9, kInvOneMinusEe = 16;        // flag 3
@@ -94,7 +96,10 @@ void StoreBox(LLNE_PARAMS* p, double lat_max, double lon_max) {
 }
 
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
-  if (Sphere(p)) return 0;
+  if (Sphere(p)) {
+    azimuthal::StoreCentreSinCos(p, kSphereSin1);
+    return 0;
+  }
   if (int r = CommonSetUp(p)) return r;
   const int flag = Flag(p);
   if (flag == 2) StoreBox(p, 15, 150);
@@ -105,6 +110,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kFwdN1] = PrimeVertical(p->slot[kSemiMajor], e2, std::sin(phi1));
     p->slot[kFwdG] = e * std::sin(phi1) / root;
     p->slot[kFwdHc] = e * std::cos(phi1) / root;
+    azimuthal::StoreCentreSinCos(p, kFwdSin1);
   }
   return 0;
 }
@@ -145,7 +151,7 @@ int SphereForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p
     PolarPoint(out_en, r * (north ? kHalfPi - phi : kHalfPi + phi), dlam, north);
     return 0;
   }
-  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
+  const double sin1 = p->slot[kSphereSin1], cos1 = p->slot[kSphereCos1];
   const double sin_phi = std::sin(phi), cos_phi = std::cos(phi);
   const double sin_d = std::sin(dlam), cos_d = std::cos(dlam);
   const double cos_c = azimuthal::ClampUnit(flag == 3 ? cos_phi * cos_d : sin1 * sin_phi + cos1 * cos_phi * cos_d);
@@ -188,8 +194,8 @@ int GuamForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p) 
 // fourth terms, 4 - 7H in the fourth).
 int MicronesiaForward(double out_en[2], const ForwardPoint& pt, const LLNE_PARAMS* p) {
   const double a = p->slot[kSemiMajor], e2 = p->slot[kEcc2];
-  const double phi1 = p->slot[kLat0], n1 = p->slot[kFwdN1], g = p->slot[kFwdG];
-  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
+  const double n1 = p->slot[kFwdN1], g = p->slot[kFwdG];
+  const double sin1 = p->slot[kFwdSin1], cos1 = p->slot[kFwdCos1];
   const double sin_phi = std::sin(pt.phi), cos_phi = std::cos(pt.phi);
   const double sin_d = std::sin(pt.dlam_w), cos_d = std::cos(pt.dlam_w);
   const double n = PrimeVertical(a, e2, sin_phi);

@@ -20,10 +20,17 @@ constexpr int kA0 = 5, kM1 = 9, kSmallM1 = 10;
 constexpr int kFApex = 11, kFApexPlusM1 = 12, kFM = 13, kFSmallM = 14, kFE = 15;  // forward (13-15 work)
 constexpr int kSFE = 5;                                                           // forward work, sphere
 constexpr int kIApexPlusM1 = 11, kIE1 = 12, kIJ1 = 13, kIRho = 17, kIMu = 18, kIPhi = 19, kISmallM = 20;  // inverse
+constexpr int kSin1 = 21, kTan1 = 22;  // both blocks and forms: sin and tan of the standard parallel
+
+// The standard parallel's sine and tangent, which every point uses.
+void StoreParallel(LLNE_PARAMS* p) {
+  p->slot[kSin1] = std::sin(p->slot[kParallel1]);
+  p->slot[kTan1] = std::tan(p->slot[kParallel1]);
+}
 
 // a m1 / sin phi1, the radius of the standard parallel; 0 on the equator.
 double ApexDistance(const LLNE_PARAMS* p) {
-  const double s = std::sin(p->slot[kParallel1]);
+  const double s = p->slot[kSin1];
   return s != 0 ? p->slot[kSemiMajor] * p->slot[kSmallM1] / s : 0;
 }
 
@@ -37,6 +44,7 @@ void StoreEllipsoid(LLNE_PARAMS* p) {
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kOriginLatDeg] = p->slot[kParallel1] * kRadToDeg;
   p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
+  StoreParallel(p);
   if (EllipseCode(p) == 0) return 0;
   StoreEllipsoid(p);
   p->slot[kFApex] = ApexDistance(p);
@@ -45,6 +53,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
 }
 
 int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
+  StoreParallel(p);
   if (EllipseCode(p) == 0) return 0;
   StoreEllipsoid(p);
   p->slot[kIApexPlusM1] = ApexDistance(p) + p->slot[kM1];
@@ -52,7 +61,7 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   return 0;
 }
 
-bool OnEquator(const LLNE_PARAMS* p) { return std::sin(p->slot[kParallel1]) == 0; }
+bool OnEquator(const LLNE_PARAMS* p) { return p->slot[kSin1] == 0; }
 
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   double* s = p->slot;
@@ -72,8 +81,8 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   double rho, arc, apex;
   if (sphere) {
     const double r = s[kRadius];
-    apex = r / std::tan(phi1);
-    rho = r * (1 / std::tan(phi1) + phi1 - phi);
+    apex = r / s[kTan1];
+    rho = r * (1 / s[kTan1] + phi1 - phi);
     arc = r * dlam * std::cos(phi);
   } else {
     apex = s[kFApex];
@@ -105,9 +114,10 @@ void SphereInverse(double* lon_deg, double* lat_deg, double x, double y, const L
     phi = y / r;
     if (std::fabs(phi) < kHalfPi) lam = lam0 + x / (r * std::cos(phi));
   } else {
-    const double t = r / std::tan(phi1) - y;
+    const double tan1 = p->slot[kTan1];
+    const double t = r / tan1 - y;
     const double rho = std::copysign(std::sqrt(x * x + t * t), phi1);
-    phi = 1 / std::tan(phi1) + phi1 - rho / r;
+    phi = 1 / tan1 + phi1 - rho / r;
     if (std::fabs(phi) < kHalfPi) lam = ConeLongitude(lam0, rho, x, t, phi1, r * std::cos(phi));
   }
   *lat_deg = phi * kRadToDeg;

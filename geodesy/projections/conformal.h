@@ -157,4 +157,14 @@ inline double SeriesSum(const Series8& k, double sin_chi, double cos_chi) {
   return k.c2 * s2 + k.c4 * s4 + k.c6 * s6 + k.c8 * s8;
 }
 
+// The e^8 series of the block's ellipsoid into four consecutive slots from
+// `slot`, and back.
+inline void StoreSeries8(LLNE_PARAMS* p, int slot) {
+  const Series8 k = SeriesCoefficients8(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
+  p->slot[slot] = k.c2, p->slot[slot + 1] = k.c4, p->slot[slot + 2] = k.c6, p->slot[slot + 3] = k.c8;
+}
+inline Series8 LoadSeries8(const LLNE_PARAMS* p, int slot) {
+  return {p->slot[slot], p->slot[slot + 1], p->slot[slot + 2], p->slot[slot + 3]};
+}
+
 }  // namespace llne::conformal

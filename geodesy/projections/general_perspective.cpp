@@ -188,8 +188,7 @@ int ForwardSetUp(LLNE_PARAMS* p, bool tilted) {
     const double r = p->slot[kRadius];
     p->slot[kFwdSphereP] = r != 0 ? 1 + p->slot[kPerspective] / r : NAN;
     p->slot[kFwdSpherePm1] = p->slot[kFwdSphereP] - 1;
-    p->slot[kFwdSphereSin1] = std::sin(phi1);
-    p->slot[kFwdSphereCos1] = std::cos(phi1);
+    azimuthal::StoreCentreSinCos(p, kFwdSphereSin1);
     if (tilted) StoreTilt(p, kFwdTiltS);
     return 0;
   }
@@ -202,8 +201,7 @@ int ForwardSetUp(LLNE_PARAMS* p, bool tilted) {
   p->slot[kFwdOneMinusE2] = 1 - e2;
   p->slot[kFwdB] = eye.b;
   p->slot[kFwdD] = eye.d;
-  p->slot[kFwdSin1] = std::sin(phi1);
-  p->slot[kFwdCos1] = std::cos(phi1);
+  azimuthal::StoreCentreSinCos(p, kFwdSin1);
   // An unsettled perspective point sees nothing.
   const double unsettled = std::isnan(eye.p) ? NAN : 0;
   p->slot[kFwdEyeX] = (eye.n1 + reach) * std::cos(phi1) + unsettled;

@@ -13,6 +13,7 @@ namespace llne {
 namespace {
 
 constexpr int kFwdLatMin = 69, kFwdLatMax = 70, kFwdLonMin = 71, kFwdLonMax = 72;  // the box, degrees
+constexpr int kFwdSin1 = 5, kFwdCos1 = 6;  // the centre's latitude
 constexpr double kBoxDeg = 60;
 constexpr double kPolarLimitDeg = 30;
 
@@ -24,6 +25,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kFwdLatMax] = lat0 + kBoxDeg;
   p->slot[kFwdLonMin] = lon0 - kBoxDeg;
   p->slot[kFwdLonMax] = lon0 + kBoxDeg;
+  azimuthal::StoreCentreSinCos(p, kFwdSin1);
   return 0;
 }
 
@@ -36,7 +38,7 @@ int Refuse(double out_en[2]) {
 // central meridian lies north of the pole, as the inverse expects.
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double phi1 = p->slot[kLat0], r = p->slot[kRadius];
-  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
+  const double sin1 = p->slot[kFwdSin1], cos1 = p->slot[kFwdCos1];
   const double sin_phi = std::sin(pt.phi), cos_phi = std::cos(pt.phi);
   const double sin_d = std::sin(pt.dlam_w), cos_d = std::cos(pt.dlam_w);
   const double cos_c = sin1 * sin_phi + cos1 * cos_phi * cos_d;

@@ -70,8 +70,7 @@ void StoreCentre(LLNE_PARAMS* p, const Centre& c, int m1_slot, int q1_slot, int 
 }
 
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
-  p->slot[kFwdSinPhi1] = std::sin(p->slot[kLat0]);
-  p->slot[kFwdCosPhi1] = std::cos(p->slot[kLat0]);
+  azimuthal::StoreCentreSinCos(p, kFwdSinPhi1);
   if (Sphere(p)) return 0;
   const Centre c = CentreOf(p);
   StoreCentre(p, c, kFwdM1, kFwdQ1, kFwdQp);

@@ -14,18 +14,20 @@ namespace {
 
 constexpr int kFwdHorizon = 70;  // minus the tolerance on cos c at the horizon
 constexpr int kFwdX = 6, kFwdY = 7;  // work: the easting and northing
+constexpr int kFwdSin1 = 8, kFwdCos1 = 9;  // the centre's latitude
 
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   const double phi1 = p->slot[kLat0];
   p->slot[kOriginLatDeg] = phi1 * kRadToDeg;
   p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
   p->slot[kFwdHorizon] = phi1 == 0 || phi1 == kHalfPi || phi1 == -kHalfPi ? -1e-9 : -1e-11;
+  azimuthal::StoreCentreSinCos(p, kFwdSin1);
   return 0;
 }
 
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double phi1 = p->slot[kLat0], r = p->slot[kRadius];
-  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
+  const double sin1 = p->slot[kFwdSin1], cos1 = p->slot[kFwdCos1];
   const double sin_phi = std::sin(pt.phi), cos_phi = std::cos(pt.phi);
   const double sin_d = std::sin(pt.dlam_w), cos_d = std::cos(pt.dlam_w);
   double cos_c = sin1 * sin_phi + cos1 * cos_phi * cos_d;

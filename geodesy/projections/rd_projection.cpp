@@ -38,8 +38,7 @@ int SetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   SinCos(p->slot[kB0] / 2, &p->slot[kSinHalfB0], &p->slot[kCosHalfB0]);
   SinCos(p->slot[kB0], &p->slot[kSinB0], &p->slot[kCosB0]);
   p->slot[kKR] = kScale * kSphereRadius;
-  const conformal::Series8 k = conformal::SeriesCoefficients8(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
-  p->slot[kSeries] = k.c2, p->slot[kSeries + 1] = k.c4, p->slot[kSeries + 2] = k.c6, p->slot[kSeries + 3] = k.c8;
+  conformal::StoreSeries8(p, kSeries);
   return 0;
 }
 
@@ -149,7 +148,7 @@ void Inverse(double* lon_deg, double* lat_deg, double easting, double northing, 
   } else {
     const double inv = 1 / (big * big + 1);
     const double sin_chi = (big * big - 1) * inv, cos_chi = 2 * big * inv;
-    const conformal::Series8 ser{k[kSeries], k[kSeries + 1], k[kSeries + 2], k[kSeries + 3]};
+    const conformal::Series8 ser = conformal::LoadSeries8(p, kSeries);
     // sin(chi + delta) with the small delta's sine and cosine by their series.
     const double delta = conformal::SeriesSum(ser, sin_chi, cos_chi), d2 = delta * delta;
     const double sin_d = delta * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120)));

@@ -32,6 +32,7 @@ constexpr int kFwdMc = 5, kFwdTc = 6;  // ellipsoid, flag 4: m and t of the true
 constexpr int kHemisphere = 34;   // ellipsoid polar: 1 north, -1 south (inverse: 0 or -1)
 constexpr int kSphereNeg = 5, kSphereRadius = 6;  // sphere: -F and F, F = 2R (or R(1 + sin phic), flag 4)
 constexpr int kAntipodeW = 12, kAntipodeE = 13;   // sphere: the antipodal meridian
+constexpr int kSphereSin1 = 14, kSphereCos1 = 15;  // sphere: the centre's latitude
 // Inverse block.
 constexpr int kInvHalfE = 5, kInvTan1 = 6, kInvPow1 = 7, kInvChi1 = 8;  // ellipsoid, flags 2 and 3
 constexpr int kInvCosChi1 = 9, kInvScale = 10, kInvM1 = 36;
@@ -92,6 +93,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     const double lam0 = p->slot[kMeridian];
     p->slot[kAntipodeW] = lam0 - kPi < -kPi ? lam0 + kPi : lam0 - kPi;
     p->slot[kAntipodeE] = lam0 + kPi > kPi ? lam0 - kPi : lam0 + kPi;
+    azimuthal::StoreCentreSinCos(p, kSphereSin1);
     return 0;
   }
   if (!Polar(flag)) {
@@ -132,11 +134,7 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kInvCosChi1] = std::cos(p->slot[kInvChi1]);
     p->slot[kInvScale] = 2 * a * 0.9999 * m1;
     p->slot[kInvSinChi1] = std::sin(p->slot[kInvChi1]);
-    const conformal::Series8 k = conformal::SeriesCoefficients8(p->slot[kEcc2], p->slot[kEcc4], p->slot[kEcc6]);
-    p->slot[kInvSeries] = k.c2;
-    p->slot[kInvSeries + 1] = k.c4;
-    p->slot[kInvSeries + 2] = k.c6;
-    p->slot[kInvSeries + 3] = k.c8;
+    conformal::StoreSeries8(p, kInvSeries);
     return 0;
   }
   p->slot[kHemisphere] = phi1 < 0 ? -1 : 0;
@@ -226,7 +224,7 @@ int SphereForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   p->slot[kFwdInput] = pt.lon_deg;
   if (OutsideWindow(pt, p)) return -1;
   const double r = p->slot[kRadius], k0 = p->slot[kScaleFactor];
-  const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
+  const double sin1 = p->slot[kSphereSin1], cos1 = p->slot[kSphereCos1];
   const double sin_phi = std::sin(phi), cos_phi = std::cos(phi), cos_d = std::cos(dlam);
   const double den = 1 + sin1 * sin_phi + cos1 * cos_phi * cos_d;
   const double k = den != 0 ? 2 * k0 / den : 0;
@@ -267,9 +265,7 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, LLNE
     // The latitude from the conformal latitude by its series to e^8, within
     // 1e-12 radians of the latitude that the conformal latitude defines.
     const double chi = std::asin(sin_chi), cos_chi = std::sqrt((1 - sin_chi) * (1 + sin_chi));
-    const conformal::Series8 k{p->slot[kInvSeries], p->slot[kInvSeries + 1], p->slot[kInvSeries + 2],
-                               p->slot[kInvSeries + 3]};
-    *lat_deg = (chi + conformal::SeriesSum(k, sin_chi, cos_chi)) * kRadToDeg;
+    *lat_deg = (chi + conformal::SeriesSum(conformal::LoadSeries8(p, kInvSeries), sin_chi, cos_chi)) * kRadToDeg;
     const double lam0 = p->slot[kMeridian];
     const double nu = x * sin_ce, de = rho * cos1 * cos_ce - y * sin1 * sin_ce;
     *lon_deg = (rho == 0 || (nu == 0 && de == 0) ? lam0 : lam0 + std::atan2(nu, de)) * kRadToDeg;
