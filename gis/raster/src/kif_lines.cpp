@@ -26,8 +26,8 @@ using kif::samples::Valid;
 // interpreted (codes outside 1 to 8), or when its sample size does not
 // match its type or exceeds the file's.
 const SampleOps* OpsFor(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
-  const kif::TypeInfo* t = kif::FindValueType(ch.data_type);
-  if (t == nullptr || ch.bytes_per_sample != t->bytes || t->bytes > h.bytes_per_sample) return nullptr;
+  const kif::TypeInfo* t = kif::ChannelType(ch, h);
+  if (t == nullptr) return nullptr;
   switch (t->code) {
     case 1: return kif::samples::Widest<std::uint8_t>();
     case 2: return kif::samples::Widest<std::int8_t>();
