@@ -39,10 +39,6 @@ int SampleBytes(const KIF_HEAD& h) {
   return t != nullptr && t->bytes == h.bytes_per_sample ? t->bytes : 0;
 }
 
-std::int64_t ChanHeadAt(const KIF_HEAD& h, int channel) {
-  return kif::Saturate(kif::Wide{channel} * h.chan_size + h.chan_offset);
-}
-
 void SetExtent(KIF_MERGE_ITEM* item, double origin_x, double origin_y) {
   item->x_min = item->first_col * item->cell_x + origin_x;
   item->x_max = item->last_col * item->cell_x + origin_x;
@@ -247,7 +243,7 @@ int ReadMergeInput(HANDLE file, KIF_MERGE_ITEM* item) {
   // the wrong place.
   if (!OnWorldGrid(h)) return Fail(kStrBadLimits);
   KIF_CHAN_HEAD c;
-  if (!plat::ReadExactAt(fd, ChanHeadAt(h, item->channel), &c, sizeof c)) return Fail(kStrReadFailed);
+  if (!plat::ReadExactAt(fd, kif::ChanBlockOffset(h, item->channel + 1), &c, sizeof c)) return Fail(kStrReadFailed);
   const std::string name = plat::FieldText(c.kind_name, sizeof c.kind_name);
   if (name == kSideScanName) {
     item->kind = kKindSideScan;
@@ -394,7 +390,7 @@ int ReadInputSegment(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& cha
 bool ReadInputHeaders(HANDLE file, int channel, KIF_HEAD* head, KIF_CHAN_HEAD* chan) {
   const int fd = FdFromHandle(file);
   if (!plat::ReadExactAt(fd, 0, head, sizeof *head)) return false;
-  if (!plat::ReadExactAt(fd, ChanHeadAt(*head, channel), chan, sizeof *chan)) return false;
+  if (!plat::ReadExactAt(fd, kif::ChanBlockOffset(*head, channel + 1), chan, sizeof *chan)) return false;
   // The reads that follow size their rows by these: they must still agree.
   return SampleBytes(*head) != 0 && chan->data_type == head->data_type &&
          chan->bytes_per_sample == head->bytes_per_sample;

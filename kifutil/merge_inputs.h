@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "geodesy/geo_rec.h"
 #include "gis/raster/kif_file.h"
@@ -195,5 +197,12 @@ class OpenFile {
 
 // True when the two paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
+
+// A zeroed row buffer of `n` bytes; std::bad_alloc for a negative size as
+// for one too large, so that callers handle both in one place.
+inline std::vector<std::uint8_t> AllocBytes(std::int64_t n) {
+  if (n < 0) throw std::bad_alloc();
+  return std::vector<std::uint8_t>(static_cast<std::size_t>(n));
+}
 
 }  // namespace kifutil

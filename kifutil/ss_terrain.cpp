@@ -22,11 +22,6 @@ constexpr int kStrNotTerrain = 24;
 
 int Fail(int id) { return ReportFailure(id, kCaptionMerge); }
 
-std::vector<std::uint8_t> Alloc(std::int64_t n) {
-  if (n < 0) throw std::bad_alloc();
-  return std::vector<std::uint8_t>(static_cast<std::size_t>(n));
-}
-
 // Sample i of a row of unsigned 8- or 16-bit samples; 0 outside the row
 // and for other types.
 std::uint32_t SampleAt(const std::vector<std::uint8_t>& row, int type, std::int64_t i, std::int64_t n) {
@@ -94,9 +89,9 @@ int FillSsSbKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HANDLE sid
       std::max<std::int64_t>(1, GridIndex((centreX(C - 1) - sh.origin_x) / sh.cell_x) - sFirst + 1);
   FillRows rows;
   try {
-    rows.terrain = Alloc(C * th.bytes_per_sample);
-    rows.sideScan = Alloc(sCount * sh.bytes_per_sample);
-    for (auto& o : rows.out) o = Alloc(C * 2);
+    rows.terrain = AllocBytes(C * th.bytes_per_sample);
+    rows.sideScan = AllocBytes(sCount * sh.bytes_per_sample);
+    for (auto& o : rows.out) o = AllocBytes(C * 2);
   } catch (const std::bad_alloc&) {
     return Fail(kStrNoMemory);
   }

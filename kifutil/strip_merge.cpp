@@ -67,11 +67,6 @@ int CreateOutput(HWND progress, const std::string& path, KIF_MERGE_ITEM* merged,
   return rc == 1 ? ReportFailure(kCaptionRecords, caption) : rc;
 }
 
-std::vector<std::uint8_t> AllocBytes(std::int64_t n) {
-  if (n < 0) throw std::bad_alloc();
-  return std::vector<std::uint8_t>(static_cast<std::size_t>(n));
-}
-
 // The part of mergekif2 from the reading of the inputs to the creation of
 // the output; its refusals leave no file behind.
 int PrepareMerge(const std::vector<std::string>& paths, std::vector<KIF_MERGE_ITEM>& items, KIF_MERGE_ITEM* merged,

@@ -38,6 +38,12 @@ KRV_API int OpenKif(const std::string& path, plat::OpenMode mode, OpenFile& out,
 // 0 when 1 <= channel <= n_channels, else -6.
 KRV_API int CheckChannel(const KIF_HEAD& h, int channel);
 
+// Opens a KIF 3.1 file (the caller's path text kept as CopyPath keeps it)
+// for work on one channel and checks the channel; with `chan` also reads
+// the channel's header. 0 or the error of the step that failed.
+KRV_API int OpenChannel(const char* path, plat::OpenMode mode, int channel, OpenFile& out,
+                        KIF_CHAN_HEAD* chan = nullptr);
+
 // Exact positional transfers: 0, or -22 (also for a negative offset).
 KRV_API int ReadAt(plat::File& file, std::int64_t offset, void* buffer, std::size_t count);
 KRV_API int WriteAt(plat::File& file, std::int64_t offset, const void* buffer, std::size_t count);

@@ -216,14 +216,10 @@ int KIF_AREA(double area[256], ULONG hist[256], double lo, double hi, const char
   }
   if (area == nullptr || hist == nullptr || buf == nullptr) return kErrBadParam;
   kif::OpenFile f;
-  if (int rc = kif::OpenKif(kif::CopyPath(path), plat::OpenMode::Read, f); rc != 0) return rc;
-  if (int rc = kif::CheckChannel(f.head, channel); rc != 0) return rc;
   KIF_CHAN_HEAD ch;
-  if (int rc = kif::ReadAt(f.file, kif::ChanBlockOffset(f.head, channel), &ch, sizeof ch); rc != 0) return rc;
-  const kif::TypeInfo* type = kif::FindValueType(ch.data_type);
-  if (type == nullptr || ch.bytes_per_sample != type->bytes || type->bytes > f.head.bytes_per_sample) {
-    return kErrBadParam;
-  }
+  if (int rc = kif::OpenChannel(path, plat::OpenMode::Read, channel, f, &ch); rc != 0) return rc;
+  const kif::TypeInfo* type = kif::ChannelType(ch, f.head);
+  if (type == nullptr) return kErrBadParam;
   Classing classing;
   if (int rc = ChooseClasses(ch, lo, hi, &classing); rc != 0) return rc;
   // A buffer below one sample could never hold a piece of a row.
@@ -256,8 +252,7 @@ int KIF_DIM(const char* path, int channel) {
   ULONG hist[256];
   if (int rc = KIF_AREA(area, hist, 1, -1, path, channel, 0, nullptr, buf.get(), kDimBufferBytes); rc < 0) return rc;
   kif::OpenFile f;
-  if (int rc = kif::OpenKif(kif::CopyPath(path), plat::OpenMode::ReadWrite, f); rc != 0) return rc;
-  if (int rc = kif::CheckChannel(f.head, channel); rc != 0) return rc;
+  if (int rc = kif::OpenChannel(path, plat::OpenMode::ReadWrite, channel, f); rc != 0) return rc;
   const std::int64_t block = kif::ChanBlockOffset(f.head, channel);
   if (int rc = kif::WriteAt(f.file, block + offsetof(KIF_CHAN_BLOCK, histogram), hist, kHistBytes); rc != 0) return rc;
   return kif::WriteAt(f.file, block + offsetof(KIF_CHAN_BLOCK, area), area, sizeof area);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "gis/raster/src/kif_sample_loops.h"
+
 namespace kif {
 
 bool TileChain::Next() {
@@ -121,8 +123,10 @@ int LineReader::readTiled(int firstCol, int row, void* dst, int count) {
       return -3;
     }
   }
+  const samples::SampleOps* ops = samples::OpsOfType(type->code);
+  const samples::Valid valid{chan_.valid_min, chan_.valid_max, 0.0};
   auto* out = static_cast<std::uint8_t*>(dst);
-  for (int i = 0; i < count; ++i) StoreSample(out + static_cast<std::size_t>(i) * sample, type->code, type->background);
+  ops->fill(out, static_cast<std::size_t>(count));
 
   const std::int64_t lastCol = std::int64_t{firstCol} + count - 1;
   for (const Tile& t : tiles_) {
@@ -133,12 +137,8 @@ int LineReader::readTiled(int firstCol, int row, void* dst, int count) {
     const std::size_t n = static_cast<std::size_t>(c1 - c0 + 1);
     const std::int64_t pos = TileSampleOffset(t.pos, h, head_.n_channels, channel_, c0, row, sample);
     if (!plat::ReadExactAt(fd_, pos, scratch_.data(), n * sample)) return -22;
-    std::uint8_t* to = out + static_cast<std::size_t>(c0 - firstCol) * sample;
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint8_t* from = scratch_.data() + i * sample;
-      const double v = LoadSample(from, type->code);
-      if (chan_.valid_min <= v && v <= chan_.valid_max) std::memcpy(to + i * sample, from, sample);
-    }
+    ops->copy(out + static_cast<std::size_t>(c0 - firstCol) * sample, scratch_.data(), n,
+              static_cast<std::size_t>(sample), valid);
   }
   return 0;
 }

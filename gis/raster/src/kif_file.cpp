@@ -24,13 +24,6 @@ using plat::OpenMode;
 
 constexpr std::size_t kPiece = 256;  // creation writes and polls the cancel test per 256 bytes
 
-// Opens a KIF 3.1 file for a function working on one channel: 0 or the error.
-int OpenChannel(const char* path, OpenMode mode, int channel, OpenFile& f) {
-  int rc = kif::OpenKif(kif::CopyPath(path), mode, f);
-  if (rc == 0) rc = kif::CheckChannel(f.head, channel);
-  return rc;
-}
-
 // The default channel block of a new file.
 void BuildDefaultBlock(KIF_CHAN_BLOCK& block, const kif::TypeInfo& type) {
   std::memset(&block, 0, sizeof block);
@@ -159,7 +152,7 @@ int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const ch
 
 int KIF_CHAN(int write, KIF_CHAN_HEAD* head, int channel, const char* path) {
   OpenFile f;
-  if (int rc = OpenChannel(path, OpenMode::ReadWrite, channel, f); rc != 0) return rc;
+  if (int rc = kif::OpenChannel(path, OpenMode::ReadWrite, channel, f); rc != 0) return rc;
   const std::int64_t at = kif::ChanBlockOffset(f.head, channel);
   return write ? kif::WriteAt(f.file, at, head, sizeof *head) : kif::ReadAt(f.file, at, head, sizeof *head);
 }
@@ -174,7 +167,7 @@ int KIF_GEO(int write, GEO_REC* rec, const char* path) {
 
 int KIF_LUT(int write, int channel, std::int16_t lut[3][256], const char* path) {
   OpenFile f;
-  if (int rc = OpenChannel(path, OpenMode::ReadWrite, channel, f); rc != 0) return rc;
+  if (int rc = kif::OpenChannel(path, OpenMode::ReadWrite, channel, f); rc != 0) return rc;
   const std::int64_t at = kif::ChanBlockOffset(f.head, channel) + kif::kBlockLut;
   constexpr std::size_t kBytes = sizeof(std::int16_t) * 3 * 256;
   return write ? kif::WriteAt(f.file, at, lut, kBytes) : kif::ReadAt(f.file, at, lut, kBytes);
@@ -187,7 +180,7 @@ int KIF_FILES(KIF_NAMES* out, const KIF_NAMES* in, int channel) {
   std::memcpy(out->image_path, image.data(), image.size());
 
   OpenFile f;
-  if (int rc = OpenChannel(image.c_str(), OpenMode::ReadWrite, channel, f); rc != 0) return rc;
+  if (int rc = kif::OpenChannel(image.c_str(), OpenMode::ReadWrite, channel, f); rc != 0) return rc;
   const std::int64_t block = kif::ChanBlockOffset(f.head, channel);
   KIF_CHAN_HEAD ch;
   if (int rc = kif::ReadAt(f.file, block, &ch, sizeof ch); rc != 0) return rc;
@@ -207,7 +200,7 @@ int KIF_FILES(KIF_NAMES* out, const KIF_NAMES* in, int channel) {
 
 int KIF_NO_DATA(const char* path, int channel, double* out) {
   OpenFile f;
-  if (int rc = OpenChannel(path, OpenMode::Read, channel, f); rc != 0) return rc;
+  if (int rc = kif::OpenChannel(path, OpenMode::Read, channel, f); rc != 0) return rc;
   KIF_CHAN_HEAD ch;
   if (int rc = kif::ReadAt(f.file, kif::ChanBlockOffset(f.head, channel), &ch, sizeof ch); rc != 0) return rc;
 
@@ -238,7 +231,7 @@ int KIF_NO_DATA(const char* path, int channel, double* out) {
 
 int KIF_SET(const char* path, int channel, double value, void* work, int work_bytes) {
   OpenFile f;
-  if (int rc = OpenChannel(path, OpenMode::ReadWrite, channel, f); rc != 0) return rc;
+  if (int rc = kif::OpenChannel(path, OpenMode::ReadWrite, channel, f); rc != 0) return rc;
   KIF_CHAN_HEAD ch;
   if (int rc = kif::ReadAt(f.file, kif::ChanBlockOffset(f.head, channel), &ch, sizeof ch); rc != 0) return rc;
   const kif::TypeInfo* type = kif::FindValueType(ch.data_type);

@@ -27,6 +27,12 @@ int OpenKif(const std::string& path, plat::OpenMode mode, OpenFile& out, bool re
 
 int CheckChannel(const KIF_HEAD& h, int channel) { return channel >= 1 && channel <= h.n_channels ? 0 : -6; }
 
+int OpenChannel(const char* path, plat::OpenMode mode, int channel, OpenFile& out, KIF_CHAN_HEAD* chan) {
+  if (int rc = OpenKif(CopyPath(path), mode, out); rc != 0) return rc;
+  if (int rc = CheckChannel(out.head, channel); rc != 0) return rc;
+  return chan == nullptr ? 0 : ReadAt(out.file, ChanBlockOffset(out.head, channel), chan, sizeof *chan);
+}
+
 int ReadAt(plat::File& file, std::int64_t offset, void* buffer, std::size_t count) {
   if (offset < 0) return -22;
   return file.readExactAt(static_cast<std::uint64_t>(offset), buffer, count) == plat::FileStatus::Ok ? 0 : -22;

@@ -23,6 +23,13 @@ bool HasKifBanner(const KIF_HEAD& h);
 // The version field equals `version` exactly.
 bool HasVersion(const KIF_HEAD& h, const char* version);
 
+// The value type of a channel whose samples are interpreted, stored at
+// their type's size and within the file's sample size; nullptr otherwise.
+inline const TypeInfo* ChannelType(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
+  const TypeInfo* t = FindValueType(ch.data_type);
+  return t == nullptr || ch.bytes_per_sample != t->bytes || t->bytes > h.bytes_per_sample ? nullptr : t;
+}
+
 // Copies text into a fixed field: at most `width` - 1 characters, stopping at
 // a NUL, the rest of the field zero.
 inline void CopyText(char* field, std::size_t width, const char* text, std::size_t text_width) {

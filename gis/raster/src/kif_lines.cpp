@@ -26,18 +26,8 @@ using kif::samples::Valid;
 // interpreted (codes outside 1 to 8), or when its sample size does not
 // match its type or exceeds the file's.
 const SampleOps* OpsFor(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
-  const kif::TypeInfo* t = kif::FindValueType(ch.data_type);
-  if (t == nullptr || ch.bytes_per_sample != t->bytes || t->bytes > h.bytes_per_sample) return nullptr;
-  switch (t->code) {
-    case 1: return kif::samples::Widest<std::uint8_t>();
-    case 2: return kif::samples::Widest<std::int8_t>();
-    case 3: return kif::samples::Widest<std::uint16_t>();
-    case 4: return kif::samples::Widest<std::int16_t>();
-    case 5: return kif::samples::Widest<std::uint32_t>();
-    case 6: return kif::samples::Widest<std::int32_t>();
-    case 7: return kif::samples::Widest<float>();
-    default: return kif::samples::Widest<double>();
-  }
+  const kif::TypeInfo* t = kif::ChannelType(ch, h);
+  return t == nullptr ? nullptr : kif::samples::OpsOfType(t->code);
 }
 
 Valid ValidOf(const KIF_CHAN_HEAD& ch) {

@@ -220,12 +220,8 @@ int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<do
 
 // Opens the image for writing and prepares a run of ones in its type.
 int OpenMask(const char* path, int channel, Mask& m) {
-  if (int rc = kif::OpenKif(kif::CopyPath(path), plat::OpenMode::ReadWrite, m.file); rc != 0) return rc;
-  if (int rc = kif::CheckChannel(m.file.head, channel); rc != 0) return rc;
   KIF_CHAN_HEAD ch;
-  if (int rc = kif::ReadAt(m.file.file, kif::ChanBlockOffset(m.file.head, channel), &ch, sizeof ch); rc != 0) {
-    return rc;
-  }
+  if (int rc = kif::OpenChannel(path, plat::OpenMode::ReadWrite, channel, m.file, &ch); rc != 0) return rc;
   const kif::TypeInfo* type = kif::FindValueType(ch.data_type);
   if (type == nullptr || type->bytes > m.file.head.bytes_per_sample) return kErrBadParam;
   if (!(m.file.head.cell_x > 0) || !(m.file.head.cell_y > 0)) return kErrBadParam;

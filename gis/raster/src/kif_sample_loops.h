@@ -193,4 +193,20 @@ const SampleOps* Widest() {
   return HasAvx2() ? &kOps<T, Avx2> : &kOps<T, Plain>;
 }
 
+// The operations of data type `code` (1 to 8) for this processor; nullptr
+// for a code whose samples are not interpreted.
+inline const SampleOps* OpsOfType(int code) {
+  switch (code) {
+    case 1: return Widest<std::uint8_t>();
+    case 2: return Widest<std::int8_t>();
+    case 3: return Widest<std::uint16_t>();
+    case 4: return Widest<std::int16_t>();
+    case 5: return Widest<std::uint32_t>();
+    case 6: return Widest<std::int32_t>();
+    case 7: return Widest<float>();
+    case 8: return Widest<double>();
+    default: return nullptr;
+  }
+}
+
 }  // namespace kif::samples

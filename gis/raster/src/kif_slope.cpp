@@ -245,16 +245,10 @@ bool WindowCells(const KIF_HEAD& h, const double* window, tagKIF_LIMITS* out) {
 
 // Opens the source read-only and checks its channel, type and grid.
 int OpenSource(const std::string& path, int channel, Source& s) {
-  if (int rc = kif::OpenKif(path, plat::OpenMode::Read, s.file); rc != 0) return rc;
-  if (int rc = kif::CheckChannel(s.file.head, channel); rc != 0) return rc;
-  if (int rc = kif::ReadAt(s.file.file, kif::ChanBlockOffset(s.file.head, channel), &s.chan, sizeof s.chan); rc != 0) {
-    return rc;
-  }
-  const kif::TypeInfo* type = kif::FindValueType(s.chan.data_type);
+  if (int rc = kif::OpenChannel(path.c_str(), plat::OpenMode::Read, channel, s.file, &s.chan); rc != 0) return rc;
   const KIF_HEAD& h = s.file.head;
-  if (type == nullptr || s.chan.bytes_per_sample != type->bytes || type->bytes > h.bytes_per_sample) {
-    return kErrBadParam;
-  }
+  const kif::TypeInfo* type = kif::ChannelType(s.chan, h);
+  if (type == nullptr) return kErrBadParam;
   if (!(h.cell_x > 0) || !(h.cell_y > 0) || !std::isfinite(h.cell_x) || !std::isfinite(h.cell_y)) {
     return kErrBadParam;
   }

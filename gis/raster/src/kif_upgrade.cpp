@@ -221,10 +221,8 @@ int KIF_30_To_31(const char* path) {
 int KIF_CHAN_INFO(int* kind, int channel, const char* path) {
   *kind = 0;
   OpenFile f;
-  if (int rc = kif::OpenKif(kif::CopyPath(path), OpenMode::ReadWrite, f); rc != 0) return rc;
-  if (int rc = kif::CheckChannel(f.head, channel); rc != 0) return rc;
   KIF_CHAN_HEAD ch;
-  if (int rc = kif::ReadAt(f.file, kif::ChanBlockOffset(f.head, channel), &ch, sizeof ch); rc != 0) return rc;
+  if (int rc = kif::OpenChannel(path, OpenMode::ReadWrite, channel, f, &ch); rc != 0) return rc;
 
   const std::int32_t F = f.head.product_flags;
   const int N = f.head.n_channels;
