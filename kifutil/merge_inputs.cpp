@@ -407,19 +407,4 @@ int WriteValueRange(HANDLE output, const KIF_MERGE_ITEM& merged) {
   return write_chan_kif(output, info, 0);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  const int fa = plat::OpenDescriptor(a, plat::OpenMode::Read);
-  if (fa < 0) return false;
-  const int fb = plat::OpenDescriptor(b, plat::OpenMode::Read);
-  bool same = false;
-  if (fb >= 0) {
-    const plat::FileStamp sa = plat::DescriptorStamp(fa);
-    const plat::FileStamp sb = plat::DescriptorStamp(fb);
-    same = sa.size >= 0 && sb.size >= 0 && sa.device == sb.device && sa.inode == sb.inode;
-    plat::CloseDescriptor(fb);
-  }
-  plat::CloseDescriptor(fa);
-  return same;
-}
-
 }  // namespace kifutil

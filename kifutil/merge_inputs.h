@@ -196,7 +196,7 @@ class OpenFile {
 };
 
 // True when the two paths name one existing file.
-bool SameFile(const std::string& a, const std::string& b);
+using plat::SameFile;
 
 // A zeroed row buffer of `n` bytes; std::bad_alloc for a negative size as
 // for one too large, so that callers handle both in one place.

@@ -227,6 +227,9 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 FileStamp DescriptorStamp(int fd);
+// True when both paths name one existing file (same device and inode,
+// symbolic links followed).
+bool SameFile(const std::string& a, const std::string& b);
 // open(2) with the flags of `mode`, close-on-exec, over EINTR; -1 (errno
 // set) on failure. Unlike File::open it does not refuse a folder opened for
 // reading: callers that take any descriptor find out when they read.

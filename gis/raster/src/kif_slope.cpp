@@ -261,13 +261,8 @@ int OpenSource(const std::string& path, int channel, Source& s) {
 }
 
 // True when `a` and `b` name one existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  plat::File fa(a, plat::OpenMode::Read), fb(b, plat::OpenMode::Read);
-  if (!fa.isOpen() || !fb.isOpen()) return false;
-  const plat::FileStamp sa = plat::DescriptorStamp(fa.fd()), sb = plat::DescriptorStamp(fb.fd());
-  return sa.size >= 0 && sb.size >= 0 && sa.device == sb.device && sa.inode == sb.inode;
-}
+// Equal texts name the same file even before it exists.
+bool SameFile(const std::string& a, const std::string& b) { return a == b || plat::SameFile(a, b); }
 
 // Creates the one-channel destination over the window's cells.
 int CreateDestination(const std::string& path, Source& s, const tagKIF_LIMITS& w) {

@@ -423,3 +423,19 @@ TEST(WholeFileTest, CreateDirectoryMakesOneLevel) {
   WriteBytes(dir.file("taken"), "x");
   EXPECT_EQ(plat::CreateDirectory(dir.file("taken")), FileStatus::AlreadyExists);
 }
+
+TEST(FileTest, SameFileFollowsLinksAndNeedsAnExistingFile) {
+  TempDir dir;
+  const std::string a = dir.file("a.bin"), b = dir.file("b.bin");
+  WriteBytes(a, "x");
+  WriteBytes(b, "x");
+  const std::string hard = dir.file("hard.bin"), soft = dir.file("soft.bin"), missing = dir.file("none.bin");
+  ASSERT_EQ(::link(a.c_str(), hard.c_str()), 0);
+  ASSERT_EQ(::symlink(a.c_str(), soft.c_str()), 0);
+  struct Row {
+    std::string x, y;
+    bool same;
+  } rows[] = {{a, a, true},    {a, hard, true},   {soft, a, true},          {a, b, false},
+              {a, missing, false}, {missing, missing, false}, {dir.path(), a, false}};
+  for (const Row& r : rows) EXPECT_EQ(plat::SameFile(r.x, r.y), r.same) << r.x << " ~ " << r.y;
+}
