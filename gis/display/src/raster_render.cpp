@@ -56,10 +56,7 @@ struct Source {
 };
 
 int OpenSource(const char* path, int channel, int entry, int planes, Source& s) {
-  int rc = kif::OpenKif(kif::CopyPath(path), plat::OpenMode::Read, s.f);
-  if (rc == 0) rc = kif::CheckChannel(s.f.head, channel);
-  if (rc == 0) rc = kif::ReadAt(s.f.file, kif::ChanBlockOffset(s.f.head, channel), &s.chan, sizeof s.chan);
-  if (rc != 0) return rc;
+  if (int rc = kif::OpenChannel(path, plat::OpenMode::Read, channel, s.f, &s.chan); rc != 0) return rc;
   const KIF_HEAD& h = s.f.head;
   s.channel = channel;
   s.stride = h.bytes_per_sample;
