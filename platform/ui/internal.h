@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <QColor>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -119,6 +120,12 @@ LRESULT GuiThreadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // character has a cp1252 byte, UTF-8 otherwise.
 QString ToQt(std::string_view bytes);
 std::string FromQt(const QString& text);
+
+// Colours at the Qt boundary.
+inline QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF FromColor(const QColor& c) {
+  return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+}
 
 // Qt input in Win32 terms (host_widget.cpp): the MK_ bits of a mouse
 // message, a client point as an lParam, the virtual-key code of a Qt key
