@@ -21,6 +21,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_widget.h"
 
+class QPainter;
+
 namespace plat::ui {
 
 // The behaviour of a standard control. `handle` returns true when it took
@@ -211,9 +213,11 @@ bool SendClipboardCommand(HWND edit, WPARAM character);
 // Owner drawing (owner_draw.cpp). DrawOwnerItem sends WM_DRAWITEM (to the
 // control first, then its parent) with a device context on the control's
 // screen image; ShowOwnerDrawing paints `area` of that image into the
-// widget; MeasureOwnerItem sends WM_MEASUREITEM and returns the height.
+// widget (or with the painter, at the same place); MeasureOwnerItem sends
+// WM_MEASUREITEM and returns the height.
 void DrawOwnerItem(HWND control, UINT type, UINT itemId, UINT action, UINT state, const RECT& rect, ULONG_PTR data);
 void ShowOwnerDrawing(HWND control, QWidget* widget, const QRect& area);
+void ShowOwnerDrawing(HWND control, QPainter& painter, const QRect& area);
 UINT MeasureOwnerItem(HWND control, UINT type, UINT itemId, ULONG_PTR data, UINT height);
 
 // Dialogs (dialog.cpp).
