@@ -1,34 +1,25 @@
 #include "testing/ui_test_support.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/qt_app.h"
-
-#include <algorithm>
 
 namespace uitest {
 namespace {
 
 class AppEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "platform_ui_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new plat::QtPlatformApp(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
+  void SetUp() override { app_ = std::make_unique<plat::ApplicationScope>("platform_ui_tests"); }
+  void TearDown() override { app_.reset(); }
 
  private:
-  plat::QtPlatformApp* app_ = nullptr;
+  std::unique_ptr<plat::ApplicationScope> app_;
 };
 
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment());

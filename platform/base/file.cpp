@@ -469,11 +469,7 @@ bool SeekTo(int fd, std::int64_t offset) {
 
 std::int64_t Position(int fd) { return fd >= 0 ? static_cast<std::int64_t>(::lseek(fd, 0, SEEK_CUR)) : -1; }
 
-std::int64_t DescriptorSize(int fd) {
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_size);
-}
+std::int64_t DescriptorSize(int fd) { return DescriptorInfo(fd).size; }
 
 bool CloseDescriptor(int fd) {
   // Linux releases the descriptor even when close fails; never retry.

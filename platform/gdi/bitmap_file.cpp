@@ -1,8 +1,8 @@
 #include "platform/gdi/bitmap_file.h"
 
-#include <fstream>
 #include <vector>
 
+#include "platform/base/file.h"
 #include "platform/base/le.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/objects.h"
@@ -113,14 +113,12 @@ std::optional<QImage> DecodeBmp(const std::uint8_t* data, std::size_t size, bool
 
 HANDLE LoadImage(HINSTANCE, const char* name, UINT type, int cx, int cy, UINT flags) {
   if (type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || !name || cx < 0 || cy < 0) return nullptr;
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return nullptr;
-  in.seekg(0, std::ios::end);
-  const std::streamoff length = in.tellg();
+  plat::File file;
+  if (file.open(name, plat::OpenMode::Read) != plat::FileStatus::Ok) return nullptr;
+  const std::int64_t length = file.size();
   if (length <= 0 || static_cast<std::uintmax_t>(length) > plat::kMaxFile) return nullptr;
-  in.seekg(0);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return nullptr;
+  if (file.readExactAt(0, bytes.data(), bytes.size()) != plat::FileStatus::Ok) return nullptr;
   std::optional<QImage> image = plat::DecodeBmp(bytes.data(), bytes.size(), (flags & LR_LOADMAP3DCOLORS) != 0);
   if (!image) return nullptr;
   if ((cx && cx != image->width()) || (cy && cy != image->height()))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/messages/queue_state.h"
@@ -409,6 +410,22 @@ bool WaitForInput(Clock::time_point deadline) {
   }
 }
 
+// One look at the handles: WAIT_OBJECT_0 + the index of the first that is
+// signalled (WAIT_OBJECT_0 when all are, with `waitAll`), WAIT_FAILED for a
+// handle that cannot be waited for; nothing while the wait goes on.
+std::optional<DWORD> PollHandles(DWORD count, const HANDLE* handles, bool waitAll) {
+  DWORD signalled = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const DWORD state = WaitForSingleObject(handles[i], 0);
+    if (state == WAIT_FAILED) return WAIT_FAILED;
+    if (state != WAIT_OBJECT_0) continue;
+    if (!waitAll) return WAIT_OBJECT_0 + i;
+    ++signalled;
+  }
+  if (count > 0 && signalled == count) return WAIT_OBJECT_0;
+  return std::nullopt;
+}
+
 }  // namespace
 
 BOOL WaitMessage() { return WaitForInput(Clock::time_point::max()) ? TRUE : FALSE; }
@@ -421,21 +438,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
   // while the wait for input sleeps.
   constexpr auto kSlice = std::chrono::milliseconds(2);
   for (;;) {
-    if (waitAll) {
-      DWORD signalled = 0;
-      for (DWORD i = 0; i < count; ++i) {
-        const DWORD state = WaitForSingleObject(handles[i], 0);
-        if (state == WAIT_FAILED) return WAIT_FAILED;
-        signalled += state == WAIT_OBJECT_0 ? 1 : 0;
-      }
-      if (count > 0 && signalled == count) return WAIT_OBJECT_0;
-    } else {
-      for (DWORD i = 0; i < count; ++i) {
-        const DWORD state = WaitForSingleObject(handles[i], 0);
-        if (state == WAIT_FAILED) return WAIT_FAILED;
-        if (state == WAIT_OBJECT_0) return WAIT_OBJECT_0 + i;
-      }
-    }
+    if (const std::optional<DWORD> state = PollHandles(count, handles, waitAll)) return *state;
     const Clock::time_point now = Clock::now();
     const Clock::time_point slice = count == 0 || deadline - now < kSlice ? deadline : now + kSlice;
     if (WaitForInput(slice)) return WAIT_OBJECT_0 + count;

@@ -110,6 +110,27 @@ void FinishDestroy(HWND hwnd) {
   RunReleases(releases);
 }
 
+// The windows of (serial, window) pairs in creation order, or newest first.
+std::vector<HWND> BySerial(std::vector<std::pair<std::uint64_t, HWND>> found, bool newestFirst) {
+  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    return newestFirst ? a.first > b.first : a.first < b.first;
+  });
+  std::vector<HWND> out;
+  out.reserve(found.size());
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+// The windows that `keep` accepts, in creation order or newest first; the
+// caller holds the lock.
+template <typename Keep>
+std::vector<HWND> WindowsInOrderLocked(Keep keep, bool newestFirst) {
+  std::vector<std::pair<std::uint64_t, HWND>> found;
+  for (const auto& [id, w] : Global().windows)
+    if (keep(w)) found.emplace_back(w.serial, HwndFromId(id));
+  return BySerial(std::move(found), newestFirst);
+}
+
 // The windows of the calling thread whose parent (children) or owner (owned
 // windows) `hwnd` is: children in creation order, owned windows newest
 // first. Those of other threads lose their parent or owner.
@@ -128,11 +149,7 @@ std::vector<HWND> RelatedWindows(HWND hwnd, bool children, bool markDestroying) 
       found.emplace_back(w.serial, HwndFromId(id));
     }
   }
-  std::sort(found.begin(), found.end(),
-            [&](const auto& a, const auto& b) { return children ? a.first < b.first : a.first > b.first; });
-  std::vector<HWND> out;
-  for (const auto& f : found) out.push_back(f.second);
-  return out;
+  return BySerial(std::move(found), !children);
 }
 
 // WM_DESTROY to the window, then to its children and theirs, all of them
@@ -147,11 +164,8 @@ void NcDestroyTree(HWND hwnd) {
   std::vector<HWND> children;
   {
     std::lock_guard lock(Global().mu);
-    std::vector<std::pair<std::uint64_t, HWND>> found;
-    for (const auto& [id, w] : Global().windows)
-      if (w.parent == hwnd && (w.style & WS_CHILD) && w.destroying) found.emplace_back(w.serial, HwndFromId(id));
-    std::sort(found.begin(), found.end());
-    for (const auto& f : found) children.push_back(f.second);
+    children = WindowsInOrderLocked(
+        [&](const Window& w) { return w.parent == hwnd && (w.style & WS_CHILD) && w.destroying; }, false);
   }
   for (HWND child : children) NcDestroyTree(child);
   FinishDestroy(hwnd);
@@ -236,14 +250,8 @@ T WriteExtraBytes(HWND hwnd, int offset, T value) {
   });
 }
 
-std::vector<HWND> TopLevelNewestFirst(State& s) {
-  std::vector<std::pair<std::uint64_t, HWND>> found;
-  for (const auto& [id, w] : s.windows)
-    if (!(w.style & WS_CHILD)) found.emplace_back(w.serial, HwndFromId(id));
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<HWND> out;
-  for (const auto& f : found) out.push_back(f.second);
-  return out;
+std::vector<HWND> TopLevelNewestFirst() {
+  return WindowsInOrderLocked([](const Window& w) { return !(w.style & WS_CHILD); }, true);
 }
 
 }  // namespace
@@ -538,9 +546,8 @@ BOOL SetClientSize(HWND hwnd, int width, int height) {
 HWND FindWindow(const char* className, const char* windowName) {
   const std::string cls = Fold(className);
   const std::string title = Fold(windowName);
-  State& s = Global();
-  std::lock_guard lock(s.mu);
-  for (HWND hwnd : TopLevelNewestFirst(s)) {
+  std::lock_guard lock(Global().mu);
+  for (HWND hwnd : TopLevelNewestFirst()) {
     const Window& w = *FindLocked(hwnd);
     if (className && Fold(w.className.c_str()) != cls) continue;
     if (windowName && Fold(w.text.c_str()) != title) continue;
@@ -553,9 +560,8 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
   if (!callback) return FALSE;
   std::vector<HWND> windows;
   {
-    State& s = Global();
-    std::lock_guard lock(s.mu);
-    windows = TopLevelNewestFirst(s);
+    std::lock_guard lock(Global().mu);
+    windows = TopLevelNewestFirst();
   }
   for (HWND hwnd : windows)
     if (IsWindow(hwnd) && !callback(hwnd, lParam)) return FALSE;
@@ -564,32 +570,19 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
 
 namespace {
 
+std::vector<HWND> ChildrenInOrderLocked(HWND parent) {
+  return WindowsInOrderLocked([&](const Window& w) { return (w.style & WS_CHILD) && w.parent == parent; }, false);
+}
+
 // The siblings of `hwnd` in GetWindow order; `hwnd` is among them.
-std::vector<HWND> SiblingsLocked(State& s, const Window& w) {
-  if (!(w.style & WS_CHILD)) return TopLevelNewestFirst(s);
-  std::vector<std::pair<std::uint64_t, HWND>> found;
-  for (const auto& [id, other] : s.windows)
-    if ((other.style & WS_CHILD) && other.parent == w.parent) found.emplace_back(other.serial, HwndFromId(id));
-  std::sort(found.begin(), found.end());
-  std::vector<HWND> out;
-  for (const auto& f : found) out.push_back(f.second);
-  return out;
+std::vector<HWND> SiblingsLocked(const Window& w) {
+  return (w.style & WS_CHILD) ? ChildrenInOrderLocked(w.parent) : TopLevelNewestFirst();
 }
 
-std::vector<HWND> ChildrenInOrderLocked(State& s, HWND parent) {
-  std::vector<std::pair<std::uint64_t, HWND>> found;
-  for (const auto& [id, w] : s.windows)
-    if ((w.style & WS_CHILD) && w.parent == parent) found.emplace_back(w.serial, HwndFromId(id));
-  std::sort(found.begin(), found.end());
-  std::vector<HWND> out;
-  for (const auto& f : found) out.push_back(f.second);
-  return out;
-}
-
-void AddDescendantsLocked(State& s, HWND parent, std::vector<HWND>& out) {
-  for (HWND child : ChildrenInOrderLocked(s, parent)) {
+void AddDescendantsLocked(HWND parent, std::vector<HWND>& out) {
+  for (HWND child : ChildrenInOrderLocked(parent)) {
     out.push_back(child);
-    AddDescendantsLocked(s, child, out);
+    AddDescendantsLocked(child, out);
   }
 }
 
@@ -599,10 +592,9 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lParam) {
   if (!callback) return FALSE;
   std::vector<HWND> windows;
   {
-    State& s = Global();
-    std::lock_guard lock(s.mu);
+    std::lock_guard lock(Global().mu);
     if (!FindLocked(parent)) return FALSE;
-    AddDescendantsLocked(s, parent, windows);
+    AddDescendantsLocked(parent, windows);
   }
   for (HWND hwnd : windows)
     if (IsWindow(hwnd) && !callback(hwnd, lParam)) return FALSE;
@@ -610,16 +602,15 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lParam) {
 }
 
 HWND GetWindow(HWND hwnd, UINT relation) {
-  State& s = Global();
-  std::lock_guard lock(s.mu);
+  std::lock_guard lock(Global().mu);
   const Window* w = FindLocked(hwnd);
   if (!w) return nullptr;
   if (relation == GW_CHILD) {
-    const std::vector<HWND> children = ChildrenInOrderLocked(s, hwnd);
+    const std::vector<HWND> children = ChildrenInOrderLocked(hwnd);
     return children.empty() ? nullptr : children.front();
   }
   if (relation == GW_OWNER) return (w->style & WS_CHILD) ? nullptr : w->parent;
-  const std::vector<HWND> siblings = SiblingsLocked(s, *w);
+  const std::vector<HWND> siblings = SiblingsLocked(*w);
   const auto at = std::find(siblings.begin(), siblings.end(), hwnd);
   switch (relation) {
     case GW_HWNDFIRST: return siblings.front();

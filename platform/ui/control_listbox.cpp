@@ -19,7 +19,6 @@
 #include <QStyledItemDelegate>
 
 #include "platform/base/cp1252.h"
-#include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 
@@ -45,10 +44,7 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
     const auto data = static_cast<ULONG_PTR>(index.data(kDataRole).toLongLong());
     DrawOwnerItem(hwnd_, ODT_LISTBOX, static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state,
                   RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, data);
-    if (const std::shared_ptr<GdiSurface> surface = WindowScreenImage(hwnd_, false)) {
-      std::lock_guard lock(surface->mutex());
-      painter->drawImage(r.topLeft(), surface->image(), r);
-    }
+    ShowOwnerDrawing(hwnd_, *painter, r);
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {

@@ -18,11 +18,6 @@ namespace {
 // The protected effect, kept as a property of the characters.
 constexpr int kProtected = QTextFormat::UserProperty + 1;
 
-QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF FromColor(const QColor& c) {
-  return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
-}
-
 class RichEditControl : public Control, public QObject {
  public:
   RichEditControl(HWND hwnd, const CREATESTRUCT& create) : hwnd_(hwnd) {

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <QColor>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -19,6 +20,8 @@
 #include "platform/messages/window.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_widget.h"
+
+class QPainter;
 
 namespace plat::ui {
 
@@ -120,6 +123,12 @@ LRESULT GuiThreadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 QString ToQt(std::string_view bytes);
 std::string FromQt(const QString& text);
 
+// Colours at the Qt boundary.
+inline QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF FromColor(const QColor& c) {
+  return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+}
+
 // Qt input in Win32 terms (host_widget.cpp): the MK_ bits of a mouse
 // message, a client point as an lParam, the virtual-key code of a Qt key
 // (0 for keys without one).
@@ -204,9 +213,11 @@ bool SendClipboardCommand(HWND edit, WPARAM character);
 // Owner drawing (owner_draw.cpp). DrawOwnerItem sends WM_DRAWITEM (to the
 // control first, then its parent) with a device context on the control's
 // screen image; ShowOwnerDrawing paints `area` of that image into the
-// widget; MeasureOwnerItem sends WM_MEASUREITEM and returns the height.
+// widget (or with the painter, at the same place); MeasureOwnerItem sends
+// WM_MEASUREITEM and returns the height.
 void DrawOwnerItem(HWND control, UINT type, UINT itemId, UINT action, UINT state, const RECT& rect, ULONG_PTR data);
 void ShowOwnerDrawing(HWND control, QWidget* widget, const QRect& area);
+void ShowOwnerDrawing(HWND control, QPainter& painter, const QRect& area);
 UINT MeasureOwnerItem(HWND control, UINT type, UINT itemId, ULONG_PTR data, UINT height);
 
 // Dialogs (dialog.cpp).

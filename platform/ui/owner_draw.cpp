@@ -21,12 +21,16 @@ void DrawOwnerItem(HWND control, UINT type, UINT itemId, UINT action, UINT state
   DeleteDC(dc);
 }
 
-void ShowOwnerDrawing(HWND control, QWidget* widget, const QRect& area) {
+void ShowOwnerDrawing(HWND control, QPainter& painter, const QRect& area) {
   const std::shared_ptr<GdiSurface> surface = WindowScreenImage(control, false);
   if (!surface) return;
-  QPainter painter(widget);
   std::lock_guard lock(surface->mutex());
   painter.drawImage(area.topLeft(), surface->image(), area);
+}
+
+void ShowOwnerDrawing(HWND control, QWidget* widget, const QRect& area) {
+  QPainter painter(widget);
+  ShowOwnerDrawing(control, painter, area);
 }
 
 UINT MeasureOwnerItem(HWND control, UINT type, UINT itemId, ULONG_PTR data, UINT height) {

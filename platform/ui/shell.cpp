@@ -55,13 +55,21 @@ class DesktopShell : public ShellPresenter {
 DesktopShell g_desktop;
 std::atomic<ShellPresenter*> g_presenter{nullptr};
 
-}  // namespace
-
 // The installed presenter, else the desktop one.
 ShellPresenter& Current() {
   ShellPresenter* p = g_presenter.load();
   return p ? *p : g_desktop;
 }
+
+// The next scripted answer; 42, a success, once the script is used up.
+int NextAnswer(std::deque<int>& answers) {
+  if (answers.empty()) return 42;
+  const int answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
 
 ShellPresenter* SetShellPresenter(ShellPresenter* presenter) { return g_presenter.exchange(presenter); }
 
@@ -91,19 +99,13 @@ std::vector<std::string> SplitCommandWords(const std::string& command) {
 int RecordingShellPresenter::open(const std::string& target, int) {
   std::lock_guard lock(mutex_);
   opens_.push_back(target);
-  if (openAnswers_.empty()) return 42;
-  const int answer = openAnswers_.front();
-  openAnswers_.pop_front();
-  return answer;
+  return NextAnswer(openAnswers_);
 }
 
 int RecordingShellPresenter::run(const std::vector<std::string>& argv, int) {
   std::lock_guard lock(mutex_);
   runs_.push_back(argv);
-  if (runAnswers_.empty()) return 42;
-  const int answer = runAnswers_.front();
-  runAnswers_.pop_front();
-  return answer;
+  return NextAnswer(runAnswers_);
 }
 
 void RecordingShellPresenter::answerOpen(int result) {

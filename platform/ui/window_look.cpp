@@ -15,15 +15,11 @@
 namespace plat {
 namespace {
 
-COLORREF ToColorref(const QColor& c) {
-  return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
-}
-
 // The palette belongs to the GUI thread: other threads get the colour that
 // the GUI thread read last.
 std::atomic<COLORREF> g_face{CLR_INVALID};
 
-COLORREF ReadFace() { return ToColorref(QApplication::palette().color(QPalette::Window)); }
+COLORREF ReadFace() { return ui::FromColor(QApplication::palette().color(QPalette::Window)); }
 
 bool PaletteSysColor(int index, COLORREF* colour) {
   if (index != COLOR_BTNFACE) return false;
@@ -43,7 +39,7 @@ void UsePaletteSysColors(bool on) {
 
 COLORREF HostBackgroundColor(HWND hwnd) {
   const HostWidget* host = hwnd ? ExistingHostOf(hwnd) : nullptr;
-  return host ? ToColorref(host->palette().color(QPalette::Window)) : CLR_INVALID;
+  return host ? ui::FromColor(host->palette().color(QPalette::Window)) : CLR_INVALID;
 }
 
 bool FillHostBackground(HWND hwnd) {

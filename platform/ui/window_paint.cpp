@@ -144,14 +144,13 @@ bool ApplyControlColours(HWND hwnd, QWidget* widget, UINT message) {
   QPalette palette = QApplication::palette(widget);
   const bool coloured = brush != 0;
   if (coloured) {
-    const auto qt = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
     LOGBRUSH logBrush{};
     if (GetObject(reinterpret_cast<HGDIOBJ>(brush), sizeof logBrush, &logBrush) && logBrush.lbStyle == BS_SOLID) {
-      palette.setColor(QPalette::Window, qt(logBrush.lbColor));
-      palette.setColor(QPalette::Base, qt(logBrush.lbColor));
+      palette.setColor(QPalette::Window, ToColor(logBrush.lbColor));
+      palette.setColor(QPalette::Base, ToColor(logBrush.lbColor));
     }
-    palette.setColor(QPalette::WindowText, qt(GetTextColor(dc)));
-    palette.setColor(QPalette::Text, qt(GetTextColor(dc)));
+    palette.setColor(QPalette::WindowText, ToColor(GetTextColor(dc)));
+    palette.setColor(QPalette::Text, ToColor(GetTextColor(dc)));
   }
   DeleteDC(dc);
   const bool changed = widget->autoFillBackground() != coloured || widget->palette() != palette;
