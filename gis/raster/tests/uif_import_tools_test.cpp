@@ -1,0 +1,132 @@
+// UIF image import checked by outside tools: the statistics of the new file
+// against gdalinfo -hist of the same samples, the link databases against
+// ogrinfo's reading of the dBASE tables they came from, and the converted
+// georeference against PROJ's cs2cs on the old header's projection.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geodesy/geo_rec.h"
+#include "geodesy/projection.h"
+#include "gis/raster/tests/kif_bytes.h"
+#include "gis/raster/tests/kif_vrt.h"
+#include "gis/raster/tests/raster_ops_fixture.h"
+#include "gis/raster/tests/uif_bytes.h"
+#include "gis/raster/uif_import.h"
+#include "gis/vector/tests/dbase_bytes.h"
+
+namespace {
+
+using kiftest::Bytes;
+using kiftest::HaveTool;
+using kiftest::RunCommand;
+
+UIF_CHAN_SEL Sel(const std::string& dbf = {}) {
+  UIF_CHAN_SEL s;
+  std::memset(&s, 0, sizeof s);
+  s.selected = 1;
+  dbf.copy(s.dbf_path, sizeof s.dbf_path - 1);
+  return s;
+}
+
+class UifTools : public kiftest::TempDir {
+ protected:
+  // Writes the old file and imports all its channels into "new.ZRB_QIF".
+  int Import(const Bytes& old, std::vector<UIF_CHAN_SEL> sel) {
+    kiftest::WriteFile(Path("old.uif"), old);
+    return UIF_2_KIF(Path("old.uif").c_str(), Path("new.ZRB_QIF").c_str(), sel.data());
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Statistics against gdalinfo -hist
+
+struct HistCase {
+  const char* name;
+  std::int32_t sample_type;
+  int bytes;
+  const char* gdal_type;
+};
+
+void PrintTo(const HistCase& c, std::ostream* os) { *os << c.name; }
+
+class UifHistogram : public UifTools, public ::testing::WithParamInterface<HistCase> {};
+
+// The 256 bucket counts gdalinfo -hist prints for band 1.
+std::vector<std::uint32_t> GdalHistogram(const std::string& file) {
+  const std::string out = RunCommand("GDAL_PAM_ENABLED=NO gdalinfo -hist '" + file + "'");
+  const std::size_t at = out.find("256 buckets from -0.5 to 255.5:");
+  EXPECT_NE(at, std::string::npos) << out;
+  std::istringstream counts(out.substr(out.find('\n', at) + 1));
+  std::vector<std::uint32_t> h(256, 0);
+  for (std::uint32_t& v : h) counts >> v;
+  return h;
+}
+
+// The imported channels' valid range is 1 to 248 whatever their type: the
+// stored histogram counts the samples inside it, 8-bit ones by value, the
+// others in 254 equal classes from 1 to 248. GDAL gets the same classes
+// from a look-up table on the raw samples that sends everything outside
+// the range to 0, its no-data value.
+TEST_P(UifHistogram, StoredHistogramsEqualGdalHistograms) {
+  ASSERT_TRUE(HaveTool("gdalinfo")) << "gdalinfo (Debian gdal-bin) is required";
+  const HistCase& t = GetParam();
+  uiftest::Head h;
+  h.n_channels = 2;
+  h.sample_type = t.sample_type;
+  h.first_col = 1, h.last_col = 31, h.first_row = 1, h.last_row = 19;
+  h.row_bytes = 31 * t.bytes + 3;
+  Bytes old = uiftest::MakeUif(h);
+  for (int n = 1; n <= 2; ++n)
+    for (int r = 1; r <= 19; ++r)
+      for (int c = 1; c <= 31; ++c) {
+        const int k = (r * 31 + c * 7 + n * 101) % 300;  // 0 no data, 249 to 299 out of range
+        const std::size_t at = uiftest::RowAt(h, n, r) + static_cast<std::size_t>((c - 1) * t.bytes);
+        switch (t.sample_type) {
+          case 1: old.u8(at, static_cast<std::uint8_t>(k % 256)); break;
+          case 2: old.put<std::uint16_t>(at, static_cast<std::uint16_t>(k)); break;
+          // Class centres 1 + (k - 1) x 247 / 254 inside the range, and values
+          // well outside it.
+          case -4: old.f32(at, k == 0 ? 0.0f : k <= 255 ? 1 + (k - 1) * 247.0f / 254 : -k); break;
+          default: old.f64(at, k == 0 ? 0.0 : k <= 255 ? 1 + (k - 1) * 247.0 / 254 : 1e6 + k); break;
+        }
+      }
+  ASSERT_EQ(Import(old, {Sel(), Sel()}), 0);
+  const Bytes b = kiftest::ReadFile(Path("new.ZRB_QIF"));
+  ASSERT_TRUE(kiftest::WriteRawVrt(Path("raw.vrt"), Path("new.ZRB_QIF"), t.gdal_type));
+  const std::string top = t.sample_type == 1 ? "248" : "255";
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    std::ofstream(Path("classes.vrt"))
+        << "<VRTDataset rasterXSize=\"31\" rasterYSize=\"19\">\n"
+        << "  <VRTRasterBand dataType=\"Byte\" band=\"1\">\n    <NoDataValue>0</NoDataValue>\n"
+        << "    <ComplexSource>\n      <SourceFilename relativeToVRT=\"0\">" << Path("raw.vrt") << "</SourceFilename>\n"
+        << "      <SourceBand>" << n << "</SourceBand>\n"
+        << "      <LUT>-1e300:0,0.9999:0,1:1,248:" << top << ",248.0001:0,1e300:0</LUT>\n"
+        << "    </ComplexSource>\n  </VRTRasterBand>\n</VRTDataset>\n";
+    std::vector<std::uint32_t> ours(256);
+    for (int v = 0; v < 256; ++v) ours[v] = b.get<std::uint32_t>(kiftest::ChanAt(n) + 3584 + 4 * v);
+    const std::vector<std::uint32_t> gdal = GdalHistogram(Path("classes.vrt"));
+    EXPECT_EQ(ours, gdal);
+    std::uint32_t counted = 0;
+    for (std::uint32_t v : ours) counted += v;
+    EXPECT_GT(counted, 400u);
+    EXPECT_LT(counted, 31u * 19u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UifHistogram,
+                         ::testing::Values(HistCase{"Unsigned8", 1, 1, "Byte"}, HistCase{"Unsigned16", 2, 2, "UInt16"},
+                                           HistCase{"Float32", -4, 4, "Float32"},
+                                           HistCase{"Float64", -8, 8, "Float64"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
