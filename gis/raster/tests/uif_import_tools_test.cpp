@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -129,4 +130,85 @@ INSTANTIATE_TEST_SUITE_P(Types, UifHistogram,
                                            HistCase{"Float64", -8, 8, "Float64"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// ---------------------------------------------------------------------------
+// Link databases against ogrinfo
+
+// What ogrinfo -al lists: the layer's name and, for each feature, its
+// fields' values by name.
+struct OgrLayer {
+  std::string name;
+  std::vector<std::map<std::string, std::string>> features;
+};
+
+OgrLayer OgrRead(const std::string& path) {
+  OgrLayer layer;
+  std::istringstream out(RunCommand("ogrinfo -ro -al '" + path + "' 2>&1"));
+  std::string line;
+  while (std::getline(out, line)) {
+    if (line.rfind("Layer name: ", 0) == 0) layer.name = line.substr(12);
+    if (line.rfind("OGRFeature(", 0) == 0) layer.features.emplace_back();
+    const std::size_t eq = line.find(") = ");
+    if (layer.features.empty() || line.rfind("  ", 0) != 0 || eq == std::string::npos) continue;
+    layer.features.back()[line.substr(2, line.find(" (") - 2)] = line.substr(eq + 4);
+  }
+  return layer;
+}
+
+// Days from 1899-12-30 (the day numbers link databases keep dates in) to
+// the date "yyyy/mm/dd".
+long DayNumber(const std::string& date) {
+  int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2));
+  const int d = std::stoi(date.substr(8, 2));
+  auto days = [](int yy, int mm, int dd) {  // days since 0000-03-01, proleptic Gregorian
+    if (mm <= 2) --yy, mm += 12;
+    return 365L * yy + yy / 4 - yy / 100 + yy / 400 + (153 * (mm - 3) + 2) / 5 + dd - 1;
+  };
+  return days(y, m, d) - days(1899, 12, 30);
+}
+
+TEST_F(UifTools, LinkDatabasesHoldTheTablesLiveRecords) {
+  ASSERT_TRUE(HaveTool("ogrinfo")) << "ogrinfo (Debian gdal-bin) is required";
+  using dbase_test::Field;
+  // The key, a system field and user fields of every kind; the second
+  // record is deleted, the last one's logical value unknown.
+  const auto fields = std::vector<std::array<char, 32>>{
+      Field("_UGIS_00_", 'N', 4), Field("UGIS_00_A", 'N', 6, 1), Field("NAME", 'C', 8), Field("DEPTH", 'N', 8, 2),
+      Field("SEEN", 'D', 8), Field("CHECKED", 'L', 1)};
+  const auto row = [](char flag, int key, const char* area, const std::string& name, const char* depth,
+                      const char* seen, char checked) {
+    char r[40];
+    std::snprintf(r, sizeof r, "%c%4d%6s%-8s%8s%8s%c", flag, key, area, name.c_str(), depth, seen, checked);
+    return std::string(r);
+  };
+  const std::vector<std::string> rows = {row(' ', 7, "12.5", "Wreck A", "12.50", "20240229", 'T'),
+                                         row('*', 8, "3.0", "Gone", "1.00", "19990101", 'F'),
+                                         row(' ', 9, "0.0", "Rock", "-3.25", "18991231", 'F'),
+                                         row(' ', 11, "1.0", "Buoy 2", "0.00", "20000101", '?')};
+  dbase_test::WriteBytes(Path("marks.dbf"), dbase_test::Table(fields, rows));
+  const uiftest::Head h;
+  ASSERT_EQ(Import(uiftest::MakeUif(h), {Sel(Path("marks.dbf")), Sel(), Sel(Path("marks.dbf"))}), 0);
+
+  // ogrinfo reads the table's live records by the key.
+  const OgrLayer dbf = OgrRead(Path("marks.dbf"));
+  std::map<std::string, std::map<std::string, std::string>> byKey;
+  for (const auto& f : dbf.features) byKey[f.at("_UGIS_00_")] = f;
+  ASSERT_EQ(byKey.size(), 3u) << "ogrinfo lists the live records";
+  for (const std::string table : {"new", "new_3"}) {
+    SCOPED_TRACE(table);
+    const OgrLayer mdb = OgrRead(Path(table + ".MDB"));
+    EXPECT_EQ(mdb.name, table);
+    ASSERT_EQ(mdb.features.size(), byKey.size());
+    for (const auto& f : mdb.features) {
+      ASSERT_EQ(byKey.count(f.at("ZRB_LINK")), 1u) << f.at("ZRB_LINK");
+      const auto& want = byKey.at(f.at("ZRB_LINK"));
+      SCOPED_TRACE(want.at("NAME"));
+      EXPECT_EQ(f.size(), 5u) << "the user fields and the link";
+      EXPECT_EQ(f.at("NAME"), want.at("NAME"));
+      EXPECT_EQ(std::stod(f.at("DEPTH")), std::stod(want.at("DEPTH")));
+      EXPECT_EQ(std::stol(f.at("SEEN")), DayNumber(want.at("SEEN"))) << want.at("SEEN");
+      EXPECT_EQ(f.at("CHECKED"), want.at("CHECKED") == "T" ? "1" : "0") << want.at("CHECKED");
+    }
+  }
+}
 }  // namespace
