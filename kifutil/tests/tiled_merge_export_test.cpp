@@ -47,14 +47,16 @@ Bytes MakeTiled(Input in, int tw, int th, const Rect& top, std::uint16_t stale) 
       for (std::int32_t r = t.fr; r <= t.lr; ++r)
         for (std::int32_t c = t.fc; c <= t.lc; ++c) {
           const bool under = grid && c >= top.fc && c <= top.lc && r >= top.fr && r <= top.lr;
-          PutSample(data, (static_cast<std::size_t>((r - t.fr) * nch + ch - 1)) * line + static_cast<std::size_t>((c - t.fc) * bytes),
-                    bytes, under ? stale : in.At(c, r, ch));
+          const std::size_t at = static_cast<std::size_t>((r - t.fr) * nch + ch - 1) * line +
+                                 static_cast<std::size_t>((c - t.fc) * bytes);
+          PutSample(data, at, bytes, under ? stale : in.At(c, r, ch));
         }
     return kiftest::AppendTile(b, prev, t.fc, t.lc, t.fr, t.lr, static_cast<std::int32_t>(line), data.data());
   };
   std::size_t prev = 0;
   for (std::int32_t r = in.first_row; r <= in.last_row; r += th)
-    for (std::int32_t c = in.first_col; c <= in.last_col; c += tw) prev = record(prev, {c, c + tw - 1, r, r + th - 1}, true);
+    for (std::int32_t c = in.first_col; c <= in.last_col; c += tw)
+      prev = record(prev, {c, c + tw - 1, r, r + th - 1}, true);
   record(prev, top, false);
   return b;
 }
@@ -161,7 +163,8 @@ TEST_P(TiledMergeExport, GdalFindsEveryFeatureAtItsMapPosition) {
   for (const Feature& f : features)
     for (int dr = -1; dr <= 1; ++dr)
       for (int dc = -1; dc <= 1; ++dc) {
-        pts << OriginX(k.cell) + (f.col + dc + 0.3) * k.cell << " " << OriginY(k.cell) - (f.row + dr - 0.2) * k.cell << "\n";
+        pts << OriginX(k.cell) + (f.col + dc + 0.3) * k.cell << " " << OriginY(k.cell) - (f.row + dr - 0.2) * k.cell
+            << "\n";
         want.push_back(f.value == 0 ? pixel(b.At(f.col + dc, f.row + dr, 2)) : f.pixel);
       }
   std::ofstream(Path("points.txt")) << pts.str();

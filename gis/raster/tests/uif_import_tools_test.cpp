@@ -211,4 +211,95 @@ TEST_F(UifTools, LinkDatabasesHoldTheTablesLiveRecords) {
     }
   }
 }
+// ---------------------------------------------------------------------------
+// The georeference against PROJ
+
+// The projection fields of a georeference in the older layout (256 bytes,
+// the same offsets as the current record's first 256).
+struct OldGeo {
+  std::int32_t proj_type, zone, proj_code, datum_code;
+  double meridian, parallel1, false_easting, false_northing;
+};
+
+void PutOldGeo(Bytes& b, const uiftest::Head& h, const OldGeo& g) {
+  const std::size_t at = static_cast<std::size_t>((h.georec_block - 1) * 256);
+  b.text(at, "left over");        // cpf: cleared
+  b.text(at + 36, "old name");    // replaced by the family's name
+  b.text(at + 76, "1.3 ");
+  b.i32(at + 80, g.proj_type);
+  b.i32(at + 84, g.zone);
+  b.i32(at + 92, g.proj_code);
+  b.f64(at + 104, g.meridian);
+  b.f64(at + 112, g.parallel1);
+  b.f64(at + 232, g.false_easting);
+  b.f64(at + 240, g.false_northing);
+  b.i32(at + 248, g.datum_code);
+}
+
+// The old header's map positions of some cells, converted to longitude and
+// latitude with the new file's georeference, equal what cs2cs gives for the
+// projection the old header describes. A UTM record is rebuilt from its
+// zone (its stale meridian dropped, the older WGS 84 code 147 becoming
+// 47); a record of another family keeps its parameters and gets its name.
+TEST_F(UifTools, GeoreferenceDescribesTheOldProjection) {
+  ASSERT_TRUE(HaveTool("cs2cs")) << "cs2cs (Debian proj-bin) is required";
+  struct Case {
+    const char* what;
+    OldGeo old;
+    double origin_x, origin_y;
+    std::string name, revision, proj, ellps;
+    double meridian;
+  };
+  const Case cases[] = {
+      {"UTM zone 31", {2, 31, 3503, 147, 7.0, 0, 0, 0}, 431000.0, 5701000.0, "Universal Transverse Mercator", "2.9 ",
+       "+proj=utm +zone=31", "WGS84", 0.0},
+      {"Mercator", {2, 0, 1803, 47, -60.0, 40.0, 500000.0, 100.0}, 612000.0, 3904000.0, "Mercator", "1.3 ",
+       "+proj=merc +lat_ts=40 +lon_0=-60 +x_0=500000 +y_0=100", "GRS80", -60.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uiftest::Head h;
+    h.n_channels = 1;
+    h.origin_x = c.origin_x, h.origin_y = c.origin_y;
+    Bytes old = uiftest::MakeUif(h);
+    PutOldGeo(old, h, c.old);
+    std::remove(Path("new.ZRB_QIF").c_str());
+    ASSERT_EQ(Import(old, {Sel()}), 0);
+    const Bytes b = kiftest::ReadFile(Path("new.ZRB_QIF"));
+    EXPECT_EQ(b.textAt(1280, 36), "");
+    EXPECT_EQ(b.textAt(1280 + 36, 36), c.name);
+    EXPECT_EQ(b.textAt(1280 + 76, 4), c.revision);
+    EXPECT_EQ(b.get<std::int32_t>(1280 + 84), c.old.zone);
+    EXPECT_EQ(b.get<std::int32_t>(1280 + 92), c.old.proj_code);
+    EXPECT_EQ(b.get<double>(1280 + 104), c.meridian);
+    EXPECT_EQ(b.get<std::int32_t>(1280 + 248), 47);
+
+    GEO_REC geo;
+    std::memcpy(&geo, &b.data()[1280], sizeof geo);
+    LLNE_PARAMS fwd, inv;
+    ASSERT_EQ(LL_NE_DATA(&geo, &fwd, &inv), 0);
+    // Cell centres at the origin + index x cell of the old header: the
+    // first and last cells and one between.
+    std::ostringstream pts;
+    pts.precision(17);
+    std::vector<std::array<double, 2>> ours;
+    for (const auto& [col, row] : {std::pair{h.first_col, h.first_row}, {h.last_col, h.last_row}, {2, 2}}) {
+      const double en[2] = {h.origin_x + col * double{h.cell_x}, h.origin_y - row * double{h.cell_y}};
+      pts << en[0] << " " << en[1] << "\n";
+      double ll[2];
+      ASSERT_EQ(NE_2_LL(ll, en, &inv), 0);
+      ours.push_back({ll[0], ll[1]});
+    }
+    std::ofstream(Path("points.txt")) << pts.str();
+    std::istringstream proj(RunCommand("cs2cs -f %.12f " + c.proj + " +ellps=" + c.ellps +
+                                       " +to +proj=longlat +ellps=" + c.ellps + " < '" + Path("points.txt") + "'"));
+    for (const auto& ll : ours) {
+      double lon = 0, lat = 0, z = 0;
+      proj >> lon >> lat >> z;
+      EXPECT_NEAR(ll[0], lon, 1e-9);
+      EXPECT_NEAR(ll[1], lat, 1e-9);
+    }
+  }
+}
+
 }  // namespace
