@@ -74,7 +74,7 @@ std::vector<std::uint32_t> GdalHistogram(const std::string& file) {
 
 // The imported channels' valid range is 1 to 248 whatever their type: the
 // stored histogram counts the samples inside it, 8-bit ones by value, the
-// others in 254 equal classes from 1 to 248. GDAL gets the same classes
+// others in classes 1 to 255 spread evenly over 1 to 248. GDAL gets the same classes
 // from a look-up table on the raw samples that sends everything outside
 // the range to 0, its no-data value.
 TEST_P(UifHistogram, StoredHistogramsEqualGdalHistograms) {
@@ -94,6 +94,7 @@ TEST_P(UifHistogram, StoredHistogramsEqualGdalHistograms) {
         switch (t.sample_type) {
           case 1: old.u8(at, static_cast<std::uint8_t>(k % 256)); break;
           case 2: old.put<std::uint16_t>(at, static_cast<std::uint16_t>(k)); break;
+          case 4: old.put<std::uint32_t>(at, static_cast<std::uint32_t>(k)); break;
           // Class centres 1 + (k - 1) x 247 / 254 inside the range, and values
           // well outside it.
           case -4: old.f32(at, k == 0 ? 0.0f : k <= 255 ? 1 + (k - 1) * 247.0f / 254 : -k); break;
@@ -126,10 +127,9 @@ TEST_P(UifHistogram, StoredHistogramsEqualGdalHistograms) {
 
 INSTANTIATE_TEST_SUITE_P(Types, UifHistogram,
                          ::testing::Values(HistCase{"Unsigned8", 1, 1, "Byte"}, HistCase{"Unsigned16", 2, 2, "UInt16"},
-                                           HistCase{"Float32", -4, 4, "Float32"},
+                                           HistCase{"Unsigned32", 4, 4, "UInt32"}, HistCase{"Float32", -4, 4, "Float32"},
                                            HistCase{"Float64", -8, 8, "Float64"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
 
 // ---------------------------------------------------------------------------
 // Link databases against ogrinfo
