@@ -251,17 +251,6 @@ TEST_F(KifArea, CancelStopsTheCount) {
 // ---------------------------------------------------------------------------
 // gdalinfo -hist on the same samples
 
-// The 256 bucket counts that gdalinfo -hist prints for band 1.
-std::vector<ULONG> GdalHistogram(const std::string& file) {
-  const std::string out = kiftest::RunCommand("GDAL_PAM_ENABLED=NO gdalinfo -hist '" + file + "'");
-  const std::size_t at = out.find("256 buckets from -0.5 to 255.5:");
-  EXPECT_NE(at, std::string::npos) << out;
-  std::istringstream counts(out.substr(out.find('\n', at) + 1));
-  std::vector<ULONG> h(256, 0);
-  for (ULONG& v : h) counts >> v;
-  return h;
-}
-
 // (GDAL 3.6 has no signed 8-bit type; that type's classes are in the table
 // above.)
 TEST_F(KifArea, CountsAsGdalHistogramDoes) {
@@ -306,7 +295,7 @@ TEST_F(KifArea, CountsAsGdalHistogramDoes) {
                           "' '" + Path("scaled.vrt") + "'");
       file = Path("scaled.vrt");
     }
-    std::vector<ULONG> gdal = GdalHistogram(file);
+    const std::vector<ULONG> gdal = kiftest::GdalHistogram(file);
     std::vector<ULONG> ours(hist_, hist_ + 256);
     EXPECT_EQ(ours, gdal);
   }

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,17 @@ inline std::string RunCommand(const std::string& command) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   EXPECT_EQ(::pclose(p), 0) << command << "\n" << out;
   return out;
+}
+
+// The 256 bucket counts that gdalinfo -hist prints for band 1.
+inline std::vector<std::uint32_t> GdalHistogram(const std::string& file) {
+  const std::string out = RunCommand("GDAL_PAM_ENABLED=NO gdalinfo -hist '" + file + "'");
+  const std::size_t at = out.find("256 buckets from -0.5 to 255.5:");
+  EXPECT_NE(at, std::string::npos) << out;
+  std::istringstream counts(out.substr(out.find('\n', at) + 1));
+  std::vector<std::uint32_t> h(256, 0);
+  for (std::uint32_t& v : h) counts >> v;
+  return h;
 }
 
 inline bool HaveTool(const char* name) {

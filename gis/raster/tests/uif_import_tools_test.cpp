@@ -61,17 +61,6 @@ void PrintTo(const HistCase& c, std::ostream* os) { *os << c.name; }
 
 class UifHistogram : public UifTools, public ::testing::WithParamInterface<HistCase> {};
 
-// The 256 bucket counts gdalinfo -hist prints for band 1.
-std::vector<std::uint32_t> GdalHistogram(const std::string& file) {
-  const std::string out = RunCommand("GDAL_PAM_ENABLED=NO gdalinfo -hist '" + file + "'");
-  const std::size_t at = out.find("256 buckets from -0.5 to 255.5:");
-  EXPECT_NE(at, std::string::npos) << out;
-  std::istringstream counts(out.substr(out.find('\n', at) + 1));
-  std::vector<std::uint32_t> h(256, 0);
-  for (std::uint32_t& v : h) counts >> v;
-  return h;
-}
-
 // The imported channels' valid range is 1 to 248 whatever their type: the
 // stored histogram counts the samples inside it, 8-bit ones by value, the
 // others in classes 1 to 255 spread evenly over 1 to 248. GDAL gets the same classes
@@ -116,7 +105,7 @@ TEST_P(UifHistogram, StoredHistogramsEqualGdalHistograms) {
         << "    </ComplexSource>\n  </VRTRasterBand>\n</VRTDataset>\n";
     std::vector<std::uint32_t> ours(256);
     for (int v = 0; v < 256; ++v) ours[v] = b.get<std::uint32_t>(kiftest::ChanAt(n) + 3584 + 4 * v);
-    const std::vector<std::uint32_t> gdal = GdalHistogram(Path("classes.vrt"));
+    const std::vector<std::uint32_t> gdal = kiftest::GdalHistogram(Path("classes.vrt"));
     EXPECT_EQ(ours, gdal);
     std::uint32_t counted = 0;
     for (std::uint32_t v : ours) counted += v;
@@ -169,6 +158,7 @@ long DayNumber(const std::string& date) {
 
 TEST_F(UifTools, LinkDatabasesHoldTheTablesLiveRecords) {
   ASSERT_TRUE(HaveTool("ogrinfo")) << "ogrinfo (Debian gdal-bin) is required";
+  ASSERT_TRUE(HaveTool("sqlite3")) << "sqlite3 (Debian sqlite3) is required";
   using dbase_test::Field;
   // The key, a system field and user fields of every kind; the second
   // record is deleted, the last one's logical value unknown.
@@ -209,6 +199,11 @@ TEST_F(UifTools, LinkDatabasesHoldTheTablesLiveRecords) {
       EXPECT_EQ(std::stol(f.at("SEEN")), DayNumber(want.at("SEEN"))) << want.at("SEEN");
       EXPECT_EQ(f.at("CHECKED"), want.at("CHECKED") == "T" ? "1" : "0") << want.at("CHECKED");
     }
+    // The sqlite3 shell sees the same table name and the link keys.
+    EXPECT_EQ(RunCommand("sqlite3 '" + Path(table + ".MDB") + "' .tables"), table + "\n");
+    EXPECT_EQ(RunCommand("sqlite3 '" + Path(table + ".MDB") + "' 'SELECT ZRB_LINK FROM \"" + table +
+                         "\" ORDER BY ZRB_LINK'"),
+              "7\n9\n11\n");
   }
 }
 // ---------------------------------------------------------------------------
