@@ -14,9 +14,9 @@
 // within one band of tiles: the most sample bytes of the records that hold
 // any one row, which is what a pass row by row needs. Least recently used
 // chunks go first; any change of the file drops them; the memory goes with
-// the cache. File time stamps are coarse, so a write that
-// follows a read within the same tick leaves them unchanged: data read
-// shortly after the file's last change are used only until the next look.
+// the cache. File time stamps are coarse, so a write that follows a read
+// within the same tick leaves them unchanged: data read shortly after the
+// file's last change are used only until the next look.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +68,7 @@ struct TileCache {
 
   // Brackets one line read: the most records any line has needed bounds
   // the number of chunks kept, so that a reader going row by row keeps
-  // about two rows of tiles instead of filling the whole budget.
+  // about two rows of tiles' chunks, never more than the band.
   void BeginLine() { line_records_ = 0; }
   void EndLine() { max_line_records_ = std::max(max_line_records_, line_records_); }
 
