@@ -6,8 +6,9 @@
 // All I/O is positional, so two objects (or an object and its copy made by
 // operator=) on one file never share a file position. Tiled files are read
 // through an index of the tile chain that is built once per open and
-// extended when the file grows, and through a bounded cache of tile rows;
-// strip files read in order are read a block ahead. Kept data are used again
+// extended when the file grows, and through a cache of tile rows that holds
+// at most one band of tiles (the records across one row); strip files read
+// in order are read a block ahead. Close frees all of it. Kept data are used again
 // only while no file was written by this process and for a few milliseconds
 // after the file was last looked at, so a reader sees this process's writes
 // at once and other processes' writes within that time.

@@ -51,6 +51,8 @@ int C_KIF::Close() {
   FreeMaps();
   tiles_.reset();
   ahead_.reset();
+  std::vector<unsigned char>().swap(scratch_);
+  std::vector<unsigned char>().swap(raw_);
   return 0;
 }
 

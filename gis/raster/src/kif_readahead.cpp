@@ -3,8 +3,10 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "gis/raster/src/kif_io.h"
 
@@ -17,40 +19,46 @@ std::int64_t CoarseNowNs() {
 }
 
 namespace {
-constexpr std::size_t kSpareBytes = std::size_t{8} << 20;
+
+std::atomic<std::size_t> held_bytes{0};
+std::atomic<std::size_t> held_peak{0};
+
 }  // namespace
 
-SpareBuffers& SpareBuffers::Instance() {
-  static SpareBuffers* spare = new SpareBuffers;  // never destroyed: buffers may be given back at exit
-  return *spare;
+HeldBuffer::HeldBuffer(HeldBuffer&& other) noexcept
+    : bytes_(std::move(other.bytes_)), capacity_(std::exchange(other.capacity_, 0)) {}
+
+HeldBuffer& HeldBuffer::operator=(HeldBuffer&& other) noexcept {
+  if (this != &other) {
+    Release();
+    bytes_ = std::move(other.bytes_);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
 }
 
-std::unique_ptr<unsigned char[]> SpareBuffers::Take(std::size_t bytes, std::size_t* capacity) {
-  std::lock_guard lock(mutex_);
-  for (std::size_t i = 0; i < spare_.size(); ++i) {
-    if (spare_[i].capacity >= bytes && spare_[i].capacity / 2 <= bytes) {
-      Spare s = std::move(spare_[i]);
-      spare_[i] = std::move(spare_.back());
-      spare_.pop_back();
-      kept_ -= s.capacity;
-      *capacity = s.capacity;
-      return std::move(s.bytes);
-    }
+bool HeldBuffer::Allocate(std::size_t bytes) {
+  Release();
+  bytes_.reset(new (std::nothrow) unsigned char[bytes]);
+  if (!bytes_) return false;
+  capacity_ = bytes;
+  const std::size_t now = held_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  std::size_t peak = held_peak.load(std::memory_order_relaxed);
+  while (now > peak && !held_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }
-  return nullptr;
+  return true;
 }
 
-void SpareBuffers::Give(std::unique_ptr<unsigned char[]> bytes, std::size_t capacity) {
-  if (!bytes) return;
-  std::lock_guard lock(mutex_);
-  if (kept_ + capacity > kSpareBytes) return;
-  try {
-    spare_.push_back(Spare{std::move(bytes), capacity});
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  kept_ += capacity;
+void HeldBuffer::Release() {
+  if (!bytes_) return;
+  bytes_.reset();
+  held_bytes.fetch_sub(capacity_, std::memory_order_relaxed);
+  capacity_ = 0;
 }
+
+std::size_t HeldBytes() { return held_bytes.load(std::memory_order_relaxed); }
+std::size_t HeldBytesPeak() { return held_peak.load(std::memory_order_relaxed); }
+void ResetHeldBytesPeak() { held_peak.store(HeldBytes(), std::memory_order_relaxed); }
 
 int ReadAhead::Read(plat::File& file, std::int64_t offset, void* out, std::size_t count) {
   if (offset < 0) return -22;
@@ -67,15 +75,7 @@ int ReadAhead::Read(plat::File& file, std::int64_t offset, void* out, std::size_
   }
   if (!in_order || count > kBlockBytes / 2) return ReadAt(file, offset, out, count);
 
-  if (!block_) {
-    std::size_t capacity = kBlockBytes;
-    block_ = SpareBuffers::Instance().Take(kBlockBytes, &capacity);
-    if (!block_ || capacity != kBlockBytes) {
-      SpareBuffers::Instance().Give(std::move(block_), capacity);
-      block_.reset(new (std::nothrow) unsigned char[kBlockBytes]);
-    }
-    if (!block_) return -3;
-  }
+  if (block_.capacity() == 0 && !block_.Allocate(kBlockBytes)) return -3;
   size_ = 0;
   watch_.Mark();
   const std::int64_t got = file.readAt(static_cast<std::uint64_t>(offset), block_.get(), kBlockBytes);

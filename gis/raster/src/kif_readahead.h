@@ -11,8 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "platform/base/file.h"
 
@@ -24,30 +22,35 @@ inline constexpr std::int64_t kRecheckNs = 10'000'000;
 // Monotonic time in ns, read without a system call (coarse: a few ms steps).
 std::int64_t CoarseNowNs();
 
-// Buffers of file data that objects gave back when they went, kept (up to a
-// few MB) for the next ones: objects opened one after another (a render per
-// view, a reader per pass) reuse pages already in place instead of faulting
-// fresh ones in, which costs as much as reading the data.
-class SpareBuffers {
+// A buffer of file data owned by one object and freed with it. The bytes
+// held by all such buffers of the process are counted, with their high-water
+// mark, so that what a reader keeps can be checked against its bound.
+class HeldBuffer {
  public:
-  static SpareBuffers& Instance();
+  HeldBuffer() = default;
+  ~HeldBuffer() { Release(); }
+  HeldBuffer(HeldBuffer&& other) noexcept;
+  HeldBuffer& operator=(HeldBuffer&& other) noexcept;
+  HeldBuffer(const HeldBuffer&) = delete;
+  HeldBuffer& operator=(const HeldBuffer&) = delete;
 
-  // A buffer of at least `bytes` and at most twice that, its size in
-  // *capacity; nullptr when none is kept.
-  std::unique_ptr<unsigned char[]> Take(std::size_t bytes, std::size_t* capacity);
-  // Keeps the buffer of `capacity` bytes, or frees it when enough are kept.
-  void Give(std::unique_ptr<unsigned char[]> bytes, std::size_t capacity);
+  // Replaces the held bytes with `bytes` new ones (not cleared): false,
+  // holding nothing, when there is no memory.
+  bool Allocate(std::size_t bytes);
+  void Release();
+  unsigned char* get() const { return bytes_.get(); }
+  std::size_t capacity() const { return capacity_; }
 
  private:
-  SpareBuffers() = default;
-  struct Spare {
-    std::unique_ptr<unsigned char[]> bytes;
-    std::size_t capacity;
-  };
-  std::mutex mutex_;
-  std::vector<Spare> spare_;
-  std::size_t kept_ = 0;
+  std::unique_ptr<unsigned char[]> bytes_;
+  std::size_t capacity_ = 0;
 };
+
+// Bytes held by the HeldBuffers of the process now, and the most held at
+// once since the last ResetHeldBytesPeak().
+std::size_t HeldBytes();
+std::size_t HeldBytesPeak();
+void ResetHeldBytesPeak();
 
 class ChangeWatch {
  public:
@@ -79,7 +82,7 @@ class ReadAhead {
   static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 
   ReadAhead() = default;
-  ~ReadAhead() { SpareBuffers::Instance().Give(std::move(block_), kBlockBytes); }
+  ~ReadAhead() = default;
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -94,7 +97,7 @@ class ReadAhead {
   }
 
  private:
-  std::unique_ptr<unsigned char[]> block_;
+  HeldBuffer block_;
   std::int64_t start_ = 0;   // file offset of block_[0]
   std::size_t size_ = 0;     // bytes held
   std::int64_t next_ = -1;   // end of the previous request

@@ -11,10 +11,12 @@
 // walk goes on from there once the file has grown.
 //
 // Tile data are read in chunks of whole record rows (all channels) and kept
-// within a fixed budget, least recently used chunks going first; any change
-// of the file drops them. File time stamps are coarse, so a write that
-// follows a read within the same tick leaves them unchanged: data read
-// shortly after the file's last change are used only until the next look.
+// within one band of tiles: the most sample bytes of the records that hold
+// any one row, which is what a pass row by row needs. Least recently used
+// chunks go first; any change of the file drops them; the memory goes with
+// the cache. File time stamps are coarse, so a write that follows a read
+// within the same tick leaves them unchanged: data read shortly after the
+// file's last change are used only until the next look.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,7 @@ struct TileCache {
     std::int64_t pos;       // file offset of the record
     KIF_TILE_HEAD head;
     bool readable;          // its rows and columns lie within its size
+    std::int64_t data_bytes;  // bytes of its samples, all channels (0 when not readable)
     std::int32_t slot;      // cache slot holding a chunk of it, or -1
   };
 
@@ -56,12 +59,16 @@ struct TileCache {
   const unsigned char* Samples(plat::File& file, const KIF_HEAD& h, std::size_t entry, int channel,
                                std::int64_t col, std::int64_t row, std::size_t bytes, int* rc);
 
-  // Forgets the cached tile data (the index stays).
+  // Forgets the cached tile data (the index stays; the buffers are kept
+  // for the next reads).
   void DropData();
+
+  // Bytes of tile data this cache may hold: one band of tiles.
+  std::size_t Cap();
 
   // Brackets one line read: the most records any line has needed bounds
   // the number of chunks kept, so that a reader going row by row keeps
-  // about two rows of tiles instead of filling the whole budget.
+  // about two rows of tiles' chunks, never more than the band.
   void BeginLine() { line_records_ = 0; }
   void EndLine() { max_line_records_ = std::max(max_line_records_, line_records_); }
 
@@ -72,9 +79,8 @@ struct TileCache {
     std::int64_t entry = -1;  // -1: free
     std::int64_t first_row = 0;
     std::int64_t file_offset = 0;
-    std::unique_ptr<unsigned char[]> bytes;  // not cleared: every chunk is read whole before use
+    HeldBuffer bytes;  // not cleared: every chunk is read whole before use
     std::size_t size = 0;
-    std::size_t capacity = 0;
     std::uint64_t used = 0;
     bool tentative = false;  // read too soon after the file's last change to be trusted later
   };
@@ -84,16 +90,20 @@ struct TileCache {
   void Clear();
   void DropTentative();
   std::int32_t TakeSlot();
-  bool SizeSlot(Slot& s, std::size_t bytes);
+  bool Hold(HeldBuffer& buffer, std::size_t bytes, std::int32_t keep);
+  void Free(HeldBuffer& buffer);
+  void MakeRoom(std::size_t bytes, std::int32_t keep);
 
   std::unordered_map<std::int64_t, std::vector<std::uint32_t>> bands_;
   std::vector<std::uint32_t> wide_;  // records reaching over too many bands
   std::vector<Slot> slots_;
-  std::size_t cached_bytes_ = 0;
+  std::size_t held_ = 0;  // bytes of the slots' buffers and of direct_
+  std::size_t cap_ = 0;
+  bool cap_due_ = true;  // the index changed since cap_ was worked out
   std::size_t line_records_ = 0;
   std::size_t max_line_records_ = 0;
   std::uint64_t tick_ = 0;
-  std::vector<unsigned char> direct_;
+  HeldBuffer direct_;  // part of a record line too long to read whole
   bool built_ = false;
   std::int64_t length_ = -1;
   std::int64_t stamp_ = 0;  // latest change time of the file, ns

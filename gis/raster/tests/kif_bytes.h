@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,36 @@ inline std::size_t AppendTile(Bytes& b, std::size_t prev, std::int32_t fc, std::
   b.i32(at + 28, static_cast<std::int32_t>(prev));
   if (!data.empty()) std::memcpy(&b.data()[at + 108], data.data(), data.size());
   return at;
+}
+
+// Decodes one row of one channel of a tiled file from its bytes alone:
+// walks the chain from the data offset, later records over earlier ones,
+// only samples inside the valid range.
+template <typename T>
+std::vector<T> DecodeTiledRow(const Bytes& f, int channel, int col, int row, int count, T background) {
+  const auto data_offset = static_cast<std::size_t>(f.get<std::int32_t>(220));
+  const int n_channels = f.get<std::int32_t>(48);
+  const int bps = f.get<std::int16_t>(54);
+  const double lo = f.get<double>(ChanAt(channel) + 192);
+  const double hi = f.get<double>(ChanAt(channel) + 200);
+  std::vector<T> out(static_cast<std::size_t>(count), background);
+  std::size_t pos = data_offset;
+  while (pos + 108 <= f.size()) {
+    const int fc = f.get<std::int32_t>(pos), lc = f.get<std::int32_t>(pos + 4);
+    const int fr = f.get<std::int32_t>(pos + 8), lr = f.get<std::int32_t>(pos + 12);
+    const int line = f.get<std::int32_t>(pos + 16);
+    const int size = f.get<std::int32_t>(pos + 20);
+    if (row >= fr && row <= lr) {
+      for (int c = std::max(col, fc); c <= std::min(col + count - 1, lc); ++c) {
+        const std::size_t at = pos + 108 + static_cast<std::size_t>(((row - fr) * n_channels + channel - 1) * line) +
+                               static_cast<std::size_t>((c - fc) * bps);
+        const T v = f.get<T>(at);
+        if (static_cast<double>(v) >= lo && static_cast<double>(v) <= hi) out[static_cast<std::size_t>(c - col)] = v;
+      }
+    }
+    pos += static_cast<std::size_t>(size);
+  }
+  return out;
 }
 
 // A QAF file at literal offsets: main header, zero channel blocks and a zero

@@ -26,6 +26,7 @@ using kiftest::AppendTile;
 using kiftest::Bytes;
 using kiftest::Chan;
 using kiftest::ChanAt;
+using kiftest::DecodeTiledRow;
 using kiftest::Head;
 using kiftest::ReadFile;
 using kiftest::WriteFile;
@@ -34,36 +35,6 @@ template <typename T>
 std::vector<std::uint8_t> AsBytes(const std::vector<T>& v) {
   std::vector<std::uint8_t> out(v.size() * sizeof(T));
   std::memcpy(out.data(), v.data(), out.size());
-  return out;
-}
-
-// Decodes one row of one channel of a tiled file from its bytes alone:
-// walks the chain from the data offset, later records over earlier ones,
-// only samples inside the valid range.
-template <typename T>
-std::vector<T> DecodeTiledRow(const Bytes& f, int channel, int col, int row, int count, T background) {
-  const auto data_offset = static_cast<std::size_t>(f.get<std::int32_t>(220));
-  const int n_channels = f.get<std::int32_t>(48);
-  const int bps = f.get<std::int16_t>(54);
-  const double lo = f.get<double>(ChanAt(channel) + 192);
-  const double hi = f.get<double>(ChanAt(channel) + 200);
-  std::vector<T> out(static_cast<std::size_t>(count), background);
-  std::size_t pos = data_offset;
-  while (pos + 108 <= f.size()) {
-    const int fc = f.get<std::int32_t>(pos), lc = f.get<std::int32_t>(pos + 4);
-    const int fr = f.get<std::int32_t>(pos + 8), lr = f.get<std::int32_t>(pos + 12);
-    const int line = f.get<std::int32_t>(pos + 16);
-    const int size = f.get<std::int32_t>(pos + 20);
-    if (row >= fr && row <= lr) {
-      for (int c = std::max(col, fc); c <= std::min(col + count - 1, lc); ++c) {
-        const std::size_t at = pos + 108 + static_cast<std::size_t>(((row - fr) * n_channels + channel - 1) * line) +
-                               static_cast<std::size_t>((c - fc) * bps);
-        const T v = f.get<T>(at);
-        if (static_cast<double>(v) >= lo && static_cast<double>(v) <= hi) out[static_cast<std::size_t>(c - col)] = v;
-      }
-    }
-    pos += static_cast<std::size_t>(size);
-  }
   return out;
 }
 
