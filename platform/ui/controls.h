@@ -504,6 +504,9 @@ inline constexpr WORD TB_ENDTRACK = 8;
 // it.
 inline constexpr const char* WC_TREEVIEW = "SysTreeView32";
 
+// "No colour" where a control takes colours: the system colour of the place.
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+
 struct TREEITEM_;
 using HTREEITEM = TREEITEM_*;
 inline HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000));
