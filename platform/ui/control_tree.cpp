@@ -86,11 +86,17 @@ class TreeControl : public Control {
     QObject::connect(model, &QAbstractItemModel::layoutChanged, &guard_, look);
   }
 
+  // The widget goes after this object's members: nothing it signals on
+  // its way out may reach them.
   ~TreeControl() override {
-    if (auto* tree = dynamic_cast<TreeWidget*>(tree_.data())) {
-      tree->clicked = nullptr;
-      tree->resized = nullptr;
-    }
+    auto* tree = dynamic_cast<TreeWidget*>(tree_.data());
+    if (!tree) return;
+    tree->clicked = nullptr;
+    tree->resized = nullptr;
+    for (QObject* sender : {static_cast<QObject*>(tree), static_cast<QObject*>(tree->model()),
+                            static_cast<QObject*>(tree->verticalScrollBar()),
+                            static_cast<QObject*>(tree->horizontalScrollBar())})
+      QObject::disconnect(sender, nullptr, &guard_, nullptr);
   }
 
   // An explicit InvalidateRect: a subclass that paints over the tree paints
