@@ -46,6 +46,15 @@ CColorTreeItem* At(const CPtrArray& records, INT_PTR i) { return static_cast<CCo
 
 COLORREF OrSystem(COLORREF colour, int index) { return colour == CLR_NONE ? GetSysColor(index) : colour; }
 
+// The button face lightened by 0x20 in each channel, a channel stopping at
+// 0xFF: a light face must not carry into the next channel (0xEFEFEF would
+// turn into a near-black 0x100F0F).
+COLORREF LighterFace() {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const auto up = [](BYTE channel) { return static_cast<BYTE>(std::min(channel + 0x20, 0xFF)); };
+  return RGB(up(GetRValue(face)), up(GetGValue(face)), up(GetBValue(face)));
+}
+
 void Fill(HDC dc, const RECT& rect, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(dc, &rect, brush);
@@ -262,8 +271,10 @@ void CColorTreeCtrl::PaintItem(HDC dc, HTREEITEM item, const RECT& client, HFONT
   bool heavy = false;
   if (root) {
     band = RECT{std::max<LONG>(text.left - 3, 0), text.top, client.right + 1, text.bottom};
-    bk = selected ? (record->GetBkColor(true) == CLR_NONE ? GetSysColor(COLOR_BTNFACE) + 0x202020 : record->GetBkColor(true))
-                  : OrSystem(record->GetBkColor(false), COLOR_BTNFACE);
+    if (selected)
+      bk = record->GetBkColor(true) == CLR_NONE ? LighterFace() : record->GetBkColor(true);
+    else
+      bk = OrSystem(record->GetBkColor(false), COLOR_BTNFACE);
     fore = OrSystem(record->GetTextColor(selected), COLOR_BTNTEXT);
     heavy = record->GetBold() != 0;
   } else {

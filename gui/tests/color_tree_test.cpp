@@ -66,9 +66,19 @@ struct Look {
   bool frame;  // a 3-D frame in the background and shadow colours
 };
 
+// The button face the tests choose.
+COLORREF g_face = RGB(0xC0, 0xC0, 0xC0);
+bool Face(int index, COLORREF* colour) {
+  if (index != COLOR_BTNFACE) return false;
+  *colour = g_face;
+  return true;
+}
+
 class ColorTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_face = RGB(0xC0, 0xC0, 0xC0);
+    previousColours_ = plat::SetSysColorSource(&Face);
     ASSERT_TRUE(parentWnd_.Attach(parent_.hwnd()));
     ASSERT_TRUE(tree_.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
                              RECT{0, 0, 240, 160}, &parentWnd_, 500));
@@ -78,6 +88,7 @@ class ColorTreeTest : public ::testing::Test {
     PumpAll();
   }
   void TearDown() override {
+    plat::SetSysColorSource(previousColours_);
     tree_.DestroyWindow();
     parentWnd_.Detach();
     DeleteObject(font_);
@@ -171,6 +182,7 @@ class ColorTreeTest : public ::testing::Test {
   CWnd parentWnd_;
   CountingTree tree_;
   HFONT font_ = nullptr;
+  plat::SysColorSource previousColours_ = nullptr;
   HTREEITEM root_ = nullptr;
   HTREEITEM child_ = nullptr;
   HTREEITEM second_ = nullptr;
@@ -193,7 +205,7 @@ TEST_F(ColorTreeTest, PaintsEachItemAsABandByStateColourAndWeight) {
        {face, GetSysColor(COLOR_BTNTEXT), true, true}},
       {"root selected, system colours", true, true,
        [this] { tree_.SetItemColors(root_, CLR_NONE, CLR_NONE, CLR_NONE, CLR_NONE); },
-       {face + 0x202020, GetSysColor(COLOR_BTNTEXT), true, true}},
+       {RGB(0xE0, 0xE0, 0xE0), GetSysColor(COLOR_BTNTEXT), true, true}},
       {"child, system colours", false, false,
        [this] { tree_.SetItemColors(child_, CLR_NONE, CLR_NONE, CLR_NONE, CLR_NONE); },
        {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT), false, false}},
@@ -255,6 +267,27 @@ TEST_F(ColorTreeTest, PaintsEachItemAsABandByStateColourAndWeight) {
     if (c.look.text != c.look.bk) {
       EXPECT_GT(Mismatches(item, c.root, Expected(item, c.root, text, other)), 0);
     }
+  }
+}
+
+TEST_F(ColorTreeTest, ASelectedRootIsALighterButtonFace) {
+  const struct {
+    COLORREF face;
+    COLORREF band;
+  } cases[] = {
+      {RGB(0xC0, 0xC0, 0xC0), RGB(0xE0, 0xE0, 0xE0)},
+      {RGB(0x00, 0x10, 0xDF), RGB(0x20, 0x30, 0xFF)},
+      {RGB(0xEF, 0xEF, 0xEF), RGB(0xFF, 0xFF, 0xFF)},  // no carry into the next channel
+      {RGB(0x10, 0xF0, 0x30), RGB(0x30, 0xFF, 0x50)},
+  };
+  Build();
+  tree_.SetItemColors(root_, CLR_NONE, CLR_NONE, CLR_NONE, CLR_NONE);
+  tree_.SelectItem(root_);
+  for (const auto& c : cases) {
+    g_face = c.face;
+    tree_.Invalidate();
+    PumpAll();
+    EXPECT_EQ(ScreenPixel(tree_.m_hWnd, Client().right - 3, TextRect(root_).top + 2), c.band) << std::hex << c.face;
   }
 }
 
