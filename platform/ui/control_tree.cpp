@@ -2,15 +2,29 @@
 // item is deleted; each keeps the exact bytes of its text and its data.
 // A change of the selected item sends TVN_SELCHANGING (non-zero keeps the
 // old one) and TVN_SELCHANGED, with TVC_BYMOUSE for a click and
-// TVC_UNKNOWN for TVM_SELECTITEM; a click also sends NM_CLICK, a double
-// click NM_DBLCLK, and expanding or collapsing TVN_ITEMEXPANDED.
+// TVC_UNKNOWN for TVM_SELECTITEM; a left click anywhere sends NM_CLICK
+// after the tree acted on it, a double click NM_DBLCLK, and expanding or
+// collapsing TVN_ITEMEXPANDED. A subclass may paint over the tree (see
+// controls.h): every change of the tree's look asks the window for WM_PAINT.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "platform/base/cp1252.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/surface.h"
+#include "platform/messages/message_queue.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 
@@ -21,11 +35,30 @@ constexpr int kHandleRole = Qt::UserRole;
 constexpr int kBytesRole = Qt::UserRole + 1;
 constexpr int kParamRole = Qt::UserRole + 2;
 
+// The Qt tree, telling its control of left clicks (after it acted on them)
+// and of size changes.
+class TreeWidget : public QTreeWidget {
+ public:
+  std::function<void()> clicked;
+  std::function<void()> resized;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && clicked) clicked();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QTreeWidget::resizeEvent(event);
+    if (resized) resized();
+  }
+};
+
 class TreeControl : public Control {
  public:
   TreeControl(HWND hwnd, const CREATESTRUCT& create) : hwnd_(hwnd) {
     const DWORD style = static_cast<DWORD>(create.style);
-    tree_ = new QTreeWidget();
+    auto* tree = new TreeWidget();
+    tree_ = tree;
     setWidget(tree_);
     tree_->setHeaderHidden(true);
     tree_->setColumnCount(1);
@@ -34,16 +67,57 @@ class TreeControl : public Control {
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(tree_, &QTreeWidget::currentItemChanged, &guard_,
                      [this](QTreeWidgetItem* now, QTreeWidgetItem* before) { selectionMoved(now, before); });
-    QObject::connect(tree_, &QTreeWidget::itemClicked, &guard_, [this] { plain(NM_CLICK); });
+    tree->clicked = [this] { plain(NM_CLICK); };
+    tree->resized = [this] { lookChanged(); };
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, &guard_, [this] { plain(NM_DBLCLK); });
     QObject::connect(tree_, &QTreeWidget::itemExpanded, &guard_, [this](QTreeWidgetItem* item) { expanded(item, TVE_EXPAND); });
     QObject::connect(tree_, &QTreeWidget::itemCollapsed, &guard_, [this](QTreeWidgetItem* item) { expanded(item, TVE_COLLAPSE); });
+    // What changes the look: a subclass that paints over it paints again.
+    const auto look = [this] { lookChanged(); };
+    QObject::connect(tree_, &QTreeWidget::currentItemChanged, &guard_, look);
+    QObject::connect(tree_, &QTreeWidget::itemExpanded, &guard_, look);
+    QObject::connect(tree_, &QTreeWidget::itemCollapsed, &guard_, look);
+    QObject::connect(tree_->verticalScrollBar(), &QScrollBar::valueChanged, &guard_, look);
+    QObject::connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, &guard_, look);
+    QAbstractItemModel* model = tree_->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &guard_, look);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &guard_, look);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &guard_, look);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, &guard_, look);
   }
 
-  bool handle(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+  // The widget goes after this object's members: nothing it signals on
+  // its way out may reach them.
+  ~TreeControl() override {
+    auto* tree = dynamic_cast<TreeWidget*>(tree_.data());
+    if (!tree) return;
+    tree->clicked = nullptr;
+    tree->resized = nullptr;
+    for (QObject* sender : {static_cast<QObject*>(tree), static_cast<QObject*>(tree->model()),
+                            static_cast<QObject*>(tree->verticalScrollBar()),
+                            static_cast<QObject*>(tree->horizontalScrollBar())})
+      QObject::disconnect(sender, nullptr, &guard_, nullptr);
+  }
+
+  // An explicit InvalidateRect: a subclass that paints over the tree paints
+  // again.
+  void refreshLook(HWND hwnd) override { plat::InvalidateWindowPaint(hwnd); }
+
+  bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (!tree_) return false;
     auto* item = reinterpret_cast<TVITEM*>(lParam);
     switch (message) {
+      case WM_PAINT:
+        if (wParam)
+          paintInto(reinterpret_cast<HDC>(wParam));
+        else
+          ControlRedrawn(hwnd);
+        return answer(result, 0);
+      case WM_GETFONT: {
+        const UiWindow* record = ExistingRecord(hwnd);
+        HFONT font = record && record->font ? record->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        return answer(result, reinterpret_cast<LRESULT>(font));
+      }
       case TVM_INSERTITEM:
         return answer(result, reinterpret_cast<LRESULT>(insert(reinterpret_cast<const TVINSERTSTRUCT*>(lParam))));
       case TVM_DELETEITEM: {
@@ -52,6 +126,7 @@ class TreeControl : public Control {
           const Quiet quiet(this);
           tree_->clear();
           items_.clear();
+          lookChanged();
           return answer(result, TRUE);
         }
         QTreeWidgetItem* found = find(target);
@@ -97,14 +172,15 @@ class TreeControl : public Control {
         return answer(result, TRUE);
       }
       case TVM_GETITEMRECT: {
-        // In: the item's handle in the first bytes of the rectangle.
+        // In: the item's handle in the first bytes of the rectangle. Out:
+        // its text (wParam TRUE) or its whole row, in client coordinates.
         auto* rect = reinterpret_cast<RECT*>(lParam);
         if (!rect) return answer(result, FALSE);
         HTREEITEM handle;
         std::memcpy(&handle, rect, sizeof handle);
         QTreeWidgetItem* target = find(handle);
         if (!target) return answer(result, FALSE);
-        QRect r = tree_->visualItemRect(target);
+        QRect r = wParam ? textRect(target) : tree_->visualItemRect(target);
         if (r.isEmpty()) return answer(result, FALSE);
         if (!wParam) r.setLeft(0);
         r.translate(tree_->viewport()->pos());
@@ -114,10 +190,7 @@ class TreeControl : public Control {
       case TVM_HITTEST: {
         auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
         if (!info) return answer(result, 0);
-        const QPoint inViewport = QPoint(info->pt.x, info->pt.y) - tree_->viewport()->pos();
-        QTreeWidgetItem* hit = tree_->itemAt(inViewport);
-        info->hItem = handleOf(hit);
-        info->flags = hit ? TVHT_ONITEM : TVHT_NOWHERE;
+        hitTest(*info);
         return answer(result, reinterpret_cast<LRESULT>(info->hItem));
       }
       case TVM_SORTCHILDREN: {
@@ -141,6 +214,60 @@ class TreeControl : public Control {
     ~Quiet() { --control->quiet_; }
     TreeControl* control;
   };
+
+  // The tree's look changed by itself: the window is asked to paint. An
+  // empty tree shows its own look at once, as nothing paints over it.
+  void lookChanged() {
+    if (!IsWindow(hwnd_)) return;
+    if (items_.empty()) ControlRedrawn(hwnd_);
+    plat::InvalidateWindowPaint(hwnd_);
+  }
+
+  // The tree's own look, drawn into `dc` at the client origin.
+  void paintInto(HDC dc) {
+    const QSize size = tree_->size();
+    if (size.isEmpty()) return;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(tree_->palette().color(QPalette::Base));
+    tree_->render(&image);
+    HDC source = plat::CreateSurfaceDC(plat::GdiSurface::Adopt(std::move(image)));
+    if (!source) return;
+    BitBlt(dc, 0, 0, size.width(), size.height(), source, 0, 0, SRCCOPY);
+    DeleteDC(source);
+  }
+
+  // The item's text in viewport coordinates: from the end of its
+  // indentation, as wide as the text with the margins the tree draws it
+  // with, never past its row.
+  QRect textRect(QTreeWidgetItem* item) const {
+    QRect row = tree_->visualItemRect(item);
+    if (row.isEmpty()) return row;
+    const QVariant own = item->data(0, Qt::FontRole);
+    const QFont font = own.isValid() ? own.value<QFont>() : tree_->font();
+    const int margin = tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree_) + 1;
+    const int width = QFontMetrics(font).horizontalAdvance(item->text(0)) + 2 * margin;
+    row.setWidth(std::min(row.width(), width));
+    return row;
+  }
+
+  void hitTest(TVHITTESTINFO& info) const {
+    const QPoint at = QPoint(info.pt.x, info.pt.y) - tree_->viewport()->pos();
+    QTreeWidgetItem* hit = tree_->viewport()->rect().contains(at) ? tree_->itemAt(at) : nullptr;
+    info.hItem = handleOf(hit);
+    if (!hit) {
+      info.flags = TVHT_NOWHERE;
+      return;
+    }
+    const QRect text = textRect(hit);
+    if (at.x() >= text.left() && at.x() <= text.right())
+      info.flags = TVHT_ONITEMLABEL;
+    else if (at.x() > text.right())
+      info.flags = TVHT_ONITEMRIGHT;
+    else if (at.x() >= text.left() - tree_->indentation() && hit->childCount() > 0)
+      info.flags = TVHT_ONITEMBUTTON;
+    else
+      info.flags = TVHT_ONITEMINDENT;
+  }
 
   static bool answer(LRESULT* result, LRESULT value) {
     *result = value;

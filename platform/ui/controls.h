@@ -492,7 +492,20 @@ inline constexpr WORD TB_BOTTOM = 7;
 inline constexpr WORD TB_ENDTRACK = 8;
 
 // ---- tree ------------------------------------------------------------------------------
+// Painting over a tree: WM_PAINT with a device context as wParam draws the
+// tree's own look into that context (client coordinates); with wParam 0
+// the tree shows its own look again over what was drawn into its screen
+// image. Whenever its look changes by itself (items inserted or deleted,
+// expanded or collapsed, the selection moved, scrolled, resized) the tree
+// window gets WM_PAINT through its queue, so a subclass that draws over it
+// draws again; InvalidateRect asks for one too. WM_GETFONT answers the font
+// set with WM_SETFONT, or DEFAULT_GUI_FONT. A left click anywhere in the
+// tree (on an expand button too) sends NM_CLICK once the tree has acted on
+// it.
 inline constexpr const char* WC_TREEVIEW = "SysTreeView32";
+
+// "No colour" where a control takes colours: the system colour of the place.
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
 
 struct TREEITEM_;
 using HTREEITEM = TREEITEM_*;
@@ -539,16 +552,28 @@ inline constexpr WPARAM TVE_EXPAND = 0x0002;
 inline constexpr WPARAM TVE_TOGGLE = 0x0003;
 
 inline constexpr UINT TVIF_TEXT = 0x0001;
+inline constexpr UINT TVIF_IMAGE = 0x0002;  // images are accepted and not shown
 inline constexpr UINT TVIF_PARAM = 0x0004;
 inline constexpr UINT TVIF_STATE = 0x0008;
 inline constexpr UINT TVIF_HANDLE = 0x0010;
+inline constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 inline constexpr UINT TVIF_CHILDREN = 0x0040;
 inline constexpr UINT TVIS_SELECTED = 0x0002;
 inline constexpr UINT TVIS_BOLD = 0x0010;
 inline constexpr UINT TVIS_EXPANDED = 0x0020;
 
+// Hit test (TVM_HITTEST, client point in): the item whose row holds the
+// point, and where in the row: its indentation, its expand button (the
+// indentation step next to the item, when it has children), its text
+// (TVM_GETITEMRECT with wParam TRUE), or right of the text.
 inline constexpr UINT TVHT_NOWHERE = 0x0001;
-inline constexpr UINT TVHT_ONITEM = 0x0046;
+inline constexpr UINT TVHT_ONITEMICON = 0x0002;
+inline constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+inline constexpr UINT TVHT_ONITEMINDENT = 0x0008;
+inline constexpr UINT TVHT_ONITEMBUTTON = 0x0010;
+inline constexpr UINT TVHT_ONITEMRIGHT = 0x0020;
+inline constexpr UINT TVHT_ONITEMSTATEICON = 0x0040;
+inline constexpr UINT TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
 
 inline constexpr UINT TVC_UNKNOWN = 0x0000;
 inline constexpr UINT TVC_BYMOUSE = 0x0001;
@@ -571,6 +596,7 @@ struct TVINSERTSTRUCT {
   HTREEITEM hInsertAfter;
   TVITEM item;
 };
+using LPTVINSERTSTRUCT = TVINSERTSTRUCT*;
 
 struct TVHITTESTINFO {
   POINT pt;

@@ -1,12 +1,22 @@
 // Tree control: items by handle, navigation, selection notifications.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/surface.h"
+#include "platform/messages/message_queue.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/host_widget.h"
+#include "platform/ui/window_paint.h"
+#include "platform/ui/window_pos.h"
 #include "testing/ui_test_support.h"
 
 namespace {
@@ -119,7 +129,7 @@ TEST_F(Tree, SelectionByMessageAndByClickIsReported) {
   ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
   TVHITTESTINFO hit{POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, 0, nullptr};
   EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), b);
-  EXPECT_EQ(hit.flags, TVHT_ONITEM);
+  EXPECT_EQ(hit.flags, TVHT_ONITEMLABEL);
   selections.clear();
   auto* widget = qobject_cast<QTreeWidget*>(plat::HostOf(tree)->content());
   const QPoint inViewport = QPoint(hit.pt.x, hit.pt.y) - widget->viewport()->pos();
@@ -142,6 +152,167 @@ TEST_F(Tree, SelectionByMessageAndByClickIsReported) {
   EXPECT_EQ(next(TVGN_FIRSTVISIBLE), a);
   EXPECT_EQ(next(TVGN_LASTVISIBLE), b);
   EXPECT_GE(SendMessage(tree, TVM_GETVISIBLECOUNT, 0, 0), 3);
+}
+
+// What a subclass painting over the tree relies on.
+class TreePainting : public Tree {
+ protected:
+  void SetUp() override {
+    Tree::SetUp();
+    root = insert(TVI_ROOT, TVI_LAST, "root");
+    child = insert(root, TVI_LAST, "a longer child");
+    other = insert(TVI_ROOT, TVI_LAST, "other");
+    ASSERT_TRUE(root && child && other);
+    uitest::WaitFor([] { return true; });
+  }
+  RECT itemRect(HTREEITEM item, BOOL textOnly) {
+    RECT rect{};
+    std::memcpy(&rect, &item, sizeof item);
+    if (!SendMessage(tree, TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&rect))) return RECT{-1, -1, -1, -1};
+    return rect;
+  }
+  QTreeWidget* widget() { return qobject_cast<QTreeWidget*>(plat::HostOf(tree)->content()); }
+  // Counts the WM_PAINT messages that reach the subclass, for `change`.
+  int paintsAfter(const std::function<void()>& change) {
+    Pump();
+    paints = 0;
+    change();
+    Pump();
+    return paints;
+  }
+  static void Pump() {
+    MSG msg;
+    for (int round = 0; round < 5; ++round) {
+      uitest::Pump();
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    }
+  }
+  static LRESULT Counting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && !wParam) ++paints;
+    return CallWindowProc(original, hwnd, message, wParam, lParam);
+  }
+
+  HTREEITEM root = nullptr, child = nullptr, other = nullptr;
+  static inline int paints = 0;
+  static inline WNDPROC original = nullptr;
+};
+
+TEST_F(TreePainting, DrawsItsLookIntoTheContextGivenWithPaint) {
+  SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(other));
+  auto surface = plat::GdiSurface::Create(200, 200);
+  HDC dc = plat::CreateSurfaceDC(surface);
+  SendMessage(tree, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  DeleteDC(dc);
+  // The selected item's text lies on the highlight, the other rows on the
+  // tree's base colour, as the Qt tree draws them itself.
+  const QImage expected = widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const RECT selected = itemRect(other, TRUE);
+  const RECT plain = itemRect(root, FALSE);
+  std::lock_guard lock(surface->mutex());
+  const QImage& drawn = surface->image();
+  for (const POINT p : {POINT{selected.left + 1, selected.top + 1}, POINT{plain.right - 2, plain.top + 1},
+                        POINT{selected.right - 2, selected.bottom - 2}})
+    EXPECT_EQ(drawn.pixel(p.x, p.y), expected.pixel(p.x, p.y)) << p.x << "," << p.y;
+  EXPECT_NE(drawn.pixel(selected.left + 1, selected.top + 1), drawn.pixel(plain.right - 2, plain.top + 1));
+}
+
+TEST_F(TreePainting, EveryChangeOfTheLookReachesASubclassAsPaint) {
+  original = reinterpret_cast<WNDPROC>(SetWindowLongPtr(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Counting)));
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"expand", [&] { SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root)); }},
+      {"collapse", [&] { SendMessage(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(root)); }},
+      {"select", [&] { SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(other)); }},
+      {"insert", [&] { insert(TVI_ROOT, TVI_LAST, "more"); }},
+      {"delete", [&] { SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(other)); }},
+      {"invalidate", [&] { InvalidateRect(tree, nullptr, FALSE); }},
+      {"resize", [&] { MoveWindow(tree, 0, 0, 180, 120, TRUE); }},
+      {"scroll", [&] {
+         for (int i = 0; i < 30; ++i) insert(TVI_ROOT, TVI_LAST, "filler");
+         Pump();
+         paints = 0;
+         widget()->verticalScrollBar()->setValue(widget()->verticalScrollBar()->maximum());
+       }},
+      {"delete all", [&] { SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_GE(paintsAfter(c.change), 1);
+  }
+  // Nothing changed: no paint.
+  EXPECT_EQ(paintsAfter([] {}), 0);
+  SetWindowLongPtr(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+}
+
+TEST_F(TreePainting, AnswersItsFontAndTextRectangles) {
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessage(tree, WM_GETFONT, 0, 0)), GetStockObject(DEFAULT_GUI_FONT));
+  HFONT font = CreateFontIndirect([] {
+    static LOGFONT lf{};
+    lf.lfHeight = -14;
+    return &lf;
+  }());
+  SendMessage(tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(tree, WM_GETFONT, 0, 0)), font);
+
+  SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  const RECT rootText = itemRect(root, TRUE), rootRow = itemRect(root, FALSE);
+  const RECT childText = itemRect(child, TRUE), otherText = itemRect(other, TRUE);
+  EXPECT_EQ(rootRow.left, widget()->viewport()->x());  // the whole row
+  EXPECT_EQ(rootText.top, rootRow.top);
+  EXPECT_EQ(rootText.bottom, rootRow.bottom);
+  EXPECT_GT(rootText.left, 0);  // past the expand button
+  EXPECT_LT(rootText.right, rootRow.right);
+  EXPECT_EQ(childText.left - rootText.left, widget()->indentation());
+  EXPECT_GT(childText.right - childText.left, otherText.right - otherText.left);  // as wide as its text
+  EXPECT_EQ(childText.top, rootText.bottom);
+  SendMessage(tree, WM_SETFONT, 0, FALSE);
+  DeleteObject(font);
+}
+
+TEST_F(TreePainting, HitTestTellsWhereInTheRow) {
+  SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  const RECT rootText = itemRect(root, TRUE), childText = itemRect(child, TRUE);
+  const int indent = widget()->indentation();
+  const int rootMid = (rootText.top + rootText.bottom) / 2, childMid = (childText.top + childText.bottom) / 2;
+  const struct {
+    POINT at;
+    HTREEITEM item;
+    UINT flags;
+  } cases[] = {
+      {{rootText.left + 2, rootMid}, root, TVHT_ONITEMLABEL},
+      {{rootText.left - indent / 2, rootMid}, root, TVHT_ONITEMBUTTON},
+      {{rootText.right + 5, rootMid}, root, TVHT_ONITEMRIGHT},
+      {{childText.left - indent / 2, childMid}, child, TVHT_ONITEMINDENT},  // no children: no button
+      {{childText.left - indent - 2, childMid}, child, TVHT_ONITEMINDENT},
+      {{childText.left + 1, childMid}, child, TVHT_ONITEMLABEL},
+      {{5, 190}, nullptr, TVHT_NOWHERE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    TVHITTESTINFO hit{c.at, 0, nullptr};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), c.item);
+    EXPECT_EQ(hit.hItem, c.item);
+    EXPECT_EQ(hit.flags, c.flags);
+  }
+}
+
+TEST_F(TreePainting, AClickOnTheExpandButtonIsReportedAfterItExpands) {
+  const RECT rootText = itemRect(root, TRUE);
+  const QPoint button(rootText.left - widget()->indentation() / 2, (rootText.top + rootText.bottom) / 2);
+  bool expandedAtClick = false;
+  parent.react = [&](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == NM_CLICK)
+      expandedAtClick = next(TVGN_NEXTVISIBLE, root) == child;
+    return std::nullopt;
+  };
+  parent.clear();
+  QTest::mouseClick(widget()->viewport(), Qt::LeftButton, {}, button - widget()->viewport()->pos());
+  const std::vector<UINT> codes = parent.notifications();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), NM_CLICK), 1);
+  EXPECT_TRUE(expandedAtClick);
+  EXPECT_EQ(next(TVGN_CARET), nullptr);  // the tree itself selects nothing there
 }
 
 }  // namespace
