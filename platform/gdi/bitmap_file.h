@@ -14,7 +14,7 @@
 
 #include "platform/gdi/gdi_types.h"
 
-inline constexpr UINT IMAGE_BITMAP = 0;
+// (IMAGE_BITMAP is in gdi_types.h.)
 inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 inline constexpr UINT LR_LOADFROMFILE = 0x0010;
 inline constexpr UINT LR_LOADMAP3DCOLORS = 0x1000;

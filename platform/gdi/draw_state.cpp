@@ -1,5 +1,6 @@
 #include "platform/gdi/draw_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -65,10 +66,12 @@ std::optional<QImage> BitmapPicture(HBITMAP bitmap) {
   return surface->image().convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage Sized(const QImage& image, int cx, int cy) {
-  const int w = cx ? cx : image.width(), h = cy ? cy : image.height();
+// The picture at its own size, cut to cx x cy (0: not cut).
+QImage Cut(const QImage& image, int cx, int cy) {
+  const int w = cx ? std::min(cx, image.width()) : image.width();
+  const int h = cy ? std::min(cy, image.height()) : image.height();
   if (w == image.width() && h == image.height()) return image;
-  return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return image.copy(0, 0, w, h);
 }
 
 }  // namespace
@@ -91,11 +94,11 @@ BOOL DrawState(HDC dc, HBRUSH, DRAWSTATEPROC proc, LPARAM data, WPARAM extra, in
       return DrawTextState(dc, reinterpret_cast<const char*>(data), extra, x, y, cx, cy, flags);
     case DST_ICON: {
       const std::optional<QImage> picture = plat::IconImage(reinterpret_cast<HICON>(data), nullptr);
-      return picture && plat::DrawPicture(dc, x, y, Sized(*picture, cx, cy), disabled);
+      return picture && plat::DrawPicture(dc, x, y, Cut(*picture, cx, cy), disabled);
     }
     case DST_BITMAP: {
       const std::optional<QImage> picture = BitmapPicture(reinterpret_cast<HBITMAP>(data));
-      return picture && plat::DrawPicture(dc, x, y, Sized(*picture, cx, cy), disabled);
+      return picture && plat::DrawPicture(dc, x, y, Cut(*picture, cx, cy), disabled);
     }
     default:
       return FALSE;

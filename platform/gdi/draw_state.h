@@ -20,7 +20,8 @@ inline constexpr UINT DSS_DISABLED = 0x0020;
 // text colour without a background, in the rectangle cx x cy (0: the
 // measured size), words wrapped as DrawText does, with DST_PREFIXTEXT an
 // ampersand underlining the next character; DST_ICON the icon `data` and
-// DST_BITMAP the bitmap `data`, scaled to cx x cy (0: their own size);
+// DST_BITMAP the bitmap `data`, at their own size and cut to cx x cy (0:
+// not cut);
 // DST_COMPLEX calls `proc` with the origin moved to (x, y). DSS_DISABLED
 // draws texts, icons and bitmaps embossed (see plat::DrawPicture). The
 // brush is not used.

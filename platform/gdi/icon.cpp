@@ -255,6 +255,23 @@ HBITMAP LoadBitmap(HINSTANCE module, const char* name) {
   return static_cast<HBITMAP>(plat::LoadImageResource(module, name, IMAGE_BITMAP, 0, 0, 0));
 }
 
+HBITMAP CreateMappedBitmap(HINSTANCE module, INT_PTR id, UINT, const COLORMAP* map, int mapCount) {
+  std::optional<Picture> picture =
+      Find(module, reinterpret_cast<const char*>(static_cast<std::uintptr_t>(id)), Kind::Bitmap);
+  if (!picture) return nullptr;
+  QImage image = picture->image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; map && mapCount > 0 && y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      for (int i = 0; i < mapCount; ++i)
+        if (plat::PixelToColor(row[x]) == (map[i].from & 0xFFFFFFu)) {
+          row[x] = plat::ColorToPixel(map[i].to);
+          break;
+        }
+  }
+  return plat::CreateBitmapOnSurface(plat::GdiSurface::Adopt(std::move(image)));
+}
+
 BOOL DestroyIcon(HICON icon) { return Destroy(icon); }
 BOOL DestroyCursor(HCURSOR cursor) { return Destroy(cursor); }
 

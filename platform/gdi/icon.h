@@ -87,6 +87,14 @@ HBITMAP LoadBitmap(HINSTANCE module, const char* name);
 // FALSE for a handle that is not a live icon (cursor). Shared ones stay.
 BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
+struct COLORMAP {
+  COLORREF from;
+  COLORREF to;
+};
+// The bitmap resource with every pixel of a `from` colour of the map made
+// its `to` colour (the first entry that matches wins); null when missing.
+// The flags are not used.
+HBITMAP CreateMappedBitmap(HINSTANCE module, INT_PTR id, UINT flags, const COLORMAP* map, int mapCount);
 // The caller deletes the two bitmaps.
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 // Draws the icon at the system icon size with its top-left corner at
