@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/messages/capture.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/host_widget.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/window_pos.h"
@@ -71,6 +72,23 @@ TEST(MouseCapture, MovesOverOtherWindowsGoToTheHolder) {
       EXPECT_EQ(GET_X_LPARAM(e.lParam), -80);
       EXPECT_EQ(GET_Y_LPARAM(e.lParam), -20);
     }
+  // Over a standard control, whose Qt widget would take the move itself.
+  const HWND edit = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE, 10, 100, 80, 20, top.hwnd(), nullptr,
+                                   nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  QWidget* content = plat::HostOf(edit)->content();
+  ASSERT_NE(content, nullptr);
+  holder.clear();
+  QMouseEvent overEdit(QEvent::MouseMove, QPointF(5, 6), content->mapToGlobal(QPointF(5, 6)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(content, &overEdit);
+  ASSERT_EQ(holder.messages({WM_MOUSEMOVE}).size(), 1u);
+  for (const auto& e : holder.log())
+    if (e.message == WM_MOUSEMOVE) {
+      EXPECT_EQ(GET_X_LPARAM(e.lParam), 10 + 5 - 100);
+      EXPECT_EQ(GET_Y_LPARAM(e.lParam), 100 + 6 - 50);
+    }
+  DestroyWindow(edit);
   holder.clear();
   ReleaseCapture();
   EXPECT_EQ(holder.messages({WM_CAPTURECHANGED}), std::vector<UINT>{WM_CAPTURECHANGED});
