@@ -109,30 +109,23 @@ void CButtonExt::SetShowText(BOOL show) {
   Repaint();
 }
 
+void CButtonExt::SetColour(COLORREF& slot, COLORREF colour, BOOL repaint) {
+  slot = colour;
+  if (repaint == TRUE) Repaint();
+}
+
 void CButtonExt::SetFlatFocus(BOOL drawFlatFocus, BOOL repaint) {
   m_bDrawFlatFocus = drawFlatFocus;
   if (repaint == TRUE) Repaint();
 }
 
-void CButtonExt::SetInactiveBgColor(COLORREF colour, BOOL repaint) {
-  m_crInactiveBg = colour;
-  if (repaint == TRUE) Repaint();
-}
+void CButtonExt::SetInactiveBgColor(COLORREF colour, BOOL repaint) { SetColour(m_crInactiveBg, colour, repaint); }
 
-void CButtonExt::SetInactiveFgColor(COLORREF colour, BOOL repaint) {
-  m_crInactiveFg = colour;
-  if (repaint == TRUE) Repaint();
-}
+void CButtonExt::SetInactiveFgColor(COLORREF colour, BOOL repaint) { SetColour(m_crInactiveFg, colour, repaint); }
 
-void CButtonExt::SetActiveBgColor(COLORREF colour, BOOL repaint) {
-  m_crActiveBg = colour;
-  if (repaint == TRUE) Repaint();
-}
+void CButtonExt::SetActiveBgColor(COLORREF colour, BOOL repaint) { SetColour(m_crActiveBg, colour, repaint); }
 
-void CButtonExt::SetActiveFgColor(COLORREF colour, BOOL repaint) {
-  m_crActiveFg = colour;
-  if (repaint == TRUE) Repaint();
-}
+void CButtonExt::SetActiveFgColor(COLORREF colour, BOOL repaint) { SetColour(m_crActiveFg, colour, repaint); }
 
 void CButtonExt::SetDefaultInactiveBgColor(BOOL repaint) { SetInactiveBgColor(GetSysColor(COLOR_BTNFACE), repaint); }
 void CButtonExt::SetDefaultInactiveFgColor(BOOL repaint) { SetInactiveFgColor(GetSysColor(COLOR_BTNTEXT), repaint); }

@@ -99,6 +99,8 @@ class VGX_API CButtonExt : public CButton {
 
  private:
   void Repaint();
+  // Stores a colour; repaints when `repaint` is exactly TRUE.
+  void SetColour(COLORREF& slot, COLORREF colour, BOOL repaint);
   void ReleaseIcons();
   void PaintBk(CDC* dc);
   void DrawTheIcon(CDC* dc, const CString& title, const RECT* item, RECT* caption, BOOL pressed, BOOL disabled);

@@ -1,5 +1,8 @@
 // Owner-drawn statics, list boxes and buttons: what the owner is asked to
 // measure and draw, in order, from the dialog's creation on.
+#include <utility>
+#include <vector>
+
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -128,22 +131,29 @@ const OwnerCase kOwnerCases[] = {
       Command(BN_CLICKED)}},
 };
 
+// A shown dialog of `cx` x `cy` dialog units, run by OwnerProc.
+HWND OwnerDialog(int cx, int cy, std::vector<plat::DialogItem> items) {
+  plat::DialogTemplate t;
+  t.style |= WS_VISIBLE;
+  t.cx = cx;
+  t.cy = cy;
+  t.items = std::move(items);
+  return CreateDialogIndirectParam(nullptr, &t, nullptr, &OwnerProc, 0);
+}
+
 class OwnerDrawTable : public ::testing::TestWithParam<OwnerCase> {};
 
 TEST_P(OwnerDrawTable, Sequence) {
   std::vector<Asked> asked;
   g_asked = &asked;
-  plat::DialogTemplate t;
-  t.style |= WS_VISIBLE;
-  t.cx = 220;
-  t.cy = 120;
-  t.items = {
-      {WC_STATIC, "", kStatic, WS_VISIBLE | SS_OWNERDRAW, 5, 5, 50, 20},
-      {WC_LISTBOX, "", kFixed, WS_VISIBLE | LBS_OWNERDRAWFIXED, 60, 5, 70, 60},
-      {WC_LISTBOX, "", kVariable, WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, 140, 5, 70, 60},
-      {WC_BUTTON, "", kButton, WS_VISIBLE | BS_OWNERDRAW, 5, 80, 50, 20},
-  };
-  const HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, &OwnerProc, 0);
+  const HWND dialog =
+      OwnerDialog(220, 120,
+                  {
+                      {WC_STATIC, "", kStatic, WS_VISIBLE | SS_OWNERDRAW, 5, 5, 50, 20},
+                      {WC_LISTBOX, "", kFixed, WS_VISIBLE | LBS_OWNERDRAWFIXED, 60, 5, 70, 60},
+                      {WC_LISTBOX, "", kVariable, WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, 140, 5, 70, 60},
+                      {WC_BUTTON, "", kButton, WS_VISIBLE | BS_OWNERDRAW, 5, 80, 50, 20},
+                  });
   ASSERT_NE(dialog, nullptr);
   if (GetParam().act) {
     uitest::Pump();
@@ -167,12 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Owner, OwnerDrawTable, ::testing::ValuesIn(kOwnerCases)
 TEST(OwnerDrawnButton, IsDrawnOnlyWhenInvalidated) {
   std::vector<Asked> asked;
   g_asked = &asked;
-  plat::DialogTemplate t;
-  t.style |= WS_VISIBLE;
-  t.cx = 120;
-  t.cy = 60;
-  t.items = {{WC_BUTTON, "", kButton, WS_VISIBLE | BS_OWNERDRAW, 5, 5, 50, 20}};
-  const HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, &OwnerProc, 0);
+  const HWND dialog = OwnerDialog(120, 60, {{WC_BUTTON, "", kButton, WS_VISIBLE | BS_OWNERDRAW, 5, 5, 50, 20}});
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(uitest::WaitFor([&] { return !asked.empty(); }));
   uitest::Pump();
