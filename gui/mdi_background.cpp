@@ -8,6 +8,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/messages/window.h"
+#include "platform/ui/dialog.h"  // MAKEINTRESOURCE
 
 namespace {
 
@@ -38,6 +39,32 @@ BOOL CMDIBackground::SetBitmap(const char* fileName, UINT flags) {
   m_bitmap.GetObject(sizeof info, &info);
   m_szImage = SIZE{info.bmWidth, info.bmHeight};
   return TRUE;
+}
+
+BOOL CMDIBackground::TakeResourceBitmap(HBITMAP bitmap) {
+  m_szImage = SIZE{0, 0};
+  if (bitmap) {
+    m_bitmap.Attach(bitmap);
+    BITMAP info{};
+    m_bitmap.GetObject(sizeof info, &info);
+    m_szImage = SIZE{info.bmWidth, info.bmHeight};
+  }
+  InvalidateIfExists();
+  return bitmap ? TRUE : FALSE;
+}
+
+BOOL CMDIBackground::SetBitmap(UINT resourceId, COLORMAP* map, int mapCount) {
+  m_bitmap.DeleteObject();
+  const auto id = static_cast<int>(resourceId);
+  const HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_BITMAP);
+  return TakeResourceBitmap(map ? CreateMappedBitmap(module, id, 0, map, mapCount)
+                                : LoadBitmap(module, MAKEINTRESOURCE(id)));
+}
+
+BOOL CMDIBackground::SetBitmap(UINT resourceId, UINT) {
+  m_bitmap.DeleteObject();
+  const char* name = MAKEINTRESOURCE(static_cast<int>(resourceId));
+  return TakeResourceBitmap(LoadBitmap(AfxFindResourceHandle(name, RT_BITMAP), name));
 }
 
 void CMDIBackground::SetBkColor(COLORREF colour) {

@@ -10,6 +10,7 @@
 #include "gui/vgx_export.h"
 #include "gui/wnd.h"
 #include "platform/base/cstring.h"
+#include "platform/gdi/icon.h"
 
 class VGX_API CMDIBackground : public CWnd {
  public:
@@ -22,6 +23,12 @@ class VGX_API CMDIBackground : public CWnd {
   // Loads the picture from a BMP file (flags | LR_LOADFROMFILE). FALSE, and
   // nothing changes, when it does not load.
   BOOL SetBitmap(const char* fileName, UINT flags);
+  // The bitmap resource `resourceId` of the module that holds it, its
+  // colours changed by the map when one is given. The current picture goes
+  // first; FALSE when the resource does not load (no picture then). The
+  // file name stays.
+  BOOL SetBitmap(UINT resourceId, COLORMAP* map, int mapCount);
+  BOOL SetBitmap(UINT resourceId, UINT unused);
   void SetBkColor(COLORREF colour);
   COLORREF GetBkColor() const { return m_crBk; }
   void SetDisplayMode(DisplayModesEnum mode);
@@ -50,6 +57,8 @@ class VGX_API CMDIBackground : public CWnd {
 
  private:
   void InvalidateIfExists();
+  // Takes a loaded resource picture (or none): size, repaint, result.
+  BOOL TakeResourceBitmap(HBITMAP bitmap);
   // The picture over a filled off-screen copy of the client area at `at`.
   void PaintPlaced(CDC& dc, CDC& picture, const RECT& client, POINT at);
 

@@ -15,6 +15,7 @@
 #include "platform/gdi/bitmap_file.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/gui_app.h"
+#include "platform/gdi/icon.h"
 #include "platform/messages/window.h"
 #include "platform/ui/window_pos.h"
 
@@ -217,6 +218,46 @@ TEST_F(MdiBackgroundTest, SettingsComeBackAfterARestartAlsoAfterReset) {
     back.SetAutoSaveRestore(FALSE);
     DestroyWindow(client);
   }
+}
+
+// Resource pictures: loaded by id, colour-mapped on the way, and a missing
+// id reported as a failure that leaves no picture (not as a success).
+TEST_F(MdiBackgroundTest, ResourcePicturesLoadOrFail) {
+  constexpr int kPicture = 7301, kMissing = 7399;
+  constexpr COLORREF kInPicture = RGB(40, 50, 60), kMapped = RGB(1, 2, 3);
+  QImage picture(5, 3, QImage::Format_RGB32);
+  picture.fill(qRgb(40, 50, 60));
+  plat::RegisterBitmapResource(nullptr, kPicture, picture);
+  constexpr int W = 20, H = 10;
+  const HWND client = MakeClient(W, H);
+  CMDIBackground back;
+  ASSERT_TRUE(back.SubclassWindow(client));
+  back.SetBkColor(kBack);
+  const std::string file = WriteBmp24(folder_ + "/file.bmp", 2, 2);
+  ASSERT_TRUE(back.SetBitmap(file.c_str(), 0));
+
+  EXPECT_TRUE(back.SetBitmap(static_cast<UINT>(kPicture), 0u));
+  EXPECT_EQ(back.GetImageSize().cx, 5);
+  EXPECT_EQ(back.GetImageSize().cy, 3);
+  EXPECT_EQ(back.GetFileName(), file.c_str());  // a resource picture leaves the file name
+  PumpAll();
+  EXPECT_EQ(guitest::CountPixels(client, kInPicture), W * H);
+
+  EXPECT_FALSE(back.SetBitmap(static_cast<UINT>(kMissing), 0u));
+  EXPECT_EQ(back.GetImageSize().cx, 0);
+  PumpAll();
+  EXPECT_EQ(guitest::CountPixels(client, kBack), W * H);
+
+  COLORMAP map{kInPicture, kMapped};
+  EXPECT_TRUE(back.SetBitmap(static_cast<UINT>(kPicture), &map, 1));
+  PumpAll();
+  EXPECT_EQ(guitest::CountPixels(client, kMapped), W * H);
+  EXPECT_TRUE(back.SetBitmap(static_cast<UINT>(kPicture), nullptr, 0));
+  PumpAll();
+  EXPECT_EQ(guitest::CountPixels(client, kInPicture), W * H);
+  EXPECT_FALSE(back.SetBitmap(static_cast<UINT>(kMissing), &map, 1));
+  EXPECT_EQ(back.GetImageSize().cy, 0);
+  DestroyWindow(client);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/base/file.h"
 #include "platform/base/le.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/icon.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/surface.h"
 
@@ -111,8 +112,9 @@ std::optional<QImage> DecodeBmp(const std::uint8_t* data, std::size_t size, bool
 
 }  // namespace plat
 
-HANDLE LoadImage(HINSTANCE, const char* name, UINT type, int cx, int cy, UINT flags) {
-  if (type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || !name || cx < 0 || cy < 0) return nullptr;
+HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags) {
+  if (!(flags & LR_LOADFROMFILE)) return plat::LoadImageResource(instance, name, type, cx, cy, flags);
+  if (type != IMAGE_BITMAP || !name || cx < 0 || cy < 0) return nullptr;
   plat::File file;
   if (file.open(name, plat::OpenMode::Read) != plat::FileStatus::Ok) return nullptr;
   const std::int64_t length = file.size();

@@ -14,14 +14,15 @@
 
 #include "platform/gdi/gdi_types.h"
 
-inline constexpr UINT IMAGE_BITMAP = 0;
+// (IMAGE_BITMAP is in gdi_types.h.)
 inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 inline constexpr UINT LR_LOADFROMFILE = 0x0010;
 inline constexpr UINT LR_LOADMAP3DCOLORS = 0x1000;
 inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
 
 // A bitmap from a file (IMAGE_BITMAP with LR_LOADFROMFILE; the instance is
-// not used). LR_LOADMAP3DCOLORS replaces the greys 128, 192 and 223 of the
+// not used). Without LR_LOADFROMFILE: a picture of the module's resources
+// (see icon.h). LR_LOADMAP3DCOLORS replaces the greys 128, 192 and 223 of the
 // colour table with the 3-D shadow, face and light colours. A width or
 // height other than 0 scales the picture to it (nearest pixel). Null when
 // the file is missing or not a bitmap this reader takes; the result is an

@@ -240,6 +240,9 @@ inline constexpr UINT DT_NOCLIP = 0x100;
 inline constexpr UINT DT_CALCRECT = 0x400;
 inline constexpr UINT DT_NOPREFIX = 0x800;
 
+// LoadImage and BM_SETIMAGE: the picture is a bitmap.
+inline constexpr UINT IMAGE_BITMAP = 0;
+
 // Font fields.
 inline constexpr LONG FW_DONTCARE = 0;
 inline constexpr LONG FW_THIN = 100;

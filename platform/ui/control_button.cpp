@@ -14,6 +14,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/messages/capture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 
@@ -104,12 +105,22 @@ class StaticControl : public Control {
 
 // An owner-drawn button: the parent (or the button itself, through
 // reflection) draws it with WM_DRAWITEM into its screen image, which the
-// button then shows. Pressing and releasing it asks for ODA_SELECT at once.
-class OwnerDrawnButton : public QPushButton {
+// button then shows. The widget has no look and no input of its own: its
+// mouse buttons and keys reach the button's procedure as messages, whose
+// default handling (OwnerDrawnInput) presses, releases and clicks it. It
+// is drawn when it is invalidated and when its state (pushed, focus,
+// enabled) changes; the pointer passing over it draws nothing.
+class OwnerDrawnButton : public QWidget {
  public:
-  explicit OwnerDrawnButton(HWND hwnd) : hwnd_(hwnd) {
-    QObject::connect(this, &QAbstractButton::pressed, this, [this] { drawSelection(); });
-    QObject::connect(this, &QAbstractButton::released, this, [this] { drawSelection(); });
+  explicit OwnerDrawnButton(HWND hwnd) : hwnd_(hwnd) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+  bool down() const { return down_; }
+  void setDown(bool down) {
+    if (down == down_) return;
+    down_ = down;
+    draw(ODA_SELECT);
+    drawn_ = true;
+    update();
   }
 
  protected:
@@ -125,18 +136,14 @@ class OwnerDrawnButton : public QPushButton {
     RECT client{};
     GetClientRect(hwnd_, &client);
     UINT state = 0;
-    if (isDown()) state |= ODS_SELECTED;
+    if (down_) state |= ODS_SELECTED;
     if (!isEnabled()) state |= ODS_DISABLED;
     if (hasFocus()) state |= ODS_FOCUS;
     DrawOwnerItem(hwnd_, ODT_BUTTON, 0, action, state, client, 0);
   }
-  void drawSelection() {
-    draw(ODA_SELECT);
-    drawn_ = true;
-    update();
-  }
 
   HWND hwnd_;
+  bool down_ = false;
   bool drawn_ = false;  // the image is up to date for the next paint
 };
 
@@ -157,6 +164,10 @@ class ButtonControl : public Control {
       setWidget(box);
       return;
     }
+    if (type == BS_OWNERDRAW) {
+      makeOwnerDrawn();
+      return;
+    }
     QAbstractButton* button;
     if (isCheck() && !(style_ & BS_PUSHLIKE)) {
       auto* check = new QCheckBox(text);
@@ -166,8 +177,6 @@ class ButtonControl : public Control {
       auto* radio = new QRadioButton(text);
       radio->setAutoExclusive(false);
       button = radio;
-    } else if (type == BS_OWNERDRAW) {
-      button = new OwnerDrawnButton(hwnd);
     } else {
       auto* push = new QPushButton(text);
       push->setAutoDefault(false);
@@ -184,6 +193,10 @@ class ButtonControl : public Control {
   }
 
   bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (ownerDrawn_ && OwnerDrawnInput(message, wParam, lParam)) {
+      *result = 0;
+      return true;
+    }
     auto* button = dynamic_cast<QAbstractButton*>(widget());
     switch (message) {
       case WM_SETTEXT:
@@ -202,9 +215,10 @@ class ButtonControl : public Control {
         *result = 0;
         return true;
       case BM_GETSTATE:
-        *result = check_ | ((button && button->isDown()) ? BST_PUSHED : 0);
+        *result = check_ | (isDown() ? BST_PUSHED : 0);
         return true;
       case BM_SETSTATE:
+        if (ownerDrawn_) ownerDrawn_->setDown(wParam != 0);
         if (button) button->setDown(wParam != 0);
         *result = 0;
         return true;
@@ -213,11 +227,12 @@ class ButtonControl : public Control {
         style_ = (style_ & ~BS_TYPEMASK) | type;
         SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>((static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & ~BS_TYPEMASK) | type));
         if (auto* push = dynamic_cast<QPushButton*>(widget())) push->setDefault(type == BS_DEFPUSHBUTTON);
+        if (type == BS_OWNERDRAW && !ownerDrawn_) replaceByOwnerDrawn();
         *result = 0;
         return true;
       }
       case BM_CLICK:
-        if (button && IsWindowEnabled(hwnd)) clicked();
+        if ((button || ownerDrawn_) && IsWindowEnabled(hwnd)) clicked();
         *result = 0;
         return true;
       case BM_GETIMAGE:
@@ -312,10 +327,92 @@ class ButtonControl : public Control {
     check_ = BST_CHECKED;
   }
 
+  bool isDown() const {
+    if (ownerDrawn_) return ownerDrawn_->down();
+    auto* button = dynamic_cast<QAbstractButton*>(widget());
+    return button && button->isDown();
+  }
+
+  void makeOwnerDrawn() {
+    ownerDrawn_ = new OwnerDrawnButton(hwnd_);
+    ownerDrawn_->setFocusPolicy((style_ & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    setWidget(ownerDrawn_);
+  }
+
+  // A push button that becomes owner-drawn (BM_SETSTYLE) is shown by an
+  // owner-drawn widget from then on.
+  void replaceByOwnerDrawn() {
+    QPointer<QWidget> old = widget();
+    makeOwnerDrawn();
+    if (HostWidget* host = HostOf(hwnd_)) host->setContent(ownerDrawn_);
+    if (old) {
+      old->hide();
+      old->deleteLater();
+    }
+  }
+
+  // The default handling of the owner-drawn button's input: a left press
+  // takes the focus and the capture and pushes it; moves with the capture
+  // push it while the pointer is inside; the release lets go and clicks
+  // when it was pushed. A double click reports BN_DOUBLECLICKED (and does
+  // not press). Space pushes and clicks as well. True when the message was
+  // taken.
+  bool OwnerDrawnInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const bool inside = at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
+    switch (message) {
+      case WM_LBUTTONDOWN:
+        if (ownerDrawn_->focusPolicy() != Qt::NoFocus) ownerDrawn_->setFocus(Qt::MouseFocusReason);
+        tracking_ = true;
+        SetCapture(hwnd_);
+        ownerDrawn_->setDown(true);
+        return true;
+      case WM_MOUSEMOVE:
+        if (tracking_ && (wParam & MK_LBUTTON)) ownerDrawn_->setDown(inside);
+        return false;
+      case WM_LBUTTONUP: {
+        if (!tracking_) return true;
+        const bool pushed = ownerDrawn_->down();
+        tracking_ = false;
+        if (GetCapture() == hwnd_) ReleaseCapture();
+        if (ownerDrawn_) ownerDrawn_->setDown(false);
+        if (pushed && inside && IsWindow(hwnd_)) clicked();
+        return true;
+      }
+      case WM_LBUTTONDBLCLK:
+        NotifyParent(hwnd_, BN_DOUBLECLICKED);
+        return true;
+      case WM_CAPTURECHANGED:
+        if (tracking_ && reinterpret_cast<HWND>(lParam) != hwnd_) {
+          tracking_ = false;
+          ownerDrawn_->setDown(false);
+        }
+        return false;
+      case WM_KEYDOWN:
+        if (wParam != kSpace) return false;
+        ownerDrawn_->setDown(true);
+        return true;
+      case WM_CHAR:
+        return wParam == ' ';
+      case WM_KEYUP:
+        if (wParam != kSpace || !ownerDrawn_->down()) return false;
+        ownerDrawn_->setDown(false);
+        clicked();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static constexpr WPARAM kSpace = 0x20;  // VK_SPACE
   HWND hwnd_;
   DWORD style_;
   UINT check_ = BST_UNCHECKED;
   HBITMAP image_ = nullptr;  // BM_SETIMAGE; the caller's
+  QPointer<OwnerDrawnButton> ownerDrawn_;  // owner-drawn buttons: their widget
+  bool tracking_ = false;                   // a left press is being followed
 };
 
 }  // namespace

@@ -8,14 +8,17 @@
 // own procedure, when the message reaches it, hands the event on to the Qt
 // widget; so the input hook and then a subclass see each message first and
 // may change or swallow it. A message sent by the program (WM_CHAR '5')
-// acts as typed input does.
+// acts as typed input does. While another window holds the mouse capture,
+// moves over such a control go to that window instead.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "platform/base/cp1252.h"
+#include "platform/messages/capture.h"
 #include "platform/ui/input_hook.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/window_pos.h"
 
 namespace plat::ui {
 namespace {
@@ -153,6 +156,7 @@ class InputRouter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event == t_passing) return false;
+    if (event->type() == QEvent::MouseMove) return MoveToCaptureHolder(watched, *event);
     switch (event->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
@@ -175,6 +179,25 @@ class InputRouter : public QObject {
   }
 
  private:
+  // While another window holds the mouse capture, a move over a control
+  // (whose Qt widget would take it) is that window's, in its client
+  // coordinates. True when the move went there.
+  static bool MoveToCaptureHolder(QObject* watched, const QEvent& event) {
+    const HWND hwnd = RoutedControlOf(watched);
+    if (!hwnd) return false;
+    const HWND capture = GetCapture();
+    if (!capture || capture == hwnd) return false;
+    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    const QWidget* content = ContentOf(hwnd);
+    const auto* widget = static_cast<const QWidget*>(watched);
+    const QPoint local = content ? widget->mapTo(content, mouse.position().toPoint()) : mouse.position().toPoint();
+    POINT at{local.x(), local.y()};
+    ClientToScreen(hwnd, &at);
+    ScreenToClient(capture, &at);
+    SendMessage(capture, WM_MOUSEMOVE, MouseKeys(mouse.buttons(), mouse.modifiers()), PointParam(QPoint(at.x, at.y)));
+    return true;
+  }
+
   static void SendMessages(HWND hwnd, QObject* watched, const QEvent& event) {
     switch (event.type()) {
       case QEvent::KeyPress: {

@@ -118,7 +118,7 @@ inline constexpr UINT BM_CLICK = 0x00F5;
 // must outlive its use. Both answer the bitmap (the previous one for SET).
 inline constexpr UINT BM_GETIMAGE = 0x00F6;
 inline constexpr UINT BM_SETIMAGE = 0x00F7;
-inline constexpr WPARAM IMAGE_BITMAP = 0;
+// (IMAGE_BITMAP is in platform/gdi/gdi_types.h.)
 
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr WORD BN_DOUBLECLICKED = 5;

@@ -17,6 +17,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/messages/capture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cursor_clip.h"
 #include "platform/ui/internal.h"
@@ -292,6 +293,15 @@ void HostWidget::resizeEvent(QResizeEvent*) {
 
 void HostWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!hwnd_) return;
+  // While another window holds the mouse capture, the moves are its own,
+  // in its client coordinates.
+  if (const HWND capture = GetCapture(); capture && capture != hwnd_) {
+    POINT at{event->position().toPoint().x(), event->position().toPoint().y()};
+    ClientToScreen(hwnd_, &at);
+    ScreenToClient(capture, &at);
+    SendMessage(capture, WM_MOUSEMOVE, MouseKeys(event->buttons(), event->modifiers()), PointParam(QPoint(at.x, at.y)));
+    return;
+  }
   SendSetCursor(hwnd_, this, WM_MOUSEMOVE);
   if (!hwnd_) return;
   const QPoint at = event->position().toPoint();

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/colour.h"
 #include "platform/gdi/draw.h"
+#include "platform/gdi/icon.h"
 #include "platform/gdi/objects.h"
 #include "platform/messages/window.h"
 #include "platform/ui/window_pos.h"
@@ -52,6 +53,11 @@ int GetSystemMetrics(int index) {
     case SM_CXMENUCHECK:
     case SM_CYMENUCHECK:
       return 13;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return kSystemIconSize;
     default:
       return 0;
   }

@@ -2,7 +2,8 @@
 //
 // GetSystemMetrics answers the sizes the kit lays out with: the width of a
 // vertical scroll bar and the height of a horizontal one (the extent the
-// shown scroll bars have) and the width of a menu check mark. DrawEdge draws
+// shown scroll bars have), the width of a menu check mark and the icon and
+// cursor size (32 x 32). DrawEdge draws
 // the two-pixel three-dimensional borders of controls in the system colours.
 // GetWindowPlacement reports whether a window is maximised (WS_MAXIMIZE, see
 // ShowWindow) and where it is.
@@ -13,6 +14,10 @@
 
 inline constexpr int SM_CXVSCROLL = 2;
 inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXCURSOR = 13;
+inline constexpr int SM_CYCURSOR = 14;
 inline constexpr int SM_CXMENUCHECK = 71;
 inline constexpr int SM_CYMENUCHECK = 72;
 

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPixmap>
 #include <QPointer>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/icon.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
@@ -30,10 +32,17 @@ constexpr Shape kShapes[] = {
     {32645, Qt::SizeVerCursor}, {32646, Qt::SizeAllCursor}, {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
 };
 
+// A system cursor by its shape, a cursor loaded from resources by its picture.
 void ShowCursorOn(QWidget* widget, HCURSOR cursor) {
   Qt::CursorShape shape = Qt::BlankCursor;
   for (const Shape& s : kShapes)
     if (reinterpret_cast<HCURSOR>(s.id) == cursor) shape = s.shape;
+  POINT hot{};
+  if (shape == Qt::BlankCursor && cursor)
+    if (const std::optional<QImage> picture = plat::IconImage(cursor, &hot)) {
+      widget->setCursor(QCursor(QPixmap::fromImage(*picture), hot.x, hot.y));
+      return;
+    }
   widget->setCursor(shape);
 }
 
@@ -101,6 +110,15 @@ HWND GetFocus() {
   }
   for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
     if (auto* host = dynamic_cast<plat::HostWidget*>(w)) return host->hwnd();
+  return nullptr;
+}
+
+HWND GetActiveWindow() {
+  if (OffGuiThread()) {
+    const HWND active = OnGui([] { return GetActiveWindow(); });
+    return GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId() ? active : nullptr;
+  }
+  if (auto* host = dynamic_cast<plat::HostWidget*>(QApplication::activeWindow())) return host->hwnd();
   return nullptr;
 }
 

@@ -48,3 +48,7 @@ HWND SetFocus(HWND hwnd);
 // The window that has the keyboard focus, or null. On a thread other than
 // the GUI thread: only when that window belongs to the calling thread.
 HWND GetFocus();
+// The active top-level window (the one whose Qt window is active), or
+// null; on another thread than the GUI thread only when it belongs to the
+// calling thread.
+HWND GetActiveWindow();

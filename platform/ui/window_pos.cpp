@@ -68,3 +68,40 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
   point->y -= origin.y;
   return TRUE;
 }
+
+namespace {
+
+bool Holds(HWND hwnd, POINT point) {
+  RECT r{};
+  return IsWindowVisible(hwnd) && GetWindowRect(hwnd, &r) && point.x >= r.left && point.x < r.right &&
+         point.y >= r.top && point.y < r.bottom;
+}
+
+struct PointSearch {
+  POINT point;
+  HWND found;
+};
+
+// The last enabled child of `parent` (children of children not counted)
+// that holds the point, then the same inside it.
+HWND DeepestAt(HWND parent, POINT point) {
+  HWND hit = nullptr;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowEnabled(child) && Holds(child, point)) hit = child;
+  return hit ? DeepestAt(hit, point) : parent;
+}
+
+}  // namespace
+
+HWND WindowFromPoint(POINT point) {
+  PointSearch search{point, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<PointSearch*>(data);
+        if (!Holds(hwnd, s->point)) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found ? DeepestAt(search.found, point) : nullptr;
+}

@@ -31,3 +31,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
+// The deepest visible, enabled window whose rectangle holds the screen
+// point: among top-level windows the newest, among children the last
+// created; a disabled child gives its parent. Null when no window is there.
+HWND WindowFromPoint(POINT point);
