@@ -4,11 +4,16 @@
 //
 // The inverses solve for the latitude by Newton steps: at most 100 of them;
 // a latitude that does not settle, or settles beyond a pole, is refused
-// (such easting and northing lie off the map).
+// (such easting and northing lie off the map). On the ellipsoid the steps
+// start from a polynomial fitted at set-up to the latitudes of a box 30
+// degrees either side of the origin latitude and the central meridian,
+// within a few 1e-4 radians of the root, and settle in two or three steps
+// in place of four or five; outside the box they start from A.
 #include <cmath>
 
 #include "geodesy/projections/authalic.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/fitted_start.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
 #include "geodesy/projections/record_checks.h"
@@ -24,6 +29,16 @@ constexpr int kMaxSteps = 100;
 constexpr double kStop = 1e-7;
 constexpr double kPolarCos = 0.02;  // cos phi beyond 88.85 degrees
 
+// The fitted start of the ellipsoid inverse: the latitude minus A as a
+// polynomial in A and (x / a)^2.
+constexpr fitted::Layout kStart = {
+    {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 40, 41, 42}, 69, 70, 71, 72};
+constexpr double kFitHalfLat = 30 * kDegToRad;  // the box: origin latitude +-30 degrees,
+constexpr double kFitLatLimit = 75 * kDegToRad;  // within 75 degrees of the equator,
+constexpr double kFitLon = 30 * kDegToRad;       // and 30 degrees either side of the meridian
+constexpr int kFitLats = 17, kFitLons = 11;
+constexpr double kFitEquator = 1e-3;
+
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kOriginLatDeg] = p->slot[kY0] * kRadToDeg;
   p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
@@ -31,10 +46,40 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   return 0;
 }
 
+// Fits the start over the box from the forward formulas: at Chebyshev
+// nodes of latitude and longitude, A = M(phi) / a + N cot(phi) (1 - cos E)
+// and u = (N cot(phi) sin E)^2 in units of a, E = dlam sin(phi).
+void FitStart(LLNE_PARAMS* p) {
+  const double* s = p->slot;
+  const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
+  const double lo = std::fmax(s[kY0] - kFitHalfLat, -kFitLatLimit), hi = std::fmin(s[kY0] + kFitHalfLat, kFitLatLimit);
+  double a[kFitLats * kFitLons], u[kFitLats * kFitLons], f[kFitLats * kFitLons];
+  fitted::Box box{INFINITY, -INFINITY, 0};
+  std::size_t count = 0;
+  for (int i = 0; i < kFitLats; ++i) {
+    const double phi = (lo + hi) / 2 + (hi - lo) / 2 * std::cos(kPi * i / (kFitLats - 1));
+    const double sin_phi = std::sin(phi), cos_phi = std::cos(phi);
+    const double m = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
+    const double radius = sin_phi != 0 ? cos_phi / (sin_phi * std::sqrt(1 - s[kEcc2] * sin_phi * sin_phi)) : 0;
+    for (int j = 0; j < kFitLons; ++j) {
+      const double dlam = kFitLon / 2 * (1 + std::cos(kPi * j / (kFitLons - 1)));
+      const double e = dlam * sin_phi;
+      const double x = sin_phi != 0 ? radius * std::sin(e) : dlam;
+      a[count] = m + (sin_phi != 0 ? radius * (1 - std::cos(e)) : 0);
+      u[count] = x * x;
+      f[count] = phi - a[count];
+      box = {std::fmin(box.a_min, a[count]), std::fmax(box.a_max, a[count]), std::fmax(box.u_max, u[count])};
+      ++count;
+    }
+  }
+  fitted::Fit(p, kStart, box, a, u, f, count);
+}
+
 int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
-  if (EllipseCode(p) != 0)
+  if (EllipseCode(p) != 0) {
     footpoint::StoreMeridian(p, kA0, kM0);
-  else
+    FitStart(p);
+  } else
     p->slot[kISMinusRPhi0] = -p->slot[kRadius] * p->slot[kY0];
   return 0;
 }
@@ -72,12 +117,11 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   return 0;
 }
 
-// One Newton step of the ellipsoid latitude at phi (a, b: the point's A, B).
-double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p) {
+// One Newton step of the ellipsoid latitude at phi (a, b: the point's A, B),
+// with sin phi and cos phi at hand.
+double EllipsoidStep(double phi, double sin_phi, double cos_phi, double a_, double b_, const LLNE_PARAMS* p) {
   const double* s = p->slot;
   const double e2 = s[kEcc2];
-  double sin_phi, cos_phi;
-  SinCos(phi, &sin_phi, &cos_phi);
   const double root = std::sqrt(kernel::NonNegative(1 - e2 * sin_phi * sin_phi));
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
   const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
@@ -106,6 +150,31 @@ double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p) {
   return den != 0 ? num / den : 0;
 }
 
+// The same step with the derivative of the whole function: EllipsoidStep
+// leaves out part of the derivative of C = sqrt(1 - e^2 sin^2 phi) tan phi
+// and settles linearly, which from a start a few 1e-4 off would leave up
+// to 1e-11 radians after a last step of 1e-7; this one settles
+// quadratically. F = (A - M) + C G with G = A M - (M^2 + B) / 2 and
+// F' = C' G + M' (C (A - M) - 1); numerator and denominator are taken
+// times root cos^2 phi, for one division.
+double NewtonStep(double phi, double sin_phi, double cos_phi, double a_, double b_, const LLNE_PARAMS* p) {
+  const double* s = p->slot;
+  const double e2 = s[kEcc2];
+  const double w = 1 - e2 * sin_phi * sin_phi;
+  const double root = std::sqrt(kernel::NonNegative(w));
+  const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
+  const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
+  const double c2 = (cos_phi - sin_phi) * (cos_phi + sin_phi);
+  const double c4 = 2 * c2 * c2 - 1;
+  const double c6 = c2 * (2 * c4 - 1);
+  const double dm = ser.e0 - 2 * ser.e1 * c2 + 4 * ser.e2 * c4 - 6 * ser.e3 * c6;
+  const double d = a_ - ma, g = a_ * ma - 0.5 * (ma * ma + b_);
+  const double num = cos_phi * (cos_phi * root * d + w * sin_phi * g);
+  const double den = (w - e2 * sin_phi * sin_phi * cos_phi * cos_phi) * g +
+                     dm * cos_phi * (w * sin_phi * d - cos_phi * root);
+  return den != 0 ? num / den : 0;
+}
+
 double SphereStep(double phi, double a_, double b_) {
   const double t = std::tan(phi);
   if (t == 0) return phi;  // the next value is 0
@@ -114,21 +183,56 @@ double SphereStep(double phi, double a_, double b_) {
   return (a_ * (phi * t + 1) - phi - 0.5 * (phi * phi + b_) * t) / den;
 }
 
-// The latitude of A, B by Newton steps from A; NaN when it does not settle
-// within kMaxSteps or settles beyond a pole.
-double SolveLatitude(double a_, double b_, bool sphere, LLNE_PARAMS* p) {
-  double phi = a_;
+// sin and cos of phi - h from those of phi, for |h| <= kTurnStep: the
+// series of sin h and cos h to h^5 and h^6 hold to 1e-24 there, and the
+// turn waits on fewer products than a new sine and cosine.
+constexpr double kTurnStep = 1e-3;
+inline void Turn(double h, double* sin_phi, double* cos_phi) {
+  const double z = h * h;
+  const double sin_h = h - h * z * (1.0 / 6 - z * (1.0 / 120));
+  const double cos_h = 1 - z * (0.5 - z * (1.0 / 24 - z * (1.0 / 720)));
+  const double s = *sin_phi, c = *cos_phi;
+  *sin_phi = s * cos_h - c * sin_h;
+  *cos_phi = c * cos_h + s * sin_h;
+}
+
+// A latitude with its sine and cosine.
+struct Latitude {
+  double phi, sin, cos;
+};
+
+// The latitude of A, B by Newton steps from `start`; NaN when it does not
+// settle within kMaxSteps or settles beyond a pole. With `turn` (on the
+// ellipsoid, from the fitted start) a small step's sine and cosine, turned
+// through the step, give the next step's and the result's.
+Latitude SolveLatitude(double a_, double b_, double start, bool sphere, bool turn, LLNE_PARAMS* p) {
+  double phi = start, sin_phi = 0, cos_phi = 0, h = 1;
   for (int i = 0; i < kMaxSteps; ++i) {
-    const double next = phi - (sphere ? SphereStep(phi, a_, b_) : EllipsoidStep(phi, a_, b_, p));
-    const bool settled = std::fabs(next - phi) <= kStop;
+    double next;
+    if (sphere) {
+      next = phi - SphereStep(phi, a_, b_);
+    } else {
+      if (turn && std::fabs(h) <= kTurnStep)
+        Turn(h, &sin_phi, &cos_phi);
+      else
+        SinCos(phi, &sin_phi, &cos_phi);
+      next = phi - (turn ? NewtonStep(phi, sin_phi, cos_phi, a_, b_, p) : EllipsoidStep(phi, sin_phi, cos_phi, a_, b_, p));
+    }
+    h = phi - next;
+    const bool settled = std::fabs(h) <= kStop;
     phi = next;
     p->slot[kISteps] = i + 1;
     if (settled) {
       p->slot[kIPhi] = phi;
-      return std::fabs(phi) <= kHalfPi ? phi : NAN;
+      if (!(std::fabs(phi) <= kHalfPi)) break;
+      if (turn)
+        Turn(h, &sin_phi, &cos_phi);
+      else
+        SinCos(phi, &sin_phi, &cos_phi);
+      return {phi, sin_phi, cos_phi};
     }
   }
-  return NAN;
+  return {NAN, NAN, NAN};
 }
 
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
@@ -147,11 +251,14 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
     return;
   }
   const double a_ = sphere ? s[kY0] + y / r : (s[kM0] + y) / r;
-  const double b_ = x * x / (r * r) + a_ * a_;
-  const double phi = SolveLatitude(a_, b_, sphere, p);
+  const double u = x * x / (r * r);
+  const double b_ = u + a_ * a_;
+  double t, v;
+  const bool fitted = !sphere && std::fabs(a_) >= kFitEquator && fitted::Holds(p, kStart, a_, u, &t, &v);
+  const double start = fitted ? a_ + fitted::Evaluate(p, kStart, t, v) : a_;
+  const Latitude lat = SolveLatitude(a_, b_, start, sphere, fitted, p);
+  const double phi = lat.phi, sin_phi = lat.sin, cos_phi = lat.cos;
   *lat_deg = phi * kRadToDeg;
-  double sin_phi, cos_phi;
-  SinCos(phi, &sin_phi, &cos_phi);
   if (std::isnan(phi) || std::fabs(*lat_deg) == 90 || sin_phi == 0) {
     *lon_deg = lam0 * kRadToDeg;
     return;
