@@ -17,6 +17,7 @@
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
 #include "geodesy/projections/record_checks.h"
+#include "geodesy/projections/turn.h"
 
 namespace llne {
 namespace {
@@ -183,19 +184,6 @@ double SphereStep(double phi, double a_, double b_) {
   return (a_ * (phi * t + 1) - phi - 0.5 * (phi * phi + b_) * t) / den;
 }
 
-// sin and cos of phi - h from those of phi, for |h| <= kTurnStep: the
-// series of sin h and cos h to h^5 and h^6 hold to 1e-24 there, and the
-// turn waits on fewer products than a new sine and cosine.
-constexpr double kTurnStep = 1e-3;
-inline void Turn(double h, double* sin_phi, double* cos_phi) {
-  const double z = h * h;
-  const double sin_h = h - h * z * (1.0 / 6 - z * (1.0 / 120));
-  const double cos_h = 1 - z * (0.5 - z * (1.0 / 24 - z * (1.0 / 720)));
-  const double s = *sin_phi, c = *cos_phi;
-  *sin_phi = s * cos_h - c * sin_h;
-  *cos_phi = c * cos_h + s * sin_h;
-}
-
 // A latitude with its sine and cosine.
 struct Latitude {
   double phi, sin, cos;
@@ -212,8 +200,8 @@ Latitude SolveLatitude(double a_, double b_, double start, bool sphere, bool tur
     if (sphere) {
       next = phi - SphereStep(phi, a_, b_);
     } else {
-      if (turn && std::fabs(h) <= kTurnStep)
-        Turn(h, &sin_phi, &cos_phi);
+      if (turn && std::fabs(h) <= turn::kMaxTurn)
+        turn::Turn(h, &sin_phi, &cos_phi);
       else
         SinCos(phi, &sin_phi, &cos_phi);
       next = phi - (turn ? NewtonStep(phi, sin_phi, cos_phi, a_, b_, p) : EllipsoidStep(phi, sin_phi, cos_phi, a_, b_, p));
@@ -226,7 +214,7 @@ Latitude SolveLatitude(double a_, double b_, double start, bool sphere, bool tur
       p->slot[kIPhi] = phi;
       if (!(std::fabs(phi) <= kHalfPi)) break;
       if (turn)
-        Turn(h, &sin_phi, &cos_phi);
+        turn::Turn(h, &sin_phi, &cos_phi);
       else
         SinCos(phi, &sin_phi, &cos_phi);
       return {phi, sin_phi, cos_phi};
