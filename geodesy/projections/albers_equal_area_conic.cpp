@@ -13,6 +13,7 @@
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
+#include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/projections/turn.h"
 
@@ -124,7 +125,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double rho0 = p->slot[sphere ? kFSRho0 : kFRho0];
   // The latitude's and the apex angle's sines and cosines in one go.
   double sin_phi, cos_phi, sin_theta, cos_theta;
-  SinCos2(pt.phi, n * pt.dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);
+  narrow::SinCos2(pt.phi, n * pt.dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);
   double rho;
   if (sphere) {
     rho = p->slot[kFSROverN] * std::sqrt(kernel::NonNegative(c - 2 * n * sin_phi));

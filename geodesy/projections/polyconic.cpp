@@ -16,6 +16,7 @@
 #include "geodesy/projections/fitted_start.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
+#include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/projections/turn.h"
 
@@ -26,6 +27,7 @@ constexpr int kM0 = 35, kA0 = 36;         // both blocks, ellipsoid: M0, A0 to A
 constexpr int kFM = 5, kFN = 6;           // forward work: M(phi), N(phi)
 constexpr int kIPhi = 6, kISteps = 13;    // inverse work: the latitude ... the step count (6 to 13)
 constexpr int kISMinusRPhi0 = 5;          // inverse block, sphere
+constexpr int kIInverseA = 73;            // inverse block, ellipsoid: 1 / a
 constexpr int kMaxSteps = 100;
 constexpr double kStop = 1e-7;
 constexpr double kPolarCos = 0.02;  // cos phi beyond 88.85 degrees
@@ -79,6 +81,7 @@ void FitStart(LLNE_PARAMS* p) {
 int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   if (EllipseCode(p) != 0) {
     footpoint::StoreMeridian(p, kA0, kM0);
+    p->slot[kIInverseA] = p->slot[kSemiMajor] != 0 ? 1 / p->slot[kSemiMajor] : 0;
     FitStart(p);
   } else
     p->slot[kISMinusRPhi0] = -p->slot[kRadius] * p->slot[kY0];
@@ -99,11 +102,11 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   // sin E and 1 - cos E = 2 sin^2(E/2) from the half angle: beside the
   // equator E is tiny and cot phi huge, where 1 - cos E would cancel.
   double sin_phi, cos_phi, sin_h, cos_h;
-  SinCos(phi, &sin_phi, &cos_phi);
-  SinCos(dlam * sin_phi / 2, &sin_h, &cos_h);
+  narrow::SinCos(phi, &sin_phi, &cos_phi);
+  narrow::SinCos(dlam * sin_phi / 2, &sin_h, &cos_h);
   const double sin_e = 2 * sin_h * cos_h, one_minus_cos_e = 2 * sin_h * sin_h;
-  const double cot = cos_phi / sin_phi;
   if (sphere) {
+    const double cot = cos_phi / sin_phi;
     out_en[0] = r * cot * sin_e;
     out_en[1] = r * (phi - s[kY0] + cot * one_minus_cos_e);
     return 0;
@@ -111,12 +114,19 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
   const double w = 1 - s[kEcc2] * sin_phi * sin_phi;
   s[kFM] = footpoint::MeridianDistance(r, ser, phi, sin_phi, cos_phi);
-  s[kFN] = w > 0 ? r / std::sqrt(w) : 0;
-  const double nc = s[kFN] * cot;
+  // N = a / sqrt(w) and N cot phi from one quotient.
+  const double inverse = w > 0 ? 1 / (sin_phi * std::sqrt(w)) : 0;
+  s[kFN] = r * sin_phi * inverse;
+  const double nc = r * cos_phi * inverse;
   out_en[0] = nc * sin_e;
   out_en[1] = s[kFM] - s[kM0] + nc * one_minus_cos_e;
   return 0;
 }
+
+// A latitude with its sine and cosine.
+struct Latitude {
+  double phi, sin, cos;
+};
 
 // One Newton step of the ellipsoid latitude at phi (a, b: the point's A, B),
 // with sin phi and cos phi at hand.
@@ -155,25 +165,48 @@ double EllipsoidStep(double phi, double sin_phi, double cos_phi, double a_, doub
 // leaves out part of the derivative of C = sqrt(1 - e^2 sin^2 phi) tan phi
 // and settles linearly, which from a start a few 1e-4 off would leave up
 // to 1e-11 radians after a last step of 1e-7; this one settles
-// quadratically. F = (A - M) + C G with G = A M - (M^2 + B) / 2 and
-// F' = C' G + M' (C (A - M) - 1); numerator and denominator are taken
-// times root cos^2 phi, for one division.
-double NewtonStep(double phi, double sin_phi, double cos_phi, double a_, double b_, const LLNE_PARAMS* p) {
+// quadratically. F = (A - M) + C G with G = A M - (M^2 + B) / 2
+// = -((A - M)^2 + u) / 2 (B = A^2 + u) and F' = C' G + M' (C (A - M) - 1);
+// numerator and denominator are taken times root cos^2 phi, for one
+// division. M' is a cubic in cos 2phi.
+double NewtonStep(double phi, double sin_phi, double cos_phi, double a_, double u, const LLNE_PARAMS* p) {
   const double* s = p->slot;
   const double e2 = s[kEcc2];
   const double w = 1 - e2 * sin_phi * sin_phi;
   const double root = std::sqrt(kernel::NonNegative(w));
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
   const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
+  // e0 - 2 e1 c2 + 4 e2 c4 - 6 e3 c6 with c4 = 2 c2^2 - 1, c6 = 4 c2^3 - 3 c2.
   const double c2 = (cos_phi - sin_phi) * (cos_phi + sin_phi);
-  const double c4 = 2 * c2 * c2 - 1;
-  const double c6 = c2 * (2 * c4 - 1);
-  const double dm = ser.e0 - 2 * ser.e1 * c2 + 4 * ser.e2 * c4 - 6 * ser.e3 * c6;
-  const double d = a_ - ma, g = a_ * ma - 0.5 * (ma * ma + b_);
+  const double dm = (ser.e0 - 4 * ser.e2 + c2 * (18 * ser.e3 - 2 * ser.e1)) + c2 * c2 * (8 * ser.e2 - 24 * ser.e3 * c2);
+  const double d = a_ - ma, g = -0.5 * (d * d + u);
   const double num = cos_phi * (cos_phi * root * d + w * sin_phi * g);
   const double den = (w - e2 * sin_phi * sin_phi * cos_phi * cos_phi) * g +
                      dm * cos_phi * (w * sin_phi * d - cos_phi * root);
   return den != 0 ? num / den : 0;
+}
+
+// The latitude of A and u = (x / a)^2 by NewtonStep from a fitted start:
+// each step's sine and cosine are the last's turned through the step.
+// NaN when it does not settle within kMaxSteps or settles beyond a pole.
+Latitude SolveFromStart(double a_, double u, double phi, LLNE_PARAMS* p) {
+  double sin_phi, cos_phi;
+  SinCos(phi, &sin_phi, &cos_phi);
+  for (int i = 0; i < kMaxSteps; ++i) {
+    const double h = NewtonStep(phi, sin_phi, cos_phi, a_, u, p);
+    phi -= h;
+    if (std::fabs(h) <= turn::kMaxTurn)
+      turn::Turn(h, &sin_phi, &cos_phi);
+    else
+      SinCos(phi, &sin_phi, &cos_phi);
+    p->slot[kISteps] = i + 1;
+    if (std::fabs(h) <= kStop) {
+      p->slot[kIPhi] = phi;
+      if (!(std::fabs(phi) <= kHalfPi)) break;
+      return {phi, sin_phi, cos_phi};
+    }
+  }
+  return {NAN, NAN, NAN};
 }
 
 double SphereStep(double phi, double a_, double b_) {
@@ -184,43 +217,46 @@ double SphereStep(double phi, double a_, double b_) {
   return (a_ * (phi * t + 1) - phi - 0.5 * (phi * phi + b_) * t) / den;
 }
 
-// A latitude with its sine and cosine.
-struct Latitude {
-  double phi, sin, cos;
-};
-
-// The latitude of A, B by Newton steps from `start`; NaN when it does not
-// settle within kMaxSteps or settles beyond a pole. With `turn` (on the
-// ellipsoid, from the fitted start) a small step's sine and cosine, turned
-// through the step, give the next step's and the result's.
-Latitude SolveLatitude(double a_, double b_, double start, bool sphere, bool turn, LLNE_PARAMS* p) {
-  double phi = start, sin_phi = 0, cos_phi = 0, h = 1;
+// The latitude of A, B by Newton steps from A; NaN when it does not settle
+// within kMaxSteps or settles beyond a pole.
+Latitude SolveLatitude(double a_, double b_, bool sphere, LLNE_PARAMS* p) {
+  double phi = a_;
   for (int i = 0; i < kMaxSteps; ++i) {
     double next;
     if (sphere) {
       next = phi - SphereStep(phi, a_, b_);
     } else {
-      if (turn && std::fabs(h) <= turn::kMaxTurn)
-        turn::Turn(h, &sin_phi, &cos_phi);
-      else
-        SinCos(phi, &sin_phi, &cos_phi);
-      next = phi - (turn ? NewtonStep(phi, sin_phi, cos_phi, a_, b_, p) : EllipsoidStep(phi, sin_phi, cos_phi, a_, b_, p));
+      double sin_phi, cos_phi;
+      SinCos(phi, &sin_phi, &cos_phi);
+      next = phi - EllipsoidStep(phi, sin_phi, cos_phi, a_, b_, p);
     }
-    h = phi - next;
-    const bool settled = std::fabs(h) <= kStop;
+    const bool settled = std::fabs(next - phi) <= kStop;
     phi = next;
     p->slot[kISteps] = i + 1;
     if (settled) {
       p->slot[kIPhi] = phi;
       if (!(std::fabs(phi) <= kHalfPi)) break;
-      if (turn)
-        turn::Turn(h, &sin_phi, &cos_phi);
-      else
-        SinCos(phi, &sin_phi, &cos_phi);
+      double sin_phi, cos_phi;
+      SinCos(phi, &sin_phi, &cos_phi);
       return {phi, sin_phi, cos_phi};
     }
   }
   return {NAN, NAN, NAN};
+}
+
+// The longitude of a point at latitude phi (sin, cos) on the ellipsoid:
+// lam0 + asin(x C / a) / sin phi, C = sqrt(1 - e^2 sin^2 phi) tan phi.
+// `fast`: 1 / a and 1 / sin phi as products, the quotients beside the root
+// rather than after it.
+double Longitude(double xr, double x, const Latitude& lat, bool fast, const LLNE_PARAMS* p) {
+  const double* s = p->slot;
+  const double root = std::sqrt(kernel::NonNegative(1 - s[kEcc2] * lat.sin * lat.sin));
+  if (fast) {
+    const double inverse_sin = 1 / lat.sin, tan_phi = lat.sin / lat.cos;
+    return s[kMeridian] + kernel::Asin(authalic::ClampUnit(xr * (root * tan_phi))) * inverse_sin;
+  }
+  const double c = root * (lat.sin / lat.cos);
+  return s[kMeridian] + kernel::Asin(authalic::ClampUnit(x * c / s[kSemiMajor])) / lat.sin;
 }
 
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
@@ -238,22 +274,27 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
     *lon_deg = (lam0 + x / r) * kRadToDeg;
     return;
   }
-  const double a_ = sphere ? s[kY0] + y / r : (s[kM0] + y) / r;
-  const double u = x * x / (r * r);
-  const double b_ = u + a_ * a_;
-  double t, v;
+  // Inside the fitted box A and x / a as products with 1 / a; outside, and
+  // on the sphere, as quotients.
+  double a_ = (s[kM0] + y) * s[kIInverseA], xr = x * s[kIInverseA], u = xr * xr, t, v;
   const bool fitted = !sphere && std::fabs(a_) >= kFitEquator && fitted::Holds(p, kStart, a_, u, &t, &v);
-  const double start = fitted ? a_ + fitted::Evaluate(p, kStart, t, v) : a_;
-  const Latitude lat = SolveLatitude(a_, b_, start, sphere, fitted, p);
-  const double phi = lat.phi, sin_phi = lat.sin, cos_phi = lat.cos;
-  *lat_deg = phi * kRadToDeg;
-  if (std::isnan(phi) || std::fabs(*lat_deg) == 90 || sin_phi == 0) {
+  if (!fitted) {
+    a_ = sphere ? s[kY0] + y / r : (s[kM0] + y) / r;
+    u = x * x / (r * r);
+  }
+  const Latitude lat = fitted ? SolveFromStart(a_, u, a_ + fitted::Evaluate(p, kStart, t, v), p)
+                               : SolveLatitude(a_, u + a_ * a_, sphere, p);
+  *lat_deg = lat.phi * kRadToDeg;
+  if (std::isnan(lat.phi) || std::fabs(*lat_deg) == 90 || lat.sin == 0) {
     *lon_deg = lam0 * kRadToDeg;
     return;
   }
-  const double tan_phi = sin_phi / cos_phi;
-  const double c = sphere ? tan_phi : std::sqrt(kernel::NonNegative(1 - s[kEcc2] * sin_phi * sin_phi)) * tan_phi;
-  *lon_deg = (lam0 + kernel::Asin(authalic::ClampUnit(x * c / r)) / sin_phi) * kRadToDeg;
+  if (sphere) {
+    const double tan_phi = lat.sin / lat.cos;
+    *lon_deg = (lam0 + kernel::Asin(authalic::ClampUnit(x * tan_phi / r)) / lat.sin) * kRadToDeg;
+    return;
+  }
+  *lon_deg = Longitude(xr, x, lat, fitted, p) * kRadToDeg;
 }
 
 }  // namespace
