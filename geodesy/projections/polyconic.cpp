@@ -191,11 +191,13 @@ double NewtonStep(double phi, double sin_phi, double cos_phi, double a_, double 
 // NaN when it does not settle within kMaxSteps or settles beyond a pole.
 Latitude SolveFromStart(double a_, double u, double phi, LLNE_PARAMS* p) {
   double sin_phi, cos_phi;
-  SinCos(phi, &sin_phi, &cos_phi);
+  narrow::SinCos(phi, &sin_phi, &cos_phi);
   for (int i = 0; i < kMaxSteps; ++i) {
     const double h = NewtonStep(phi, sin_phi, cos_phi, a_, u, p);
     phi -= h;
-    if (std::fabs(h) <= turn::kMaxTurn)
+    if (std::fabs(h) <= turn::kMaxSmallTurn)
+      turn::SmallTurn(h, &sin_phi, &cos_phi);
+    else if (std::fabs(h) <= turn::kMaxTurn)
       turn::Turn(h, &sin_phi, &cos_phi);
     else
       SinCos(phi, &sin_phi, &cos_phi);
