@@ -49,16 +49,24 @@ TEST(PointHelpers, NarrowSinCosFollowsTheLibrary) {
 }
 
 // sin and cos of phi - h from those of phi, for steps up to the largest
-// the turn takes, against the library at phi - h.
+// each turn takes, against the library at phi - h.
 TEST(PointHelpers, TurnMovesSineAndCosineThroughSmallSteps) {
-  std::mt19937_64 rng(4);
-  std::uniform_real_distribution<double> angle(-1.5, 1.5), step(-llne::turn::kMaxTurn, llne::turn::kMaxTurn);
-  for (int i = 0; i < 100000; ++i) {
-    const double phi = angle(rng), h = i == 0 ? llne::turn::kMaxTurn : step(rng);
-    double s = std::sin(phi), c = std::cos(phi);
-    llne::turn::Turn(h, &s, &c);
-    ASSERT_NEAR(s, std::sin(phi - h), 4e-16) << phi << " " << h;
-    ASSERT_NEAR(c, std::cos(phi - h), 4e-16) << phi << " " << h;
+  struct Case {
+    const char* name;
+    void (*turn)(double, double*, double*);
+    double max_step;
+  };
+  for (const Case& t : {Case{"turn", llne::turn::Turn, llne::turn::kMaxTurn},
+                        Case{"small turn", llne::turn::SmallTurn, llne::turn::kMaxSmallTurn}}) {
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> angle(-1.5, 1.5), step(-t.max_step, t.max_step);
+    for (int i = 0; i < 100000; ++i) {
+      const double phi = angle(rng), h = i == 0 ? t.max_step : step(rng);
+      double s = std::sin(phi), c = std::cos(phi);
+      t.turn(h, &s, &c);
+      ASSERT_NEAR(s, std::sin(phi - h), 4e-16) << t.name << " " << phi << " " << h;
+      ASSERT_NEAR(c, std::cos(phi - h), 4e-16) << t.name << " " << phi << " " << h;
+    }
   }
 }
 
