@@ -7,8 +7,9 @@
 // (such easting and northing lie off the map). On the ellipsoid the steps
 // start from a polynomial fitted at set-up to the latitudes of a box 30
 // degrees either side of the origin latitude and the central meridian,
-// within a few 1e-4 radians of the root, and settle in two or three steps
-// in place of four or five; outside the box they start from A.
+// within a few 1e-4 radians of the root, and mostly settle in two steps
+// where they took three or four from A; beside the equator and outside
+// the box they start from A.
 #include <cmath>
 
 #include "geodesy/projections/authalic.h"
