@@ -218,6 +218,12 @@ double ConicLeastWork(double lon, double lat) {
   return std::exp(0.5 * std::log((1 + s) / (1 - s))) + std::sin(lon * kRad) + std::cos(lon * kRad);
 }
 
+// Two angles' sines and cosines and one root (the conics' forward: the
+// latitude and the angle about the apex, or E of the polyconic).
+double SinCosTwiceAndRoot(double lon, double lat) {
+  return std::sin(lat * kRad) + std::cos(lat * kRad) + std::sin(lon * kRad) + std::cos(lon * kRad) + std::sqrt(lat);
+}
+
 constexpr LeastWork kLeastWork[] = {
     // Two arcsines: the auxiliary angle and the latitude (below 82 degrees
     // the inverse now takes the latitude from a fitted polynomial of sin
@@ -241,11 +247,10 @@ constexpr LeastWork kLeastWork[] = {
      [](double x, double y) {
        return std::atan2(x, y) + std::sqrt(x * x + y * y) + std::sin(y * 1e-7) + std::cos(y * 1e-7);
      }},
-    {"Albers", "Forward",
-     [](double lon, double lat) {
-       return std::sin(lat * kRad) + std::cos(lat * kRad) + std::sin(lon * kRad) + std::cos(lon * kRad) +
-              std::sqrt(lat);
-     }},
+    {"Albers", "Forward", SinCosTwiceAndRoot},
+    // Polyconic forward: the sine and cosine of the latitude and of E, the
+    // root of N.
+    {"Polyconic", "Forward", SinCosTwiceAndRoot},
     // Polyconic inverse: the longitude's arcsine, one Newton step's sine and cosine.
     {"Polyconic", "Inverse",
      [](double x, double y) { return std::asin(x * 1e-7) + std::sin(y * 1e-7) + std::cos(y * 1e-7); }},

@@ -13,7 +13,9 @@
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
+#include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
+#include "geodesy/projections/turn.h"
 
 namespace llne {
 namespace {
@@ -30,11 +32,13 @@ constexpr int kIOneMinusE2 = 5, kIQ0 = 8, kIQ1 = 9, kIQ2 = 10, kIN = 11, kIC = 1
               kIM1 = 36, kIM2 = 37;
 constexpr int kIRho = 15, kIQ = 16, kIStep = 17, kISteps = 18;  // work
 constexpr int kIQp = 19, kISeries = 20;                           // qp; the series from beta, 20 to 22
+constexpr int kIInverseN = 23, kINOverA2 = 24, kIInverseQp = 25;  // 1 / n, (n / a)^2, 1 / qp (0 when 0)
 // Inverse block, sphere.
 constexpr int kISN = 5, kISC = 6, kISRho0 = 7, kISNOverR = 8, kISTwoN = 9;
 
 constexpr double kStop = 1e-7;
 constexpr double kPolarCos = 0.02;  // cos phi beyond 88.85 degrees
+constexpr double kPolarSinBeta = 0.99;  // sin beta beyond 81.9 degrees
 constexpr int kMaxSteps = 1024;
 
 // |v| with the sign of the origin latitude.
@@ -106,6 +110,10 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   s[kIM1] = k.m1, s[kIM2] = k.m2;
   s[kIQp] = authalic::Qp(s[kEcc], s[kEcc2]);
   authalic::Store(p, kISeries, authalic::SeriesCoefficients(p));
+  // Products in place of the point routine's divisions.
+  s[kIInverseN] = k.n != 0 ? 1 / k.n : 0;
+  s[kINOverA2] = k.n / s[kSemiMajor] * (k.n / s[kSemiMajor]);
+  s[kIInverseQp] = s[kIQp] != 0 ? 1 / s[kIQp] : 0;
   return 0;
 }
 
@@ -117,7 +125,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double rho0 = p->slot[sphere ? kFSRho0 : kFRho0];
   // The latitude's and the apex angle's sines and cosines in one go.
   double sin_phi, cos_phi, sin_theta, cos_theta;
-  SinCos2(pt.phi, n * pt.dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);
+  narrow::SinCos2(pt.phi, n * pt.dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);
   double rho;
   if (sphere) {
     rho = p->slot[kFSROverN] * std::sqrt(kernel::NonNegative(c - 2 * n * sin_phi));
@@ -135,18 +143,24 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
 // The latitude of q by Newton steps, until a step is below 1e-7 radians
 // or after 1024 steps (the last value stands). They start from the
 // authalic latitude's series, beta = asin(q / qp) plus terms to e^6, whose
-// error (of order e^8) the first step already squares away.
-double LatitudeOfQ(double q, LLNE_PARAMS* p) {
+// error (of order e^8) the first step already squares away; the start's
+// sine and cosine are beta's turned through the series' few 1e-3 (`fast`:
+// away from the poles, with q / qp as a product).
+double LatitudeOfQ(double q, bool fast, LLNE_PARAMS* p) {
   const double e = p->slot[kEcc], e2 = p->slot[kEcc2], one_minus_e2 = p->slot[kIOneMinusE2];
   const double qp = p->slot[kIQp];
-  const double sin_beta = authalic::ClampUnit(qp != 0 ? q / qp : q / 2);
+  const double sin_beta = authalic::ClampUnit(qp == 0 ? q / 2 : fast ? q * p->slot[kIInverseQp] : q / qp);
   const double cos_beta = std::sqrt((1 - sin_beta) * (1 + sin_beta));
   if (cos_beta == 0) {  // a pole: no step is defined there
     p->slot[kIStep] = p->slot[kISteps] = 0;
     return std::copysign(kHalfPi, sin_beta);
   }
   const authalic::Series k = authalic::Load(p, kISeries);
-  double phi = kernel::Asin(sin_beta) + footpoint::SineSeries(sin_beta, cos_beta, k.c2, k.c4, k.c6);
+  const double series = footpoint::SineSeries(sin_beta, cos_beta, k.c2, k.c4, k.c6);
+  double phi = kernel::Asin(sin_beta) + series;
+  double s = sin_beta, c = cos_beta;
+  const bool turned = fast && std::fabs(series) <= turn::kMaxTurn;
+  if (turned) turn::Turn(-series, &s, &c);
   int i = 0;
   double step = 0;
   // step = w^2 / 2cos(phi) (q / (1 - e^2) - sin(phi) / w + l(phi)) with
@@ -155,8 +169,7 @@ double LatitudeOfQ(double q, LLNE_PARAMS* p) {
   // the root, they keep the two quotients and their rounding.
   const double q_scaled = q / one_minus_e2;
   for (; i < kMaxSteps; ++i) {
-    double s, c;
-    SinCos(phi, &s, &c);
+    if (i > 0 || !turned) SinCos(phi, &s, &c);
     const double cos2 = 2 * c;
     const double w = 1 - e2 * s * s;
     const double l = authalic::LogTerm(s, e);
@@ -182,17 +195,25 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
     return;
   }
   const conic::Polar polar = conic::ToPolar(x, y, rho0, n, p->slot[kY0] < 0);
-  *lon_deg = (p->slot[kMeridian] + polar.theta / n) * kRadToDeg;
+  *lon_deg = (p->slot[kMeridian] + (sphere ? polar.theta / n : polar.theta * p->slot[kIInverseN])) * kRadToDeg;
   double phi;
   if (sphere) {
     const double rn = polar.rho * p->slot[kISNOverR];
     phi = std::asin(authalic::ClampUnit((c - rn * rn) / p->slot[kISTwoN]));
   } else {
-    const double a = p->slot[kSemiMajor];
-    const double q = (c - polar.rho * polar.rho * n * n / (a * a)) / n;
+    // q from x and y with products, without waiting on the root; within 8
+    // degrees of a pole, where the last bit of q moves the latitude by
+    // 1e-6 degrees, as the root's square and two quotients.
+    const double dy = rho0 - y;
+    double q = (c - (x * x + dy * dy) * p->slot[kINOverA2]) * p->slot[kIInverseN];
+    const bool near_pole = !(std::fabs(q * p->slot[kIInverseQp]) <= kPolarSinBeta);
+    if (near_pole) {
+      const double a = p->slot[kSemiMajor];
+      q = (c - polar.rho * polar.rho * n * n / (a * a)) / n;
+    }
     p->slot[kIRho] = polar.rho;
     p->slot[kIQ] = q;
-    phi = LatitudeOfQ(q, p);
+    phi = LatitudeOfQ(q, !near_pole, p);
   }
   *lat_deg = phi * kRadToDeg;
 }

@@ -4,14 +4,22 @@
 //
 // The inverses solve for the latitude by Newton steps: at most 100 of them;
 // a latitude that does not settle, or settles beyond a pole, is refused
-// (such easting and northing lie off the map).
+// (such easting and northing lie off the map). On the ellipsoid the steps
+// start from a polynomial fitted at set-up to the latitudes of a box 30
+// degrees either side of the origin latitude and the central meridian,
+// within a few 1e-4 radians of the root, and mostly settle in two steps
+// where they took three or four from A; beside the equator and outside
+// the box they start from A.
 #include <cmath>
 
 #include "geodesy/projections/authalic.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/fitted_start.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
+#include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
+#include "geodesy/projections/turn.h"
 
 namespace llne {
 namespace {
@@ -20,9 +28,20 @@ constexpr int kM0 = 35, kA0 = 36;         // both blocks, ellipsoid: M0, A0 to A
 constexpr int kFM = 5, kFN = 6;           // forward work: M(phi), N(phi)
 constexpr int kIPhi = 6, kISteps = 13;    // inverse work: the latitude ... the step count (6 to 13)
 constexpr int kISMinusRPhi0 = 5;          // inverse block, sphere
+constexpr int kIInverseA = 73;            // inverse block, ellipsoid: 1 / a
 constexpr int kMaxSteps = 100;
 constexpr double kStop = 1e-7;
 constexpr double kPolarCos = 0.02;  // cos phi beyond 88.85 degrees
+
+// The fitted start of the ellipsoid inverse: the latitude minus A as a
+// polynomial in A and (x / a)^2.
+constexpr fitted::Layout kStart = {
+    {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 40, 41, 42}, 69, 70, 71, 72};
+constexpr double kFitHalfLat = 30 * kDegToRad;  // the box: origin latitude +-30 degrees,
+constexpr double kFitLatLimit = 75 * kDegToRad;  // within 75 degrees of the equator,
+constexpr double kFitLon = 30 * kDegToRad;       // and 30 degrees either side of the meridian
+constexpr int kFitLats = 17, kFitLons = 11;
+constexpr double kFitEquator = 1e-3;
 
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kOriginLatDeg] = p->slot[kY0] * kRadToDeg;
@@ -31,10 +50,41 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   return 0;
 }
 
+// Fits the start over the box from the forward formulas: at Chebyshev
+// nodes of latitude and longitude, A = M(phi) / a + N cot(phi) (1 - cos E)
+// and u = (N cot(phi) sin E)^2 in units of a, E = dlam sin(phi).
+void FitStart(LLNE_PARAMS* p) {
+  const double* s = p->slot;
+  const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
+  const double lo = std::fmax(s[kY0] - kFitHalfLat, -kFitLatLimit), hi = std::fmin(s[kY0] + kFitHalfLat, kFitLatLimit);
+  double a[kFitLats * kFitLons], u[kFitLats * kFitLons], f[kFitLats * kFitLons];
+  fitted::Box box{INFINITY, -INFINITY, 0};
+  std::size_t count = 0;
+  for (int i = 0; i < kFitLats; ++i) {
+    const double phi = (lo + hi) / 2 + (hi - lo) / 2 * std::cos(kPi * i / (kFitLats - 1));
+    const double sin_phi = std::sin(phi), cos_phi = std::cos(phi);
+    const double m = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
+    const double radius = sin_phi != 0 ? cos_phi / (sin_phi * std::sqrt(1 - s[kEcc2] * sin_phi * sin_phi)) : 0;
+    for (int j = 0; j < kFitLons; ++j) {
+      const double dlam = kFitLon / 2 * (1 + std::cos(kPi * j / (kFitLons - 1)));
+      const double e = dlam * sin_phi;
+      const double x = sin_phi != 0 ? radius * std::sin(e) : dlam;
+      a[count] = m + (sin_phi != 0 ? radius * (1 - std::cos(e)) : 0);
+      u[count] = x * x;
+      f[count] = phi - a[count];
+      box = {std::fmin(box.a_min, a[count]), std::fmax(box.a_max, a[count]), std::fmax(box.u_max, u[count])};
+      ++count;
+    }
+  }
+  fitted::Fit(p, kStart, box, a, u, f, count);
+}
+
 int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
-  if (EllipseCode(p) != 0)
+  if (EllipseCode(p) != 0) {
     footpoint::StoreMeridian(p, kA0, kM0);
-  else
+    p->slot[kIInverseA] = p->slot[kSemiMajor] != 0 ? 1 / p->slot[kSemiMajor] : 0;
+    FitStart(p);
+  } else
     p->slot[kISMinusRPhi0] = -p->slot[kRadius] * p->slot[kY0];
   return 0;
 }
@@ -53,11 +103,11 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   // sin E and 1 - cos E = 2 sin^2(E/2) from the half angle: beside the
   // equator E is tiny and cot phi huge, where 1 - cos E would cancel.
   double sin_phi, cos_phi, sin_h, cos_h;
-  SinCos(phi, &sin_phi, &cos_phi);
-  SinCos(dlam * sin_phi / 2, &sin_h, &cos_h);
+  narrow::SinCos(phi, &sin_phi, &cos_phi);
+  narrow::SinCos(dlam * sin_phi / 2, &sin_h, &cos_h);
   const double sin_e = 2 * sin_h * cos_h, one_minus_cos_e = 2 * sin_h * sin_h;
-  const double cot = cos_phi / sin_phi;
   if (sphere) {
+    const double cot = cos_phi / sin_phi;
     out_en[0] = r * cot * sin_e;
     out_en[1] = r * (phi - s[kY0] + cot * one_minus_cos_e);
     return 0;
@@ -65,19 +115,25 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
   const double w = 1 - s[kEcc2] * sin_phi * sin_phi;
   s[kFM] = footpoint::MeridianDistance(r, ser, phi, sin_phi, cos_phi);
-  s[kFN] = w > 0 ? r / std::sqrt(w) : 0;
-  const double nc = s[kFN] * cot;
+  // N = a / sqrt(w) and N cot phi from one quotient.
+  const double inverse = w > 0 ? 1 / (sin_phi * std::sqrt(w)) : 0;
+  s[kFN] = r * sin_phi * inverse;
+  const double nc = r * cos_phi * inverse;
   out_en[0] = nc * sin_e;
   out_en[1] = s[kFM] - s[kM0] + nc * one_minus_cos_e;
   return 0;
 }
 
-// One Newton step of the ellipsoid latitude at phi (a, b: the point's A, B).
-double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p) {
+// A latitude with its sine and cosine.
+struct Latitude {
+  double phi, sin, cos;
+};
+
+// One Newton step of the ellipsoid latitude at phi (a, b: the point's A, B),
+// with sin phi and cos phi at hand.
+double EllipsoidStep(double phi, double sin_phi, double cos_phi, double a_, double b_, const LLNE_PARAMS* p) {
   const double* s = p->slot;
   const double e2 = s[kEcc2];
-  double sin_phi, cos_phi;
-  SinCos(phi, &sin_phi, &cos_phi);
   const double root = std::sqrt(kernel::NonNegative(1 - e2 * sin_phi * sin_phi));
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
   const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
@@ -106,6 +162,56 @@ double EllipsoidStep(double phi, double a_, double b_, const LLNE_PARAMS* p) {
   return den != 0 ? num / den : 0;
 }
 
+// The same step with the derivative of the whole function: EllipsoidStep
+// leaves out part of the derivative of C = sqrt(1 - e^2 sin^2 phi) tan phi
+// and settles linearly, which from a start a few 1e-4 off would leave up
+// to 1e-11 radians after a last step of 1e-7; this one settles
+// quadratically. F = (A - M) + C G with G = A M - (M^2 + B) / 2
+// = -((A - M)^2 + u) / 2 (B = A^2 + u) and F' = C' G + M' (C (A - M) - 1);
+// numerator and denominator are taken times root cos^2 phi, for one
+// division. M' is a cubic in cos 2phi.
+double NewtonStep(double phi, double sin_phi, double cos_phi, double a_, double u, const LLNE_PARAMS* p) {
+  const double* s = p->slot;
+  const double e2 = s[kEcc2];
+  const double w = 1 - e2 * sin_phi * sin_phi;
+  const double root = std::sqrt(kernel::NonNegative(w));
+  const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
+  const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
+  // e0 - 2 e1 c2 + 4 e2 c4 - 6 e3 c6 with c4 = 2 c2^2 - 1, c6 = 4 c2^3 - 3 c2.
+  const double c2 = (cos_phi - sin_phi) * (cos_phi + sin_phi);
+  const double dm = (ser.e0 - 4 * ser.e2 + c2 * (18 * ser.e3 - 2 * ser.e1)) + c2 * c2 * (8 * ser.e2 - 24 * ser.e3 * c2);
+  const double d = a_ - ma, g = -0.5 * (d * d + u);
+  const double num = cos_phi * (cos_phi * root * d + w * sin_phi * g);
+  const double den = (w - e2 * sin_phi * sin_phi * cos_phi * cos_phi) * g +
+                     dm * cos_phi * (w * sin_phi * d - cos_phi * root);
+  return den != 0 ? num / den : 0;
+}
+
+// The latitude of A and u = (x / a)^2 by NewtonStep from a fitted start:
+// each step's sine and cosine are the last's turned through the step.
+// NaN when it does not settle within kMaxSteps or settles beyond a pole.
+Latitude SolveFromStart(double a_, double u, double phi, LLNE_PARAMS* p) {
+  double sin_phi, cos_phi;
+  narrow::SinCos(phi, &sin_phi, &cos_phi);
+  for (int i = 0; i < kMaxSteps; ++i) {
+    const double h = NewtonStep(phi, sin_phi, cos_phi, a_, u, p);
+    phi -= h;
+    if (std::fabs(h) <= turn::kMaxSmallTurn)
+      turn::SmallTurn(h, &sin_phi, &cos_phi);
+    else if (std::fabs(h) <= turn::kMaxTurn)
+      turn::Turn(h, &sin_phi, &cos_phi);
+    else
+      SinCos(phi, &sin_phi, &cos_phi);
+    p->slot[kISteps] = i + 1;
+    if (std::fabs(h) <= kStop) {
+      p->slot[kIPhi] = phi;
+      if (!(std::fabs(phi) <= kHalfPi)) break;
+      return {phi, sin_phi, cos_phi};
+    }
+  }
+  return {NAN, NAN, NAN};
+}
+
 double SphereStep(double phi, double a_, double b_) {
   const double t = std::tan(phi);
   if (t == 0) return phi;  // the next value is 0
@@ -116,19 +222,44 @@ double SphereStep(double phi, double a_, double b_) {
 
 // The latitude of A, B by Newton steps from A; NaN when it does not settle
 // within kMaxSteps or settles beyond a pole.
-double SolveLatitude(double a_, double b_, bool sphere, LLNE_PARAMS* p) {
+Latitude SolveLatitude(double a_, double b_, bool sphere, LLNE_PARAMS* p) {
   double phi = a_;
   for (int i = 0; i < kMaxSteps; ++i) {
-    const double next = phi - (sphere ? SphereStep(phi, a_, b_) : EllipsoidStep(phi, a_, b_, p));
+    double next;
+    if (sphere) {
+      next = phi - SphereStep(phi, a_, b_);
+    } else {
+      double sin_phi, cos_phi;
+      SinCos(phi, &sin_phi, &cos_phi);
+      next = phi - EllipsoidStep(phi, sin_phi, cos_phi, a_, b_, p);
+    }
     const bool settled = std::fabs(next - phi) <= kStop;
     phi = next;
     p->slot[kISteps] = i + 1;
     if (settled) {
       p->slot[kIPhi] = phi;
-      return std::fabs(phi) <= kHalfPi ? phi : NAN;
+      if (!(std::fabs(phi) <= kHalfPi)) break;
+      double sin_phi, cos_phi;
+      SinCos(phi, &sin_phi, &cos_phi);
+      return {phi, sin_phi, cos_phi};
     }
   }
-  return NAN;
+  return {NAN, NAN, NAN};
+}
+
+// The longitude of a point at latitude phi (sin, cos) on the ellipsoid:
+// lam0 + asin(x C / a) / sin phi, C = sqrt(1 - e^2 sin^2 phi) tan phi.
+// `fast`: 1 / a and 1 / sin phi as products, the quotients beside the root
+// rather than after it.
+double Longitude(double xr, double x, const Latitude& lat, bool fast, const LLNE_PARAMS* p) {
+  const double* s = p->slot;
+  const double root = std::sqrt(kernel::NonNegative(1 - s[kEcc2] * lat.sin * lat.sin));
+  if (fast) {
+    const double inverse_sin = 1 / lat.sin, tan_phi = lat.sin / lat.cos;
+    return s[kMeridian] + kernel::Asin(authalic::ClampUnit(xr * (root * tan_phi))) * inverse_sin;
+  }
+  const double c = root * (lat.sin / lat.cos);
+  return s[kMeridian] + kernel::Asin(authalic::ClampUnit(x * c / s[kSemiMajor])) / lat.sin;
 }
 
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
@@ -146,19 +277,27 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
     *lon_deg = (lam0 + x / r) * kRadToDeg;
     return;
   }
-  const double a_ = sphere ? s[kY0] + y / r : (s[kM0] + y) / r;
-  const double b_ = x * x / (r * r) + a_ * a_;
-  const double phi = SolveLatitude(a_, b_, sphere, p);
-  *lat_deg = phi * kRadToDeg;
-  double sin_phi, cos_phi;
-  SinCos(phi, &sin_phi, &cos_phi);
-  if (std::isnan(phi) || std::fabs(*lat_deg) == 90 || sin_phi == 0) {
+  // Inside the fitted box A and x / a as products with 1 / a; outside, and
+  // on the sphere, as quotients.
+  double a_ = (s[kM0] + y) * s[kIInverseA], xr = x * s[kIInverseA], u = xr * xr, t, v;
+  const bool fitted = !sphere && std::fabs(a_) >= kFitEquator && fitted::Holds(p, kStart, a_, u, &t, &v);
+  if (!fitted) {
+    a_ = sphere ? s[kY0] + y / r : (s[kM0] + y) / r;
+    u = x * x / (r * r);
+  }
+  const Latitude lat = fitted ? SolveFromStart(a_, u, a_ + fitted::Evaluate(p, kStart, t, v), p)
+                               : SolveLatitude(a_, u + a_ * a_, sphere, p);
+  *lat_deg = lat.phi * kRadToDeg;
+  if (std::isnan(lat.phi) || std::fabs(*lat_deg) == 90 || lat.sin == 0) {
     *lon_deg = lam0 * kRadToDeg;
     return;
   }
-  const double tan_phi = sin_phi / cos_phi;
-  const double c = sphere ? tan_phi : std::sqrt(kernel::NonNegative(1 - s[kEcc2] * sin_phi * sin_phi)) * tan_phi;
-  *lon_deg = (lam0 + kernel::Asin(authalic::ClampUnit(x * c / r)) / sin_phi) * kRadToDeg;
+  if (sphere) {
+    const double tan_phi = lat.sin / lat.cos;
+    *lon_deg = (lam0 + kernel::Asin(authalic::ClampUnit(x * tan_phi / r)) / lat.sin) * kRadToDeg;
+    return;
+  }
+  *lon_deg = Longitude(xr, x, lat, fitted, p) * kRadToDeg;
 }
 
 }  // namespace

@@ -123,6 +123,34 @@ TEST(Conic, PolyconicInverseRefusesWhatDoesNotSettle) {
   EXPECT_EQ(ll[1], 0);
 }
 
+// Over 30 degrees either side of the origin latitude (within 75 degrees
+// of the equator) and of the central meridian the ellipsoid inverse settles
+// on the root itself, in at most three steps: the image of every point
+// comes back within 1e-11 degrees. The slow band beside the equator is
+// left to the test above.
+TEST(Conic, PolyconicEllipsoidInverseSettlesOnTheRootNearTheOrigin) {
+  struct Case {
+    int code;
+    double origin, meridian;
+  };
+  for (const Case& c : {Case{2801, 30, -96}, Case{2803, 60, 10}, Case{2808, -40, -60}, Case{2801, 0, 0},
+                        Case{2808, 85, 20}, Case{2803, -90, 0}}) {
+    Blocks b = Prepare(Conic(c.code, 0, 0, c.origin, c.meridian));
+    const double lo = std::fmax(c.origin - 29.5, -74.5), hi = std::fmin(c.origin + 29.5, 74.5);
+    for (double lat = lo; lat <= hi; lat += (hi - lo) / 40) {
+      if (std::fabs(lat) < 0.5) continue;
+      for (double dlam = -29.5; dlam <= 29.5; dlam += 59.0 / 40) {
+        double en[2], ll[2];
+        ASSERT_EQ(Forward(b, {c.meridian + dlam, lat}, en), 0);
+        ASSERT_EQ(Inverse(b, en[0], en[1], ll), 0) << c.code << " " << c.origin << ": " << dlam << " " << lat;
+        EXPECT_NEAR(ll[0], c.meridian + dlam, 1e-11) << c.code << " " << c.origin << ": " << dlam << " " << lat;
+        EXPECT_NEAR(ll[1], lat, 1e-11) << c.code << " " << c.origin << ": " << dlam << " " << lat;
+        EXPECT_LE(b.inv.slot[13], 3) << c.code << " " << c.origin << ": " << dlam << " " << lat;
+      }
+    }
+  }
+}
+
 TEST(Conic, BonnePoleAndEquatorParallel) {
   for (int code : {403, 400}) {
     GEO_REC r = Conic(code, 90, 0, 0, 10);
