@@ -87,6 +87,8 @@ struct Window {
   HINSTANCE instance = nullptr;
   LONG cx = 0;
   LONG cy = 0;
+  LONG x = 0;  // the position given at creation (0 for CW_USEDEFAULT)
+  LONG y = 0;
   std::uint64_t serial = 0;  // creation order
   bool destroying = false;
   bool needsPaint = false;  // invalidated: WM_PAINT waits in its thread's queue

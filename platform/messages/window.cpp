@@ -308,6 +308,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     w.instance = instance;
     w.cx = cx;
     w.cy = cy;
+    w.x = x == CW_USEDEFAULT ? 0 : x;
+    w.y = x == CW_USEDEFAULT ? 0 : y;
     w.serial = s.nextSerial++;
     w.extraBytes.assign(static_cast<std::size_t>(cls->second.windowExtraBytes), 0);
     hwnd = HwndFromId(id);
@@ -679,6 +681,14 @@ BOOL SetWindowExtension(HWND hwnd, int slot, void* data) {
 void* GetWindowExtension(HWND hwnd, int slot) {
   if (slot < 0 || slot >= kExtensionSlots) return nullptr;
   return WithWindow(hwnd, static_cast<void*>(nullptr), [&](Window& w) { return w.extensions[slot]; });
+}
+
+BOOL GetCreationPosition(HWND hwnd, POINT* position) {
+  if (!position) return FALSE;
+  return WithWindow(hwnd, FALSE, [&](Window& w) {
+    *position = POINT{w.x, w.y};
+    return TRUE;
+  });
 }
 
 }  // namespace plat

@@ -122,4 +122,8 @@ int RegisterWindowExtension(WindowExtensionRelease release);  // slot, or -1 whe
 BOOL SetWindowExtension(HWND hwnd, int slot, void* data);
 void* GetWindowExtension(HWND hwnd, int slot);
 
+// The position CreateWindowEx was given for the window (parent client or
+// screen coordinates); the window layer above places the window there.
+BOOL GetCreationPosition(HWND hwnd, POINT* position);
+
 }  // namespace plat

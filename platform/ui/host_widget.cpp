@@ -64,6 +64,12 @@ UiWindow* Record(HWND hwnd) {
   if (!IsWindow(hwnd)) return nullptr;
   if (UiWindow* record = ExistingRecord(hwnd)) return record;
   auto* record = new UiWindow();
+  // A window starts where CreateWindowEx put it.
+  POINT created{};
+  if (GetCreationPosition(hwnd, &created)) {
+    record->x = created.x;
+    record->y = created.y;
+  }
   if (!SetWindowExtension(hwnd, RecordSlot(), record)) {
     delete record;
     return nullptr;

@@ -28,13 +28,7 @@ TEST(WindowFromPoint, FindsTheDeepestVisibleEnabledWindow) {
   LoggingWindow inner(WS_CHILD | WS_VISIBLE, later.hwnd(), 40, 30, 5, 5, 3);
   LoggingWindow disabled(WS_CHILD | WS_VISIBLE | WS_DISABLED, top.hwnd(), 150, 100, 30, 30, 4);
   LoggingWindow hidden(WS_CHILD, top.hwnd(), 200, 10, 30, 30, 5);
-  // Plain windows take their place when they are placed.
-  MoveWindow(top.hwnd(), 3000, 2000, 300, 200, FALSE);
-  MoveWindow(first.hwnd(), 10, 10, 50, 40, FALSE);
-  MoveWindow(later.hwnd(), 30, 20, 50, 40, FALSE);
-  MoveWindow(inner.hwnd(), 40, 30, 5, 5, FALSE);
-  MoveWindow(disabled.hwnd(), 150, 100, 30, 30, FALSE);
-  MoveWindow(hidden.hwnd(), 200, 10, 30, 30, FALSE);
+  // Every window stands where it was created: none is moved afterwards.
   uitest::Pump();
   struct Row {
     POINT client;  // in `top`
@@ -54,7 +48,6 @@ TEST(WindowFromPoint, FindsTheDeepestVisibleEnabledWindow) {
 TEST(MouseCapture, MovesOverOtherWindowsGoToTheHolder) {
   LoggingWindow top(WS_OVERLAPPED | WS_VISIBLE, nullptr, 0, 0, 300, 200);
   LoggingWindow holder(WS_CHILD | WS_VISIBLE, top.hwnd(), 100, 50, 40, 40, 1);
-  MoveWindow(holder.hwnd(), 100, 50, 40, 40, FALSE);
   uitest::Pump();
   ASSERT_EQ(SetCapture(holder.hwnd()), nullptr);
   top.clear();
