@@ -25,10 +25,22 @@ void StoreForwardCone(LLNE_PARAMS* p, const Cone& c, int first);
 // m2 in 36 and 37 (the false origin is the caller's).
 void StoreInverseCone(LLNE_PARAMS* p, const Cone& c);
 
+// The radius rho = k t(phi)^n of the points near one latitude as a
+// polynomial of u = (phi - centre) / h, h a power of two (so that u is
+// exact), fitted at set-up at Chebyshev nodes to the radius in extended
+// precision and checked there against it. The slots from `first` on hold
+// the centre, 1 / h (0 when no polynomial holds rho to double precision;
+// every point then takes the logarithm and the exponential) and the
+// coefficients of u^0 (as the sum of two doubles) to u^13.
+inline constexpr int kLocalRhoSlots = 17;
+void StoreLocalRho(LLNE_PARAMS* p, int first, double centre, double n, double k, double e);
+
 // (x, y) from the false origin of the point (phi, wrapped dlam), with
-// rho = k t(phi)^n (k = a F, or R F on a sphere with e = 0). -1 at the pole
-// opposite the apex.
-int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e);
+// rho = k t(phi)^n (k = a F, or R F on a sphere with e = 0); rho from the
+// polynomial of StoreLocalRho's slots `local` where phi lies in its window
+// (local may be null). -1 at the pole opposite the apex.
+int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e,
+                const double* local = nullptr);
 
 // The latitude (radians) and the longitude from the central meridian
 // (radians) of (x, y) from the false origin; chi is the conformal latitude
