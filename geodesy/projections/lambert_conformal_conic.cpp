@@ -83,93 +83,33 @@ void StoreInverseCone(LLNE_PARAMS* p, const Cone& c) {
 
 namespace {
 
-constexpr int kLocalTerms = kLocalRhoSlots - 3;  // u^0 (in two parts) to u^13
-constexpr double kLocalHalfWidth = 0x1p-4;       // radians, about 3.6 degrees
-// The polynomial's largest error against the radius: relative, and in metres.
-constexpr double kLocalTolerance = 4e-16, kLocalToleranceMetres = 2e-9;
-
-// k t(phi)^n in extended precision.
-long double ExactRho(long double phi, long double n, long double k, long double e) {
-  const long double s = sinl(phi);
-  return k * expl(n * (e * atanhl(e * s) - atanhl(s)));
-}
-
-// The coefficients of u^0 to u^13 of the polynomial that meets the radius
-// at the 14 Chebyshev nodes of [centre - h, centre + h], the first as the
-// sum of two doubles (a[0] and a[1]), the others from a[2] on.
-void FitRho(double centre, double h, double n, double k, double e, double* a) {
-  constexpr long double kPiL = 3.141592653589793238462643383279502884L;
-  long double f[kLocalTerms], c[kLocalTerms] = {};
-  for (int i = 0; i < kLocalTerms; ++i)
-    f[i] = ExactRho(centre + h * cosl(kPiL * (i + 0.5L) / kLocalTerms), n, k, e);
-  for (int j = 0; j < kLocalTerms; ++j) {
-    for (int i = 0; i < kLocalTerms; ++i) c[j] += f[i] * cosl(kPiL * j * (i + 0.5L) / kLocalTerms);
-    c[j] *= (j == 0 ? 1.0L : 2.0L) / kLocalTerms;
-  }
-  // The Chebyshev sum in powers of u: T_{j+1} = 2u T_j - T_{j-1}.
-  long double t_prev[kLocalTerms] = {1}, t[kLocalTerms] = {0, 1}, sum[kLocalTerms] = {};
-  sum[0] = c[0];
-  for (int i = 0; i < kLocalTerms; ++i) sum[i] += c[1] * t[i];
-  for (int j = 2; j < kLocalTerms; ++j) {
-    long double next[kLocalTerms];
-    for (int i = 0; i < kLocalTerms; ++i) next[i] = (i > 0 ? 2 * t[i - 1] : 0) - t_prev[i];
-    for (int i = 0; i < kLocalTerms; ++i) {
-      t_prev[i] = t[i];
-      t[i] = next[i];
-      sum[i] += c[j] * t[i];
-    }
-  }
-  a[0] = static_cast<double>(sum[0]);
-  a[1] = static_cast<double>(sum[0] - a[0]);
-  for (int i = 1; i < kLocalTerms; ++i) a[i + 1] = static_cast<double>(sum[i]);
-}
-
-// sum a_i u^i with a_0 = hi + lo, the powers of u taken in parallel
-// (Estrin's scheme) and the large constant term added last, so that the
-// result is rounded once at its own magnitude.
-double LocalPolynomial(const double* a, double u) {
-  const double u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
-  const double q0 = (a[2] + u * a[3]) + u2 * (a[4] + u * a[5]);
-  const double q1 = (a[6] + u * a[7]) + u2 * (a[8] + u * a[9]);
-  const double q2 = (a[10] + u * a[11]) + u2 * (a[12] + u * a[13]);
-  const double tail = u * ((q0 + u4 * q1) + u8 * (q2 + u4 * a[14]));
-  return a[0] + (a[1] + tail);
-}
-
-// Whether the polynomial holds the radius over its window, at 513 points.
-bool LocalRhoHolds(const double* a, double centre, double h, double n, double k, double e) {
-  for (int i = -256; i <= 256; ++i) {
-    const double u = i / 256.0;
-    const long double exact = ExactRho(centre + h * u, n, k, e);
-    const long double error = fabsl(LocalPolynomial(a, u) - exact);
-    if (!(error <= kLocalTolerance * fabsl(exact) && error <= kLocalToleranceMetres)) return false;
-  }
-  return true;
-}
+constexpr double kLocalHalfWidth = 0x1p-4;  // radians, about 3.6 degrees
+// The polynomial's largest error against the radius, relative.
+constexpr double kLocalTolerance = 2e-16;
 
 }  // namespace
 
 void StoreLocalRho(LLNE_PARAMS* p, int first, double centre, double n, double k, double e) {
   double* slot = p->slot + first;
-  slot[0] = centre;
-  slot[1] = 0;
+  local::Close(slot);
   if (!(n != 0) || !std::isfinite(n) || !std::isfinite(k) || std::fabs(centre) + kLocalHalfWidth >= kHalfPi) return;
-  FitRho(centre, kLocalHalfWidth, n, k, e, slot + 2);
-  if (LocalRhoHolds(slot + 2, centre, kLocalHalfWidth, n, k, e)) slot[1] = 1 / kLocalHalfWidth;
+  // k t(phi)^n in extended precision.
+  const auto rho = [n, k, e](long double phi) {
+    const long double s = sinl(phi);
+    return k * expl(n * (e * atanhl(e * s) - atanhl(s)));
+  };
+  local::Store(slot, rho, centre, kLocalHalfWidth, kLocalTolerance, 0);
 }
 
 int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e,
                 const double* local) {
-  if (local != nullptr && local[1] != 0) {
-    const double u = (phi - local[0]) * local[1];
-    if (std::fabs(u) <= 1) {
-      const double rho = LocalPolynomial(local + 2, u);
-      double sin_theta, cos_theta;
-      SinCos(n * dlam_w, &sin_theta, &cos_theta);
-      xy[0] = rho * sin_theta;
-      xy[1] = rho0 - rho * cos_theta;
-      return 0;
-    }
+  double local_rho;
+  if (local != nullptr && local::At(local, phi, &local_rho)) {
+    double sin_theta, cos_theta;
+    SinCos(n * dlam_w, &sin_theta, &cos_theta);
+    xy[0] = local_rho * sin_theta;
+    xy[1] = rho0 - local_rho * cos_theta;
+    return 0;
   }
   double rho = 0;
   if (phi >= kHalfPi) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "geodesy/projections/conformal.h"
+#include "geodesy/projections/local_polynomial.h"
 
 namespace llne::lcc {
 
@@ -25,14 +26,10 @@ void StoreForwardCone(LLNE_PARAMS* p, const Cone& c, int first);
 // m2 in 36 and 37 (the false origin is the caller's).
 void StoreInverseCone(LLNE_PARAMS* p, const Cone& c);
 
-// The radius rho = k t(phi)^n of the points near one latitude as a
-// polynomial of u = (phi - centre) / h, h a power of two (so that u is
-// exact), fitted at set-up at Chebyshev nodes to the radius in extended
-// precision and checked there against it. The slots from `first` on hold
-// the centre, 1 / h (0 when no polynomial holds rho to double precision;
-// every point then takes the logarithm and the exponential) and the
-// coefficients of u^0 (as the sum of two doubles) to u^13.
-inline constexpr int kLocalRhoSlots = 17;
+// The radius rho = k t(phi)^n about the latitude `centre` as a polynomial
+// (local_polynomial.h) in the kLocalRhoSlots slots from `first`: within 3.6
+// degrees of it, to 2e-16 of the radius.
+inline constexpr int kLocalRhoSlots = local::kSlots;
 void StoreLocalRho(LLNE_PARAMS* p, int first, double centre, double n, double k, double e);
 
 // (x, y) from the false origin of the point (phi, wrapped dlam), with
