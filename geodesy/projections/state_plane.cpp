@@ -39,8 +39,10 @@ struct ObliqueZone {
 
 constexpr double kFoot = 12.0 / 39.37;  // US survey foot, metres
 
-// Transverse Mercator zones: false easting in 19, northing in 18.
-constexpr int kTmFalseEasting = 19, kTmFalseNorthing = 18;
+// Transverse Mercator zones: false easting in 19, northing in 18; inverse
+// block: the footpoint latitude as a polynomial of y (tm::StoreFootpoint),
+// slots 20 to 32.
+constexpr int kTmFalseEasting = 19, kTmFalseNorthing = 18, kTmFootpoint = 20;
 // Lambert zones, forward block: m1, m2, t0, t1, t2, n, F, rho0 from slot 5
 // on, then a F.
 constexpr int kFwdM1 = 5, kFwdN = 10, kFwdRho0 = 12, kFwdAF = 13;
@@ -251,6 +253,7 @@ int TmInverseSetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   const tm::MeridianSeries s = tm::MeridianCoefficients(p);
   p->slot[tm::kInvM0] = tm::MeridianDistance(p->slot[kSemiMajor], s, p->slot[kY0]);
   tm::StoreInverseCoefficients(p, s);
+  tm::StoreFootpoint(p, kTmFootpoint, p->slot[kScaleFactor], p->slot[tm::kInvM0]);
   return 0;
 }
 
@@ -264,7 +267,7 @@ int TmForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
 
 void TmInverse(double* lon_deg, double* lat_deg, double easting, double northing, LLNE_PARAMS* p) {
   tm::EllipsoidInverse(lon_deg, lat_deg, easting - p->slot[kTmFalseEasting], northing - p->slot[kTmFalseNorthing],
-                       p->slot[kScaleFactor], p->slot[tm::kInvM0], p);
+                       p->slot[kScaleFactor], p->slot[tm::kInvM0], p, p->slot + kTmFootpoint);
 }
 
 // ---- Family 31: Lambert zones ----
