@@ -12,6 +12,7 @@
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
+#include "geodesy/projections/local_polynomial.h"
 #include "geodesy/projections/record_checks.h"
 
 namespace llne {
@@ -21,10 +22,19 @@ using authalic::ClampUnit;
 
 // Forward block, ellipsoid.
 constexpr int kFwdM1 = 6, kFwdQ1 = 7, kFwdQp = 8, kFwdBeta1 = 10, kFwdRq = 11, kFwdD = 12;
-constexpr int kFwdSinBeta1 = 20, kFwdCosBeta1 = 21;
-constexpr int kFwdSinPhi1 = 22, kFwdCosPhi1 = 23;  // both forms
-constexpr int kFwdInvQp = 24, kFwdRqD = 25, kFwdRqOverD = 26;  // 1 / qp, Rq D, Rq / D
-constexpr int kFwdQSeries = 27;  // the polynomial of q(phi), 27 to 35
+constexpr int kFwdSinBeta1 = 13, kFwdCosBeta1 = 14;
+constexpr int kFwdSinPhi1 = 15, kFwdCosPhi1 = 16;  // both forms
+constexpr int kFwdInvQp = 9, kFwdRqD = 17, kFwdRqOverD = 5;  // 1 / qp, Rq D, Rq / D
+constexpr int kFwdQSeries = 18;  // the polynomial of q(phi), 18 to 26
+// Oblique and equatorial aspects: sin beta about the centre as a
+// polynomial of the latitude (local_polynomial.h), 27 to 43.
+constexpr int kFwdLocalSinBeta = 27;
+// sin beta1, cos beta1, Rq D and Rq / D to the last place, for the points
+// of that polynomial, whose sin beta is too: near the centre their
+// northing is a difference of the centre's and the point's terms, and
+// near the poles cos beta1 and D from beta1 lose digits together.
+constexpr int kFwdExactCentre = 69;  // 69 to 72
+static_assert(kFwdLocalSinBeta + local::kSlots <= kEllipseAndZone);
 // Inverse block.
 constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
 constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
@@ -69,6 +79,50 @@ void StoreCentre(LLNE_PARAMS* p, const Centre& c, int m1_slot, int q1_slot, int 
   p->slot[kFwdD] = c.d;
 }
 
+// The window of the polynomial of sin beta: 2^-2 radians either side of
+// the centre, moved towards the equator where it would pass
+// kLocalSinBetaLimit, beyond which cos beta = sqrt(1 - sin^2 beta) would
+// lose digits.
+constexpr double kLocalHalfWidth = 0x1p-2;
+constexpr double kLocalSinBetaLimit = 1.1197695149986342;  // asin 0.9
+constexpr double kLocalTolerance = 2e-16, kLocalFloor = 1.2e-16;  // of sin beta: relative, absolute
+
+// sin beta = q(phi) / qp in extended precision.
+long double ExactSinBeta(long double phi, long double e, long double e2) {
+  const auto q = [e, e2](long double s) {
+    const long double es = e * s;
+    return (1 - e2) * (s / (1 - es * es) - logl((1 - es) / (1 + es)) / (2 * e));
+  };
+  return q(sinl(phi)) / q(1);
+}
+
+// sin beta1, cos beta1, Rq D and Rq / D in extended precision into four
+// slots from kFwdExactCentre.
+void StoreExactCentre(LLNE_PARAMS* p) {
+  const long double a = p->slot[kSemiMajor], e = p->slot[kEcc], e2 = p->slot[kEcc2], phi1 = p->slot[kLat0];
+  const long double s = ExactSinBeta(phi1, e, e2), c = sqrtl((1 - s) * (1 + s));
+  const long double qp = (1 - e2) * (1 / (1 - e2) - logl((1 - e) / (1 + e)) / (2 * e));
+  const long double rq = a * sqrtl(qp / 2), sin_phi1 = sinl(phi1);
+  const long double d = a * cosl(phi1) / sqrtl(1 - e2 * sin_phi1 * sin_phi1) / (rq * c);
+  double* slot = p->slot + kFwdExactCentre;
+  slot[0] = static_cast<double>(s);
+  slot[1] = static_cast<double>(c);
+  slot[2] = static_cast<double>(rq * d);
+  slot[3] = static_cast<double>(rq / d);
+}
+
+void StoreLocalSinBeta(LLNE_PARAMS* p, double qp) {
+  double* slots = p->slot + kFwdLocalSinBeta;
+  local::Close(slots);
+  if (Polar(Flag(p)) || !(qp > 0)) return;
+  const double reach = kLocalSinBetaLimit - kLocalHalfWidth;
+  const double lat0 = Flag(p) == 3 ? 0 : p->slot[kLat0];
+  const double centre = lat0 > reach ? reach : (lat0 < -reach ? -reach : lat0);
+  const long double e = p->slot[kEcc], e2 = p->slot[kEcc2];
+  const auto sin_beta = [e, e2](long double phi) { return ExactSinBeta(phi, e, e2); };
+  local::Store(slots, sin_beta, centre, kLocalHalfWidth, kLocalTolerance, kLocalFloor);
+}
+
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   azimuthal::StoreCentreSinCos(p, kFwdSinPhi1);
   if (Sphere(p)) return 0;
@@ -76,10 +130,12 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   StoreCentre(p, c, kFwdM1, kFwdQ1, kFwdQp);
   p->slot[kFwdSinBeta1] = std::sin(c.beta1);
   p->slot[kFwdCosBeta1] = std::cos(c.beta1);
+  StoreExactCentre(p);
   p->slot[kFwdInvQp] = c.qp != 0 ? 1 / c.qp : 0;
   p->slot[kFwdRqD] = c.rq * c.d;
   p->slot[kFwdRqOverD] = c.d != 0 ? c.rq / c.d : 0;
   authalic::StoreQSeries(p, kFwdQSeries, p->slot[kEcc2]);
+  StoreLocalSinBeta(p, c.qp);
   return 0;
 }
 
@@ -136,10 +192,33 @@ int SphereForward(double out_en[2], const ForwardPoint& pt, const Trig& t, const
   return 0;
 }
 
+// The oblique or equatorial point of the authalic latitude beta and the
+// longitude difference, by their sines and cosines.
+// centre: sin beta1, cos beta1, Rq D and Rq / D.
+struct CentreTerms {
+  double sin1, cos1, rq_d, rq_over_d;
+};
+int AzimuthalPoint(double out_en[2], double sin_b, double cos_b, double sin_d, double cos_d, const CentreTerms& centre,
+                   const LLNE_PARAMS* p) {
+  if (Flag(p) == 3) {
+    const double a = p->slot[kSemiMajor], rq = p->slot[kFwdRq];
+    const double k = Root2Over(1 + cos_b * cos_d);
+    out_en[0] = a * cos_b * sin_d * k;
+    out_en[1] = (rq * rq / a) * sin_b * k;
+    return 0;
+  }
+  const double sin1 = centre.sin1, cos1 = centre.cos1;
+  const double k = Root2Over(1 + sin1 * sin_b + cos1 * cos_b * cos_d);
+  out_en[0] = centre.rq_d * k * cos_b * sin_d;
+  out_en[1] = centre.rq_over_d * k * (cos1 * sin_b - sin1 * cos_b * cos_d);
+  return 0;
+}
+
 // The authalic latitude by its sine and cosine: with qp -+ q formed
 // without cancellation, sin beta = q / qp = ((qp + q) - (qp - q)) / 2qp
 // and cos beta = sqrt((qp - q)(qp + q)) / qp.
-// Away from the poles q comes from its polynomial; nearer them the one of
+// Away from the poles q comes from its polynomial in sin phi; nearer them
+// the one of
 // qp -+ q that is the smaller is formed without cancellation, the other is
 // 2qp less it.
 int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const Trig& t, const LLNE_PARAMS* p) {
@@ -170,21 +249,28 @@ int EllipsoidForward(double out_en[2], const ForwardPoint& pt, const Trig& t, co
   const double sin_b = ClampUnit((above - below) * 0.5 * inv_qp);
   const double prod = below * above;
   const double cos_b = prod > 0 ? std::sqrt(prod) * inv_qp : 0;
-  const double rq = p->slot[kFwdRq];
-  if (flag == 3) {
-    const double k = Root2Over(1 + cos_b * cos_d);
-    out_en[0] = a * cos_b * sin_d * k;
-    out_en[1] = (rq * rq / a) * sin_b * k;
-    return 0;
-  }
-  const double sin1 = p->slot[kFwdSinBeta1], cos1 = p->slot[kFwdCosBeta1];
-  const double k = Root2Over(1 + sin1 * sin_b + cos1 * cos_b * cos_d);
-  out_en[0] = p->slot[kFwdRqD] * k * cos_b * sin_d;
-  out_en[1] = p->slot[kFwdRqOverD] * k * (cos1 * sin_b - sin1 * cos_b * cos_d);
-  return 0;
+  const CentreTerms centre{p->slot[kFwdSinBeta1], p->slot[kFwdCosBeta1], p->slot[kFwdRqD], p->slot[kFwdRqOverD]};
+  return AzimuthalPoint(out_en, sin_b, cos_b, sin_d, cos_d, centre, p);
+}
+
+CentreTerms ExactCentre(const LLNE_PARAMS* p) {
+  const double* slot = p->slot + kFwdExactCentre;
+  return {slot[0], slot[1], slot[2], slot[3]};
 }
 
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
+  // Within the window of the polynomial of sin beta, |sin phi| <= 0.9; with
+  // cos dlam >= 0 as well, 1 + g >= 0.1, far from the antipode, and the
+  // point needs neither the sine and cosine of its latitude nor q, and
+  // cos beta = sqrt(1 - sin^2 beta) holds its digits. Points across the
+  // pole from the centre take the general path.
+  double sin_b;
+  if (local::At(p->slot + kFwdLocalSinBeta, pt.phi, &sin_b)) {
+    double sin_d, cos_d;
+    SinCos(pt.dlam_w, &sin_d, &cos_d);
+    if (cos_d >= 0)
+      return AzimuthalPoint(out_en, sin_b, std::sqrt((1 - sin_b) * (1 + sin_b)), sin_d, cos_d, ExactCentre(p), p);
+  }
   Trig t;
   SinCos2(pt.phi, pt.dlam_w, &t.sin_phi, &t.cos_phi, &t.sin_d, &t.cos_d);
   const double g = Flag(p) == 3 ? t.cos_phi * t.cos_d

@@ -81,7 +81,36 @@ void StoreInverseCone(LLNE_PARAMS* p, const Cone& c) {
   p->slot[kInvM2] = c.m2;
 }
 
-int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e) {
+namespace {
+
+constexpr double kLocalHalfWidth = 0x1p-4;  // radians, about 3.6 degrees
+// The polynomial's largest error against the radius, relative.
+constexpr double kLocalTolerance = 2e-16;
+
+}  // namespace
+
+void StoreLocalRho(LLNE_PARAMS* p, int first, double centre, double n, double k, double e) {
+  double* slot = p->slot + first;
+  local::Close(slot);
+  if (!(n != 0) || !std::isfinite(n) || !std::isfinite(k) || std::fabs(centre) + kLocalHalfWidth >= kHalfPi) return;
+  // k t(phi)^n in extended precision.
+  const auto rho = [n, k, e](long double phi) {
+    const long double s = sinl(phi);
+    return k * expl(n * (e * atanhl(e * s) - atanhl(s)));
+  };
+  local::Store(slot, rho, centre, kLocalHalfWidth, kLocalTolerance, 0);
+}
+
+int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e,
+                const double* local) {
+  double local_rho;
+  if (local != nullptr && local::At(local, phi, &local_rho)) {
+    double sin_theta, cos_theta;
+    SinCos(n * dlam_w, &sin_theta, &cos_theta);
+    xy[0] = local_rho * sin_theta;
+    xy[1] = rho0 - local_rho * cos_theta;
+    return 0;
+  }
   double rho = 0;
   if (phi >= kHalfPi) {
     if (n < 0) return -1;  // the pole opposite the apex

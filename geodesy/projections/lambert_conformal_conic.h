@@ -4,6 +4,7 @@
 #pragma once
 
 #include "geodesy/projections/conformal.h"
+#include "geodesy/projections/local_polynomial.h"
 
 namespace llne::lcc {
 
@@ -25,10 +26,18 @@ void StoreForwardCone(LLNE_PARAMS* p, const Cone& c, int first);
 // m2 in 36 and 37 (the false origin is the caller's).
 void StoreInverseCone(LLNE_PARAMS* p, const Cone& c);
 
+// The radius rho = k t(phi)^n about the latitude `centre` as a polynomial
+// (local_polynomial.h) in the kLocalRhoSlots slots from `first`: within 3.6
+// degrees of it, to 2e-16 of the radius.
+inline constexpr int kLocalRhoSlots = local::kSlots;
+void StoreLocalRho(LLNE_PARAMS* p, int first, double centre, double n, double k, double e);
+
 // (x, y) from the false origin of the point (phi, wrapped dlam), with
-// rho = k t(phi)^n (k = a F, or R F on a sphere with e = 0). -1 at the pole
-// opposite the apex.
-int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e);
+// rho = k t(phi)^n (k = a F, or R F on a sphere with e = 0); rho from the
+// polynomial of StoreLocalRho's slots `local` where phi lies in its window
+// (local may be null). -1 at the pole opposite the apex.
+int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e,
+                const double* local = nullptr);
 
 // The latitude (radians) and the longitude from the central meridian
 // (radians) of (x, y) from the false origin; chi is the conformal latitude

@@ -39,11 +39,16 @@ struct ObliqueZone {
 
 constexpr double kFoot = 12.0 / 39.37;  // US survey foot, metres
 
-// Transverse Mercator zones: false easting in 19, northing in 18.
-constexpr int kTmFalseEasting = 19, kTmFalseNorthing = 18;
+// Transverse Mercator zones: false easting in 19, northing in 18; inverse
+// block: the footpoint latitude as a polynomial of y (tm::StoreFootpoint),
+// slots 20 to 32.
+constexpr int kTmFalseEasting = 19, kTmFalseNorthing = 18, kTmFootpoint = 20;
 // Lambert zones, forward block: m1, m2, t0, t1, t2, n, F, rho0 from slot 5
 // on, then a F.
 constexpr int kFwdM1 = 5, kFwdN = 10, kFwdRho0 = 12, kFwdAF = 13;
+// Lambert zones, forward block: the radius about the middle of the standard
+// parallels as a polynomial (lcc::StoreLocalRho), slots 20 to 36.
+constexpr int kFwdLocalRho = 20;
 // Lambert zones, inverse block: the cone as family 16 keeps it
 // (lcc::StoreInverseCone).
 constexpr int kInvN = 8, kInvRho0 = 10, kInvAF = 11, kInvOneOverN = 12, kInvC2 = 13;
@@ -248,6 +253,7 @@ int TmInverseSetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   const tm::MeridianSeries s = tm::MeridianCoefficients(p);
   p->slot[tm::kInvM0] = tm::MeridianDistance(p->slot[kSemiMajor], s, p->slot[kY0]);
   tm::StoreInverseCoefficients(p, s);
+  tm::StoreFootpoint(p, kTmFootpoint, p->slot[kScaleFactor], p->slot[tm::kInvM0]);
   return 0;
 }
 
@@ -261,7 +267,7 @@ int TmForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
 
 void TmInverse(double* lon_deg, double* lat_deg, double easting, double northing, LLNE_PARAMS* p) {
   tm::EllipsoidInverse(lon_deg, lat_deg, easting - p->slot[kTmFalseEasting], northing - p->slot[kTmFalseNorthing],
-                       p->slot[kScaleFactor], p->slot[tm::kInvM0], p);
+                       p->slot[kScaleFactor], p->slot[tm::kInvM0], p, p->slot + kTmFootpoint);
 }
 
 // ---- Family 31: Lambert zones ----
@@ -300,6 +306,9 @@ int LccForwardSetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
   if (int r = SelectLccZone(rec, p, &c)) return r;
   lcc::StoreForwardCone(p, c, kFwdM1);
   p->slot[kFwdAF] = p->slot[kSemiMajor] * c.f;
+  const double phi1 = p->slot[kParallel1], phi2 = p->slot[kParallel2];
+  const double centre = phi2 == 0 ? phi1 : (phi1 + phi2) / 2;
+  lcc::StoreLocalRho(p, kFwdLocalRho, centre, c.n, p->slot[kFwdAF], p->slot[kEcc]);
   return 0;
 }
 
@@ -313,8 +322,8 @@ int LccInverseSetUp(const GEO_REC* rec, LLNE_PARAMS* p) {
 // The pole opposite the apex has no image: (0, 0) and -1.
 int LccForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   double xy[2];
-  if (lcc::ConeForward(xy, pt.phi, pt.dlam_w, p->slot[kFwdN], p->slot[kFwdAF], p->slot[kFwdRho0], p->slot[kEcc]) !=
-      0) {
+  if (lcc::ConeForward(xy, pt.phi, pt.dlam_w, p->slot[kFwdN], p->slot[kFwdAF], p->slot[kFwdRho0], p->slot[kEcc],
+                       p->slot + kFwdLocalRho) != 0) {
     out_en[0] = out_en[1] = 0;
     return -1;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/local_polynomial.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
 
@@ -82,8 +83,28 @@ void EllipsoidForward(double xy[2], double phi, double dlam, double k0, double m
   xy[1] = k0 * (m - m0 + n * tan_phi * A2 * (0.5 + A2 * (y4 + A2 * y6)));
 }
 
+void StoreFootpoint(LLNE_PARAMS* p, int first, double k0, double m0) {
+  static_assert(kFootpointSlots == local::kSlotsOf<10>);
+  double* slots = p->slot + first;
+  local::Close(slots);
+  const double inv_ae0 = p->slot[kInvOneOverAE0];
+  if (!(k0 > 0) || !(inv_ae0 > 0)) return;
+  const long double j1 = p->slot[kInvJ1], j2 = p->slot[kInvJ1 + 1], j3 = p->slot[kInvJ1 + 2];
+  // The footpoint series of the point routine, in extended precision.
+  const auto footpoint = [=](long double y) {
+    const long double mu = (y / k0 + m0) * inv_ae0;
+    return mu + j1 * sinl(2 * mu) + j2 * sinl(4 * mu) + j3 * sinl(6 * mu);
+  };
+  constexpr double kHalfWidth = 0x1p19;  // metres
+  // The window is kept away from the poles, where the point routine has its
+  // own case.
+  if (!(std::fabs(static_cast<double>(footpoint(0))) < 1.3 && std::fabs(static_cast<double>(footpoint(2 * kHalfWidth))) < 1.3))
+    return;
+  local::Store<10>(slots, footpoint, kHalfWidth, kHalfWidth, 2e-16, 0);
+}
+
 void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, double k0, double m0,
-                      const LLNE_PARAMS* p) {
+                      const LLNE_PARAMS* p, const double* footpoint) {
   // The divisions are arranged so that few of them wait on each other:
   // mu = (y / k0 + M0) / (a e0) with 1 / (a e0) from the set-up,
   // D = x / (k0 N1) = x sqrt(w) / (k0 a) and
@@ -91,22 +112,27 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, doub
   const double lam0 = p->slot[kMeridian];
   const double a = p->slot[kSemiMajor];
   const double a_one_minus_e2 = p->slot[kInvAOneMinusE2];
-  const double mu = (y * (1 / k0) + m0) * p->slot[kInvOneOverAE0];  // 0 when a e0 is
-  double sin_mu, cos_mu;
-  SinCos(mu, &sin_mu, &cos_mu);
-  const double delta = footpoint::SineSeries(sin_mu, cos_mu, p->slot[kInvJ1], p->slot[kInvJ1 + 1], p->slot[kInvJ1 + 2]);
-  const double phi1 = mu + delta;
-  if (phi1 == kHalfPi || phi1 == -kHalfPi) {
-    *lat_deg = y >= 0 ? 90 : -90;
-    *lon_deg = lam0 * kRadToDeg;
-    return;
+  double phi1, sin1, cos1;
+  if (footpoint != nullptr && local::At<10>(footpoint, y, &phi1)) {
+    SinCos(phi1, &sin1, &cos1);
+  } else {
+    const double mu = (y * (1 / k0) + m0) * p->slot[kInvOneOverAE0];  // 0 when a e0 is
+    double sin_mu, cos_mu;
+    SinCos(mu, &sin_mu, &cos_mu);
+    const double delta =
+        footpoint::SineSeries(sin_mu, cos_mu, p->slot[kInvJ1], p->slot[kInvJ1 + 1], p->slot[kInvJ1 + 2]);
+    phi1 = mu + delta;
+    if (phi1 == kHalfPi || phi1 == -kHalfPi) {
+      *lat_deg = y >= 0 ? 90 : -90;
+      *lon_deg = lam0 * kRadToDeg;
+      return;
+    }
+    SinCosOfSum(sin_mu, cos_mu, delta, phi1, &sin1, &cos1);
   }
   const double e2 = p->slot[kEcc2];
   const double ep2 = p->slot[kEccP2];
   const double x_over_k0a = a != 0 ? x / (k0 * a) : 0;
   const double a_over_a1e2 = a_one_minus_e2 != 0 ? a / a_one_minus_e2 : 0;
-  double sin1, cos1;
-  SinCosOfSum(sin_mu, cos_mu, delta, phi1, &sin1, &cos1);
   const double inv_cos1 = 1 / cos1;
   const double tan1 = sin1 * inv_cos1;
   double w = 1 - e2 * sin1 * sin1;

@@ -44,9 +44,17 @@ void StoreInverseCoefficients(LLNE_PARAMS* p, const MeridianSeries& s);
 // case (phi exactly +-pi/2) gives x = 0 and y = k0 (M - M0) when allowed.
 void EllipsoidForward(double xy[2], double phi, double dlam, double k0, double m0, const LLNE_PARAMS* p,
                       bool pole_case);
-// Ellipsoid series inverse from (x, y) relative to the false origin.
+// Ellipsoid series inverse from (x, y) relative to the false origin; the
+// footpoint latitude from the polynomial of StoreFootpoint's slots
+// `footpoint` where y lies in its window (footpoint may be null).
 void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, double k0, double m0,
-                      const LLNE_PARAMS* p);
+                      const LLNE_PARAMS* p, const double* footpoint = nullptr);
+
+// The footpoint latitude of the inverse block (its series, scale factor k0
+// and M0) as a polynomial of y (local_polynomial.h, 10 terms) for y from 0
+// to 2^20 m north of the origin, in kFootpointSlots slots from `first`.
+inline constexpr int kFootpointSlots = 13;
+void StoreFootpoint(LLNE_PARAMS* p, int first, double k0, double m0);
 
 // The shared forward and inverse of the transverse Mercator blocks, with the
 // block's scale factor, false origin and origin latitude.

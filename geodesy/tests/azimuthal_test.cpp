@@ -290,4 +290,57 @@ TEST(Azimuthal, BadInputDoesNotHang) {
   }
 }
 
+// The ellipsoidal equal-area point of the oblique (or, with lat0 0, the
+// equatorial) aspect in extended precision, through the authalic latitude.
+std::pair<long double, long double> EqualAreaReference(long double a, long double b, double lat0, double meridian,
+                                                       double lon, double lat) {
+  using L = long double;
+  const L e2 = (a * a - b * b) / (a * a), e = std::sqrt(e2), d2r = 3.141592653589793238462643383279502884L / 180;
+  const auto q = [&](L s) { return (1 - e2) * (s / (1 - e2 * s * s) - std::log((1 - e * s) / (1 + e * s)) / (2 * e)); };
+  const L qp = q(1), phi1 = lat0 * d2r, sin1 = q(std::sin(phi1)) / qp, cos1 = std::sqrt(1 - sin1 * sin1);
+  const L rq = a * std::sqrt(qp / 2);
+  const L d = a * std::cos(phi1) / std::sqrt(1 - e2 * std::sin(phi1) * std::sin(phi1)) / (rq * cos1);
+  const L sin_b = q(std::sin(lat * d2r)) / qp, cos_b = std::sqrt(1 - sin_b * sin_b), dlam = (lon - meridian) * d2r;
+  const L k = rq * std::sqrt(2 / (1 + sin1 * sin_b + cos1 * cos_b * std::cos(dlam)));
+  return {k * d * cos_b * std::sin(dlam), k / d * (cos1 * sin_b - sin1 * cos_b * std::cos(dlam))};
+}
+
+// The equal-area oblique and equatorial aspects take sin beta near the
+// centre from a polynomial of the latitude (its window's 1 / h in forward
+// slot 28, its centre in 27), with the centre's terms to the last place:
+// over the window, within 60 degrees of longitude of the centre, the
+// points keep within 2e-9 m and about 5 units in the last place of the
+// extended-precision projection. Beyond the window, and everywhere with it
+// closed, the general path takes the points, within 4e-8 m (its centre
+// terms lose digits near the poles).
+TEST(Azimuthal, EqualAreaPolynomialKeepsTheDigits) {
+  struct Centre {
+    int code, flag;
+    double lat0, a, b;
+  };
+  for (const Centre c : {Centre{1503, 2, 52, 6378137, 6356752.31414}, Centre{1501, 2, -35, 6378206.4, 6356583.8},
+                         Centre{1503, 2, 80, 6378137, 6356752.31414}, Centre{1508, 3, 0, 6378249.145, 6356514.86955},
+                         Centre{1503, 2, 5, 6378137, 6356752.31414}}) {
+    Blocks b = Prepare(Record(c.code, c.flag, 10, c.lat0));
+    LLNE_PARAMS general = b.fwd;
+    ASSERT_NE(general.slot[28], 0) << c.lat0;
+    general.slot[28] = 0;
+    for (int i = 0; i <= 4000; ++i) {
+      const double ll[2] = {10 - 60 + 120 * (i % 41) / 40.0,
+                            std::fmax(-89, std::fmin(89, c.lat0 - 20 + 40 * (i / 41) / 97.0))};
+      const auto want = EqualAreaReference(c.a, c.b, c.lat0, 10, ll[0], ll[1]);
+      double got[2], old[2];
+      ASSERT_EQ(LL_2_NE(got, ll, &b.fwd), 0);
+      ASSERT_EQ(LL_2_NE(old, ll, &general), 0);
+      const bool in_window = std::fabs((ll[1] * M_PI / 180 - b.fwd.slot[27]) * b.fwd.slot[28]) <= 1;
+      const double tolerance =
+          in_window ? 2e-9 + 1.2e-15 * static_cast<double>(std::fabs(want.first) + std::fabs(want.second)) : 4e-8;
+      EXPECT_NEAR(got[0], want.first, tolerance) << ll[0] << " " << ll[1] << " " << c.lat0;
+      EXPECT_NEAR(got[1], want.second, tolerance) << ll[0] << " " << ll[1] << " " << c.lat0;
+      EXPECT_NEAR(old[0], want.first, 4e-8) << ll[0] << " " << ll[1] << " " << c.lat0;
+      EXPECT_NEAR(old[1], want.second, 4e-8) << ll[0] << " " << ll[1] << " " << c.lat0;
+    }
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "geodesy/projections/authalic.h"
 #include "geodesy/projections/kernels.h"
+#include "geodesy/projections/local_polynomial.h"
 #include "geodesy/trig.h"
 
 namespace {
@@ -129,5 +130,50 @@ TEST(Kernels, QPolynomialMatchesItsLogarithmForm) {
     EXPECT_GE(held, e2 < 0.01 ? 1801 : 1300) << e2;
   }
 }
+
+// Functions of the latitude for the local polynomial: one it must hold
+// over its window (within 2 units in the last place), and ones it must
+// refuse, whose window it has to close.
+struct LocalCase {
+  const char* name;
+  long double (*f)(long double);
+  double centre, h;
+  bool holds;
+};
+
+class LocalPolynomial : public testing::TestWithParam<LocalCase> {};
+
+TEST_P(LocalPolynomial, HoldsItsFunctionOrClosesItsWindow) {
+  const LocalCase c = GetParam();
+  double slots[llne::local::kSlots];
+  llne::local::Store(slots, c.f, c.centre, c.h, 3e-16, 1e-17);
+  double v = 0;
+  ASSERT_EQ(llne::local::At(slots, c.centre, &v), c.holds);
+  // Beyond the window, and everywhere once it is closed, the caller's own
+  // path takes the point.
+  EXPECT_FALSE(llne::local::At(slots, c.centre + 1.001 * c.h, &v));
+  EXPECT_FALSE(llne::local::At(slots, c.centre - 1.001 * c.h, &v));
+  EXPECT_FALSE(llne::local::At(slots, std::numeric_limits<double>::quiet_NaN(), &v));
+  if (!c.holds) return;
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> d(-1, 1);
+  for (int i = 0; i < 20000; ++i) {
+    const double phi = c.centre + c.h * (i == 0 ? 1 : (i == 1 ? -1 : d(rng)));
+    ASSERT_TRUE(llne::local::At(slots, phi, &v)) << phi;
+    const double want = static_cast<double>(c.f(phi));
+    ASSERT_LE(Ulps(v, want), 2) << phi;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, LocalPolynomial,
+    testing::Values(LocalCase{"Sine", [](long double x) { return sinl(x); }, 0.9, 0.25, true},
+                    LocalCase{"Exponential", [](long double x) { return 7e6L * expl(-0.6L * x); }, -0.3, 0.0625, true},
+                    LocalCase{"Cosine", [](long double x) { return cosl(x); }, 0.0, 0.25, true},
+                    // A pole just beyond the window's edge.
+                    LocalCase{"PoleNearTheEdge", [](long double x) { return 1 / (1.3L - x); }, 1.0, 0.25, false},
+                    // The square root's branch point inside the window.
+                    LocalCase{"BranchPoint", [](long double x) { return sqrtl(fabsl(x)); }, 0.1, 0.25, false}),
+    [](const testing::TestParamInfo<LocalCase>& i) { return i.param.name; });
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
+#include "geodesy/projection_block.h"
+#include "geodesy/projections/lambert_conformal_conic.h"
 #include "geodesy/tests/prepared_blocks.h"
 #include "geodesy/tests/reference_table.h"
 
@@ -269,5 +271,60 @@ TEST(LambertConformalConic, NotANumberIsRefused) {
   EXPECT_EQ(LL_2_NE(out, bad_ll, &b.fwd), -1);
   EXPECT_EQ(NE_2_LL(out, bad_en, &b.inv), -1);
 }
+
+}  // namespace
+
+namespace {
+
+// Cones for the polynomial of the radius about one latitude: the parallels,
+// the centre of the polynomial (degrees) and whether a polynomial should
+// hold there.
+struct LocalCone {
+  const char* name;
+  double phi1, phi2, phi0, centre;
+  bool holds;
+};
+
+class LocalRadius : public testing::TestWithParam<LocalCone> {};
+
+// Across the polynomial's window and a little beyond its edges, the cone's
+// point with the polynomial agrees with the logarithm and exponential
+// within 8 units in the last place of the radius (each within a few).
+TEST_P(LocalRadius, AgreesWithTheLogarithmAndExponential) {
+  const LocalCone c = GetParam();
+  constexpr double a = 6378137, e2 = 0.00669438002290, kDeg = M_PI / 180;
+  const double e = std::sqrt(e2);
+  const llne::lcc::Cone cone = llne::lcc::EllipsoidCone(c.phi1 * kDeg, c.phi2 * kDeg, c.phi0 * kDeg, a, e, e2);
+  const double k = a * cone.f;
+  LLNE_PARAMS block{};
+  llne::lcc::StoreLocalRho(&block, 20, c.centre * kDeg, cone.n, k, e);
+  const double* local = block.slot + 20;
+  ASSERT_EQ(local[1] != 0, c.holds);
+  for (int i = -300; i <= 300; ++i) {
+    const double phi = c.centre * kDeg + i * (0.075 / 300), dlam = i * 0.001;
+    double got[2], want[2];
+    ASSERT_EQ(llne::lcc::ConeForward(got, phi, dlam, cone.n, k, cone.rho0, e, local), 0);
+    ASSERT_EQ(llne::lcc::ConeForward(want, phi, dlam, cone.n, k, cone.rho0, e), 0);
+    const double rho = std::hypot(want[0], cone.rho0 - want[1]), tolerance = 8 * 2.2e-16 * rho;
+    EXPECT_NEAR(got[0], want[0], tolerance) << i;
+    EXPECT_NEAR(got[1], want[1], tolerance) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LambertConformalConic, LocalRadius,
+    testing::Values(LocalCone{"TexasNorthCentral", 32.1333333333, 33.9666666667, 31.6666666667, 33.05, true},
+                    LocalCone{"OneParallel", 18.4333333333, 18.4333333333, 17.8333333333, 18.4333333333, true},
+                    LocalCone{"Alaska", 51.8333333333, 53.8333333333, 51, 52.8333333333, true},
+                    LocalCone{"Southern", -36, -30, -33, -33, true},
+                    LocalCone{"Arctic", 68, 72, 66, 70, true},
+                    // Too near the pole for the polynomial's degree: the
+                    // logarithm path alone, as beyond the window.
+                    LocalCone{"HighNorth", 78, 84, 80, 84, false},
+                    // The window would reach the pole: no polynomial.
+                    LocalCone{"NearThePole", 86, 88, 85, 87, false},
+                    // Parallels symmetric about the equator: no apex.
+                    LocalCone{"NoApex", -20, 20, 0, 0, false}),
+    [](const testing::TestParamInfo<LocalCone>& i) { return i.param.name; });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "geodesy/geo_rec.h"
 #include "geodesy/geo_tables.h"
 #include "geodesy/projection.h"
+#include "geodesy/projection_block.h"
 #include "geodesy/tests/prepared_blocks.h"
 #include "geodesy/tests/reference_table.h"
 #include "platform/base/le.h"
@@ -267,6 +268,47 @@ TEST(StatePlane, TransverseMercatorZonePoles) {
     EXPECT_NEAR(back[1], lat, 1e-9);
   }
   EXPECT_NEAR((north - south) / 2, 0.99996 * 10001965.729, 1.0);
+}
+
+// The zones keep polynomials of what depends on one coordinate alone: the
+// Lambert zones' radius in the latitude (forward slots 20-36, 1 / h in 21),
+// the transverse Mercator zones' footpoint latitude in the northing
+// (inverse slots 20-32, 1 / h in 21). For every zone both windows are open,
+// and the points across them and beyond their edges convert as with the
+// window closed (the general path): within 4e-9 m forward, 1e-11 degrees
+// back.
+TEST(StatePlane, ZonePolynomialsFollowTheGeneralPath) {
+  int zones = 0;
+  for (int year : {10000, 20000}) {
+    for (int code = 100; code <= 5400; ++code) {
+      GEO_REC r;
+      std::memset(&r, 0, sizeof r);
+      if (Geo_Rec_Build(&r, year + code) != 0) continue;
+      LLNE_PARAMS fwd, inv;
+      if (LL_NE_DATA(&r, &fwd, &inv) != 0) continue;
+      const int family = llne::Family(&fwd);
+      if (family != 30 && family != 31) continue;
+      ++zones;
+      LLNE_PARAMS& block = family == 30 ? inv : fwd;
+      ASSERT_NE(block.slot[21], 0) << year + code;
+      LLNE_PARAMS general = block;
+      general.slot[21] = 0;
+      const double lam0 = fwd.slot[llne::kMeridian] * 180 / M_PI, phi0 = fwd.slot[llne::kY0] * 180 / M_PI;
+      const double centre = family == 30 ? phi0 + 4.7 : fwd.slot[20] * 180 / M_PI;
+      for (int i = 0; i <= 400; ++i) {
+        const double ll[2] = {lam0 - 3 + 6 * (i % 21) / 20.0, centre - 5.5 + 11 * (i / 21) / 19.0};
+        double en[2], want_en[2];
+        ASSERT_EQ(LL_2_NE(en, ll, &fwd), LL_2_NE(want_en, ll, family == 31 ? &general : &fwd));
+        EXPECT_NEAR(en[0], want_en[0], 4e-9) << year + code << " " << ll[0] << " " << ll[1];
+        EXPECT_NEAR(en[1], want_en[1], 4e-9) << year + code << " " << ll[0] << " " << ll[1];
+        double back[2], want_back[2];
+        ASSERT_EQ(NE_2_LL(back, en, &inv), NE_2_LL(want_back, en, family == 30 ? &general : &inv));
+        EXPECT_NEAR(back[0], want_back[0], 1e-11) << year + code << " " << ll[0] << " " << ll[1];
+        EXPECT_NEAR(back[1], want_back[1], 1e-11) << year + code << " " << ll[0] << " " << ll[1];
+      }
+    }
+  }
+  EXPECT_GT(zones, 200);
 }
 
 }  // namespace
