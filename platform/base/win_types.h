@@ -48,6 +48,9 @@ using HWND = HWND__*;          // value = the window's 32-bit id (0 = none)
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;  // a loaded module (see platform/base/module.h)
 using HMODULE = HINSTANCE;
+struct HICON__;
+using HICON = HICON__*;  // an icon or cursor (see platform/gdi/icon.h)
+using HCURSOR = HICON;
 using HANDLE = void*;
 // The handle that file-opening calls give back on failure.
 #ifndef INVALID_HANDLE_VALUE

@@ -14,10 +14,6 @@
 
 #include "platform/gdi/gdi_types.h"
 
-struct HICON__;
-using HICON = HICON__*;
-using HCURSOR = HICON;
-
 // Resource types (as integer names).
 inline const char* const RT_CURSOR = reinterpret_cast<const char*>(1);
 inline const char* const RT_BITMAP = reinterpret_cast<const char*>(2);

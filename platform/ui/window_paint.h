@@ -12,10 +12,6 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 // Repaints now what InvalidateRect asked for.
 BOOL UpdateWindow(HWND hwnd);
 
-struct HICON__;
-using HICON = HICON__*;
-using HCURSOR = HICON;
-
 // The system cursors (LoadCursor with a null instance).
 inline const char* const IDC_ARROW = reinterpret_cast<const char*>(32512);
 inline const char* const IDC_IBEAM = reinterpret_cast<const char*>(32513);
