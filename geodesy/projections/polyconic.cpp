@@ -301,13 +301,14 @@ Latitude SolveLatitude(double a_, double b_, bool sphere, LLNE_PARAMS* p) {
 
 // The longitude of a point at latitude phi (sin, cos) on the ellipsoid:
 // lam0 + asin(x C / a) / sin phi, C = sqrt(1 - e^2 sin^2 phi) tan phi.
-// `fast`: 1 / a and 1 / sin phi as products, the quotients beside the root
-// rather than after it.
+// `fast`: 1 / a as a product, 1 / sin phi and tan phi from one quotient
+// beside the root rather than after it.
 double Longitude(double xr, double x, const Latitude& lat, bool fast, const LLNE_PARAMS* p) {
   const double* s = p->slot;
   const double root = std::sqrt(kernel::NonNegative(1 - s[kEcc2] * lat.sin * lat.sin));
   if (fast) {
-    const double inverse_sin = 1 / lat.sin, tan_phi = lat.sin / lat.cos;
+    const double q = 1 / (lat.sin * lat.cos);
+    const double inverse_sin = lat.cos * q, tan_phi = lat.sin * lat.sin * q;
     return s[kMeridian] + kernel::Asin(authalic::ClampUnit(xr * (root * tan_phi))) * inverse_sin;
   }
   const double c = root * (lat.sin / lat.cos);
