@@ -254,6 +254,14 @@ constexpr LeastWork kLeastWork[] = {
     // Polyconic inverse: the longitude's arcsine, one Newton step's sine and cosine.
     {"Polyconic", "Inverse",
      [](double x, double y) { return std::asin(x * 1e-7) + std::sin(y * 1e-7) + std::cos(y * 1e-7); }},
+    // GS50 forward: the sines and cosines of the latitude and the longitude,
+    // and the power of the conformal latitude.
+    {"Gs50", "Forward",
+     [](double lon, double lat) {
+       const double s = std::sin(lat * kRad);
+       return s + std::cos(lat * kRad) + std::sin(lon * kRad) + std::cos(lon * kRad) +
+              std::pow((1 - 0.082 * s) / (1 + 0.082 * s), 0.041);
+     }},
     // RD inverse: the logarithm and exponential of the isometric latitude,
     // the arcsines of the longitude and the latitude.
     {"RdBessel", "Inverse",

@@ -30,6 +30,7 @@
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/conformal_series.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
 
@@ -214,13 +215,57 @@ double SetUpRow(LLNE_PARAMS* p, bool inverse) {
   return p->slot[kLat0];
 }
 
+// The factor F(s) = ((1 - e s) / (1 + e s))^(e/2) of the conformal
+// latitude on Clarke 1866, the earth of both ellipsoid families, as its
+// power series in s = sin phi to s^13 (the terms left out stay below
+// 1e-18): ln F = -sum e^(2k+2) s^(2k+1) / (2k + 1), and the series of
+// F = exp(ln F) from F' = (ln F)' F. The even and the odd terms are two
+// polynomials in s^2, taken in the two lanes of one vector: a chain of
+// products half as long as the arctangent's series followed by the
+// exponential's.
+constexpr int kFactorTerms = 14;
+struct FactorSeries {
+  double even_odd[kFactorTerms];  // f0, f1, f2, f3, ...: the lanes' coefficients in pairs
+};
+constexpr FactorSeries Clarke1866Factor() {
+  const double a = conformal::kClarke1866A, b = conformal::kClarke1866B;
+  const double e2 = (a * a - b * b) / (a * a);
+  double g[kFactorTerms] = {}, f[kFactorTerms] = {1};
+  double power = e2;
+  for (int n = 1; n < kFactorTerms; n += 2, power *= e2) g[n] = -power / n;
+  for (int n = 1; n < kFactorTerms; ++n) {
+    double sum = 0;
+    for (int k = 1; k <= n; ++k) sum += k * g[k] * f[n - k];
+    f[n] = sum / n;
+  }
+  FactorSeries r{};
+  for (int n = 0; n < kFactorTerms; ++n) r.even_odd[n] = f[n];
+  return r;
+}
+constexpr FactorSeries kClarke1866Factor = Clarke1866Factor();
+
+SERIES_INLINE double Clarke1866FactorAt(double s) {
+  const double* c = kClarke1866Factor.even_odd;
+  narrow::Pair k[kFactorTerms / 2];
+  for (int i = 0; i < kFactorTerms / 2; ++i) k[i] = narrow::Pair{c[2 * i], c[2 * i + 1]};
+  const double t = s * s, t2 = t * t, t4 = t2 * t2;
+  const narrow::Pair q = ((k[0] + t * k[1]) + t2 * (k[2] + t * k[3])) + t4 * ((k[4] + t * k[5]) + t2 * k[6]);
+  return q[0] + s * q[1];
+}
+
 // Sine and cosine of the latitude on the projected sphere, times a common
 // factor n, from those of the latitude: the latitude's own (n = 1), or on
-// the ellipsoid those of the conformal latitude. Forward points and the
-// centre both take this path, so that the centre projects to exactly 0.
+// the ellipsoid those of the conformal latitude, as
+// conformal::ScaledSinCosChi gives them with F from its series. Forward
+// points and the centre both take this path, so that the centre projects
+// to exactly 0.
 template <bool Ellipsoid>
-SERIES_INLINE conformal::ScaledSinCos ProjectedSinCos(double sin_phi, double cos_phi, const LLNE_PARAMS* p) {
-  if (Ellipsoid) return conformal::ScaledSinCosChi(sin_phi, cos_phi, p->slot[kEcc]);
+SERIES_INLINE conformal::ScaledSinCos ProjectedSinCos(double sin_phi, double cos_phi, const LLNE_PARAMS*) {
+  if (Ellipsoid) {
+    const double f = Clarke1866FactorAt(sin_phi);
+    const double a = (1 + sin_phi) * f * f, b = 1 - sin_phi;
+    return {a - b, 2 * cos_phi * f, a + b};
+  }
   return {sin_phi, cos_phi, 1};
 }
 

@@ -17,6 +17,7 @@
 #include "geodesy/projections/fitted_start.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
+#include "geodesy/projections/local_polynomial.h"
 #include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/projections/turn.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int kM0 = 35, kA0 = 36;         // both blocks, ellipsoid: M0, A0 to A6
 constexpr int kFM = 5, kFN = 6;           // forward work: M(phi), N(phi)
+constexpr int kFLocalNCos = 7;            // forward, ellipsoid: N cos phi as a polynomial of phi (7 to 23)
+static_assert(kFLocalNCos + local::kSlots <= kM0);
 constexpr int kIPhi = 6, kISteps = 13;    // inverse work: the latitude ... the step count (6 to 13)
 constexpr int kISMinusRPhi0 = 5;          // inverse block, sphere
 constexpr int kIInverseA = 73;            // inverse block, ellipsoid: 1 / a
@@ -43,10 +46,31 @@ constexpr double kFitLon = 30 * kDegToRad;       // and 30 degrees either side o
 constexpr int kFitLats = 17, kFitLons = 11;
 constexpr double kFitEquator = 1e-3;
 
+// The window of the polynomial of N cos phi: half a radian either side of
+// the origin latitude, and the tolerance it must hold there, in units of
+// a (a few units in the last place: its coefficients' rounding).
+constexpr double kLocalHalfWidth = 0x1p-1;
+constexpr double kLocalTolerance = 1e-15;
+
+void StoreLocalNCos(LLNE_PARAMS* p) {
+  double* slots = p->slot + kFLocalNCos;
+  local::Close(slots);
+  const long double a = p->slot[kSemiMajor], e2 = p->slot[kEcc2];
+  if (!(a > 0) || !(e2 >= 0 && e2 < 1) || !std::isfinite(p->slot[kY0])) return;
+  const auto n_cos = [a, e2](long double phi) {
+    const long double sin_phi = sinl(phi);
+    return a * cosl(phi) / sqrtl(1 - e2 * sin_phi * sin_phi);
+  };
+  local::Store(slots, n_cos, p->slot[kY0], kLocalHalfWidth, 0, kLocalTolerance * p->slot[kSemiMajor]);
+}
+
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kOriginLatDeg] = p->slot[kY0] * kRadToDeg;
   p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
-  if (EllipseCode(p) != 0) footpoint::StoreMeridian(p, kA0, kM0);
+  if (EllipseCode(p) != 0) {
+    footpoint::StoreMeridian(p, kA0, kM0);
+    StoreLocalNCos(p);
+  }
   return 0;
 }
 
@@ -89,6 +113,33 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   return 0;
 }
 
+// The ellipsoid forward with N cos phi from its polynomial, true when phi
+// lies in its window and |phi|, |dlam| <= 1 (so |E| <= 1): x = N cos phi dlam sin(E) / E and
+// y = M - M0 + N cos phi dlam (1 - cos E) / E, E = dlam sin phi, the two
+// quotients as the series of the sine and the cosine less their first
+// terms, so neither a root nor a quotient nor cot phi.
+bool LocalForward(double out_en[2], double phi, double dlam, LLNE_PARAMS* p) {
+  double* s = p->slot;
+  double n_cos;
+  if (!(std::fabs(phi) <= narrow::kMaxAngle) || !(std::fabs(dlam) <= narrow::kMaxAngle) ||
+      !local::At(s + kFLocalNCos, phi, &n_cos))
+    return false;
+  double sin_phi, cos_phi;
+  narrow::SinCos(phi, &sin_phi, &cos_phi);
+  const double e = dlam * sin_phi;
+  narrow::Pair k[9];
+  for (int i = 0; i < 9; ++i) k[i] = narrow::Pair{narrow::kSin[i], narrow::kCos[i]};
+  const double z = e * e;
+  const narrow::Pair pk = narrow::Polynomial(z, k);
+  const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
+  s[kFM] = footpoint::MeridianDistance(s[kSemiMajor], ser, phi, sin_phi, cos_phi);
+  s[kFN] = n_cos / cos_phi;
+  const double arc = n_cos * dlam;
+  out_en[0] = arc + arc * (z * pk[0]);
+  out_en[1] = s[kFM] - s[kM0] + arc * (e * pk[1]);
+  return true;
+}
+
 int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   double* s = p->slot;
   const double phi = pt.phi, dlam = pt.dlam_w;
@@ -100,6 +151,7 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
     out_en[1] = sphere ? -r * s[kY0] : -s[kM0];
     return 0;
   }
+  if (!sphere && LocalForward(out_en, phi, dlam, p)) return 0;
   // sin E and 1 - cos E = 2 sin^2(E/2) from the half angle: beside the
   // equator E is tiny and cot phi huge, where 1 - cos E would cancel.
   double sin_phi, cos_phi, sin_h, cos_h;
@@ -249,13 +301,14 @@ Latitude SolveLatitude(double a_, double b_, bool sphere, LLNE_PARAMS* p) {
 
 // The longitude of a point at latitude phi (sin, cos) on the ellipsoid:
 // lam0 + asin(x C / a) / sin phi, C = sqrt(1 - e^2 sin^2 phi) tan phi.
-// `fast`: 1 / a and 1 / sin phi as products, the quotients beside the root
-// rather than after it.
+// `fast`: 1 / a as a product, 1 / sin phi and tan phi from one quotient
+// beside the root rather than after it.
 double Longitude(double xr, double x, const Latitude& lat, bool fast, const LLNE_PARAMS* p) {
   const double* s = p->slot;
   const double root = std::sqrt(kernel::NonNegative(1 - s[kEcc2] * lat.sin * lat.sin));
   if (fast) {
-    const double inverse_sin = 1 / lat.sin, tan_phi = lat.sin / lat.cos;
+    const double q = 1 / (lat.sin * lat.cos);
+    const double inverse_sin = lat.cos * q, tan_phi = lat.sin * lat.sin * q;
     return s[kMeridian] + kernel::Asin(authalic::ClampUnit(xr * (root * tan_phi))) * inverse_sin;
   }
   const double c = root * (lat.sin / lat.cos);

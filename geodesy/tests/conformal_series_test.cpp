@@ -126,6 +126,40 @@ TEST(ConformalSeries, SeriesEqualsTheTermByTermSum) {
   }
 }
 
+// On Clarke 1866 the stereographic point (x', y') in the work slots is that
+// of the conformal latitude chi = 2 atan(tan(pi/4 + phi/2) F) - pi/2,
+// F = ((1 - e sin phi) / (1 + e sin phi))^(e/2), evaluated in long double,
+// within 1e-14, over each family's latitudes.
+TEST(ConformalSeries, EllipsoidPlanePointFollowsTheConformalLatitude) {
+  const long double a = 6378206.4L, b = 6356583.8L, e = sqrtl((a * a - b * b) / (a * a));
+  const auto chi = [e](long double phi) {
+    const long double s = sinl(phi);
+    return 2 * atanl(tanl(0.785398163397448309616L + phi / 2) * powl((1 - e * s) / (1 + e * s), e / 2)) -
+           1.57079632679489661923L;
+  };
+  const struct {
+    int code, xy_slot;
+    double meridian, lat0, lat_lo, lat_hi;
+  } rows[] = {{1401, 31, -120, 45, 15, 75}, {2301, 23, -152, 64, 50, 80}};
+  for (const auto& row : rows) {
+    Blocks blocks = Prepare(Centred(row.code, row.meridian, row.lat0));
+    const long double chi1 = chi(row.lat0 * 0.0174532925199432957692L);
+    for (double lat = row.lat_lo; lat <= row.lat_hi; lat += 2.5) {
+      for (double dlam : {-25.0, -5.0, 0.0, 12.5, 25.0}) {
+        double en[2];
+        ASSERT_EQ(Forward(blocks, row.meridian + dlam, lat, en), 0) << row.code << " " << lat << " " << dlam;
+        const long double c = chi(lat * 0.0174532925199432957692L), d = dlam * 0.0174532925199432957692L;
+        const long double k = 2 / (1 + sinl(chi1) * sinl(c) + cosl(chi1) * cosl(c) * cosl(d));
+        EXPECT_NEAR(blocks.fwd.slot[row.xy_slot], static_cast<double>(k * cosl(c) * sinl(d)), 1e-14)
+            << row.code << " " << lat << " " << dlam;
+        EXPECT_NEAR(blocks.fwd.slot[row.xy_slot + 1],
+                    static_cast<double>(k * (cosl(chi1) * sinl(c) - sinl(chi1) * cosl(c) * cosl(d))), 1e-14)
+            << row.code << " " << lat << " " << dlam;
+      }
+    }
+  }
+}
+
 TEST(ConformalSeries, CentreMapsToTheOriginAndBack) {
   // The definition tools' centres and centres of the record's own choice.
   for (const Family& f : kFamilies) {

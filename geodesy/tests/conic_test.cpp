@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
@@ -146,6 +147,41 @@ TEST(Conic, PolyconicEllipsoidInverseSettlesOnTheRootNearTheOrigin) {
         EXPECT_NEAR(ll[0], c.meridian + dlam, 1e-11) << c.code << " " << c.origin << ": " << dlam << " " << lat;
         EXPECT_NEAR(ll[1], lat, 1e-11) << c.code << " " << c.origin << ": " << dlam << " " << lat;
         EXPECT_LE(b.inv.slot[13], 3) << c.code << " " << c.origin << ": " << dlam << " " << lat;
+      }
+    }
+  }
+}
+
+// The ellipsoid forward against the formulas in long double, with M from
+// the block's A0 to A6: inside and outside the window of the fitted
+// N cos phi (half a radian about the origin latitude), beside the equator,
+// up to the poles and beyond one radian of longitude, with M(phi) and N(phi)
+// left in slots 5 and 6.
+TEST(Conic, PolyconicEllipsoidForwardFollowsTheFormulas) {
+  struct Case {
+    int code;
+    double origin, meridian;
+  };
+  for (const Case& c : {Case{2801, 30, -96}, Case{2803, 60, 10}, Case{2808, -40, -60}, Case{2801, 0, 0},
+                        Case{2803, 89, 20}}) {
+    Blocks b = Prepare(Conic(c.code, 0, 0, c.origin, c.meridian));
+    const double* s = b.fwd.slot;
+    const long double a = s[46], e2 = s[49];
+    const auto meridian = [&](long double phi) {
+      return a * (s[36] * phi - s[37] * sinl(2 * phi) + s[38] * sinl(4 * phi) - s[39] * sinl(6 * phi));
+    };
+    for (double lat = -89.75; lat <= 90; lat += 1.9) {
+      for (double dlam : {-179.0, -75.0, -57.3, -40.0, -3.0, 0.0, 1e-9, 12.5, 57.2, 58.0, 120.0}) {
+        double en[2];
+        ASSERT_EQ(Forward(b, {c.meridian + dlam, lat}, en), 0);
+        const long double phi = lat * 0.017453292519943295L, sin_phi = sinl(phi);
+        const long double n = a / sqrtl(1 - e2 * sin_phi * sin_phi), nc = n * cosl(phi) / sin_phi;
+        const long double e = dlam * 0.017453292519943295L * sin_phi, m = meridian(phi);
+        const std::string where = std::to_string(c.code) + " " + std::to_string(lat) + " " + std::to_string(dlam);
+        EXPECT_NEAR(en[0], static_cast<double>(nc * sinl(e)), 1e-8) << where;
+        EXPECT_NEAR(en[1], static_cast<double>(m - s[35] + nc * (1 - cosl(e))), 1e-8) << where;
+        EXPECT_NEAR(s[5], static_cast<double>(m), 1e-8) << where;
+        EXPECT_NEAR(s[6], static_cast<double>(n), 1e-8) << where;
       }
     }
   }
