@@ -38,8 +38,15 @@ static_assert(kFwdLocalSinBeta + local::kSlots <= kEllipseAndZone);
 // Inverse block.
 constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
 constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
-constexpr int kInvSinBeta1 = 20, kInvCosBeta1 = 21;                                        // flags 2 and 3
-constexpr int kInvInvD = 22, kInvInv2Rq = 23;  // flags 2 and 3: 1 / D, 1 / 2Rq (0 where D or Rq is 0)
+constexpr int kInvSinBeta1 = 7, kInvCosBeta1 = 8;                                          // flags 2 and 3
+constexpr int kInvInvD = 9, kInvInv2Rq = 13;  // flags 2 and 3: 1 / D, 1 / 2Rq (0 where D or Rq is 0)
+// Flags 2 and 3: the latitude of the authalic latitude, |phi| as a
+// polynomial of r = sqrt((1 - |sin beta|) / 2) = sin((pi/2 - |beta|) / 2)
+// (local_polynomial.h), within 2^-3 of the centre's r, 18 to 34. In r the
+// latitude has its nearest singularity at r = 1, the other pole, where in
+// sin beta it has one at the near pole.
+constexpr int kInvLocalLatitude = 18;
+static_assert(kInvLocalLatitude + local::kSlots <= kInvM1);
 constexpr int kInvPolar = 5;    // polar: a^2 qp
 constexpr int kInvSphere = 5;   // sphere: 2R
 
@@ -139,6 +146,26 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   return 0;
 }
 
+constexpr double kLocalRHalfWidth = 0x1p-3;
+// Of the latitude, radians (2.3e-13 degrees).
+constexpr double kLocalLatitudeTolerance = 4e-15;
+
+// The latitude (radians) of the series from beta as the polynomial of
+// r about the centre's r, the window kept within r >= 0.
+void StoreLocalLatitude(LLNE_PARAMS* p, double sin_beta1) {
+  double* slots = p->slot + kInvLocalLatitude;
+  local::Close(slots);
+  const double r1 = std::sqrt((1 - std::fabs(ClampUnit(sin_beta1))) / 2);
+  if (!std::isfinite(r1)) return;
+  const double centre = std::fmax(r1, kLocalRHalfWidth);
+  const authalic::Series k = authalic::Load(p, kInvSeries);
+  const auto latitude = [k](long double r) {
+    const long double beta = 1.570796326794896619231321691639751442L - 2 * asinl(r);
+    return beta + k.c2 * sinl(2 * beta) + k.c4 * sinl(4 * beta) + k.c6 * sinl(6 * beta);
+  };
+  local::Store(slots, latitude, centre, kLocalRHalfWidth, 0, kLocalLatitudeTolerance);
+}
+
 int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   if (Sphere(p)) {
     p->slot[kInvSphere] = 2 * p->slot[kRadius];
@@ -156,6 +183,7 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kInvCosBeta1] = std::cos(c.beta1);
   p->slot[kInvInvD] = c.d != 0 ? 1 / c.d : 0;
   p->slot[kInvInv2Rq] = c.rq != 0 ? 1 / (2 * c.rq) : 0;
+  StoreLocalLatitude(p, p->slot[kInvSinBeta1]);
   return 0;
 }
 
@@ -337,7 +365,11 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, cons
     ObliqueInverseByRho(lon_deg, lat_deg, x, y, p);
     return;
   }
-  *lat_deg = LatitudeDeg(sin_beta, authalic::Load(p, kInvSeries));
+  double latitude;
+  if (local::At(p->slot + kInvLocalLatitude, std::sqrt((1 - std::fabs(sin_beta)) * 0.5), &latitude))
+    *lat_deg = std::copysign(latitude, sin_beta) * kRadToDeg;
+  else
+    *lat_deg = LatitudeDeg(sin_beta, authalic::Load(p, kInvSeries));
   // The azimuth from (x sin ce, d rho cos1 cos ce - d^2 y sin1 sin ce), both
   // divided by rho > 0.
   const double u = x * sin_ce_over_rho, v = d * cos1 * cos_ce - d * d * y * sin1 * sin_ce_over_rho;
