@@ -13,6 +13,7 @@
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/footpoint.h"
 #include "geodesy/projections/kernels.h"
+#include "geodesy/projections/local_polynomial.h"
 #include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/projections/turn.h"
@@ -25,6 +26,15 @@ constexpr int kFM1 = 6, kFM2 = 7, kFOneMinusE2 = 8, kFQ0 = 11, kFQ1 = 12, kFQ2 =
               kFRadicand0 = 17;
 constexpr int kFAOverN = 18;  // a / n (0 when n is 0)
 constexpr int kFQSeries = 19;  // the polynomial of q(phi), 19 to 27
+// The radicand C - n q(phi) of the radius as a polynomial of the latitude
+// (local_polynomial.h), 13 terms within 2^-2 radians of the middle of the
+// standard parallels, 28 to 43.
+constexpr int kFLocalRadicand = 28;
+constexpr double kLocalHalfWidth = 0x1p-2;
+// Of the radicand, relative: 2e-16 of the radius, its root.
+constexpr double kLocalTolerance = 4e-16;
+constexpr double kMaxLocalRadius = 2e7;  // metres
+static_assert(kFLocalRadicand + local::kSlotsOf<13> <= kEllipseAndZone);
 // Forward block, sphere.
 constexpr int kFSN = 5, kFSC = 6, kFSRho0 = 7, kFSRadicand0 = 8, kFSROverN = 9;
 // Inverse block, ellipsoid.
@@ -76,6 +86,30 @@ Cone MakeCone(const LLNE_PARAMS* p) {
   return k;
 }
 
+// C - n q(phi) as a polynomial about the middle of the standard parallels
+// (smooth there, unlike the radius, whose root has a branch point in the
+// complex plane near the pole); closed where the cone has no apex or the
+// radicand reaches 0 in the window.
+void StoreLocalRadicand(LLNE_PARAMS* p, const Cone& k) {
+  double* slots = p->slot + kFLocalRadicand;
+  local::Close(slots);
+  const double centre = (p->slot[kParallel1] + p->slot[kParallel2]) / 2;
+  if (!(k.n != 0) || !std::isfinite(k.n) || !(std::fabs(centre) + kLocalHalfWidth < kHalfPi)) return;
+  const long double e = p->slot[kEcc], e2 = p->slot[kEcc2], n = k.n, c = k.c;
+  const auto radicand = [e, e2, n, c](long double phi) {
+    const long double s = sinl(phi), es = e * s;
+    const long double q = e == 0 ? 2 * s : (1 - e2) * (s / (1 - es * es) - logl((1 - es) / (1 + es)) / (2 * e));
+    const long double r = c - n * q;
+    return r > 0 ? r : NAN;  // a radicand reaching 0 closes the window
+  };
+  // Beyond kMaxLocalRadius (cones of parallels near the equator) the
+  // polynomial's rounding alone would move points by more than 1e-8 m.
+  const double a_over_n = p->slot[kSemiMajor] / k.n;
+  for (const double end : {centre - kLocalHalfWidth, centre + kLocalHalfWidth})
+    if (!(std::fabs(a_over_n) * std::sqrt(static_cast<double>(radicand(end))) <= kMaxLocalRadius)) return;
+  local::Store<13>(slots, radicand, centre, kLocalHalfWidth, kLocalTolerance, 0);
+}
+
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   conic::OrderParallels(p);
   conic::StoreOriginAndMeridian(p, p->slot[kY0]);
@@ -91,6 +125,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   s[kFN] = k.n, s[kFC] = k.c, s[kFRho0] = k.rho0, s[kFRadicand0] = k.radicand0;
   s[kFAOverN] = k.n != 0 ? s[kSemiMajor] / k.n : 0;
   authalic::StoreQSeries(p, kFQSeries, s[kEcc2]);
+  StoreLocalRadicand(p, k);
   return 0;
 }
 
@@ -123,6 +158,14 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   if (n == 0 || (sphere && !(p->slot[kRadius] > 0))) return -1;
   const double c = p->slot[sphere ? kFSC : kFC];
   const double rho0 = p->slot[sphere ? kFSRho0 : kFRho0];
+  double radicand;
+  if (!sphere && local::At<13>(p->slot + kFLocalRadicand, pt.phi, &radicand)) {
+    double sin_theta, cos_theta;
+    narrow::SinCos(n * pt.dlam_w, &sin_theta, &cos_theta);
+    conic::Place(out_en, OriginSign(p->slot[kFAOverN] * std::sqrt(radicand), p->slot[kY0]), rho0, sin_theta,
+                 cos_theta);
+    return 0;
+  }
   // The latitude's and the apex angle's sines and cosines in one go.
   double sin_phi, cos_phi, sin_theta, cos_theta;
   narrow::SinCos2(pt.phi, n * pt.dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);

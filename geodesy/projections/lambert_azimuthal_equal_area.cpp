@@ -38,8 +38,15 @@ static_assert(kFwdLocalSinBeta + local::kSlots <= kEllipseAndZone);
 // Inverse block.
 constexpr int kInvSeries = 15;  // ellipsoid: the series from beta to the latitude, 15 to 17
 constexpr int kInvQp = 5, kInvQ1 = 6, kInvBeta1 = 10, kInvRq = 11, kInvD = 12, kInvM1 = 36;  // flags 2 and 3
-constexpr int kInvSinBeta1 = 20, kInvCosBeta1 = 21;                                        // flags 2 and 3
-constexpr int kInvInvD = 22, kInvInv2Rq = 23;  // flags 2 and 3: 1 / D, 1 / 2Rq (0 where D or Rq is 0)
+constexpr int kInvSinBeta1 = 7, kInvCosBeta1 = 8;                                          // flags 2 and 3
+constexpr int kInvInvD = 9, kInvInv2Rq = 13;  // flags 2 and 3: 1 / D, 1 / 2Rq (0 where D or Rq is 0)
+// Flags 2 and 3: the latitude of the authalic latitude, |phi| as a
+// polynomial of r = sqrt((1 - |sin beta|) / 2) = sin((pi/2 - |beta|) / 2)
+// (local_polynomial.h), within 2^-3 of the centre's r, 18 to 34. In r the
+// latitude has its nearest singularity at r = 1, the other pole, where in
+// sin beta it has one at the near pole.
+constexpr int kInvLocalLatitude = 18;
+static_assert(kInvLocalLatitude + local::kSlots <= kInvM1);
 constexpr int kInvPolar = 5;    // polar: a^2 qp
 constexpr int kInvSphere = 5;   // sphere: 2R
 
@@ -139,6 +146,26 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   return 0;
 }
 
+constexpr double kLocalRHalfWidth = 0x1p-3;
+// Of the latitude, radians (2.3e-13 degrees).
+constexpr double kLocalLatitudeTolerance = 4e-15;
+
+// The latitude (radians) of the series from beta as the polynomial of
+// r about the centre's r, the window kept within r >= 0.
+void StoreLocalLatitude(LLNE_PARAMS* p, double sin_beta1) {
+  double* slots = p->slot + kInvLocalLatitude;
+  local::Close(slots);
+  const double r1 = std::sqrt((1 - std::fabs(ClampUnit(sin_beta1))) / 2);
+  if (!std::isfinite(r1)) return;
+  const double centre = std::fmax(r1, kLocalRHalfWidth);
+  const authalic::Series k = authalic::Load(p, kInvSeries);
+  const auto latitude = [k](long double r) {
+    const long double beta = 1.570796326794896619231321691639751442L - 2 * asinl(r);
+    return beta + k.c2 * sinl(2 * beta) + k.c4 * sinl(4 * beta) + k.c6 * sinl(6 * beta);
+  };
+  local::Store(slots, latitude, centre, kLocalRHalfWidth, 0, kLocalLatitudeTolerance);
+}
+
 int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   if (Sphere(p)) {
     p->slot[kInvSphere] = 2 * p->slot[kRadius];
@@ -156,6 +183,7 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kInvCosBeta1] = std::cos(c.beta1);
   p->slot[kInvInvD] = c.d != 0 ? 1 / c.d : 0;
   p->slot[kInvInv2Rq] = c.rq != 0 ? 1 / (2 * c.rq) : 0;
+  StoreLocalLatitude(p, p->slot[kInvSinBeta1]);
   return 0;
 }
 
@@ -280,8 +308,37 @@ int Forward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   return Sphere(p) ? SphereForward(out_en, pt, t, p) : EllipsoidForward(out_en, pt, t, p);
 }
 
+// The latitude (degrees) of the authalic latitude by its sine.
+double LatitudeDeg(double sin_beta, const authalic::Series& series) {
+  const double beta = kernel::Asin(sin_beta);
+  const double cos_beta = std::sqrt((1 - sin_beta) * (1 + sin_beta));
+  return (beta + footpoint::SineSeries(sin_beta, cos_beta, series.c2, series.c4, series.c6)) * kRadToDeg;
+}
+
+// The oblique and equatorial aspects with rho and the quotient by it,
+// for the points within a degree of a pole, where the latitude moves by
+// 1e-10 degrees with the last bit of sin beta and the longitude is
+// rounding alone, and for those beyond 160 degrees from the centre, where
+// 1 - w^2 loses digits.
+void ObliqueInverseByRho(double* lon_deg, double* lat_deg, double x, double y, const LLNE_PARAMS* p) {
+  const double d = p->slot[kInvD], lam0 = p->slot[kMeridian];
+  const double sin1 = p->slot[kInvSinBeta1], cos1 = p->slot[kInvCosBeta1];
+  const double xd = x * p->slot[kInvInvD], yd = d * y;
+  const double rho = d != 0 ? std::sqrt(xd * xd + yd * yd) : 0;
+  // ce = 2 asin(w), w = rho / 2Rq: sin ce = 2w sqrt(1 - w^2), cos ce = 1 - 2w^2.
+  const double w = ClampUnit(rho * p->slot[kInvInv2Rq]);
+  const double sin_ce = 2 * w * std::sqrt(1 - w * w), cos_ce = 1 - 2 * w * w;
+  const double sin_beta = rho == 0 ? sin1 : ClampUnit(cos_ce * sin1 + d * y * sin_ce * cos1 / rho);
+  *lat_deg = LatitudeDeg(sin_beta, authalic::Load(p, kInvSeries));
+  const double u = x * sin_ce, v = d * rho * cos1 * cos_ce - d * d * y * sin1 * sin_ce;
+  *lon_deg = (u == 0 && v == 0 ? lam0 : lam0 + kernel::Atan2(u, v)) * kRadToDeg;
+}
+
+// sin beta beyond which ObliqueInverseByRho takes the point (89 degrees),
+// and w^2 (160 degrees from the centre).
+constexpr double kNearPoleSinBeta = 0.99985, kFarW2 = 0.97;
+
 void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, const LLNE_PARAMS* p) {
-  const authalic::Series series = authalic::Load(p, kInvSeries);
   const double lam0 = p->slot[kMeridian];
   if (Polar(Flag(p))) {
     // sin beta = 1 - rho^2 / (a^2 qp), taken as beta = pi/2 - 2 asin(rho /
@@ -290,22 +347,32 @@ void EllipsoidInverse(double* lon_deg, double* lat_deg, double x, double y, cons
     const double rho = std::hypot(x, y), k = p->slot[kInvPolar];
     double beta = k != 0 ? kHalfPi - 2 * std::asin(ClampUnit(rho / std::sqrt(2 * k))) : 0;
     if (!north) beta = -beta;
-    *lat_deg = authalic::Latitude(beta, series) * kRadToDeg;
+    *lat_deg = authalic::Latitude(beta, authalic::Load(p, kInvSeries)) * kRadToDeg;
     *lon_deg = (x == 0 && y == 0 ? lam0 : lam0 + std::atan2(x, north ? -y : y)) * kRadToDeg;
     return;
   }
-  const double d = p->slot[kInvD];
+  const double d = p->slot[kInvD], inv_2rq = p->slot[kInvInv2Rq];
   const double sin1 = p->slot[kInvSinBeta1], cos1 = p->slot[kInvCosBeta1];
   const double xd = x * p->slot[kInvInvD], yd = d * y;
-  const double rho = d != 0 ? std::sqrt(xd * xd + yd * yd) : 0;
-  // ce = 2 asin(w), w = rho / 2Rq: sin ce = 2w sqrt(1 - w^2), cos ce = 1 - 2w^2.
-  const double w = ClampUnit(rho * p->slot[kInvInv2Rq]);
-  const double sin_ce = 2 * w * std::sqrt(1 - w * w), cos_ce = 1 - 2 * w * w;
-  const double sin_beta = rho == 0 ? sin1 : ClampUnit(cos_ce * sin1 + d * y * sin_ce * cos1 / rho);
-  const double beta = kernel::Asin(sin_beta);
-  const double cos_beta = std::sqrt((1 - sin_beta) * (1 + sin_beta));
-  *lat_deg = (beta + footpoint::SineSeries(sin_beta, cos_beta, series.c2, series.c4, series.c6)) * kRadToDeg;
-  const double u = x * sin_ce, v = d * rho * cos1 * cos_ce - d * d * y * sin1 * sin_ce;
+  // ce = 2 asin(w), w = rho / 2Rq with rho^2 = xd^2 + yd^2: cos ce = 1 - 2w^2
+  // and sin ce / rho = 2 sqrt(1 - w^2) / 2Rq, with neither rho nor a
+  // quotient; w^2 stops at 1 (rho at 2Rq, sin ce at 0).
+  const double rho2 = xd * xd + yd * yd, w2_free = rho2 * (inv_2rq * inv_2rq);
+  const double w2 = w2_free > 1 ? 1 : w2_free;  // NaN stays NaN
+  const double cos_ce = 1 - 2 * w2, sin_ce_over_rho = 2 * inv_2rq * std::sqrt(1 - w2);
+  const double sin_beta = ClampUnit(cos_ce * sin1 + d * y * sin_ce_over_rho * cos1);
+  if (!(std::fabs(sin_beta) <= kNearPoleSinBeta) || !(w2 <= kFarW2) || rho2 == 0) {
+    ObliqueInverseByRho(lon_deg, lat_deg, x, y, p);
+    return;
+  }
+  double latitude;
+  if (local::At(p->slot + kInvLocalLatitude, std::sqrt((1 - std::fabs(sin_beta)) * 0.5), &latitude))
+    *lat_deg = std::copysign(latitude, sin_beta) * kRadToDeg;
+  else
+    *lat_deg = LatitudeDeg(sin_beta, authalic::Load(p, kInvSeries));
+  // The azimuth from (x sin ce, d rho cos1 cos ce - d^2 y sin1 sin ce), both
+  // divided by rho > 0.
+  const double u = x * sin_ce_over_rho, v = d * cos1 * cos_ce - d * d * y * sin1 * sin_ce_over_rho;
   *lon_deg = (u == 0 && v == 0 ? lam0 : lam0 + kernel::Atan2(u, v)) * kRadToDeg;
 }
 

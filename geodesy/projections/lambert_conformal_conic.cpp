@@ -15,6 +15,7 @@
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
 #include "geodesy/projections/lambert_conformal_conic.h"
+#include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
 
@@ -24,6 +25,14 @@ namespace {
 // Forward block, ellipsoid.
 // m1, m2, t0, t1, t2, n, F, rho0 from slot 6 on.
 constexpr int kFwdM1 = 6, kFwdN = 11, kFwdF = 12, kFwdRho0 = 13;
+// The radius as polynomials of the latitude (local_polynomial.h): 13
+// terms within 2^-3 radians of the middle of the standard parallels in 14
+// to 29, and 10 terms within 2^-4 radians of the latitude next to that
+// window on the equator's side in 30 to 42.
+constexpr int kFwdRhoMiddle = 14, kFwdRhoNext = 30;
+constexpr double kRhoMiddleHalfWidth = 0x1p-3, kRhoNextHalfWidth = 0x1p-4;
+static_assert(kFwdRhoMiddle + local::kSlotsOf<13> == kFwdRhoNext);
+static_assert(kFwdRhoNext + local::kSlotsOf<10> <= kEllipseAndZone);
 // Forward block, sphere.
 constexpr int kFwdSphN = 5, kFwdSphF = 6, kFwdSphRho0 = 7;
 // Inverse block, ellipsoid.
@@ -86,19 +95,56 @@ namespace {
 constexpr double kLocalHalfWidth = 0x1p-4;  // radians, about 3.6 degrees
 // The polynomial's largest error against the radius, relative.
 constexpr double kLocalTolerance = 2e-16;
+constexpr double kMaxLocalRadius = 2e7;  // metres
 
-}  // namespace
-
-void StoreLocalRho(LLNE_PARAMS* p, int first, double centre, double n, double k, double e) {
+// The polynomial of `Terms` terms of k t(phi)^n within half_width of
+// centre into the slots from `first`, closed where the radius passes
+// max_radius at either end of the window.
+template <int Terms>
+void StoreRho(LLNE_PARAMS* p, int first, double centre, double half_width, double n, double k, double e,
+              double max_radius) {
   double* slot = p->slot + first;
   local::Close(slot);
-  if (!(n != 0) || !std::isfinite(n) || !std::isfinite(k) || std::fabs(centre) + kLocalHalfWidth >= kHalfPi) return;
+  if (!(n != 0) || !std::isfinite(n) || !std::isfinite(k) || !(std::fabs(centre) + half_width < kHalfPi)) return;
   // k t(phi)^n in extended precision.
   const auto rho = [n, k, e](long double phi) {
     const long double s = sinl(phi);
     return k * expl(n * (e * atanhl(e * s) - atanhl(s)));
   };
-  local::Store(slot, rho, centre, kLocalHalfWidth, kLocalTolerance, 0);
+  if (!(fabsl(rho(centre - half_width)) <= max_radius && fabsl(rho(centre + half_width)) <= max_radius)) return;
+  local::Store<Terms>(slot, rho, centre, half_width, kLocalTolerance, 0);
+}
+
+}  // namespace
+
+// Beyond kMaxLocalRadius (cones of parallels near the equator) a
+// polynomial's rounding alone would move points by more than 1e-8 m.
+template <int Terms>
+void StoreLocalRhoOf(LLNE_PARAMS* p, int first, double centre, double half_width, double n, double k, double e) {
+  StoreRho<Terms>(p, first, centre, half_width, n, k, e, kMaxLocalRadius);
+}
+template void StoreLocalRhoOf<13>(LLNE_PARAMS*, int, double, double, double, double, double);
+template void StoreLocalRhoOf<10>(LLNE_PARAMS*, int, double, double, double, double, double);
+
+void StoreLocalRho(LLNE_PARAMS* p, int first, double centre, double n, double k, double e) {
+  StoreRho<14>(p, first, centre, kLocalHalfWidth, n, k, e, HUGE_VAL);
+}
+
+void PlaceOnCone(double xy[2], double rho, double theta, double rho0) {
+  double sin_theta, cos_theta;
+  narrow::SinCos(theta, &sin_theta, &cos_theta);
+  xy[0] = rho * sin_theta;
+  xy[1] = rho0 - rho * cos_theta;
+}
+
+int ConeForwardNarrow(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e) {
+  if (!(std::fabs(phi) < kHalfPi)) return ConeForward(xy, phi, dlam_w, n, k, rho0, e);
+  double sin_phi, cos_phi, sin_theta, cos_theta;
+  narrow::SinCos2(phi, n * dlam_w, &sin_phi, &cos_phi, &sin_theta, &cos_theta);
+  const double rho = k * std::exp(n * conformal::LnT(sin_phi, e));
+  xy[0] = rho * sin_theta;
+  xy[1] = rho0 - rho * cos_theta;
+  return 0;
 }
 
 int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e,
@@ -202,7 +248,13 @@ int LccForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     p->slot[kFwdSphRho0] = c.rho0;
     return 0;
   }
-  lcc::StoreForwardCone(p, EllipsoidCone(p), kFwdM1);
+  const Cone c = EllipsoidCone(p);
+  lcc::StoreForwardCone(p, c, kFwdM1);
+  const double k = p->slot[kSemiMajor] * c.f, e = p->slot[kEcc];
+  const double middle = (p->slot[kParallel1] + p->slot[kParallel2]) / 2;
+  const double next = middle - std::copysign(kRhoMiddleHalfWidth + kRhoNextHalfWidth, middle);
+  lcc::StoreLocalRhoOf<13>(p, kFwdRhoMiddle, middle, kRhoMiddleHalfWidth, c.n, k, e);
+  lcc::StoreLocalRhoOf<10>(p, kFwdRhoNext, next, kRhoNextHalfWidth, c.n, k, e);
   return 0;
 }
 
@@ -227,8 +279,12 @@ int LccForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const double rho0 = p->slot[sphere ? kFwdSphRho0 : kFwdRho0];
   if (!(n != 0) || !std::isfinite(n)) return -1;  // no apex: nothing to project onto
   const double k = sphere ? p->slot[kRadius] * p->slot[kFwdSphF] : p->slot[kSemiMajor] * p->slot[kFwdF];
-  double xy[2];
-  if (lcc::ConeForward(xy, pt.phi, pt.dlam_w, n, k, rho0, p->slot[kEcc]) != 0) return -1;
+  double xy[2], rho;
+  if (!sphere && (local::At<13>(p->slot + kFwdRhoMiddle, pt.phi, &rho) ||
+                  local::At<10>(p->slot + kFwdRhoNext, pt.phi, &rho)))
+    lcc::PlaceOnCone(xy, rho, n * pt.dlam_w, rho0);
+  else if (lcc::ConeForwardNarrow(xy, pt.phi, pt.dlam_w, n, k, rho0, p->slot[kEcc]) != 0)
+    return -1;
   out_en[0] = xy[0] + p->slot[kLatLine1];
   out_en[1] = xy[1] + p->slot[kLatLine2];
   return 0;

@@ -32,12 +32,25 @@ void StoreInverseCone(LLNE_PARAMS* p, const Cone& c);
 inline constexpr int kLocalRhoSlots = local::kSlots;
 void StoreLocalRho(LLNE_PARAMS* p, int first, double centre, double n, double k, double e);
 
+// The same with `Terms` terms (local_polynomial.h) within `half_width`
+// radians (a power of two) of `centre` (13 or 10 terms); closed where the
+// polynomial misses 2e-16 of the radius or the radius passes 2e7 m.
+template <int Terms>
+void StoreLocalRhoOf(LLNE_PARAMS* p, int first, double centre, double half_width, double n, double k, double e);
+
 // (x, y) from the false origin of the point (phi, wrapped dlam), with
 // rho = k t(phi)^n (k = a F, or R F on a sphere with e = 0); rho from the
 // polynomial of StoreLocalRho's slots `local` where phi lies in its window
 // (local may be null). -1 at the pole opposite the apex.
 int ConeForward(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e,
                 const double* local = nullptr);
+
+// ConeForward's general path with the short sines and cosines of
+// narrow_sincos.h for the latitude and the angle about the apex.
+int ConeForwardNarrow(double xy[2], double phi, double dlam_w, double n, double k, double rho0, double e);
+
+// (x, y) of the radius rho and the longitude difference about the apex.
+void PlaceOnCone(double xy[2], double rho, double theta, double rho0);
 
 // The latitude (radians) and the longitude from the central meridian
 // (radians) of (x, y) from the false origin; chi is the conformal latitude

@@ -2,13 +2,13 @@
 // point routines whose costly part depends on the latitude alone.
 //
 // At set-up the function, evaluated in extended precision, is interpolated
-// at the 14 (10) Chebyshev nodes of a window [centre - h, centre + h] and the
-// interpolant is written as a polynomial of degree 13 (or 9, for smoother
-// functions) in u = (phi - centre) / h, h a power of two. It is then
+// at the 14 (13, 10) Chebyshev nodes of a window [centre - h, centre + h] and
+// the interpolant is written as a polynomial of degree 13 (12 where the
+// block has one slot fewer, 9 for smoother functions) in u = (phi - centre) / h, h a power of two. It is then
 // checked against the function at 513 points of the window; where it does
 // not hold the function to the tolerance asked, the window is closed and
 // every point takes the routine's general path. On a point the polynomial
-// costs 14 (10) multiplications and additions, the powers of u taken in parallel
+// costs 14 (13, 10) multiplications and additions, the powers of u taken in parallel
 // (Estrin's scheme) and the constant term, kept as the sum of two doubles,
 // added last so that the result is rounded once at its own magnitude.
 #pragma once
@@ -17,7 +17,7 @@
 
 namespace llne::local {
 
-// The slots of one polynomial of `Terms` terms (14 or 10): the centre,
+// The slots of one polynomial of `Terms` terms (14, 13 or 10): the centre,
 // 1 / h (0 when closed), the constant term as two doubles and the
 // coefficients of u^1 to u^(Terms - 1).
 template <int Terms = 14>
@@ -27,14 +27,17 @@ inline constexpr int kSlots = kSlotsOf<14>;
 // The polynomial of the coefficients from a (as the slots keep them) at u.
 template <int Terms = 14>
 inline double Evaluate(const double* a, double u) {
-  static_assert(Terms == 14 || Terms == 10);
+  static_assert(Terms == 14 || Terms == 13 || Terms == 10);
   const double u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
   const double q0 = (a[2] + u * a[3]) + u2 * (a[4] + u * a[5]);
   const double q1 = (a[6] + u * a[7]) + u2 * (a[8] + u * a[9]);
   double tail;
-  if constexpr (Terms == 14) {
+  if constexpr (Terms >= 13) {
     const double q2 = (a[10] + u * a[11]) + u2 * (a[12] + u * a[13]);
-    tail = u * ((q0 + u4 * q1) + u8 * (q2 + u4 * a[14]));
+    if constexpr (Terms == 14)
+      tail = u * ((q0 + u4 * q1) + u8 * (q2 + u4 * a[14]));
+    else
+      tail = u * ((q0 + u4 * q1) + u8 * q2);
   } else {
     tail = u * ((q0 + u4 * q1) + u8 * a[10]);
   }

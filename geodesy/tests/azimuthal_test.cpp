@@ -343,4 +343,47 @@ TEST(Azimuthal, EqualAreaPolynomialKeepsTheDigits) {
   }
 }
 
+// The equal-area oblique and equatorial inverse of the extended-precision
+// points, with the latitude from its polynomial of sin((pi/2 - |beta|) / 2)
+// about the centre (within 1e-12 degrees of the series it stands for) and
+// beyond it, near the centre, 150 degrees from it and within a degree of
+// either pole (where it keeps the radius and its quotient): the longitude
+// within 1e-10 degrees where it is defined to that precision (away from
+// the poles), the latitude within 2e-8 degrees (the series from the
+// authalic latitude stops at e^6).
+TEST(Azimuthal, EqualAreaInverseRecoversThePoints) {
+  struct Centre {
+    int code, flag;
+    double lat0, a, b;
+    bool window;  // the polynomial of the latitude (1 / h in inverse slot 19)
+  };
+  for (const Centre c : {Centre{1503, 2, 52, 6378137, 6356752.31414, true},
+                         Centre{1501, 2, -35, 6378206.4, 6356583.8, true},
+                         Centre{1503, 2, 85, 6378137, 6356752.31414, true},
+                         Centre{1508, 3, 0, 6378249.145, 6356514.86955, false}}) {
+    Blocks b = Prepare(Record(c.code, c.flag, 10, c.lat0));
+    EXPECT_EQ(b.inv.slot[19] != 0, c.window) << c.lat0;
+    Blocks general = b;
+    general.inv.slot[19] = 0;
+    for (int i = 0; i < 61 * 61; ++i) {
+      const double lon = 10 - 150 + 300 * (i % 61) / 60.0, lat = -89.75 + 179.5 * (i / 61) / 60.0;
+      for (const double phi : {lat, std::copysign(89 + std::fabs(lat) / 90, lat)}) {
+        const auto en = EqualAreaReference(c.a, c.b, c.flag == 3 ? 0 : c.lat0, 10, lon, phi);
+        const double d2r = M_PI / 180;
+        const double cos_c = std::sin(c.lat0 * d2r) * std::sin(phi * d2r) +
+                             std::cos(c.lat0 * d2r) * std::cos(phi * d2r) * std::cos((lon - 10) * d2r);
+        if (cos_c < std::cos(150 * M_PI / 180)) continue;  // near the antipode the inverse is ill-conditioned
+        const Result r = Inverse(b, static_cast<double>(en.first), static_cast<double>(en.second));
+        ASSERT_EQ(r.code, 0) << lon << " " << phi << " " << c.lat0;
+        EXPECT_NEAR(r.v[1], phi, 2e-8) << lon << " " << phi << " " << c.lat0;
+        const Result by_series = Inverse(general, static_cast<double>(en.first), static_cast<double>(en.second));
+        EXPECT_NEAR(r.v[1], by_series.v[1], 1e-12) << lon << " " << phi << " " << c.lat0;
+        if (std::fabs(phi) < 89) {
+          EXPECT_NEAR(r.v[0], lon, 1e-10) << lon << " " << phi << " " << c.lat0;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

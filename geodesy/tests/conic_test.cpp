@@ -305,4 +305,36 @@ TEST(Conic, SheetInverseRefusesWhatDoesNotSettle) {
   EXPECT_EQ(Inverse(b, 1e300, 1e300, ll), -1);
 }
 
+// The Albers forward takes the radius's radicand from a polynomial of the
+// latitude within 2^-2 rad of the middle of the standard parallels (its 1 / h
+// in forward slot 29, 0 when closed): over the window and beyond, within
+// 90 degrees of longitude, the points keep within 5e-9 m of those of the
+// general path (the same block with the window closed). The window closes
+// where the radicand does not keep its digits near a pole and where the
+// radius passes 2e7 m.
+TEST(Conic, AlbersRadicandPolynomialKeepsTheGeneralPath) {
+  struct Cone {
+    double p1, p2, y0;
+    bool open;
+  };
+  for (const Cone c : {Cone{29.5, 45.5, 23, true}, Cone{-29.5, -45.5, -23, true}, Cone{33, 33, 30, true},
+                       Cone{50, 70, 40, false}, Cone{75, 85, 80, false}, Cone{-10, 20, 0, false}}) {
+    Blocks b = Prepare(Conic(103, c.p1, c.p2, c.y0, -96));
+    ASSERT_EQ(b.fwd.slot[29] != 0, c.open) << c.p1 << " " << c.p2;
+    LLNE_PARAMS general = b.fwd;
+    general.slot[29] = 0;
+    const double middle = (c.p1 + c.p2) / 2;
+    for (int i = 0; i < 41 * 81; ++i) {
+      const double ll[2] = {-96 - 90 + 180 * (i % 41) / 40.0,
+                            std::fmax(-89.5, std::fmin(89.5, middle - 40 + 80 * (i / 41) / 80.0))};
+      double got[2], want[2];
+      const int code = LL_2_NE(got, ll, &b.fwd);
+      ASSERT_EQ(code, LL_2_NE(want, ll, &general)) << ll[0] << " " << ll[1];
+      if (code != 0) continue;
+      EXPECT_NEAR(got[0], want[0], 5e-9) << ll[0] << " " << ll[1] << " " << c.p1;
+      EXPECT_NEAR(got[1], want[1], 5e-9) << ll[0] << " " << ll[1] << " " << c.p1;
+    }
+  }
+}
+
 }  // namespace

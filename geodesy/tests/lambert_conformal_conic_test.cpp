@@ -327,4 +327,38 @@ INSTANTIATE_TEST_SUITE_P(
                     LocalCone{"NoApex", -20, 20, 0, 0, false}),
     [](const testing::TestParamInfo<LocalCone>& i) { return i.param.name; });
 
+// Family 16 takes the radius from polynomials of the latitude within 2^-3
+// rad of the middle of the standard parallels (1 / h in forward slot 15)
+// and within 2^-4 rad of the latitude next to that window on the equator's
+// side (slot 31), 0 when closed: over the windows and beyond, within 90
+// degrees of longitude, the points keep within 5e-9 m of those of the
+// general path (the same block with both windows closed). The windows
+// close near the pole and where the radius passes 2e7 m.
+TEST(LambertConformalConic, RadiusPolynomialsKeepTheGeneralPath) {
+  struct Windows {
+    double p1, p2, y0;
+    bool middle, next;
+  };
+  for (const Windows c : {Windows{33, 45, 23, true, true}, Windows{-33, -45, -23, true, true},
+                          Windows{20, 60, 40, true, true}, Windows{78, 84, 80, false, false},
+                          Windows{1, 3, 0, false, false}}) {
+    Blocks b = Prepare(Record(1603, c.p1, c.p2, c.y0, -96));
+    EXPECT_EQ(b.fwd.slot[15] != 0, c.middle) << c.p1 << " " << c.p2;
+    EXPECT_EQ(b.fwd.slot[31] != 0, c.next) << c.p1 << " " << c.p2;
+    LLNE_PARAMS general = b.fwd;
+    general.slot[15] = general.slot[31] = 0;
+    const double middle = (c.p1 + c.p2) / 2;
+    for (int i = 0; i < 41 * 81; ++i) {
+      const double ll[2] = {-96 - 90 + 180 * (i % 41) / 40.0,
+                            std::fmax(-90, std::fmin(90, middle - 40 + 80 * (i / 41) / 80.0))};
+      double got[2], want[2];
+      const int code = LL_2_NE(got, ll, &b.fwd);
+      ASSERT_EQ(code, LL_2_NE(want, ll, &general)) << ll[0] << " " << ll[1];
+      if (code != 0) continue;
+      EXPECT_NEAR(got[0], want[0], 5e-9) << ll[0] << " " << ll[1] << " " << c.p1;
+      EXPECT_NEAR(got[1], want[1], 5e-9) << ll[0] << " " << ll[1] << " " << c.p1;
+    }
+  }
+}
+
 }  // namespace
