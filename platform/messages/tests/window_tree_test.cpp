@@ -242,7 +242,10 @@ TEST(Relations, PropertiesAreKeptByNameWithoutRegardToCase) {
 TEST(Sends, TimeoutNotifyReplyAndInSendMessage) {
   Recorder workerRec;
   std::atomic<bool> inSend{false};
-  Latch handling, finish;
+  // One handler for the whole test, set before the worker starts: the
+  // worker calls it for every message, so it is never replaced while the
+  // worker may be inside it.
+  Latch handling, finish, handling2, finish2;
   workerRec.react = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT* result) {
     if (m == WM_USER + 1) {  // slow: answers only when told
       handling.set();
@@ -253,8 +256,8 @@ TEST(Sends, TimeoutNotifyReplyAndInSendMessage) {
     if (m == WM_USER + 2) {  // replies early, then goes on
       inSend = InSendMessage() != FALSE;
       ReplyMessage(static_cast<LRESULT>(w) * 2);
-      handling.set();
-      finish.wait();
+      handling2.set();
+      finish2.wait();
       *result = 99;  // too late: the sender has its answer
       return true;
     }
@@ -274,16 +277,6 @@ TEST(Sends, TimeoutNotifyReplyAndInSendMessage) {
   EXPECT_TRUE(SendNotifyMessage(worker.hwnd(), WM_USER + 4, 4, 0));
   EXPECT_TRUE(msgtest::PumpUntil([&] { return workerRec.count(WM_USER + 4) == 1; }));
 
-  Latch handling2, finish2;
-  workerRec.react = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT* result) {
-    if (m != WM_USER + 2) return false;
-    inSend = InSendMessage() != FALSE;
-    ReplyMessage(static_cast<LRESULT>(w) * 2);
-    handling2.set();
-    finish2.wait();
-    *result = 99;
-    return true;
-  };
   EXPECT_EQ(SendMessage(worker.hwnd(), WM_USER + 2, 21, 0), 42);
   EXPECT_TRUE(inSend.load());
   finish2.set();
