@@ -14,6 +14,8 @@
 #include "geodesy/projections/azimuthal.h"
 #include "geodesy/projections/conformal.h"
 #include "geodesy/projections/families.h"
+#include "geodesy/projections/local_polynomial.h"
+#include "geodesy/projections/narrow_sincos.h"
 #include "geodesy/projections/record_checks.h"
 #include "geodesy/trig.h"
 
@@ -27,9 +29,13 @@ constexpr int kFwdInput = 71;     // work: the latitude (polar) or longitude, de
 constexpr int kFwdM1 = 5;         // ellipsoid, flags 2 and 3: m1, tan(pi/4 + phi1/2), its power, chi1
 constexpr int kFwdTan1 = 6, kFwdPow1 = 7, kFwdChi1 = 8;
 constexpr int kFwdSinChi1 = 14, kFwdCosChi1 = 15;  // ellipsoid, flags 2 and 3
+// Ellipsoid, flags 2 and 3: sin chi about the centre as a polynomial of the
+// latitude (local_polynomial.h), 16 to 32.
+constexpr int kFwdLocalSinChi = 16;
 constexpr int kFwdPoleK = 9;      // ellipsoid, flag 1: sqrt((1+e)^(1+e) (1-e)^(1-e))
 constexpr int kFwdMc = 5, kFwdTc = 6;  // ellipsoid, flag 4: m and t of the true-scale parallel
 constexpr int kHemisphere = 34;   // ellipsoid polar: 1 north, -1 south (inverse: 0 or -1)
+static_assert(kFwdLocalSinChi + local::kSlots <= kHemisphere);
 constexpr int kSphereNeg = 5, kSphereRadius = 6;  // sphere: -F and F, F = 2R (or R(1 + sin phic), flag 4)
 constexpr int kAntipodeW = 12, kAntipodeE = 13;   // sphere: the antipodal meridian
 constexpr int kSphereSin1 = 14, kSphereCos1 = 15;  // sphere: the centre's latitude
@@ -71,6 +77,34 @@ void CentreTerms(const LLNE_PARAMS* p, double* tan1, double* pow1, double* chi1)
   *chi1 = 2 * std::atan(*pow1 * *tan1) - kHalfPi;
 }
 
+// The window of the polynomial of sin chi: 2^-2 radians either side of the
+// centre, moved towards the equator where it would pass kLocalLatitudeLimit,
+// beyond which cos chi = sqrt(1 - sin^2 chi) would lose digits (there
+// sin chi < sin phi <= 0.9).
+constexpr double kLocalHalfWidth = 0x1p-2;
+constexpr double kLocalLatitudeLimit = 1.1197695149986342;  // asin 0.9
+constexpr double kLocalTolerance = 2e-16, kLocalFloor = 1.2e-16;  // of sin chi: relative, absolute
+
+// sin chi = (sin phi - tau) / (1 - sin phi tau), tau = tanh(e atanh(e sin phi)),
+// in extended precision.
+long double ExactSinChi(long double phi, long double e) {
+  const long double s = sinl(phi), tau = tanhl(e * atanhl(e * s));
+  return (s - tau) / (1 - s * tau);
+}
+
+void StoreLocalSinChi(LLNE_PARAMS* p) {
+  double* slots = p->slot + kFwdLocalSinChi;
+  local::Close(slots);
+  const double e = p->slot[kEcc];
+  if (!(e >= 0 && e < 1)) return;
+  const double reach = kLocalLatitudeLimit - kLocalHalfWidth;
+  const double lat0 = Flag(p) == 3 ? 0 : p->slot[kLat0];
+  const double centre = lat0 > reach ? reach : (lat0 < -reach ? -reach : lat0);
+  const long double el = e;
+  const auto sin_chi = [el](long double phi) { return ExactSinChi(phi, el); };
+  local::Store(slots, sin_chi, centre, kLocalHalfWidth, kLocalTolerance, kLocalFloor);
+}
+
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   const int flag = Flag(p);
   if (flag < 1 || flag > 4) return kBadAspect;
@@ -102,6 +136,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
     CentreTerms(p, &p->slot[kFwdTan1], &p->slot[kFwdPow1], &p->slot[kFwdChi1]);
     p->slot[kFwdSinChi1] = std::sin(p->slot[kFwdChi1]);
     p->slot[kFwdCosChi1] = std::cos(p->slot[kFwdChi1]);
+    StoreLocalSinChi(p);
     return 0;
   }
   p->slot[kHemisphere] = phi1 < 0 ? -1 : 1;
@@ -159,16 +194,33 @@ bool BeyondLatitudeLimit(const ForwardPoint& pt, bool south, const LLNE_PARAMS* 
   return south ? pt.lat_deg > p->slot[kFwdLimit] : pt.lat_deg < p->slot[kFwdLimit];
 }
 
+// sin chi from its polynomial, for the points of its window within 90
+// degrees of longitude of the centre. There |sin chi| <= 0.9, so
+// cos chi = sqrt(1 - sin^2 chi) keeps its digits, and the point lies on the
+// centre's side of the globe, where the denominator stays near 1 and does
+// not magnify the last bits of the terms. False for the other points.
+bool FittedTerms(const ForwardPoint& pt, const LLNE_PARAMS* p, double* sin_chi, double* cos_chi, double* sin_d,
+                 double* cos_d) {
+  if (!local::At(p->slot + kFwdLocalSinChi, pt.phi, sin_chi)) return false;
+  narrow::SinCos(pt.dlam_w, sin_d, cos_d);
+  if (!(*cos_d >= 0)) return false;
+  *cos_chi = std::sqrt((1 - *sin_chi) * (1 + *sin_chi));
+  return true;
+}
+
 int EllipsoidForward(double out_en[2], const ForwardPoint& pt, LLNE_PARAMS* p) {
   const int flag = Flag(p);
   const double a = p->slot[kSemiMajor], e = p->slot[kEcc], k0 = p->slot[kScaleFactor];
   if (!Polar(flag)) {
     p->slot[kFwdInput] = pt.lon_deg;
     if (OutsideWindow(pt, p)) return -1;
-    double sin_phi, cos_phi, sin_chi, cos_chi, sin_d, cos_d;
-    SinCos(pt.phi, &sin_phi, &cos_phi);
-    conformal::SinCosChi(sin_phi, cos_phi, e, &sin_chi, &cos_chi);
-    ::sincos(pt.dlam_w, &sin_d, &cos_d);
+    double sin_chi, cos_chi, sin_d, cos_d;
+    if (!FittedTerms(pt, p, &sin_chi, &cos_chi, &sin_d, &cos_d)) {
+      double sin_phi, cos_phi;
+      SinCos(pt.phi, &sin_phi, &cos_phi);
+      conformal::SinCosChi(sin_phi, cos_phi, e, &sin_chi, &cos_chi);
+      ::sincos(pt.dlam_w, &sin_d, &cos_d);
+    }
     if (flag == 3) {
       const double den = 1 + cos_chi * cos_d;
       const double big_a = den != 0 ? 2 * a * k0 / den : 0;

@@ -386,4 +386,45 @@ TEST(Azimuthal, EqualAreaInverseRecoversThePoints) {
   }
 }
 
+// The oblique and equatorial stereographic on the ellipsoid take sin chi
+// near the centre from a polynomial of the latitude (its window's 1 / h in
+// forward slot 17, its centre in 16; where the centre lies beyond 49.8
+// degrees the window moves towards the equator), for the points within 90
+// degrees of longitude of the centre. With the window open and closed the
+// points keep their result codes and agree within 1e-8 m, over 20 by 40
+// degrees about the centre, inside and across the window's edges, and over
+// the whole 340-degree (180 equatorial) window of longitude.
+TEST(Azimuthal, StereographicPolynomialMatchesTheGeneralPath) {
+  struct Centre {
+    int code, flag;
+    double meridian, lat0, window_centre;  // degrees
+  };
+  constexpr double kMovedCentre = (1.1197695149986342 - 0.25) * 180 / M_PI;
+  for (const Centre c : {Centre{3303, 2, 10, 52, kMovedCentre}, Centre{3301, 2, -60, -35, -35},
+                         Centre{3303, 2, 10, 80, kMovedCentre}, Centre{3303, 2, 170, -88, -kMovedCentre},
+                         Centre{3308, 3, 150, 0, 0}, Centre{3303, 2, 10, 5, 5}}) {
+    Blocks fitted = Prepare(Record(c.code, c.flag, c.meridian, c.lat0));
+    ASSERT_NE(fitted.fwd.slot[17], 0) << c.lat0;
+    EXPECT_NEAR(fitted.fwd.slot[16] * 180 / M_PI, c.window_centre, 1e-12) << c.lat0;
+    Blocks general = fitted;
+    general.fwd.slot[17] = 0;
+    const double reach = c.flag == 3 ? 90 : 170;
+    struct Box {
+      double lon0, lon1, lat0, lat1;
+    };
+    for (const Box box : {Box{c.meridian - 20, c.meridian + 20, c.lat0 - 10, c.lat0 + 10},
+                          Box{c.meridian - reach - 1, c.meridian + reach + 1, -90, 90}}) {
+      for (int i = 0; i < 81 * 81; ++i) {
+        const double lon = box.lon0 + (box.lon1 - box.lon0) * (i % 81) / 80.0;
+        const double lat = std::fmax(-90, std::fmin(90, box.lat0 + (box.lat1 - box.lat0) * (i / 81) / 80.0));
+        const Result got = Forward(fitted, lon, lat), want = Forward(general, lon, lat);
+        ASSERT_EQ(got.code, want.code) << lon << " " << lat << " " << c.lat0;
+        if (want.code != 0) continue;
+        EXPECT_NEAR(got.v[0], want.v[0], 1e-8) << lon << " " << lat << " " << c.lat0;
+        EXPECT_NEAR(got.v[1], want.v[1], 1e-8) << lon << " " << lat << " " << c.lat0;
+      }
+    }
+  }
+}
+
 }  // namespace
