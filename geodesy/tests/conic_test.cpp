@@ -323,17 +323,7 @@ TEST(Conic, AlbersRadicandPolynomialKeepsTheGeneralPath) {
     ASSERT_EQ(b.fwd.slot[29] != 0, c.open) << c.p1 << " " << c.p2;
     LLNE_PARAMS general = b.fwd;
     general.slot[29] = 0;
-    const double middle = (c.p1 + c.p2) / 2;
-    for (int i = 0; i < 41 * 81; ++i) {
-      const double ll[2] = {-96 - 90 + 180 * (i % 41) / 40.0,
-                            std::fmax(-89.5, std::fmin(89.5, middle - 40 + 80 * (i / 41) / 80.0))};
-      double got[2], want[2];
-      const int code = LL_2_NE(got, ll, &b.fwd);
-      ASSERT_EQ(code, LL_2_NE(want, ll, &general)) << ll[0] << " " << ll[1];
-      if (code != 0) continue;
-      EXPECT_NEAR(got[0], want[0], 5e-9) << ll[0] << " " << ll[1] << " " << c.p1;
-      EXPECT_NEAR(got[1], want[1], 5e-9) << ll[0] << " " << ll[1] << " " << c.p1;
-    }
+    geodesy_test::ExpectFittedForwardMatchesGeneral(b.fwd, general, (c.p1 + c.p2) / 2, 89.5, c.p1);
   }
 }
 
