@@ -12,9 +12,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "geodesy/projection_block.h"
+#include "geodesy/projections/narrow_sincos.h"
 
 namespace llne::fitted {
 
@@ -22,12 +24,18 @@ inline constexpr int kDegreeT = 5;
 inline constexpr int kDegreeV = 3;
 inline constexpr int kTerms = (kDegreeT + 1) * (kDegreeV + 1);
 
-// Where the fit lives in a block: the 24 coefficient slots, and the slots
-// of the centre, the two scales and the flag that a fit is there (1).
+// Where the fit lives in a block: the coefficients of t^i v^j and
+// t^i v^(j+1) side by side (j = 0, 2), from slot pair[3 j + i]; and the
+// slots of the centre, the two scales and the flag that a fit is there (1).
+// The polynomials in t of v^j and v^(j+1) are then evaluated in the two
+// lanes of one vector.
 struct Layout {
-  int coefficient[kTerms];
+  int pair[kTerms / 2];
   int centre, t_scale, v_scale, fitted;
 };
+
+// The slot of the coefficient of t^i v^j.
+inline int CoefficientSlot(const Layout& at, int i, int j) { return at.pair[(j / 2) * (kDegreeT + 1) + i] + j % 2; }
 
 // The box of the fit: a in [a_min, a_max], u in [0, u_max].
 struct Box {
@@ -91,10 +99,10 @@ inline void Fit(LLNE_PARAMS* p, const Layout& at, const Box& box, const double* 
     }
   }
   if (!Solve(normal, rhs, kTerms)) return;
-  for (int i = 0; i < kTerms; ++i) {
+  for (int i = 0; i < kTerms; ++i)
     if (!std::isfinite(rhs[i])) return;
-    s[at.coefficient[i]] = rhs[i];
-  }
+  for (int j = 0; j <= kDegreeV; ++j)
+    for (int i = 0; i <= kDegreeT; ++i) s[CoefficientSlot(at, i, j)] = rhs[j * (kDegreeT + 1) + i];
   s[at.centre] = centre;
   s[at.t_scale] = t_scale;
   s[at.v_scale] = v_scale;
@@ -109,17 +117,20 @@ inline bool Holds(const LLNE_PARAMS* p, const Layout& at, double a, double u, do
   return s[at.fitted] == 1 && std::fabs(*t) <= 1 && *v <= 1;
 }
 
-// P(t, v): each polynomial in t with its powers in parallel, then the one
-// in v.
+// P(t, v): the polynomials in t of v^j and v^(j+1) in the two lanes of one
+// vector, their powers in parallel, then the one in v.
 inline double Evaluate(const LLNE_PARAMS* p, const Layout& at, double t, double v) {
-  const double* s = p->slot;
+  using narrow::Pair;
+  const auto c = [p, &at](int j, int i) {
+    Pair pair;
+    std::memcpy(&pair, p->slot + at.pair[j * (kDegreeT + 1) + i], sizeof pair);
+    return pair;
+  };
   const double t2 = t * t, t4 = t2 * t2;
-  double row[kDegreeV + 1];
-  for (int j = 0; j <= kDegreeV; ++j) {
-    const int* c = at.coefficient + j * (kDegreeT + 1);
-    row[j] = (s[c[0]] + t * s[c[1]]) + t2 * (s[c[2]] + t * s[c[3]]) + t4 * (s[c[4]] + t * s[c[5]]);
-  }
-  return (row[0] + v * row[1]) + v * v * (row[2] + v * row[3]);
+  Pair rows[2];
+  for (int j = 0; j < 2; ++j)
+    rows[j] = (c(j, 0) + t * c(j, 1)) + t2 * (c(j, 2) + t * c(j, 3)) + t4 * (c(j, 4) + t * c(j, 5));
+  return (rows[0][0] + v * rows[0][1]) + v * v * (rows[1][0] + v * rows[1][1]);
 }
 
 }  // namespace llne::fitted

@@ -25,28 +25,36 @@ inline constexpr double kCos[9] = {0.5,                    -1.0 / 24.0,         
                                    -1.0 / 40320.0,         1.0 / 3628800.0,       -1.0 / 479001600.0,
                                    1.0 / 87178291200.0,    -1.0 / 20922789888000.0, 1.0 / 6402373705728000.0};
 
-// k0 + k1 z + ... + k8 z^8 with the powers of z in parallel (Estrin's
-// scheme), on doubles or lane by lane on vectors (z or k a vector).
-template <class Z, class K>
+// k0 + k1 z + ... + k8 z^8 (k7 z^7 with Terms = 8) with the powers of z in
+// parallel (Estrin's scheme), on doubles or lane by lane on vectors (z or
+// k a vector).
+template <int Terms = 9, class Z, class K>
 inline auto Polynomial(Z z, const K* k) {
+  static_assert(Terms == 8 || Terms == 9);
   const Z z2 = z * z;
   const Z z4 = z2 * z2;
-  const Z z8 = z4 * z4;
-  return ((k[0] + z * k[1]) + z2 * (k[2] + z * k[3])) + z4 * ((k[4] + z * k[5]) + z2 * (k[6] + z * k[7])) + z8 * k[8];
+  const auto low = ((k[0] + z * k[1]) + z2 * (k[2] + z * k[3])) + z4 * ((k[4] + z * k[5]) + z2 * (k[6] + z * k[7]));
+  if constexpr (Terms == 8)
+    return low;
+  else
+    return low + (z4 * z4) * k[8];
 }
 
 // sin x and cos x: for |x| <= kMaxAngle both series in the two lanes of
 // one vector (the sine's coefficients in the first, the cosine's in the
-// second), else SinCos.
+// second), else SinCos. With Terms = 8 the series stop one term short (the
+// sine at x^17, the cosine at x^16): the cosine is then within 2e-16 of its
+// value, for the callers that need the sine alone to full precision.
+template <int Terms = 9>
 inline void SinCos(double x, double* s, double* c) {
   if (!(std::fabs(x) <= kMaxAngle)) {
     llne::SinCos(x, s, c);
     return;
   }
-  Pair k[9];
-  for (int i = 0; i < 9; ++i) k[i] = Pair{kSin[i], kCos[i]};
+  Pair k[Terms];
+  for (int i = 0; i < Terms; ++i) k[i] = Pair{kSin[i], kCos[i]};
   const double z = x * x;
-  const Pair pk = Polynomial(z, k);
+  const Pair pk = Polynomial<Terms>(z, k);
   *s = x + x * z * pk[0];
   *c = 1.0 - z * pk[1];
 }

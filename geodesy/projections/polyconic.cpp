@@ -27,41 +27,60 @@ namespace {
 
 constexpr int kM0 = 35, kA0 = 36;         // both blocks, ellipsoid: M0, A0 to A6
 constexpr int kFM = 5, kFN = 6;           // forward work: M(phi), N(phi)
-constexpr int kFLocalNCos = 7;            // forward, ellipsoid: N cos phi as a polynomial of phi (7 to 23)
-static_assert(kFLocalNCos + local::kSlots <= kM0);
+// Forward, ellipsoid: N cos phi and M(phi) - M0 as polynomials of phi in
+// two lanes, their window (centre, 1 / h) in slots 40 and 41, their values
+// in slots 7 to 34 and 42, 43.
+constexpr int kFLocalWindow = 40, kFLocalFirst = 7, kFLocalRest = 42;
+constexpr int kLocalTerms = 14, kLocalSplit = 14;
+static_assert(kFLocalFirst + 2 * kLocalSplit <= kM0);
+static_assert(kFLocalRest + 2 * (kLocalTerms + 1 - kLocalSplit) <= kEllipseAndZone);
+static_assert(kFLocalWindow + 2 <= kFLocalRest);
 constexpr int kIPhi = 6, kISteps = 13;    // inverse work: the latitude ... the step count (6 to 13)
 constexpr int kISMinusRPhi0 = 5;          // inverse block, sphere
 constexpr int kIInverseA = 73;            // inverse block, ellipsoid: 1 / a
 constexpr int kMaxSteps = 100;
 constexpr double kStop = 1e-7;
 constexpr double kPolarCos = 0.02;  // cos phi beyond 88.85 degrees
+constexpr double kSlopeCos2 = 1e-4;  // cos^2 E below which a settled longitude is not carried along its slope
 
 // The fitted start of the ellipsoid inverse: the latitude minus A as a
 // polynomial in A and (x / a)^2.
-constexpr fitted::Layout kStart = {
-    {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 40, 41, 42}, 69, 70, 71, 72};
+constexpr fitted::Layout kStart = {{14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 40, 69}, 34, 42, 71, 72};
 constexpr double kFitHalfLat = 30 * kDegToRad;  // the box: origin latitude +-30 degrees,
 constexpr double kFitLatLimit = 75 * kDegToRad;  // within 75 degrees of the equator,
 constexpr double kFitLon = 30 * kDegToRad;       // and 30 degrees either side of the meridian
 constexpr int kFitLats = 17, kFitLons = 11;
 constexpr double kFitEquator = 1e-3;
 
-// The window of the polynomial of N cos phi: half a radian either side of
-// the origin latitude, and the tolerance it must hold there, in units of
-// a (a few units in the last place: its coefficients' rounding).
+// The window of the polynomials: half a radian either side of the origin
+// latitude, and the tolerances they must hold there (a few units in the
+// last place: their coefficients' rounding): N cos phi within 1e-15 a,
+// M(phi) - M0 within 3e-9 m.
 constexpr double kLocalHalfWidth = 0x1p-1;
 constexpr double kLocalTolerance = 1e-15;
+constexpr double kLocalMeridianTolerance = 3e-9;
 
-void StoreLocalNCos(LLNE_PARAMS* p) {
-  double* slots = p->slot + kFLocalNCos;
-  local::Close(slots);
-  const long double a = p->slot[kSemiMajor], e2 = p->slot[kEcc2];
-  if (!(a > 0) || !(e2 >= 0 && e2 < 1) || !std::isfinite(p->slot[kY0])) return;
+// The polynomials' values in a forward block, to write and to read.
+local::Values<2, double> LocalSlots(double* s) { return {s + kFLocalFirst, s + kFLocalRest, kLocalSplit}; }
+local::Values<2> LocalValues(const double* s) { return {s + kFLocalFirst, s + kFLocalRest, kLocalSplit}; }
+
+void StoreLocal(LLNE_PARAMS* p) {
+  double* s = p->slot;
+  local::Close(s + kFLocalWindow);
+  const long double a = s[kSemiMajor], e2 = s[kEcc2];
+  if (!(a > 0) || !(e2 >= 0 && e2 < 1) || !std::isfinite(s[kY0])) return;
   const auto n_cos = [a, e2](long double phi) {
     const long double sin_phi = sinl(phi);
     return a * cosl(phi) / sqrtl(1 - e2 * sin_phi * sin_phi);
   };
-  local::Store(slots, n_cos, p->slot[kY0], kLocalHalfWidth, 0, kLocalTolerance * p->slot[kSemiMajor]);
+  const long double e0 = s[kA0], e1 = s[kA0 + 1], e2_ = s[kA0 + 2], e3 = s[kA0 + 3], m0 = s[kM0];
+  const auto meridian = [=](long double phi) {
+    return a * (e0 * phi - e1 * sinl(2 * phi) + e2_ * sinl(4 * phi) - e3 * sinl(6 * phi)) - m0;
+  };
+  local::Store2<kLocalTerms>(s + kFLocalWindow, LocalSlots(s),
+                             local::Fitted<decltype(n_cos)>{n_cos, 0, kLocalTolerance * s[kSemiMajor]},
+                             local::Fitted<decltype(meridian)>{meridian, 0, kLocalMeridianTolerance}, s[kY0],
+                             kLocalHalfWidth);
 }
 
 int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
@@ -69,7 +88,7 @@ int ForwardSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   p->slot[kMeridianDeg] = p->slot[kMeridian] * kRadToDeg;
   if (EllipseCode(p) != 0) {
     footpoint::StoreMeridian(p, kA0, kM0);
-    StoreLocalNCos(p);
+    StoreLocal(p);
   }
   return 0;
 }
@@ -113,30 +132,34 @@ int InverseSetUp(const GEO_REC*, LLNE_PARAMS* p) {
   return 0;
 }
 
-// The ellipsoid forward with N cos phi from its polynomial, true when phi
-// lies in its window and |phi|, |dlam| <= 1 (so |E| <= 1): x = N cos phi dlam sin(E) / E and
-// y = M - M0 + N cos phi dlam (1 - cos E) / E, E = dlam sin phi, the two
-// quotients as the series of the sine and the cosine less their first
-// terms, so neither a root nor a quotient nor cot phi.
+// The ellipsoid forward with N cos phi and M - M0 from their polynomials,
+// true when phi lies in their window and |phi|, |dlam| <= 1 (so |E| <= 1):
+// x = N cos phi dlam sin(E) / E and y = M - M0 + N cos phi dlam (1 - cos E) / E,
+// E = dlam sin phi, the two quotients as the series of the sine and the
+// cosine less their first terms: the coordinates need neither a root nor
+// a quotient nor cot phi.
 bool LocalForward(double out_en[2], double phi, double dlam, LLNE_PARAMS* p) {
   double* s = p->slot;
-  double n_cos;
+  narrow::Pair v;
   if (!(std::fabs(phi) <= narrow::kMaxAngle) || !(std::fabs(dlam) <= narrow::kMaxAngle) ||
-      !local::At(s + kFLocalNCos, phi, &n_cos))
+      !local::At<kLocalTerms>(s + kFLocalWindow, LocalValues(s), phi, &v))
     return false;
+  const double n_cos = v[0], meridian = v[1];
+  // cos phi only for N: the shorter series.
   double sin_phi, cos_phi;
-  narrow::SinCos(phi, &sin_phi, &cos_phi);
+  narrow::SinCos<8>(phi, &sin_phi, &cos_phi);
   const double e = dlam * sin_phi;
-  narrow::Pair k[9];
-  for (int i = 0; i < 9; ++i) k[i] = narrow::Pair{narrow::kSin[i], narrow::kCos[i]};
+  // |E| <= 1: the series to z^7 (the sine's to E^17, the cosine's to E^16;
+  // the first terms left out below 2e-16 of the result).
+  narrow::Pair k[8];
+  for (int i = 0; i < 8; ++i) k[i] = narrow::Pair{narrow::kSin[i], narrow::kCos[i]};
   const double z = e * e;
-  const narrow::Pair pk = narrow::Polynomial(z, k);
-  const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
-  s[kFM] = footpoint::MeridianDistance(s[kSemiMajor], ser, phi, sin_phi, cos_phi);
+  const narrow::Pair pk = narrow::Polynomial<8>(z, k);
+  s[kFM] = meridian + s[kM0];
   s[kFN] = n_cos / cos_phi;
   const double arc = n_cos * dlam;
-  out_en[0] = arc + arc * (z * pk[0]);
-  out_en[1] = s[kFM] - s[kM0] + arc * (e * pk[1]);
+  out_en[0] = arc + (arc * z) * pk[0];
+  out_en[1] = meridian + (arc * e) * pk[1];
   return true;
 }
 
@@ -221,14 +244,13 @@ double EllipsoidStep(double phi, double sin_phi, double cos_phi, double a_, doub
 // quadratically. F = (A - M) + C G with G = A M - (M^2 + B) / 2
 // = -((A - M)^2 + u) / 2 (B = A^2 + u) and F' = C' G + M' (C (A - M) - 1);
 // numerator and denominator are taken times root cos^2 phi, for one
-// division. M' is a cubic in cos 2phi.
-double NewtonStep(double phi, double sin_phi, double cos_phi, double a_, double u, const LLNE_PARAMS* p) {
+// division. M' is a cubic in cos 2phi. `w` = 1 - e^2 sin^2 phi and `root`
+// its root.
+double NewtonStep(const Latitude& at, double w, double root, double a_, double u, const LLNE_PARAMS* p) {
   const double* s = p->slot;
-  const double e2 = s[kEcc2];
-  const double w = 1 - e2 * sin_phi * sin_phi;
-  const double root = std::sqrt(kernel::NonNegative(w));
+  const double e2 = s[kEcc2], sin_phi = at.sin, cos_phi = at.cos;
   const footpoint::MeridianSeries ser{s[kA0], s[kA0 + 1], s[kA0 + 2], s[kA0 + 3]};
-  const double ma = footpoint::MeridianDistance(1, ser, phi, sin_phi, cos_phi);
+  const double ma = footpoint::MeridianDistance(1, ser, at.phi, sin_phi, cos_phi);
   // e0 - 2 e1 c2 + 4 e2 c4 - 6 e3 c6 with c4 = 2 c2^2 - 1, c6 = 4 c2^3 - 3 c2.
   const double c2 = (cos_phi - sin_phi) * (cos_phi + sin_phi);
   const double dm = (ser.e0 - 4 * ser.e2 + c2 * (18 * ser.e3 - 2 * ser.e1)) + c2 * c2 * (8 * ser.e2 - 24 * ser.e3 * c2);
@@ -239,29 +261,41 @@ double NewtonStep(double phi, double sin_phi, double cos_phi, double a_, double 
   return den != 0 ? num / den : 0;
 }
 
+// Where NewtonStep settles: the latitude the last step started from, with
+// its sine and cosine, 1 - e^2 sin^2 phi and its root, and that last step
+// (the latitude is phi - step).
+struct Settled {
+  Latitude at;
+  double w, root, step;
+};
+
 // The latitude of A and u = (x / a)^2 by NewtonStep from a fitted start:
 // each step's sine and cosine are the last's turned through the step.
-// NaN when it does not settle within kMaxSteps or settles beyond a pole.
-Latitude SolveFromStart(double a_, double u, double phi, LLNE_PARAMS* p) {
-  double sin_phi, cos_phi;
-  narrow::SinCos(phi, &sin_phi, &cos_phi);
+// A latitude of NaN when it does not settle within kMaxSteps or settles
+// beyond a pole.
+Settled SolveFromStart(double a_, double u, double phi, LLNE_PARAMS* p) {
+  Latitude at{phi, 0, 0};
+  narrow::SinCos(phi, &at.sin, &at.cos);
+  const double e2 = p->slot[kEcc2];
   for (int i = 0; i < kMaxSteps; ++i) {
-    const double h = NewtonStep(phi, sin_phi, cos_phi, a_, u, p);
-    phi -= h;
-    if (std::fabs(h) <= turn::kMaxSmallTurn)
-      turn::SmallTurn(h, &sin_phi, &cos_phi);
-    else if (std::fabs(h) <= turn::kMaxTurn)
-      turn::Turn(h, &sin_phi, &cos_phi);
-    else
-      SinCos(phi, &sin_phi, &cos_phi);
+    const double w = 1 - e2 * at.sin * at.sin;
+    const double root = std::sqrt(kernel::NonNegative(w));
+    const double h = NewtonStep(at, w, root, a_, u, p);
     p->slot[kISteps] = i + 1;
     if (std::fabs(h) <= kStop) {
-      p->slot[kIPhi] = phi;
-      if (!(std::fabs(phi) <= kHalfPi)) break;
-      return {phi, sin_phi, cos_phi};
+      p->slot[kIPhi] = at.phi - h;
+      if (!(std::fabs(at.phi - h) <= kHalfPi)) break;
+      return {at, w, root, h};
     }
+    at.phi -= h;
+    if (std::fabs(h) <= turn::kMaxSmallTurn)
+      turn::SmallTurn(h, &at.sin, &at.cos);
+    else if (std::fabs(h) <= turn::kMaxTurn)
+      turn::Turn(h, &at.sin, &at.cos);
+    else
+      SinCos(at.phi, &at.sin, &at.cos);
   }
-  return {NAN, NAN, NAN};
+  return {{NAN, NAN, NAN}, NAN, NAN, NAN};
 }
 
 double SphereStep(double phi, double a_, double b_) {
@@ -315,6 +349,35 @@ double Longitude(double xr, double x, const Latitude& lat, bool fast, const LLNE
   return s[kMeridian] + kernel::Asin(authalic::ClampUnit(x * c / s[kSemiMajor])) / lat.sin;
 }
 
+// The longitude of a settled point. The latitude its last step started
+// from gives lam0 + E / sin phi, E = asin(q), q = x C / a; the step then
+// carries it along the derivative
+//   dlam/dphi = ((x / a) C' / cos E - E cos phi / sin phi) / sin phi,
+//   C' = (w - e^2 sin^2 phi cos^2 phi) / (root cos^2 phi),
+// so that the arcsine need not wait for the last step. That step is at
+// most 1e-7 radians: what the line leaves out is below 1e-14 times the
+// second derivative. Where cos E is near 0 the longitude is taken at the
+// latitude itself.
+double SettledLongitude(double xr, double x, const Settled& st, const LLNE_PARAMS* p) {
+  const double* s = p->slot;
+  const double sin_phi = st.at.sin, cos_phi = st.at.cos;
+  const double q = 1 / (sin_phi * cos_phi);
+  const double inverse_sin = cos_phi * q, tan_phi = sin_phi * sin_phi * q;
+  const double arg = authalic::ClampUnit(xr * (st.root * tan_phi));
+  const double cos_e2 = 1 - arg * arg;
+  if (!(cos_e2 >= kSlopeCos2) || sin_phi == 0) {
+    Latitude end = st.at;
+    end.phi -= st.step;
+    turn::SmallTurn(st.step, &end.sin, &end.cos);
+    return Longitude(xr, x, end, true, p);
+  }
+  const double e = kernel::Asin(arg);
+  const double k = st.w - s[kEcc2] * sin_phi * sin_phi * cos_phi * cos_phi;
+  const double slope =
+      inverse_sin * (xr * k / (st.root * cos_phi * cos_phi * std::sqrt(cos_e2)) - e * cos_phi * inverse_sin);
+  return s[kMeridian] + e * inverse_sin - st.step * slope;
+}
+
 void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* p) {
   const double* s = p->slot;
   const bool sphere = EllipseCode(p) == 0;
@@ -333,13 +396,17 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
   // Inside the fitted box A and x / a as products with 1 / a; outside, and
   // on the sphere, as quotients.
   double a_ = (s[kM0] + y) * s[kIInverseA], xr = x * s[kIInverseA], u = xr * xr, t, v;
-  const bool fitted = !sphere && std::fabs(a_) >= kFitEquator && fitted::Holds(p, kStart, a_, u, &t, &v);
-  if (!fitted) {
-    a_ = sphere ? s[kY0] + y / r : (s[kM0] + y) / r;
-    u = x * x / (r * r);
+  if (!sphere && std::fabs(a_) >= kFitEquator && fitted::Holds(p, kStart, a_, u, &t, &v)) {
+    const Settled st = SolveFromStart(a_, u, a_ + fitted::Evaluate(p, kStart, t, v), p);
+    const double phi = st.at.phi - st.step;
+    *lat_deg = phi * kRadToDeg;
+    *lon_deg = std::isnan(phi) || std::fabs(*lat_deg) == 90 || phi == 0 ? lam0 * kRadToDeg
+                                                                         : SettledLongitude(xr, x, st, p) * kRadToDeg;
+    return;
   }
-  const Latitude lat = fitted ? SolveFromStart(a_, u, a_ + fitted::Evaluate(p, kStart, t, v), p)
-                               : SolveLatitude(a_, u + a_ * a_, sphere, p);
+  a_ = sphere ? s[kY0] + y / r : (s[kM0] + y) / r;
+  u = x * x / (r * r);
+  const Latitude lat = SolveLatitude(a_, u + a_ * a_, sphere, p);
   *lat_deg = lat.phi * kRadToDeg;
   if (std::isnan(lat.phi) || std::fabs(*lat_deg) == 90 || lat.sin == 0) {
     *lon_deg = lam0 * kRadToDeg;
@@ -350,7 +417,7 @@ void Inverse(double* lon_deg, double* lat_deg, double x, double y, LLNE_PARAMS* 
     *lon_deg = (lam0 + kernel::Asin(authalic::ClampUnit(x * tan_phi / r)) / lat.sin) * kRadToDeg;
     return;
   }
-  *lon_deg = Longitude(xr, x, lat, fitted, p) * kRadToDeg;
+  *lon_deg = Longitude(xr, x, lat, false, p) * kRadToDeg;
 }
 
 }  // namespace

@@ -69,31 +69,23 @@ constexpr FamilyRow kRows[] = {
     {51, &kTransverseMercatorK9996},
 };
 
-// Family numbers run from 0 to 51.
-constexpr int kNumberCount = 52;
-
 // The rows by number, for a lookup without search on every point. A
 // number entered twice, or out of range, stops the build.
-constexpr std::array<const ProjectionFamily*, kNumberCount> IndexRows() {
-  std::array<const ProjectionFamily*, kNumberCount> index{};
+constexpr std::array<const ProjectionFamily*, kFamilyNumbers> IndexRows() {
+  std::array<const ProjectionFamily*, kFamilyNumbers> index{};
   for (const FamilyRow& row : kRows) {
-    if (row.number < 0 || row.number >= kNumberCount || index[row.number] != nullptr) throw "bad family row";
+    if (row.number < 0 || row.number >= kFamilyNumbers || index[row.number] != nullptr) throw "bad family row";
     index[row.number] = row.family;
   }
   return index;
 }
 
-constexpr std::array<const ProjectionFamily*, kNumberCount> kByNumber = IndexRows();
-
 }  // namespace
 
-const ProjectionFamily* FindFamily(std::int32_t family) {
-  return family >= 0 && family < kNumberCount ? kByNumber[static_cast<std::size_t>(family)] : nullptr;
-}
+constexpr std::array<const ProjectionFamily*, kFamilyNumbers> kFamiliesByNumber = IndexRows();
 
-const ProjectionFamily* FindProjectingFamily(std::int32_t family) {
-  const ProjectionFamily* f = FindFamily(family);
-  return f != nullptr && f->init_forward != nullptr ? f : nullptr;
+const ProjectionFamily* FindFamily(std::int32_t family) {
+  return family >= 0 && family < kFamilyNumbers ? kFamiliesByNumber[static_cast<std::size_t>(family)] : nullptr;
 }
 
 }  // namespace llne

@@ -187,6 +187,35 @@ TEST(Conic, PolyconicEllipsoidForwardFollowsTheFormulas) {
   }
 }
 
+// The polyconic forward takes N cos phi and M - M0 from polynomials of the
+// latitude within half a radian of the origin latitude (their 1 / h in
+// forward slot 41, 0 when closed), and the ellipsoid inverse starts its
+// steps from a polynomial fitted over a box about the origin (its flag in
+// inverse slot 72). Both keep what the general paths give: the forward
+// within 5e-9 m, the inverse with the same result codes and within 1e-8
+// degrees (the general steps settle linearly), on the map and far off it.
+TEST(Conic, PolyconicPolynomialsKeepTheGeneralPaths) {
+  for (double origin : {30.0, 60.0, -40.0, 0.0, 85.0}) {
+    Blocks b = Prepare(Conic(2801, 0, 0, origin, -96));
+    ASSERT_NE(b.fwd.slot[41], 0) << origin;
+    ASSERT_EQ(b.inv.slot[72], 1) << origin;
+    LLNE_PARAMS general = b.fwd;
+    general.slot[41] = 0;
+    geodesy_test::ExpectFittedForwardMatchesGeneral(b.fwd, general, origin, 89.5, origin);
+    LLNE_PARAMS from_a = b.inv;
+    from_a.slot[72] = 0;
+    for (int i = 0; i < 101 * 101; ++i) {
+      const double en[2] = {-5e6 + 1e5 * (i % 101), -8e6 + 1.6e5 * (i / 101)};
+      double got[2], want[2];
+      const int code = NE_2_LL(got, en, &b.inv);
+      ASSERT_EQ(code, NE_2_LL(want, en, &from_a)) << origin << ": " << en[0] << " " << en[1];
+      if (code != 0) continue;
+      EXPECT_NEAR(got[0], want[0], 1e-8) << origin << ": " << en[0] << " " << en[1];
+      EXPECT_NEAR(got[1], want[1], 1e-8) << origin << ": " << en[0] << " " << en[1];
+    }
+  }
+}
+
 TEST(Conic, BonnePoleAndEquatorParallel) {
   for (int code : {403, 400}) {
     GEO_REC r = Conic(code, 90, 0, 0, 10);

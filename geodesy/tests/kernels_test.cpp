@@ -176,4 +176,45 @@ INSTANTIATE_TEST_SUITE_P(
                     LocalCase{"BranchPoint", [](long double x) { return sqrtl(fabsl(x)); }, 0.1, 0.25, false}),
     [](const testing::TestParamInfo<LocalCase>& i) { return i.param.name; });
 
+// Two functions in the two lanes of one window, their values split between
+// two runs of slots: each lane gives, bit for bit, what the function's own
+// one-lane polynomial gives, and the window opens only when both hold.
+TEST(Kernels, TwoLanePolynomialKeepsEachLaneAndClosesOnEither) {
+  using llne::local::Fitted;
+  const auto sine = [](long double x) { return sinl(x); };
+  const auto exponential = [](long double x) { return 7e6L * expl(-0.6L * x); };
+  const auto pole = [](long double x) { return 1 / (1.3L - x); };
+  constexpr int kTerms = 14, kSplit = 9;
+  // The first run, a slot that belongs to neither, then the rest.
+  double first[2 * kSplit + 1], rest[2 * (kTerms + 1 - kSplit)], window[2];
+  first[2 * kSplit] = 12345;
+  const llne::local::Values<2, double> values{first, rest, kSplit};
+  llne::local::Store2<kTerms>(window, values, Fitted<decltype(sine)>{sine, 3e-16, 1e-17},
+                              Fitted<decltype(exponential)>{exponential, 3e-16, 1e-17}, 0.9, 0.25);
+  EXPECT_EQ(first[2 * kSplit], 12345);
+  double one_sine[llne::local::kSlots], one_exponential[llne::local::kSlots];
+  llne::local::Store(one_sine, sine, 0.9, 0.25, 3e-16, 1e-17);
+  llne::local::Store(one_exponential, exponential, 0.9, 0.25, 3e-16, 1e-17);
+  const llne::local::Values<2> read{first, rest, kSplit};
+  for (int i = -100; i <= 100; ++i) {
+    const double phi = 0.9 + 0.25 * i / 100;
+    llne::narrow::Pair v;
+    ASSERT_TRUE(llne::local::At<kTerms>(window, read, phi, &v)) << phi;
+    double want_sine, want_exponential;
+    ASSERT_TRUE(llne::local::At(one_sine, phi, &want_sine));
+    ASSERT_TRUE(llne::local::At(one_exponential, phi, &want_exponential));
+    EXPECT_EQ(v[0], want_sine) << phi;
+    EXPECT_EQ(v[1], want_exponential) << phi;
+  }
+  llne::narrow::Pair v;
+  EXPECT_FALSE(llne::local::At<kTerms>(window, read, 0.9 + 0.2501, &v));
+  // A lane that does not hold closes the window for both.
+  llne::local::Store2<kTerms>(window, values, Fitted<decltype(sine)>{sine, 3e-16, 1e-17},
+                              Fitted<decltype(pole)>{pole, 3e-16, 1e-17}, 1.0, 0.25);
+  EXPECT_FALSE(llne::local::At<kTerms>(window, read, 1.0, &v));
+  llne::local::Store2<kTerms>(window, values, Fitted<decltype(pole)>{pole, 3e-16, 1e-17},
+                              Fitted<decltype(sine)>{sine, 3e-16, 1e-17}, 1.0, 0.25);
+  EXPECT_FALSE(llne::local::At<kTerms>(window, read, 1.0, &v));
+}
+
 }  // namespace

@@ -70,8 +70,7 @@ TEST(PointHelpers, TurnMovesSineAndCosineThroughSmallSteps) {
   }
 }
 
-constexpr llne::fitted::Layout kLayout = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 30, 31, 32, 33};
+constexpr llne::fitted::Layout kLayout = {{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}, 30, 31, 32, 33};
 
 // A polynomial of the fitted form, in the box's own a and u.
 double Cubic(double a, double u) { return 0.3 - 0.2 * a + a * a * a * a * a * 0.01 + u * (1 - a) - 0.5 * u * u * u; }
