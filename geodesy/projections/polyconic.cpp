@@ -255,9 +255,10 @@ double NewtonStep(const Latitude& at, double w, double root, double a_, double u
   const double c2 = (cos_phi - sin_phi) * (cos_phi + sin_phi);
   const double dm = (ser.e0 - 4 * ser.e2 + c2 * (18 * ser.e3 - 2 * ser.e1)) + c2 * c2 * (8 * ser.e2 - 24 * ser.e3 * c2);
   const double d = a_ - ma, g = -0.5 * (d * d + u);
-  const double num = cos_phi * (cos_phi * root * d + w * sin_phi * g);
-  const double den = (w - e2 * sin_phi * sin_phi * cos_phi * cos_phi) * g +
-                     dm * cos_phi * (w * sin_phi * d - cos_phi * root);
+  // Both linear in the root, their other parts made while it is taken.
+  const double cos2 = cos_phi * cos_phi, ws = w * sin_phi;
+  const double num = (cos2 * d) * root + cos_phi * (ws * g);
+  const double den = ((w - e2 * sin_phi * sin_phi * cos2) * g + dm * cos_phi * (ws * d)) - (dm * cos2) * root;
   return den != 0 ? num / den : 0;
 }
 
