@@ -485,8 +485,12 @@ INT_PTR CJyrMSTDlg::DoModal() {
 }
 
 void CJyrMSTDlg::DeleteThread() {
-  delete thread_;  // a running worker is stopped and waited for
+  // A running worker is stopped and waited for, and the wait runs messages:
+  // the worker's last one may come in meanwhile and must find no worker to
+  // delete a second time.
+  CMstProcessThread* thread = thread_;
   thread_ = nullptr;
+  delete thread;
 }
 
 INT_PTR CJyrMSTDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -638,7 +642,9 @@ void CJyrMSTDlg::OnMosaicStateChanged(bool on) {
 }
 
 void CJyrMSTDlg::OnClose() {
-  if (thread_) thread_->StopAndWait();
+  // Stopping waits for the worker and runs messages meanwhile; its last
+  // one would delete it during the wait, so the close takes it first.
+  DeleteThread();
   RECT window{};
   GetWindowRect(m_hWnd, &window);
   params_.SaveSettings(profile_.c_str(), window.left, window.top);
