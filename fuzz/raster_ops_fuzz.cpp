@@ -1,12 +1,16 @@
 // KIF files through the raster operations: class counts (stored back into
 // the file), counts inside a polygon, slope angles into a new file, a map
 // window cut into a new file, and channel copies from and into the input.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "gis/raster/kif_access.h"
 #include "gis/raster/kif_area.h"
+#include "gis/raster/kif_coords.h"
 #include "gis/raster/kif_copy.h"
 #include "gis/raster/kif_file.h"
 #include "gis/raster/kif_slope.h"
@@ -24,6 +28,29 @@ void MakeValid(const std::string& path) {
   KIF_NEW(path.c_str(), &t, &geo, comments);
 }
 
+// Slope and extraction work on every cell of their window, and a header of
+// a few bytes can declare billions of them (a tiled file holds none of
+// them). As a program asks for what it shows, the target takes at most
+// kShown columns and rows from the first cell: the map window
+// {x_min, x_max, y_min, y_max} of those cells, true when the whole image
+// lies inside it. An image whose header does not read keeps the window
+// given.
+constexpr std::int64_t kShown = 256;
+
+bool ShownWindow(const std::string& path, double window[4]) {
+  C_KIF k;
+  if (k.Open(path.c_str(), 1, 0, nullptr) != 0) return true;
+  KIF_HEAD h;
+  k.GetMainHeader(&h);
+  const std::int64_t last_col = std::min<std::int64_t>(h.last_col, std::int64_t{h.first_col} + kShown - 1);
+  const std::int64_t last_row = std::min<std::int64_t>(h.last_row, std::int64_t{h.first_row} + kShown - 1);
+  const double x0 = FileX_2_MapX(&h, h.first_col), x1 = FileX_2_MapX(&h, static_cast<LONG>(last_col));
+  const double y0 = FileY_2_MapY(&h, static_cast<LONG>(last_row)), y1 = FileY_2_MapY(&h, h.first_row);
+  window[0] = std::min(x0, x1), window[1] = std::max(x0, x1);
+  window[2] = std::min(y0, y1), window[3] = std::max(y0, y1);
+  return last_col == h.last_col && last_row == h.last_row;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,13 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double poly[] = {-5, 5, 40, 3, 20, -30, -5, 5};
   KIF_AREA(area, hist, 0, 100, input.c_str(), 1, 4, poly, buf, sizeof buf);
 
+  double window[4] = {-1e6, 1e6, -1e6, 1e6};
+  const bool whole = ShownWindow(input, window);
   std::vector<double> work(64);
   std::remove(out.c_str());
-  KIF_Slope(input.c_str(), out.c_str(), work.data(), static_cast<int>(work.size() * 8), 1, 1, nullptr);
-  KIF_Slope(input.c_str(), input.c_str(), work.data(), static_cast<int>(work.size() * 8), 1, 2, nullptr);
+  KIF_Slope(input.c_str(), out.c_str(), work.data(), static_cast<int>(work.size() * 8), 1, 1,
+            whole ? nullptr : window);
+  KIF_Slope(input.c_str(), input.c_str(), work.data(), static_cast<int>(work.size() * 8), 1, 2, window);
 
   std::remove(out.c_str());
-  DllImage_Extract(nullptr, input.c_str(), out.c_str(), 1, 1e6, -1e6, 1e6, -1e6);
+  DllImage_Extract(nullptr, input.c_str(), out.c_str(), 1, window[3], window[0], window[1], window[2]);
 
   MakeValid(valid);
   KIF_Copy(valid.c_str(), 1, input.c_str(), 1, 2);
