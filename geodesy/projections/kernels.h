@@ -91,6 +91,15 @@ inline double Asin(double x) {
   return std::copysign(detail::Select(ax < 0.5, low, high), x);
 }
 
+// asin x for |x| < 1/2 (the part of Asin below 1/2, to the same bits):
+// the series of x^2 alone, without the root that Asin takes for the
+// arguments above.
+inline double AsinSmall(double x) {
+  const double ax = std::fabs(x);
+  const double r = detail::AsinRational(detail::Pair{ax * ax, 0.25})[0];
+  return std::copysign(ax + ax * r, x);
+}
+
 // atan2(y, x), the angle of (x, y) in [-pi, pi]; 0 at (0, 0) with the
 // signs the library gives. Infinite arguments, NaN and arguments beyond
 // 2^1000 or both below 2^-1000 go to the library function.

@@ -372,7 +372,7 @@ double SettledLongitude(double xr, double x, const Settled& st, const LLNE_PARAM
     turn::SmallTurn(st.step, &end.sin, &end.cos);
     return Longitude(xr, x, end, true, p);
   }
-  const double e = kernel::Asin(arg);
+  const double e = std::fabs(arg) < 0.5 ? kernel::AsinSmall(arg) : kernel::Asin(arg);
   const double k = st.w - s[kEcc2] * sin_phi * sin_phi * cos_phi * cos_phi;
   const double slope =
       inverse_sin * (xr * k / (st.root * cos_phi * cos_phi * std::sqrt(cos_e2)) - e * cos_phi * inverse_sin);

@@ -2,6 +2,7 @@
 // routines against the library functions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -39,6 +40,18 @@ TEST_P(AsinRange, WithinTwoUnitsOfTheLibrary) {
   for (int i = 0; i < 200000; ++i) {
     const double x = i == 0 ? r.lo : (i == 1 ? r.hi : d(rng));
     ASSERT_LE(Ulps(Asin(x), std::asin(x)), 2) << x;
+  }
+}
+
+// Below 1/2 the series alone gives what Asin gives, bit for bit.
+TEST(Kernels, AsinSmallIsAsinBelowOneHalf) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> d(-0.5, 0.5);
+  for (int i = 0; i < 200000; ++i) {
+    const double x = i < 4 ? std::array<double, 4>{0.0, -0.0, std::nextafter(0.5, 0.0), 1e-300}[i] : d(rng);
+    if (!(std::fabs(x) < 0.5)) continue;
+    ASSERT_EQ(llne::kernel::AsinSmall(x), Asin(x)) << x;
+    ASSERT_EQ(std::signbit(llne::kernel::AsinSmall(x)), std::signbit(x)) << x;
   }
 }
 
