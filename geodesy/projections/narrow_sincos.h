@@ -40,6 +40,16 @@ inline auto Polynomial(Z z, const K* k) {
     return low + (z4 * z4) * k[8];
 }
 
+// The sine's and the cosine's series above less their first terms at
+// z = x^2, in the two lanes of one vector: sin x = x + x z r[0] and
+// cos x = 1 - z r[1].
+template <int Terms = 9>
+inline Pair SinCosTails(double z) {
+  Pair k[Terms];
+  for (int i = 0; i < Terms; ++i) k[i] = Pair{kSin[i], kCos[i]};
+  return Polynomial<Terms>(z, k);
+}
+
 // sin x and cos x: for |x| <= kMaxAngle both series in the two lanes of
 // one vector (the sine's coefficients in the first, the cosine's in the
 // second), else SinCos. With Terms = 8 the series stop one term short (the
@@ -51,10 +61,8 @@ inline void SinCos(double x, double* s, double* c) {
     llne::SinCos(x, s, c);
     return;
   }
-  Pair k[Terms];
-  for (int i = 0; i < Terms; ++i) k[i] = Pair{kSin[i], kCos[i]};
   const double z = x * x;
-  const Pair pk = Polynomial<Terms>(z, k);
+  const Pair pk = SinCosTails<Terms>(z);
   *s = x + x * z * pk[0];
   *c = 1.0 - z * pk[1];
 }

@@ -151,10 +151,8 @@ bool LocalForward(double out_en[2], double phi, double dlam, LLNE_PARAMS* p) {
   const double e = dlam * sin_phi;
   // |E| <= 1: the series to z^7 (the sine's to E^17, the cosine's to E^16;
   // the first terms left out below 2e-16 of the result).
-  narrow::Pair k[8];
-  for (int i = 0; i < 8; ++i) k[i] = narrow::Pair{narrow::kSin[i], narrow::kCos[i]};
   const double z = e * e;
-  const narrow::Pair pk = narrow::Polynomial<8>(z, k);
+  const narrow::Pair pk = narrow::SinCosTails<8>(z);
   s[kFM] = meridian + s[kM0];
   s[kFN] = n_cos / cos_phi;
   const double arc = n_cos * dlam;
