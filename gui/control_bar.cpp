@@ -53,6 +53,8 @@ void Fill(HDC dc, const RECT& rect, int colourIndex) {
 
 // ---- control bar -----------------------------------------------------------
 
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+
 CControlBar::~CControlBar() = default;
 
 SIZE CControlBar::CalcDynamicLayout(int, DWORD) {
@@ -60,6 +62,8 @@ SIZE CControlBar::CalcDynamicLayout(int, DWORD) {
 }
 
 // ---- toolbar ---------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 CToolBar::~CToolBar() {
   if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();

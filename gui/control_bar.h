@@ -37,6 +37,8 @@ inline constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 inline constexpr UINT ID_SEPARATOR = 0;
 
 class VGX_API CControlBar : public CWnd {
+  DECLARE_DYNAMIC(CControlBar)
+
  public:
   CControlBar() = default;
   ~CControlBar() override;
@@ -53,6 +55,8 @@ class VGX_API CControlBar : public CWnd {
 };
 
 class VGX_API CToolBar : public CControlBar {
+  DECLARE_DYNAMIC(CToolBar)
+
  public:
   static constexpr int kSeparator = 8;
 

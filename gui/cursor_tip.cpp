@@ -11,6 +11,8 @@
 #include "platform/messages/window.h"
 #include "platform/ui/window_pos.h"
 
+IMPLEMENT_DYNAMIC(CCursorTip, CWnd)
+
 CCursorTip::CCursorTip() : m_crBack(GetSysColor(COLOR_INFOBK)), m_crText(GetSysColor(COLOR_INFOTEXT)) {}
 
 CCursorTip::~CCursorTip() {

@@ -10,6 +10,8 @@
 #include "platform/base/cstring.h"
 
 class VGX_API CCursorTip : public CWnd {
+  DECLARE_DYNAMIC(CCursorTip)
+
  public:
   CCursorTip();
   ~CCursorTip() override;

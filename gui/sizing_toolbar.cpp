@@ -1,5 +1,7 @@
 #include "gui/sizing_toolbar.h"
 
+IMPLEMENT_DYNAMIC(CSizingToolBar, CToolBar)
+
 CSizingToolBar::~CSizingToolBar() = default;
 
 SIZE CSizingToolBar::CalcDynamicLayout(int length, DWORD mode) {

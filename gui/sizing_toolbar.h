@@ -7,6 +7,8 @@
 #include "gui/vgx_export.h"
 
 class VGX_API CSizingToolBar : public CToolBar {
+  DECLARE_DYNAMIC(CSizingToolBar)
+
  public:
   CSizingToolBar() = default;
   ~CSizingToolBar() override;
