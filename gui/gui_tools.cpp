@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "platform/base/module.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/icon.h"
 #include "platform/messages/class_info.h"
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 
@@ -58,12 +61,13 @@ void Remove(CWnd& control, const CHARRANGE& range) {
 
 }  // namespace
 
-const char* CGUITools::RegisterSimilarClass(const char* newClassName, const char* oldClassName, UINT) {
+const char* CGUITools::RegisterSimilarClass(const char* newClassName, const char* oldClassName, UINT iconId) {
+  // The icon is a resource of the module the kit runs for: the program.
+  const HINSTANCE module = GetModuleHandle(nullptr);
   WNDCLASS wc{};
-  if (!newClassName || !GetClassInfo(nullptr, oldClassName, &wc)) return nullptr;
+  if (!newClassName || !GetClassInfo(module, oldClassName, &wc)) return nullptr;
   wc.lpszClassName = newClassName;
-  // Icon resources do not exist here: the copy keeps no icon.
-  wc.hIcon = nullptr;
+  wc.hIcon = LoadIcon(module, MAKEINTRESOURCE(static_cast<int>(iconId)));
   return RegisterClass(&wc) ? newClassName : nullptr;
 }
 

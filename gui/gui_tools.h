@@ -26,7 +26,8 @@ class VGX_API CGUITools {
   virtual ~CGUITools() = default;
 
   // Registers `newClassName` as a copy of the class `oldClassName` with the
-  // icon resource `iconId`; returns `newClassName`, or null when the old
+  // program's icon resource `iconId` in place of the old class's icon (none
+  // when the program has no such icon); returns `newClassName`, or null when the old
   // class does not exist or the new one cannot be registered.
   static const char* RegisterSimilarClass(const char* newClassName, const char* oldClassName, UINT iconId);
   // Puts the flag's tags around the text; other flags leave it unchanged.

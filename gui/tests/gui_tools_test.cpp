@@ -1,6 +1,7 @@
 // Rich-edit mark-up on a real rich edit, tag styling of strings, and
 // copying a window class under a new name.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include "gui/gui_tools.h"
 #include "gui/tests/gui_test_support.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/icon.h"
 #include "platform/messages/class_info.h"
 #include "platform/messages/window.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 
@@ -144,6 +147,46 @@ TEST(GuiTools, RegisterSimilarClassCopiesAnExistingClass) {
   EXPECT_FALSE(GetClassInfo(nullptr, "ToolsOrphan", &copy));
   UnregisterClass("ToolsCopyClass", nullptr);
   UnregisterClass("ToolsBaseClass", nullptr);
+}
+
+// The copy takes the program's icon of the given id in place of the old
+// class's icon; an id the program has no icon for leaves the copy without
+// one.
+TEST(GuiTools, RegisterSimilarClassTakesTheProgramsIcon) {
+  constexpr int kOldIcon = 7301, kNewIcon = 7302;
+  const auto solid = [](QRgb colour) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+  };
+  plat::RegisterIconResource(nullptr, kOldIcon, solid(qRgb(200, 0, 0)));
+  plat::RegisterIconResource(nullptr, kNewIcon, solid(qRgb(0, 0, 200)));
+  WNDCLASS base{};
+  base.lpfnWndProc = BaseProc;
+  base.hIcon = LoadIcon(nullptr, MAKEINTRESOURCE(kOldIcon));
+  base.lpszClassName = "ToolsIconBase";
+  ASSERT_NE(base.hIcon, nullptr);
+  ASSERT_NE(RegisterClass(&base), 0);
+
+  ASSERT_STREQ(CGUITools::RegisterSimilarClass("ToolsIconCopy", "ToolsIconBase", kNewIcon), "ToolsIconCopy");
+  WNDCLASS copy{};
+  ASSERT_TRUE(GetClassInfo(nullptr, "ToolsIconCopy", &copy));
+  ASSERT_NE(copy.hIcon, nullptr);
+  EXPECT_NE(copy.hIcon, base.hIcon);
+  const std::optional<QImage> picture = plat::IconImage(static_cast<HICON>(copy.hIcon), nullptr);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixel(picture->width() / 2, picture->height() / 2), qRgb(0, 0, 200));
+  WNDCLASS old{};
+  ASSERT_TRUE(GetClassInfo(nullptr, "ToolsIconBase", &old));
+  EXPECT_EQ(old.hIcon, base.hIcon);  // the old class keeps its own
+
+  ASSERT_STREQ(CGUITools::RegisterSimilarClass("ToolsIconless", "ToolsIconBase", 7399), "ToolsIconless");
+  ASSERT_TRUE(GetClassInfo(nullptr, "ToolsIconless", &copy));
+  EXPECT_EQ(copy.hIcon, nullptr);
+
+  for (const char* name : {"ToolsIconless", "ToolsIconCopy", "ToolsIconBase"}) UnregisterClass(name, nullptr);
+  plat::UnregisterImageResource(nullptr, RT_ICON, kOldIcon);
+  plat::UnregisterImageResource(nullptr, RT_ICON, kNewIcon);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS* wc) {
   wc->lpfnWndProc = c.proc;
   wc->cbWndExtra = c.windowExtraBytes;
   wc->hInstance = c.instance;
+  wc->hIcon = c.icon;
   wc->lpszClassName = c.name.c_str();  // valid while the class stays registered
   return TRUE;
 }

@@ -4,6 +4,6 @@
 #include "platform/messages/msg_types.h"
 
 // Fills `wc` with what the class was registered with (its name as
-// registered); FALSE when no class has that name. Classes hold no icon,
-// cursor or background here: those fields come back null.
+// registered); FALSE when no class has that name. Classes keep their icon
+// handle; cursor and background are not kept and come back null.
 BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* wc);

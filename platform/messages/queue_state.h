@@ -72,6 +72,7 @@ struct WindowClass {
   UINT style = 0;
   ATOM atom = 0;
   int windowExtraBytes = 0;  // cbWndExtra
+  HANDLE icon = nullptr;      // hIcon, given back by GetClassInfo
 };
 
 struct Window {

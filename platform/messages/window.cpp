@@ -266,7 +266,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
   // The count is bounded so that a wrong one cannot cost much memory.
   const int extra = std::clamp(wc->cbWndExtra, 0, kMaxWindowExtraBytes);
   s.classes.emplace(std::move(key),
-                    WindowClass{wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style, atom, extra});
+                    WindowClass{wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style, atom, extra, wc->hIcon});
   return atom;
 }
 

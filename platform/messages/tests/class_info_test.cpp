@@ -29,4 +29,26 @@ TEST(ClassInfo, GivesBackWhatWasRegistered) {
   EXPECT_TRUE(UnregisterClass("ClassInfoTest", nullptr));
 }
 
+// A class keeps the icon it was registered with; a copy registered from
+// what GetClassInfo gave back carries it on.
+TEST(ClassInfo, KeepsTheClassIcon) {
+  int iconObject = 0;
+  const auto icon = reinterpret_cast<HANDLE>(&iconObject);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Proc;
+  wc.hIcon = icon;
+  wc.lpszClassName = "ClassInfoIconTest";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  WNDCLASS read{};
+  ASSERT_TRUE(GetClassInfo(nullptr, "ClassInfoIconTest", &read));
+  EXPECT_EQ(read.hIcon, icon);
+  read.lpszClassName = "ClassInfoIconCopy";
+  ASSERT_NE(RegisterClass(&read), 0);
+  WNDCLASS copy{};
+  ASSERT_TRUE(GetClassInfo(nullptr, "ClassInfoIconCopy", &copy));
+  EXPECT_EQ(copy.hIcon, icon);
+  EXPECT_TRUE(UnregisterClass("ClassInfoIconCopy", nullptr));
+  EXPECT_TRUE(UnregisterClass("ClassInfoIconTest", nullptr));
+}
+
 }  // namespace
