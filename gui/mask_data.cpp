@@ -3,7 +3,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <QChar>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,13 +11,8 @@
 
 IMPLEMENT_DYNCREATE(CMaskData, CObject)
 
-bool IsDigit1252(unsigned char c) { return c >= '0' && c <= '9'; }
-
-bool IsLetter1252(unsigned char c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  const char32_t cp = plat::Cp1252ToCodePoint(c);
-  return cp <= 0xFFFF && QChar(static_cast<char16_t>(cp)).isLetter();
-}
+using plat::IsDigit1252;
+using plat::IsLetter1252;
 
 bool CMaskData::IsInputData() const { return m_eType >= MaskDataDigit && m_eType <= MaskDataCharacter; }
 

@@ -1,10 +1,10 @@
-// One position of an input mask (CMaskData), the character classes its
-// place holders test against, and the user's separators that the mask's
-// separator positions show.
+// One position of an input mask (CMaskData) and the user's separators that
+// the mask's separator positions show.
 //
-// Characters are single cp1252 bytes: a digit is '0' to '9'; a letter is a
-// byte whose character is a letter; upper- and lower-case forms are those of
-// cp1252 (a letter without a form in cp1252 stays as it is).
+// Characters are single cp1252 bytes, classed by the code page's own table
+// (platform/base/cp1252.h) whatever the locale: a digit is '0' to '9'; a
+// letter is a byte whose character is a letter; upper- and lower-case forms
+// are those of cp1252 (a letter without a form in cp1252 stays as it is).
 #pragma once
 
 #include "gui/runtime_class.h"
@@ -43,10 +43,6 @@ class VGX_API CMaskData : public CObject {
   // The form in which `ch` is stored (case conversion of the case kinds).
   char PreProcessChar(char ch) const;
 };
-
-// Character classes of cp1252 bytes.
-VGX_API bool IsDigit1252(unsigned char c);
-VGX_API bool IsLetter1252(unsigned char c);
 
 // The separators shown by separator positions.
 struct VGX_API UserSeparators {

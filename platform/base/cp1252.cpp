@@ -116,6 +116,23 @@ std::string DisplayUtf8(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
 }
 
+bool IsDigit1252(unsigned char c) { return c >= '0' && c <= '9'; }
+
+bool IsLetter1252(unsigned char c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
+  switch (c) {
+    case 0x83:  // f hook
+    case 0x88:  // modifier circumflex
+    case 0x8A: case 0x8C: case 0x8E:  // S caron, OE, Z caron
+    case 0x9A: case 0x9C: case 0x9E: case 0x9F:  // their small forms, Y diaeresis
+    case 0xAA: case 0xB5: case 0xBA:  // feminine ordinal, micro, masculine ordinal
+      return true;
+    default:
+      return false;
+  }
+}
+
 unsigned char ToUpper1252(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);

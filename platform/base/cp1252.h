@@ -27,6 +27,15 @@ bool IsValidUtf8(std::string_view bytes);
 // Text for display: valid UTF-8 as it is, anything else read as cp1252.
 std::string DisplayUtf8(std::string_view bytes);
 
+// Character classes of cp1252 bytes, the same on every machine and in every
+// locale. A digit is '0' to '9'. A letter is a byte whose character Unicode
+// counts as a letter: the ASCII letters, 0xC0 to 0xFF except the
+// multiplication and division signs (0xD7, 0xF7), ª, µ, º (0xAA, 0xB5,
+// 0xBA) and the cp1252 extras ƒ, ˆ, Š, Œ, Ž, š, œ, ž, Ÿ (0x83, 0x88, 0x8A,
+// 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F).
+bool IsDigit1252(unsigned char c);
+bool IsLetter1252(unsigned char c);
+
 // Case mapping of cp1252 letters (ASCII, accented Latin-1 letters and
 // the cp1252 extras: Š/š, Œ/œ, Ž/ž, Ÿ/ÿ), as CharUpper/CharLower do.
 unsigned char ToUpper1252(unsigned char c);

@@ -59,3 +59,26 @@ TEST(Cp1252Test, CaseMapping) {
   EXPECT_GT(plat::CompareNoCase1252("abcd", "ABC"), 0);
   EXPECT_LT(plat::CompareNoCase1252("", "a"), 0);
 }
+
+// The classes of all 256 bytes against a list written out here: the digits,
+// and the letters by their bytes.
+TEST(Cp1252Test, CharacterClassesOfEveryByte) {
+  std::string letters;
+  for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(static_cast<char>(b));
+  for (int b = 'a'; b <= 'z'; ++b) letters.push_back(static_cast<char>(b));
+  // f hook, modifier circumflex, S caron, OE, Z caron, s caron, oe, z caron,
+  // Y diaeresis, feminine ordinal, micro sign, masculine ordinal.
+  letters += "\x83\x88\x8A\x8C\x8E\x9A\x9C\x9E\x9F\xAA\xB5\xBA";
+  for (int b = 0xC0; b <= 0xFF; ++b)
+    if (b != 0xD7 && b != 0xF7) letters.push_back(static_cast<char>(b));  // not the multiplication and division signs
+  ASSERT_EQ(letters.size(), 52u + 12u + 62u);
+  int digits = 0;
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    const bool letter = letters.find(static_cast<char>(b)) != std::string::npos;
+    EXPECT_EQ(plat::IsLetter1252(c), letter) << std::hex << b;
+    EXPECT_EQ(plat::IsDigit1252(c), b >= '0' && b <= '9') << std::hex << b;
+    digits += plat::IsDigit1252(c);
+  }
+  EXPECT_EQ(digits, 10);
+}
