@@ -20,7 +20,8 @@ CFolderDialog::~CFolderDialog() = default;
 int CFolderDialog::DoModal() {
   std::string folder;
   const char* initial = m_bi.initialFolder.empty() ? nullptr : m_bi.initialFolder.c_str();
-  if (!plat::BrowseForFolder(m_bi.hwndOwner, m_bi.title.c_str(), initial, &folder) || folder.empty())
+  if (!plat::BrowseForFolder(m_bi.hwndOwner, m_bi.title.c_str(), initial, &folder, m_bi.root.c_str()) ||
+      folder.empty())
     return IDCANCEL;
   m_strPath = plat::WithTrailingSeparator(plat::NormalizeSeparators(folder));
   return IDOK;

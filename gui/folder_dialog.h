@@ -1,6 +1,6 @@
 // The kit's folder chooser: runs the platform's folder chooser, starting at
-// a given folder, and returns the chosen folder as a path that always ends
-// with '/'.
+// a given folder and limited to a root folder, and returns the chosen folder
+// as a path that always ends with '/'.
 #pragma once
 
 #include <string>
@@ -30,7 +30,8 @@ class VGX_API CFolderDialog {
   virtual ~CFolderDialog();
 
   // IDOK with the chosen folder stored, or IDCANCEL (the stored path stays)
-  // when the chooser was cancelled or gave no folder.
+  // when the chooser was cancelled or gave no folder, or a folder outside
+  // the root.
   int DoModal();
   const char* GetPathName() const { return m_strPath; }
 

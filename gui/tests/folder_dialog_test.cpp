@@ -1,10 +1,14 @@
 // The folder chooser object through the recording presenter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "gui/folder_dialog.h"
 #include "gui/tests/gui_test_support.h"
 #include "platform/base/msgbox.h"
 #include "platform/ui/presenters.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -66,6 +70,42 @@ TEST(FolderDialog, CancelOrNoFolderKeepsThePreviousPath) {
   ASSERT_EQ(copy.DoModal(), IDOK);
   EXPECT_STREQ(copy.GetPathName(), "/b/");
   EXPECT_STREQ(dialog.GetPathName(), "/data/a/");
+}
+
+// Browsing is limited to the root folder: the chooser gets it, and a
+// folder outside it is not taken. A root that is not a folder is none.
+TEST(FolderDialog, ChoiceIsLimitedToTheRoot) {
+  const krv_testing::TempFolder temp;
+  const std::string root = temp / "root";
+  std::filesystem::create_directories(root + "/inside");
+  std::filesystem::create_directories(temp / "outside");
+  std::filesystem::create_directory_symlink(temp / "outside", root + "/link");
+  plat::ScopedRecordingUiPresenter ui;
+  struct Case {
+    std::string root;
+    std::string chosen;
+    int result;
+    std::string path;  // after the run
+    std::string callRoot;
+  };
+  const Case cases[] = {
+      {root, root + "/inside", IDOK, root + "/inside/", root},
+      {root, root, IDOK, root + "/", root},
+      {root, temp / "outside", IDCANCEL, "", root},
+      {root, root + "/../outside", IDCANCEL, "", root},
+      {root, root + "/link", IDCANCEL, "", root},
+      {root, temp.path(), IDCANCEL, "", root},
+      {temp / "no such folder", temp / "outside", IDOK, temp / "outside/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    CFolderDialog dialog(nullptr, nullptr, "Browse", 0, (root + "/inside").c_str(), c.root.c_str());
+    ui.answerFolder(c.chosen);
+    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_STREQ(dialog.GetPathName(), c.path.c_str());
+    EXPECT_EQ(ui.folderCalls().back().root, c.callRoot);
+    EXPECT_EQ(ui.folderCalls().back().initialFolder, root + "/inside");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/internal.h"
@@ -113,12 +114,31 @@ std::vector<std::string> ChooseFiles(FileChooserCall& call) {
   return presenter ? presenter->chooseFiles(call) : std::vector<std::string>{};
 }
 
-BOOL BrowseForFolder(HWND owner, const char* title, const char* initialFolder, std::string* folder) {
+bool FolderWithin(const std::string& folder, const std::string& root) {
+  if (folder.empty() || root.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(folder, error);
+  if (error || !std::filesystem::is_directory(real, error)) return false;
+  const std::filesystem::path realRoot = std::filesystem::canonical(root, error);
+  if (error || !std::filesystem::is_directory(realRoot, error)) return false;
+  // Both are absolute, without "." or ".." and without a trailing
+  // separator: the root's parts must begin the folder's.
+  auto part = real.begin();
+  for (const std::filesystem::path& rootPart : realRoot) {
+    if (part == real.end() || *part != rootPart) return false;
+    ++part;
+  }
+  return true;
+}
+
+BOOL BrowseForFolder(HWND owner, const char* title, const char* initialFolder, std::string* folder,
+                     const char* root) {
   UiPresenter* presenter = GetUiPresenter();
   if (!presenter || !folder) return FALSE;
-  std::optional<std::string> chosen =
-      presenter->chooseFolder(FolderChooserCall{owner, title ? title : "", initialFolder ? initialFolder : ""});
+  FolderChooserCall call{owner, title ? title : "", initialFolder ? initialFolder : "", root ? root : ""};
+  std::optional<std::string> chosen = presenter->chooseFolder(call);
   if (!chosen || chosen->empty()) return FALSE;
+  if (!call.root.empty() && !FolderWithin(*chosen, call.root)) return FALSE;
   while (chosen->size() > 1 && (chosen->back() == '/' || chosen->back() == '\\')) chosen->pop_back();
   *folder = *chosen;
   return TRUE;

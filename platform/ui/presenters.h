@@ -93,6 +93,9 @@ struct FolderChooserCall {
   HWND owner = nullptr;
   std::string title;
   std::string initialFolder;
+  // The folder browsing is limited to (empty: none): the chooser shows
+  // nothing above it and gives no folder outside it.
+  std::string root;
 };
 
 // One pop-up menu as the presenter sees it.
@@ -136,8 +139,16 @@ UiPresenter* SetUiPresenter(UiPresenter* presenter);
 UiPresenter* GetUiPresenter();
 
 // The folder chooser: on OK stores the folder (without a trailing '/',
-// except for the root) and returns TRUE.
-BOOL BrowseForFolder(HWND owner, const char* title, const char* initialFolder, std::string* folder);
+// except for "/" itself) and returns TRUE. With a root folder (null or empty:
+// none) browsing is limited to it, and an answer that is not the root or a
+// folder below it counts as Cancel, whatever the presenter gave.
+BOOL BrowseForFolder(HWND owner, const char* title, const char* initialFolder, std::string* folder,
+                     const char* root = nullptr);
+
+// Whether `folder` is `root` or lies below it, judged on the real folders
+// (symbolic links, "." and ".." resolved), so that no spelling of a folder
+// outside the root passes; false when either is not an existing folder.
+bool FolderWithin(const std::string& folder, const std::string& root);
 
 // A file chooser with the presenter's call record, for callers that need
 // more than OPENFILENAME carries (the extra check box).

@@ -1,13 +1,22 @@
 #include "platform/ui/qt_presenters.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 #include "platform/ui/internal.h"
@@ -119,7 +128,122 @@ std::vector<std::string> ShowFileChooser(FileChooserCall& call) {
   return paths;
 }
 
+// The path as the file system takes it.
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Whether `path` lies below `folder` as written ("/" holds every path).
+bool BelowAsWritten(const QString& path, const QString& folder) {
+  return folder == "/" ? path.size() > 1 : path.startsWith(folder + '/');
+}
+
+// The folders of a file-system model that a chooser limited to a root may
+// show: the root's ancestors (never shown themselves: the view starts at
+// the root's parent, where the root is then the only folder) and the
+// folders below the root that really lie there. A link below the root that
+// leads out of it is left out, and so is everything under it.
+class WithinRootFilter : public QSortFilterProxyModel {
+ public:
+  WithinRootFilter(QString root, QObject* parent) : QSortFilterProxyModel(parent), root_(std::move(root)) {}
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    const auto* model = static_cast<const QFileSystemModel*>(sourceModel());
+    const QString path = model->filePath(model->index(row, 0, parent));
+    if (path == root_ || BelowAsWritten(root_, path)) return true;
+    return BelowAsWritten(path, root_) && FolderWithin(LocalPath(path), LocalPath(root_));
+  }
+
+ private:
+  QString root_;
+};
+
+// A folder chooser limited to a root folder: the tree of the root and the
+// folders below it, and a line that shows the chosen folder and takes a
+// typed one. OK refuses (with a beep) any folder that is not the root or a
+// real folder below it, however it is written.
+class RootedFolderChooser : public QDialog {
+ public:
+  RootedFolderChooser(QWidget* owner, const FolderChooserCall& call)
+      : QDialog(owner), root_(QDir::cleanPath(QDir(ui::ToQt(call.root)).absolutePath())) {
+    setWindowTitle(ui::ToQt(call.title));
+    auto* model = new QFileSystemModel(this);
+    model->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
+    model->setRootPath(root_);
+    model_ = model;
+    auto* filter = new WithinRootFilter(root_, this);
+    filter->setSourceModel(model);
+    filter_ = filter;
+
+    tree_ = new QTreeView(this);
+    tree_->setModel(filter);
+    tree_->setHeaderHidden(true);
+    for (int column = 1; column < model->columnCount(); ++column) tree_->hideColumn(column);
+    tree_->setRootIndex(filter->mapFromSource(model->index(root_).parent()));
+    edit_ = new QLineEdit(this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tree_);
+    layout->addWidget(edit_);
+    layout->addWidget(buttons);
+    resize(420, 440);
+
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+      selected_ = model_->filePath(filter_->mapToSource(current));
+      edit_->setText(selected_);
+    });
+    // The chooser starts at the initial folder when it lies below the root,
+    // else at the root.
+    QString start = root_;
+    if (!call.initialFolder.empty()) {
+      const QString initial = QDir::cleanPath(QDir(ui::ToQt(call.initialFolder)).absolutePath());
+      if (BelowAsWritten(initial, root_) && FolderWithin(LocalPath(initial), LocalPath(root_))) start = initial;
+    }
+    const QModelIndex rootIndex = filter->mapFromSource(model->index(root_));
+    tree_->expand(rootIndex);
+    const QModelIndex startIndex = filter->mapFromSource(model->index(start));
+    tree_->setCurrentIndex(startIndex.isValid() ? startIndex : rootIndex);
+    tree_->scrollTo(tree_->currentIndex());
+  }
+
+  std::optional<std::string> chosen() const { return chosen_; }
+
+  void accept() override {
+    const QString text = edit_->text();
+    const QString path = QDir::isAbsolutePath(text) ? text : QDir(root_).filePath(text);
+    if (text.isEmpty() || !FolderWithin(LocalPath(path), LocalPath(root_))) {
+      QApplication::beep();
+      edit_->selectAll();
+      return;
+    }
+    // A folder of the tree as the tree names it; a typed one as the folder
+    // it really is, the one that was checked.
+    if (text == selected_) {
+      chosen_ = LocalPath(text);
+    } else {
+      std::error_code error;
+      chosen_ = std::filesystem::canonical(LocalPath(path), error).string();
+    }
+    QDialog::accept();
+  }
+
+ private:
+  QString root_;
+  QFileSystemModel* model_ = nullptr;
+  QSortFilterProxyModel* filter_ = nullptr;
+  QTreeView* tree_ = nullptr;
+  QLineEdit* edit_ = nullptr;
+  QString selected_;
+  std::optional<std::string> chosen_;
+};
+
 std::optional<std::string> ShowFolderChooser(const FolderChooserCall& call) {
+  if (!call.root.empty()) {
+    RootedFolderChooser chooser(OwnerWidget(call.owner), call);
+    if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+    return chooser.chosen();
+  }
   const QString folder = QFileDialog::getExistingDirectory(OwnerWidget(call.owner), ui::ToQt(call.title),
                                                            ui::ToQt(call.initialFolder));
   if (folder.isEmpty()) return std::nullopt;

@@ -9,7 +9,10 @@
 // it too. QtUiPresenter shows the Qt file and folder choosers and pop-up
 // menus (owner-drawn items as the owner drew them) on the GUI thread, for
 // other threads too, and runs modal dialogs in a Qt modal loop (on another
-// thread: that thread's message loop).
+// thread: that thread's message loop). A folder chooser limited to a root
+// folder is a tree that starts at the root and a line for a typed folder;
+// it shows nothing above the root, leaves out links that lead out of it,
+// and its OK refuses any folder that does not really lie in it.
 #pragma once
 
 #include "platform/base/msgbox.h"

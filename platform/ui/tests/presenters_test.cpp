@@ -1,9 +1,12 @@
 // File and folder choosers through the recording presenter.
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/presenters.h"
+#include "platform/ui/tests/folder_tree.h"
 
 namespace {
 
@@ -114,6 +117,49 @@ TEST(FolderChooser, ReturnsTheFolderWithoutItsTrailingSeparator) {
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].title, "Browse for an Output Folder");
   EXPECT_EQ(calls[0].initialFolder, "/data");
+}
+
+// Limited to a root, the chooser gets the root, and an answer counts only
+// when it really is the root or a folder below it, however it is written.
+TEST(FolderChooser, AnswerOutsideTheRootCountsAsCancel) {
+  const uitest::FolderTree tree;
+  plat::ScopedRecordingUiPresenter presenter;
+  struct Case {
+    std::string answer;
+    bool taken;
+  };
+  const Case cases[] = {
+      {tree.root, true},
+      {tree.root + "/", true},
+      {tree.root + "/a/deep", true},
+      {tree.root + "/a/../b", true},
+      {tree.outside, false},
+      {tree.root + "/../outside", false},
+      {tree.root + "/a/../../outside", false},
+      {tree.root + "/escape", false},  // a link that leads out
+      {tree.root + "/escape/", false},
+      {tree.root + "/missing", false},
+      {tree.temp.path(), false},  // above the root
+      {"/", false},
+      {tree.root + "x", false},  // a sibling whose name begins like the root's
+  };
+  std::filesystem::create_directory(tree.root + "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    presenter.answerFolder(c.answer);
+    std::string folder = "unchanged";
+    EXPECT_EQ(plat::BrowseForFolder(nullptr, "Browse", tree.root.c_str(), &folder, tree.root.c_str()), c.taken);
+    std::string expected = c.answer;
+    if (expected.size() > 1 && expected.back() == '/') expected.pop_back();
+    EXPECT_EQ(folder, c.taken ? expected : "unchanged");
+    EXPECT_EQ(presenter.folderCalls().back().root, tree.root);
+  }
+  // Without a root every answer counts; an empty root is none.
+  presenter.answerFolder(tree.outside);
+  std::string folder;
+  EXPECT_TRUE(plat::BrowseForFolder(nullptr, "Browse", nullptr, &folder, ""));
+  EXPECT_EQ(folder, tree.outside);
+  EXPECT_EQ(presenter.folderCalls().back().root, "");
 }
 
 }  // namespace

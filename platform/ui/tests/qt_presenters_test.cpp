@@ -1,17 +1,29 @@
-// The Qt message-box presenter: boxes on the GUI thread, also for workers.
+// The Qt presenters: message boxes on the GUI thread, also for workers, and
+// the folder chooser limited to a root folder.
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "platform/ui/qt_presenters.h"
+#include "platform/ui/tests/folder_tree.h"
 #include "testing/ui_test_support.h"
 
 namespace {
@@ -153,6 +165,135 @@ TEST(QtMessagePresenter, GuiThreadWaitingForTheWorkerWhilePumpingSentMessagesSho
   EXPECT_TRUE(clicker.onGuiThread);
   EXPECT_EQ(clicker.shownText, "Error Creating file!");
   plat::SetMessagePresenter(previous);
+}
+
+// ---- folder chooser limited to a root ------------------------------------------------
+
+// The shown chooser: its tree, its folder line and its OK button.
+struct ShownChooser {
+  QDialog* dialog = nullptr;
+  QTreeView* tree = nullptr;
+  QLineEdit* line = nullptr;
+  QPushButton* ok = nullptr;
+
+  static ShownChooser Find() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(widget);
+      if (!dialog || !dialog->isVisible()) continue;
+      auto* tree = dialog->findChild<QTreeView*>();
+      auto* line = dialog->findChild<QLineEdit*>();
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      if (!tree || !line || !buttons) continue;
+      for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+          return {dialog, tree, line, qobject_cast<QPushButton*>(button)};
+    }
+    return {};
+  }
+  QModelIndex child(const QModelIndex& parent, int row) const { return tree->model()->index(row, 0, parent); }
+  // The folders the tree shows under `parent`, by full path.
+  std::vector<std::string> pathsUnder(const QModelIndex& parent) const {
+    std::vector<std::string> paths;
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row)
+      paths.push_back(child(parent, row).data(QFileSystemModel::FilePathRole).toString().toStdString());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+  // How many folders the file system holds under `parent`, shown or not.
+  int entriesUnder(const QModelIndex& parent) const {
+    if (const auto* filter = qobject_cast<const QSortFilterProxyModel*>(tree->model()))
+      return filter->sourceModel()->rowCount(filter->mapToSource(parent));
+    return tree->model()->rowCount(parent);
+  }
+};
+
+// What a run of the chooser saw before it answered.
+struct ChooserRun {
+  std::vector<std::string> topLevel;  // the folders at the top of the tree
+  std::vector<std::string> underTop;  // the folders under the first of them
+  std::string startLine;
+  std::vector<std::string> refusedAndStillShown;
+};
+
+// Runs the Qt chooser limited to the tree's root. Once it is shown and has
+// read the first folder of its tree, types each of `refused` and presses
+// OK; `answer` does the last step.
+std::optional<std::string> RunRootedChooser(const uitest::FolderTree& folders, const std::string& initial,
+                                            const std::vector<std::string>& refused,
+                                            const std::function<void(const ShownChooser&)>& answer, ChooserRun* run) {
+  plat::QtUiPresenter presenter;
+  QTimer::singleShot(0, [&] {
+    ShownChooser shown;
+    if (!WaitFor([&] { return (shown = ShownChooser::Find()).dialog != nullptr; })) return;
+    // The model reads folders in the background (an index kept across
+    // that must follow the model's changes): wait for a, b and the link.
+    const QPersistentModelIndex top = shown.child(shown.tree->rootIndex(), 0);
+    WaitFor([&] { return shown.entriesUnder(top) >= 3; });
+    run->topLevel = shown.pathsUnder(shown.tree->rootIndex());
+    run->underTop = shown.pathsUnder(top);
+    run->startLine = shown.line->text().toStdString();
+    for (const std::string& text : refused) {
+      if (!shown.dialog->isVisible()) break;
+      shown.line->setText(QString::fromStdString(text));
+      shown.ok->click();
+      if (shown.dialog->isVisible()) run->refusedAndStillShown.push_back(text);
+    }
+    if (shown.dialog->isVisible()) answer(shown);
+  });
+  plat::FolderChooserCall call;
+  call.title = "Browse for a Folder";
+  call.initialFolder = initial;
+  call.root = folders.root;
+  return presenter.chooseFolder(call);
+}
+
+TEST(QtFolderChooser, ShowsNothingAboveTheRootAndRefusesFoldersOutsideIt) {
+  const uitest::FolderTree folders;
+  const std::vector<std::string> refused = {
+      folders.outside,
+      folders.root + "/../outside",
+      folders.root + "/escape",  // a link that leads out
+      folders.root + "/escape/",
+      folders.temp.path(),
+      "/",
+      folders.root + "/missing",
+      "",
+  };
+  ChooserRun run;
+  // A folder picked in the tree comes back as the tree names it.
+  const std::optional<std::string> picked = RunRootedChooser(
+      folders, folders.root + "/a", refused,
+      [&](const ShownChooser& shown) {
+        const QModelIndex root = shown.child(shown.tree->rootIndex(), 0);
+        for (int row = 0; row < shown.tree->model()->rowCount(root); ++row)
+          if (shown.child(root, row).data().toString() == "b") shown.tree->setCurrentIndex(shown.child(root, row));
+        shown.ok->click();
+      },
+      &run);
+  EXPECT_EQ(run.topLevel, std::vector<std::string>{folders.root});
+  EXPECT_EQ(run.underTop, (std::vector<std::string>{folders.root + "/a", folders.root + "/b"}));
+  EXPECT_EQ(run.startLine, folders.root + "/a");
+  EXPECT_EQ(run.refusedAndStillShown, refused);
+  EXPECT_EQ(picked, folders.root + "/b");
+
+  // A typed folder comes back as the folder it really is; an initial folder
+  // outside the root starts the chooser at the root.
+  ChooserRun typedRun;
+  const std::optional<std::string> typed = RunRootedChooser(
+      folders, folders.outside, {},
+      [](const ShownChooser& shown) {
+        shown.line->setText("a/deep/../../b/");
+        shown.ok->click();
+      },
+      &typedRun);
+  EXPECT_EQ(typedRun.startLine, folders.root);
+  EXPECT_EQ(typed, uitest::FolderTree::Real(folders.root + "/b"));
+
+  // Cancel gives no folder.
+  ChooserRun cancelledRun;
+  const std::optional<std::string> cancelled = RunRootedChooser(
+      folders, "", {}, [](const ShownChooser& shown) { shown.dialog->reject(); }, &cancelledRun);
+  EXPECT_FALSE(cancelled);
 }
 
 }  // namespace
