@@ -94,6 +94,9 @@ fuzz_run() {  # seconds, targets...
 case "${1:-}" in
   test)
     install_packages
+    # Every tool and locale a test needs is installed above: a test that
+    # would skip for want of one fails instead.
+    export KRV_REQUIRE_MACHINE=1
     configure build/asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZER=asan -DKRV_BENCHMARKS=OFF
     cmake --build build/asan -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
