@@ -19,6 +19,7 @@
 #include "gis/raster/kif_file.h"
 #include "gis/raster/tests/kif_vrt.h"
 #include "kifutil/geotiff_export.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ void BM_GdalTranslate(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string missing = krv_testing::NeedTool("gdal_translate", "gdal-bin"); !missing.empty())
+    return krv_testing::MissingExitStatus(missing);
   bench::Register("BM_KifutilExport", BM_KifutilExport);
   bench::Register("BM_GdalTranslate", BM_GdalTranslate);
   const int rc = bench::RunAgainstPeer(argc, argv, "BM_KifutilExport", "BM_GdalTranslate", [](double ours, double peer) {

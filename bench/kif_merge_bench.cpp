@@ -25,6 +25,7 @@
 #include "gis/raster/kif_file.h"
 #include "gis/raster/tests/kif_vrt.h"
 #include "kifutil/kif_merge.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -182,6 +183,8 @@ void BM_GdalwarpTiled(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string missing = krv_testing::NeedTool("gdalwarp", "gdal-bin"); !missing.empty())
+    return krv_testing::MissingExitStatus(missing);
   if (bench::InitInterleaved(argc, argv) != 0) return 1;
   bench::Register("BM_Mergekif2", BM_Mergekif2);
   bench::Register("BM_MergeNewKif", BM_MergeNewKif);

@@ -19,6 +19,7 @@
 #include "gis/raster/kif_file.h"
 #include "gis/raster/kif_slope.h"
 #include "gis/raster/tests/kif_vrt.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void BM_GdalDemSlope(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string missing = krv_testing::NeedTool("gdaldem", "gdal-bin"); !missing.empty())
+    return krv_testing::MissingExitStatus(missing);
   bench::Register("BM_KifSlope", BM_KifSlope);
   bench::Register("BM_GdalDemSlope", BM_GdalDemSlope);
   const int rc = bench::RunAgainstPeer(argc, argv, "BM_KifSlope", "BM_GdalDemSlope", [](double ours, double peer) {

@@ -15,6 +15,7 @@
 #include "bench/peer_ratio.h"
 #include "gis/raster/kif_area.h"
 #include "gis/raster/tests/kif_vrt.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ void BM_GdalInfoHist(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string missing = krv_testing::NeedTool("gdalinfo", "gdal-bin"); !missing.empty())
+    return krv_testing::MissingExitStatus(missing);
   bench::Register("BM_KifDim", BM_KifDim);
   bench::Register("BM_GdalInfoHist", BM_GdalInfoHist);
   const int rc = bench::RunAgainstPeer(argc, argv, "BM_KifDim", "BM_GdalInfoHist", [](double ours, double peer) {

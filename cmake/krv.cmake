@@ -89,7 +89,8 @@ endfunction()
 
 # krv_add_benchmark(<name> SOURCES ... LIBS ...)
 # Benchmarks build in every configuration; CTest runs each once with a tiny
-# size (label "bench") so that they stay working.
+# size (label "bench") so that they stay working. A benchmark whose peer tool
+# is missing exits with 77, which CTest counts as skipped.
 function(krv_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
   if(NOT KRV_BENCHMARKS OR KRV_SANITIZER STREQUAL "tsan")
@@ -97,9 +98,9 @@ function(krv_add_benchmark name)
   endif()
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE krv_options benchmark::benchmark Threads::Threads ${B_LIBS})
+  target_link_libraries(${name} PRIVATE krv_options benchmark::benchmark Threads::Threads krv_machine_needs ${B_LIBS})
   add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0 ${B_SMOKE_ARGS})
-  set_tests_properties(${name}.smoke PROPERTIES LABELS bench ENVIRONMENT "KRV_BENCH_SMOKE=1")
+  set_tests_properties(${name}.smoke PROPERTIES LABELS bench ENVIRONMENT "KRV_BENCH_SMOKE=1" SKIP_RETURN_CODE 77)
 endfunction()
 
 # krv_platform_library(<name> SOURCES ... LIBS ...)
