@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <locale.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/ui/host_widget.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window_paint.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -215,10 +215,8 @@ TEST(MaskedMask, SeparatorsFromTheEnvironmentsLocale) {
     const UserSeparators s = GetUserSeparators();
     EXPECT_EQ(std::string({s.decimal, s.thousands, s.time, s.date}), ".,:/");
   }
+  KRV_NEED_LOCALE("de_DE.UTF-8", "locales");
   guitest::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
-  locale_t probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-  if (!probe) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
-  freelocale(probe);
   const UserSeparators s = GetUserSeparators();
   EXPECT_EQ(std::string({s.decimal, s.thousands, s.time, s.date}), ",.:.");
   // The program's own numbers stay in the C locale.

@@ -25,6 +25,7 @@
 #include "platform/ui/host_widget.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/window_pos.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ TEST(PosTexts, DegreeFunctions) {
 // Position texts keep the decimal point under a locale with a decimal
 // comma: the entry control reads them back in the C locale.
 TEST(PosTexts, DecimalPointUnderACommaLocale) {
+  KRV_NEED_LOCALE("de_DE.UTF-8", "locales");
   const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
   ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
       << "locale de_DE.UTF-8 is missing (locale-gen de_DE.UTF-8)";

@@ -15,6 +15,7 @@
 
 #include "gis/raster/tests/kif_bytes.h"
 #include "kifutil/geotiff_export.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ std::string Run(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-// The tools must be there: a missing one fails the test.
+// An outside tool's output; the command must succeed. The test states the
+// tools it runs first (KRV_NEED_TOOL).
 std::string Tool(const std::string& command) {
   int status = 0;
   const std::string out = Run(command, &status);
@@ -189,6 +191,7 @@ TEST_F(GeoTiffExport, WorldFileLinesEndInCarriageReturnLineFeed) {
 }
 
 TEST_F(GeoTiffExport, TagsPaletteAndPixelsOfAn8BitChannel) {
+  KRV_NEED_TOOLS({"tiffinfo", "libtiff-tools"}, {"gdalinfo", "gdal-bin"});
   const std::string kif = Kif8();
   const std::string tif = Path("out.tif");
   ASSERT_EQ(newtiff3(tif.c_str(), kif.c_str(), 0, 0, 1, 1, 0, 0, 0, 0, 0, RGB(0, 0, 255)), 0);
@@ -256,6 +259,7 @@ TEST_F(GeoTiffExport, SixteenBitSurfaceMapsTheValidRangeOntoOneTo255) {
 
 // The EPSG code written for a GEO_REC, by gdalinfo, or the export's result.
 TEST_F(GeoTiffExport, ProjectedCoordinateSystemCodes) {
+  KRV_NEED_TOOLS({"tiffinfo", "libtiff-tools"}, {"gdalinfo", "gdal-bin"});
   struct Case {
     const char* what;
     Geo geo;
@@ -317,6 +321,7 @@ TEST_F(GeoTiffExport, ProjectedCoordinateSystemCodes) {
 }
 
 TEST_F(GeoTiffExport, MercatorIsWrittenWithItsParameters) {
+  KRV_NEED_TOOL("gdalsrsinfo", "gdal-bin");
   Geo g{.zone = 0, .proj_code = 1803, .datum_code = 47, .meridian = -60, .parallel1 = 40, .false_easting = 500000,
         .false_northing = 100};
   const std::string kif = Kif8(g);
@@ -336,6 +341,7 @@ TEST_F(GeoTiffExport, MercatorIsWrittenWithItsParameters) {
 }
 
 TEST_F(GeoTiffExport, KeysWorldFileAndValuesAgreeOnTheMap) {
+  KRV_NEED_TOOLS({"listgeo", "geotiff-bin"}, {"gdalinfo", "gdal-bin"}, {"gdallocationinfo", "gdal-bin"});
   for (const char* kind : {"NARIX GEO_ENCODE", "SURFACE"}) {
     SCOPED_TRACE(kind);
     const std::string kif = Kif8(Geo{}, kind);
@@ -370,6 +376,7 @@ TEST_F(GeoTiffExport, KeysWorldFileAndValuesAgreeOnTheMap) {
 }
 
 TEST_F(GeoTiffExport, WindowsChooseTheCellsAndTheirTie) {
+  KRV_NEED_TOOL("gdalinfo", "gdal-bin");
   const std::string kif = Kif8();
   const std::string tif = Path("w.tif");
   // Columns 101..102 (x 1202..1204), rows 51..52 (y 4847..4844).

@@ -23,6 +23,7 @@
 #include "kifutil/kif_merge.h"
 #include "kifutil/tests/merge_files.h"
 #include "platform/base/msgbox.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -38,9 +39,6 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
-bool HaveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The numbers of a JSON array or value after "key":.
 std::vector<double> JsonNumbers(const std::string& json, const std::string& key) {
@@ -125,8 +123,8 @@ class MergeOracle : public kiftest::TempDir, public ::testing::WithParamInterfac
 };
 
 TEST_P(MergeOracle, EqualsGdalCellForCell) {
-  for (const char* tool : {"gdalwarp", "gdalinfo", "gdal_translate", "gdallocationinfo", "python3"})
-    ASSERT_TRUE(HaveTool(tool)) << tool << " (Debian gdal-bin, python3) is required";
+  KRV_NEED_TOOLS({"gdalwarp", "gdal-bin"}, {"gdalinfo", "gdal-bin"}, {"gdal_translate", "gdal-bin"},
+                 {"gdallocationinfo", "gdal-bin"}, {"python3", "python3"});
   const OracleCase& c = GetParam();
   // Three inputs overlapping in several ways (two for a difference): B
   // right of and below A, C left of A and sharing two columns with it.
@@ -283,8 +281,8 @@ class CombineOracle : public kiftest::TempDir, public ::testing::WithParamInterf
 };
 
 TEST_P(CombineOracle, ChannelsEqualGdalOffCellBoundaries) {
-  for (const char* tool : {"gdalwarp", "gdalinfo", "gdal_translate", "python3"})
-    ASSERT_TRUE(HaveTool(tool)) << tool << " (Debian gdal-bin, python3) is required";
+  KRV_NEED_TOOLS({"gdalwarp", "gdal-bin"}, {"gdalinfo", "gdal-bin"}, {"gdal_translate", "gdal-bin"},
+                 {"python3", "python3"});
   const double cell = GetParam();
   Input t, s;
   t.kind = kSurface, t.data_type = 3, t.valid_max = 65535, t.product_flags = 0;

@@ -93,7 +93,7 @@ class TiledMergeExport : public kiftest::TempDir, public ::testing::WithParamInt
 };
 
 TEST_P(TiledMergeExport, GdalFindsEveryFeatureAtItsMapPosition) {
-  ASSERT_TRUE(kiftest::HaveTool("gdallocationinfo")) << "gdallocationinfo (Debian gdal-bin) is required";
+  KRV_NEED_TOOL("gdallocationinfo", "gdal-bin");
   const ExportCase& k = GetParam();
   // Samples: mosaics 1..200, features above; surfaces 1000..1254, which the
   // export maps onto palette entries 1..255 (value - 999) once the merged

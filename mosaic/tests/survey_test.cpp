@@ -22,6 +22,7 @@
 #include "mosaic/tests/mosaic_test_support.h"
 #include "platform/base/msgbox.h"
 #include "standins/mapconvert/mapconvert.h"
+#include "testing/machine_needs.h"
 
 namespace mosaic {
 namespace {
@@ -201,7 +202,7 @@ class SurveyTest : public ::testing::Test {
 };
 
 TEST_F(SurveyTest, DiscsOfTheSeabedAppearAtTheirMapPositionsInTheExportedMosaic) {
-  ASSERT_EQ(std::system("gdallocationinfo --version >/dev/null 2>&1"), 0) << "gdallocationinfo is missing";
+  KRV_NEED_TOOL("gdallocationinfo", "gdal-bin");
 
   // Recorder files, converted.
   std::vector<std::string> xvfs;

@@ -28,6 +28,7 @@
 #include "projtools/proj_templates.h"
 #include "projtools/proj_wizard.h"
 #include "projtools/tests/wizard_test_support.h"
+#include "testing/machine_needs.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -408,7 +409,7 @@ TEST_F(ParamPages, TransverseMercatorScaleFactor) {
 // Points projected through a record the page finished, against the same
 // transverse Mercator of the proj tool.
 TEST_F(ParamPages, TransverseMercatorRecordProjectsLikeProj) {
-  if (std::system("proj 2>/dev/null </dev/null; command -v proj >/dev/null") != 0) GTEST_SKIP() << "no proj tool";
+  KRV_NEED_TOOL("proj", "proj-bin");
   ScaleGuard guard;
   GEO_REC rec = Template(3400);
   ASSERT_EQ(OnPage(&rec, [&](HWND frame, HWND page) {

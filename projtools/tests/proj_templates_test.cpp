@@ -19,6 +19,7 @@
 
 #include "platform/base/ini.h"
 #include "projtools/proj_templates.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST_F(Templates, MissingFileGivesTheBuiltInRecordsWithWgs84UserDatum) {
 // Proj_Write of the built-in records into an empty folder gives the golden
 // file byte for byte, in the C locale and under a decimal-comma locale.
 TEST_F(Templates, WritesTheGoldenFileInAnyLocale) {
+  KRV_NEED_LOCALE("de_DE.UTF-8", "locales");
   const Records recs = BuiltIn();
   for (const char* locale : {"C", "de_DE.UTF-8"}) {
     SCOPED_TRACE(locale);

@@ -20,6 +20,7 @@
 #include "projtools/proj_info.h"
 #include "projtools/proj_wizard.h"
 #include "projtools/tests/wizard_test_support.h"
+#include "testing/machine_needs.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -217,6 +218,7 @@ TEST_F(Wizard, StatePlaneZonesRoundTripAndSwitchTheirDatum) {
 }
 
 TEST_F(Wizard, UtmSouthProjectsAsProjDoes) {
+  KRV_NEED_TOOL("proj", "proj-bin");
   GEO_REC rec = Built(231);
   const int result = Run(&rec, [&](HWND frame) {
     Next(frame);

@@ -144,6 +144,7 @@ class RepeatPass : public EditTools {
 };
 
 TEST_F(RepeatPass, LabelsEveryOtherPointObjectWithItsLinkField) {
+  KRV_NEED_TOOL("sqlite3", "sqlite3");
   const std::string db = Path("links.mdb");
   Sql(db,
       "CREATE TABLE ZRB_VOB (ZRB_LINK INTEGER, NAME VARCHAR(20), DEPTH DOUBLE, N INTEGER);"
@@ -179,6 +180,7 @@ TEST_F(RepeatPass, LabelsEveryOtherPointObjectWithItsLinkField) {
 }
 
 TEST_F(RepeatPass, MeasuresAndMissingRowsAndAQuit) {
+  KRV_NEED_TOOL("sqlite3", "sqlite3");
   Sql(Path("links.mdb"), "CREATE TABLE ZRB_VOB (ZRB_LINK INTEGER, NAME VARCHAR(20)); INSERT INTO ZRB_VOB VALUES (2, 'b');");
   Write("links.mdb");
   // Point objects measure 0; the text is the "%f" of the converted measure.

@@ -145,8 +145,7 @@ class ImagePierce : public layertest::GisTest {
  protected:
   void SetUp() override {
     layertest::GisTest::SetUp();
-    ASSERT_TRUE(tooltest::HaveTool("gdallocationinfo")) << "gdallocationinfo (Debian gdal-bin) is required";
-    ASSERT_TRUE(tooltest::HaveTool("gdalbuildvrt")) << "gdalbuildvrt (Debian gdal-bin) is required";
+    KRV_NEED_TOOLS({"gdallocationinfo", "gdal-bin"}, {"gdalbuildvrt", "gdal-bin"});
   }
 };
 

@@ -1,6 +1,5 @@
 // Running an independent command-line tool from a test: its standard output
-// as text, and whether the tool is installed at all (a missing tool fails
-// the test; it never skips it).
+// as text. A test states the tools it runs first (KRV_NEED_TOOL).
 #pragma once
 
 #include <cstdio>
@@ -11,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-namespace tooltest {
+#include "testing/machine_needs.h"
 
-inline bool HaveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+namespace tooltest {
 
 // The command's standard output; a failing command fails the test.
 inline std::string Run(const std::string& command) {

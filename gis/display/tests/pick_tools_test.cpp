@@ -19,6 +19,7 @@ class PickTools : public EditSetTest {
  protected:
   void SetUp() override {
     EditSetTest::SetUp();
+    KRV_NEED_TOOL("sqlite3", "sqlite3");
     AddObject(1, {{50, 50}});
     AddObject(2, {{100, 20}, {150, 20}});
     AddLabel("L1", 60, 50);

@@ -43,7 +43,7 @@ class Routes : public layertest::GisTest {
  protected:
   void SetUp() override {
     layertest::GisTest::SetUp();
-    ASSERT_TRUE(tooltest::HaveTool("sqlite3")) << "sqlite3 (Debian sqlite3) is required";
+    KRV_NEED_TOOL("sqlite3", "sqlite3");
     krv::display::SetSymbolFoldersForTesting(dir_.c_str(), dir_.c_str());
     kiftest::WriteFile(Path("PointSym.ZRB"),
                        layertest::SymbolLibrary({{{{-3, 0}, {3, 0}}}, {{{-3, -3}, {3, 3}}, {{-3, 3}, {3, -3}}}}));

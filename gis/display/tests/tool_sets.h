@@ -97,9 +97,9 @@ inline std::vector<StoredLabel> Labels(const std::string& path) {
   return out;
 }
 
-// Runs SQL on a database file with the sqlite3 tool; its output.
+// Runs SQL on a database file with the sqlite3 tool; its output. The test
+// needs the tool: KRV_NEED_TOOL("sqlite3", "sqlite3").
 inline std::string Sql(const std::string& database, const std::string& sql) {
-  EXPECT_EQ(std::system("command -v sqlite3 >/dev/null 2>&1"), 0) << "sqlite3 (Debian sqlite3) is needed";
   return vectest::RunCommand("sqlite3 '" + database + "' \"" + sql + "\" 2>&1");
 }
 

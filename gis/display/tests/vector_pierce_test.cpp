@@ -170,7 +170,7 @@ class VectorPierce : public layertest::GisTest {
  protected:
   void SetUp() override {
     layertest::GisTest::SetUp();
-    ASSERT_TRUE(tooltest::HaveTool("ogrinfo")) << "ogrinfo (Debian gdal-bin) is required";
+    KRV_NEED_TOOL("ogrinfo", "gdal-bin");
     ASSERT_EQ(GIS_Insert("set", WriteSet(dir_, objects_).c_str(), 0), 1);
   }
   std::vector<TestObject> objects_ = Objects();

@@ -110,9 +110,9 @@ TEST(ToolShapes, ArrowsAndCirclesFollowTheirDefinitions) {
 
 class DrawingTools : public ToolSetTest {
  protected:
-  // GDAL's area and length of each WKT geometry.
+  // GDAL's area and length of each WKT geometry. The test needs the tool:
+  // KRV_NEED_TOOL("ogrinfo", "gdal-bin").
   std::map<std::string, std::pair<double, double>> Measures(const std::map<std::string, std::string>& wkt) {
-    EXPECT_EQ(std::system("command -v ogrinfo >/dev/null 2>&1"), 0) << "ogrinfo (Debian gdal-bin) is needed";
     const std::string csv = Path("shapes.csv");
     {
       std::ofstream out(csv);
@@ -222,6 +222,7 @@ class DrawingToolScenarios : public DrawingTools, public ::testing::WithParamInt
 
 TEST_P(DrawingToolScenarios, WriteTheShapeMeasureItAndDrawIt) {
   const DrawCase& c = GetParam();
+  if (c.type != 1) KRV_NEED_TOOL("ogrinfo", "gdal-bin");  // GDAL measures lines and areas
   Write();
   host_.SetTool(c.gesture, [&](HWND h, CDWordArray* clicks, int n) { return c.call(h, clicks, n, names_.objectPath); });
   host_.Play(c.inputs);
@@ -355,6 +356,7 @@ TEST_F(DrawingTools, AnAreaClosesOnItsFirstClickUnlessTheLastClickIsTheFirst) {
 }
 
 TEST_F(DrawingTools, LongPolygonsAreJoinedStringsClosedOnTheFirstPoint) {
+  KRV_NEED_TOOL("ogrinfo", "gdal-bin");
   Write();
   constexpr int kClicks = 2100;
   CDWordArray clicks;
@@ -385,6 +387,7 @@ TEST_F(DrawingTools, LongPolygonsAreJoinedStringsClosedOnTheFirstPoint) {
 // ---- The notice to the host ------------------------------------------------
 
 TEST_F(DrawingTools, ObjectsOfASetWithALinkDatabaseAreAnnounced) {
+  KRV_NEED_TOOL("sqlite3", "sqlite3");
   HWND notify = CreateWindow("ToolTestHost", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   CDWordArray two;
   for (DWORD v : {30u, 30u, 60u, 50u}) two.Add(v);

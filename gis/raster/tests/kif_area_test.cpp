@@ -254,7 +254,7 @@ TEST_F(KifArea, CancelStopsTheCount) {
 // (GDAL 3.6 has no signed 8-bit type; that type's classes are in the table
 // above.)
 TEST_F(KifArea, CountsAsGdalHistogramDoes) {
-  ASSERT_TRUE(kiftest::HaveTool("gdalinfo")) << "gdalinfo (Debian gdal-bin) is required";
+  KRV_NEED_TOOLS({"gdalinfo", "gdal-bin"}, {"gdal_translate", "gdal-bin"});
   struct Case {
     int type;
     double vmin, vmax, lo, hi;

@@ -179,7 +179,7 @@ class KifExtract : public kiftest::TempDir {
 };
 
 TEST_F(KifExtract, MatchesGdalTranslateOfTheSameWindow) {
-  ASSERT_TRUE(kiftest::HaveTool("gdal_translate")) << "gdal_translate (Debian gdal-bin) is required";
+  KRV_NEED_TOOLS({"gdal_translate", "gdal-bin"}, {"gdalinfo", "gdal-bin"});
   ASSERT_TRUE(kiftest::WriteRawVrt(Path("source.vrt"), src_, "UInt16"));
   struct Window {
     const char* what;

@@ -24,13 +24,12 @@ namespace {
 
 using kiftest::Bytes;
 
-using kiftest::HaveTool;
 using kiftest::RunCommand;
 
 class KifGdal : public kiftest::TempDir {};
 
 TEST_F(KifGdal, LocationInfoFindsTheWrittenCells) {
-  ASSERT_TRUE(HaveTool("gdallocationinfo")) << "gdallocationinfo (Debian gdal-bin) is required";
+  KRV_NEED_TOOL("gdallocationinfo", "gdal-bin");
 
   KIF_HEAD t;
   std::memset(&t, 0, sizeof t);

@@ -140,7 +140,7 @@ std::string GeoJson() {
 }
 
 TEST_F(KifMask, HoldsWhatGdalRasterizeBurnsAndOnlyBoundaryCellsBesides) {
-  ASSERT_TRUE(kiftest::HaveTool("gdal_rasterize")) << "gdal_rasterize (Debian gdal-bin) is required";
+  KRV_NEED_TOOLS({"gdal_rasterize", "gdal-bin"}, {"gdal_translate", "gdal-bin"});
   WriteFile(Path("m.kif"), MakeStrip(Grid(), 1, 0, 1));
   WriteList({2, 3, 4});
   ASSERT_EQ(Mask(Path("m.kif")), 0);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "gis/raster/tests/kif_bytes.h"
+#include "testing/machine_needs.h"
 
 namespace kiftest {
 
@@ -104,10 +105,6 @@ inline std::vector<std::uint32_t> GdalHistogram(const std::string& file) {
   std::vector<std::uint32_t> h(256, 0);
   for (std::uint32_t& v : h) counts >> v;
   return h;
-}
-
-inline bool HaveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace kiftest

@@ -149,7 +149,7 @@ TEST_F(UifImportTest, SelectedChannelsBecomeTheChannelsOfTheNewFile) {
 // GDAL reads every old sample at its map position through a raw VRT of the
 // new file, and the geotransform of the old grid.
 TEST_F(UifImportTest, GdalFindsTheOldSamplesAtTheirMapPositions) {
-  ASSERT_TRUE(kiftest::HaveTool("gdallocationinfo")) << "gdallocationinfo (Debian gdal-bin) is required";
+  KRV_NEED_TOOLS({"gdalinfo", "gdal-bin"}, {"gdallocationinfo", "gdal-bin"});
   const uiftest::Head h;
   ASSERT_EQ(Import(ThreeChannels(h), {Sel(true), Sel(false), Sel(true)}), 0);
   ASSERT_TRUE(kiftest::WriteRawVrt(Path("new.vrt"), Path("new.ZRB_QIF"), "Byte"));

@@ -27,7 +27,6 @@
 namespace {
 
 using kiftest::Bytes;
-using kiftest::HaveTool;
 using kiftest::RunCommand;
 
 UIF_CHAN_SEL Sel(const std::string& dbf = {}) {
@@ -67,7 +66,7 @@ class UifHistogram : public UifTools, public ::testing::WithParamInterface<HistC
 // from a look-up table on the raw samples that sends everything outside
 // the range to 0, its no-data value.
 TEST_P(UifHistogram, StoredHistogramsEqualGdalHistograms) {
-  ASSERT_TRUE(HaveTool("gdalinfo")) << "gdalinfo (Debian gdal-bin) is required";
+  KRV_NEED_TOOL("gdalinfo", "gdal-bin");
   const HistCase& t = GetParam();
   uiftest::Head h;
   h.n_channels = 2;
@@ -157,8 +156,7 @@ long DayNumber(const std::string& date) {
 }
 
 TEST_F(UifTools, LinkDatabasesHoldTheTablesLiveRecords) {
-  ASSERT_TRUE(HaveTool("ogrinfo")) << "ogrinfo (Debian gdal-bin) is required";
-  ASSERT_TRUE(HaveTool("sqlite3")) << "sqlite3 (Debian sqlite3) is required";
+  KRV_NEED_TOOLS({"ogrinfo", "gdal-bin"}, {"sqlite3", "sqlite3"});
   using dbase_test::Field;
   // The key, a system field and user fields of every kind; the second
   // record is deleted, the last one's logical value unknown.
@@ -237,7 +235,7 @@ void PutOldGeo(Bytes& b, const uiftest::Head& h, const OldGeo& g) {
 // zone (its stale meridian dropped, the older WGS 84 code 147 becoming
 // 47); a record of another family keeps its parameters and gets its name.
 TEST_F(UifTools, GeoreferenceDescribesTheOldProjection) {
-  ASSERT_TRUE(HaveTool("cs2cs")) << "cs2cs (Debian proj-bin) is required";
+  KRV_NEED_TOOL("cs2cs", "proj-bin");
   struct Case {
     const char* what;
     OldGeo old;

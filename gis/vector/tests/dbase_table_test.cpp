@@ -208,7 +208,7 @@ TEST_F(DbaseTableTest, WriteFailureGivesTheIoCodeAndRemovesTheFile) {
 using vectest::RunCommand;
 
 TEST_F(DbaseTableTest, GdalReadsOurTables) {
-  ASSERT_EQ(std::system("command -v ogrinfo >/dev/null 2>&1"), 0) << "ogrinfo (Debian gdal-bin) is needed";
+  KRV_NEED_TOOL("ogrinfo", "gdal-bin");
   const std::string path = Path("survey.dbf");
   auto fields = Fields({Field("NAME", 'C', 12), Field("DEPTH", 'N', 8, 2), Field("SEEN", 'D', 0),
                         Field("CHECKED", 'L', 0)});

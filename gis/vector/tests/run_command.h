@@ -1,9 +1,12 @@
 // Running an independent tool from a test: its standard output, with the
-// exit status noted when it is not 0.
+// exit status noted when it is not 0. A test states the tools it runs first
+// (KRV_NEED_TOOL).
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+#include "testing/machine_needs.h"
 
 namespace vectest {
 

@@ -118,11 +118,11 @@ inline std::vector<std::int32_t> IslandList(const vectest::Bytes& o, std::size_t
 // GDAL's answer to a spatial predicate on two polygons per case: writes
 // the rows {case, role, WKT} to <dir>/geom.csv and runs
 // SELECT o.c, <predicate>(i.geometry, o.geometry) over the pairs of roles
-// "o" and "i". The answers by case name (-1 when a case is missing).
+// "o" and "i". The answers by case name (-1 when a case is missing). The
+// test needs the tool: KRV_NEED_TOOL("ogrinfo", "gdal-bin").
 inline std::map<std::string, int> Ogr(const std::string& dir, const std::string& predicate,
                                       const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>&
                                           cases) {
-  EXPECT_EQ(std::system("command -v ogrinfo >/dev/null 2>&1"), 0) << "ogrinfo (Debian gdal-bin) is needed";
   const std::string csv = dir + "/geom.csv";
   {
     std::ofstream out(csv);

@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IslandTest, ::testing::ValuesIn(kIslandCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VecDir, IslandsAgreeWithGdal) {
+  KRV_NEED_TOOL("ogrinfo", "gdal-bin");
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> cases;
   for (const IslandCase& c : kIslandCases)
     if (c.gdal) cases.push_back({c.name, {topotest::Wkt(topotest::Ring(c.outer)), topotest::Wkt(topotest::Ring(c.inner))}});

@@ -130,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NodeCkTest, ::testing::ValuesIn(kNodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VecDir, NodeConnectionsAgreeWithGdal) {
+  KRV_NEED_TOOL("ogrinfo", "gdal-bin");
   // Each string pair (and the closing pair of an area) as two line strings,
   // in the direction of use; ST_Equals of the end and the next start.
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> joins;
@@ -217,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjRepeatTest, ::testing::ValuesIn(kRepeatCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VecDir, RepeatsAgreeWithGdal) {
+  KRV_NEED_TOOL("ogrinfo", "gdal-bin");
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> cases;
   for (const RepeatCase& c : kRepeatCases)
     if (c.gdal) cases.push_back({c.name, {topotest::Wkt(kTri), topotest::Wkt(topotest::Ring(c.b))}});

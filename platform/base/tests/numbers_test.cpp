@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/cstring.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ TEST(NumbersTest, FormatsAndParsesInTheCLocale) { CheckLocaleFree(); }
 // LC_NUMERIC with a decimal comma (de_DE.UTF-8; the entry script generates
 // it) changes the C library's own results but none of ours.
 TEST(NumbersTest, GermanLocaleChangesNothing) {
+  KRV_NEED_LOCALE("de_DE.UTF-8", "locales");
   GermanLocale german;
   ASSERT_TRUE(german.ok()) << "locale de_DE.UTF-8 is missing (locale-gen de_DE.UTF-8)";
   char buf[32];

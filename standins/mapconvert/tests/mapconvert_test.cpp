@@ -10,6 +10,7 @@
 #include <string>
 
 #include "geodesy/datum.h"
+#include "testing/machine_needs.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ TEST(GeoConvert, EqualRecordsLeaveThePointAsItIs) {
 }
 
 TEST(GeoConvert, ProjectsLikeProjOnTheSameDatum) {
+  KRV_NEED_TOOL("cs2cs", "proj-bin");
   Georef geo(kWgs84Geographic), utm31(kWgs84Utm31), utm32(kWgs84Utm32);
   struct Case {
     const Georef* from;
