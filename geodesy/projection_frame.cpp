@@ -147,8 +147,10 @@ LLNE_API int LL_NE_DATA(const GEO_REC* rec, LLNE_PARAMS* fwd, LLNE_PARAMS* inv) 
   if (r <= -1 && r >= -5) {
     char text[64];
     LoadString(plat::ThisModule(), static_cast<UINT>(8014 - r), text, sizeof text);
-    // No window of this library is active here: the box has no owner.
-    MessageBox(nullptr, text, caption, MB_OK | MB_ICONSTOP);
+    // The active window owns the box. It is asked for only when a box is
+    // shown: from another thread than the GUI thread the question is a trip
+    // to that thread, which the set-up alone never needs.
+    MessageBox(GetActiveWindow(), text, caption, MB_OK | MB_ICONSTOP);
     return 1;
   }
   return 0;

@@ -167,6 +167,9 @@ void StoreRegion(HWND page, GEO_REC& rec) {
 }
 
 void StoreAspect(HWND page, const AzimuthalDef& d, int aspect, double lon, double lat, GEO_REC& rec) {
+  // A page that has no aspect yet (a polar flag away from both poles, before
+  // any aspect was chosen on it) leaves the centre and the flag as they are.
+  if (aspect == kNone) return;
   if (aspect == kSpecial && d.scheme == Scheme::Equidistant) return StoreRegion(page, rec);
   rec.geo_meridian = lon;
   switch (aspect) {
@@ -176,24 +179,31 @@ void StoreAspect(HWND page, const AzimuthalDef& d, int aspect, double lon, doubl
     case kEquatorial: rec.geo_flag = 3, rec.geo_lat0 = 0.0; break;
     default: rec.geo_flag = 4, rec.geo_lat0 = lat; break;
   }
-  const bool sphere = d.scheme == Scheme::Orthographic ||
-                      (d.scheme == Scheme::Equidistant && (aspect == kOblique || aspect == kEquatorial));
-  if (sphere) {
-    rec.geo_radius = kSphereRadius;
-    rec.datum_code = 0;
-  }
+}
+
+// The pages that end the wizard without the datum page put the record on
+// the sphere: the orthographic page always, the azimuthal equidistant page
+// when oblique or equatorial.
+bool OnTheSphere(const AzimuthalDef& d, int aspect) {
+  return d.scheme == Scheme::Orthographic ||
+         (d.scheme == Scheme::Equidistant && (aspect == kOblique || aspect == kEquatorial));
 }
 
 INT_PTR Next(HWND page, const AzimuthalDef& d) {
   GEO_REC* rec = ProjWizard_State.current;
   double values[2] = {};
   const int aspect = Aspects[Index(d)];
-  // Without an aspect the record would keep a flag the projection refuses.
-  if (!rec || !ReadRows(page, d.rows, 2, values) || aspect == kNone) return RefuseNext(page);
+  if (!rec || !ReadRows(page, d.rows, 2, values)) return RefuseNext(page);
   SetProjName(*rec, d.name);
   rec->geo_proj_type = 2;
-  rec->geo_proj_code = d.family;
+  // The orthographic page writes its code with an aspect only; without one
+  // the record keeps its code, ellipsoid part included.
+  if (aspect != kNone || d.scheme != Scheme::Orthographic) rec->geo_proj_code = d.family;
   StoreAspect(page, d, aspect, values[0], values[1], *rec);
+  if (OnTheSphere(d, aspect)) {
+    rec->geo_radius = kSphereRadius;
+    rec->datum_code = 0;
+  }
   return PageAccept(page);
 }
 

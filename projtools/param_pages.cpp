@@ -175,12 +175,10 @@ INT_PTR Next(HWND page, const ParamPageDef& d) {
   GEO_REC* rec = ProjWizard_State.current;
   double values[kMaxAngleRows] = {};
   if (!rec || !ReadRows(page, d.rows, d.rowCount(), values)) return RefuseNext(page);
-  double scale = 0.0;
-  if (d.extra == PageExtra::TransverseMercator) {
-    scale = Dlg_Get_Double(page, d.plains[d.plainCount() - 1].id, nullptr);
-    // A factor of zero divides every inverse; a negative one mirrors the grid.
-    if (!(scale > 0.0)) return RefuseNext(page);
-  }
+  // Plain values are taken as they read, the scale factor too: an empty or
+  // non-numeric edit stores 0.0.
+  const double scale =
+      d.extra == PageExtra::TransverseMercator ? Dlg_Get_Double(page, d.plains[d.plainCount() - 1].id, nullptr) : 0.0;
   SetProjName(*rec, d.name);
   rec->geo_proj_type = 2;
   rec->geo_proj_code = d.family;

@@ -73,6 +73,26 @@ TEST(LlNeData, FailedSetUpShowsTheBoxAndReturnsOne) {
   }
 }
 
+// The box of a failed set-up belongs to the window active at the call, and
+// has no owner when none is.
+TEST(LlNeData, ErrorBoxIsOwnedByTheActiveWindow) {
+  static HWND active = nullptr;
+  struct Restore {
+    plat::ActiveWindowQuery previous;
+    ~Restore() { plat::SetActiveWindowQuery(previous); }
+  } restore{plat::SetActiveWindowQuery([] { return active; })};
+  for (const HWND window : {reinterpret_cast<HWND>(0x2A17), static_cast<HWND>(nullptr)}) {
+    active = window;
+    plat::ScopedRecordingPresenter boxes;
+    GEO_REC r = Record(4603);
+    LLNE_PARAMS fwd, inv;
+    EXPECT_EQ(LL_NE_DATA(&r, &fwd, &inv), 1);
+    const auto calls = boxes.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].owner, window);
+  }
+}
+
 TEST(LlNeData, ErrorTextsOfTheLibrary) {
   // The caption and the text of every set-up result, including those of the
   // zone, datum and aspect tests that no family built so far can reach.

@@ -6,10 +6,12 @@
 namespace plat {
 namespace {
 std::atomic<MessagePresenter*> g_presenter{nullptr};
-}
+std::atomic<ActiveWindowQuery> g_activeWindow{nullptr};
+}  // namespace
 
 MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) { return g_presenter.exchange(presenter); }
 MessagePresenter* GetMessagePresenter() { return g_presenter.load(); }
+ActiveWindowQuery SetActiveWindowQuery(ActiveWindowQuery query) { return g_activeWindow.exchange(query); }
 
 int DefaultAnswer(UINT flags) {
   switch (flags & MB_TYPEMASK) {
@@ -71,4 +73,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT flags) {
 BOOL MessageBeep(UINT type) {
   if (plat::MessagePresenter* p = plat::GetMessagePresenter()) p->beep(type);
   return TRUE;
+}
+
+HWND GetActiveWindow() {
+  const plat::ActiveWindowQuery query = plat::g_activeWindow.load();
+  return query ? query() : nullptr;
 }

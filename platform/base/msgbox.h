@@ -69,6 +69,12 @@ class MessagePresenter {
 MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
 MessagePresenter* GetMessagePresenter();
 
+// Answers GetActiveWindow. The user-interface module installs its own when it
+// is loaded; nullptr (the default) answers that no window is active.
+// Returns the previous one.
+using ActiveWindowQuery = HWND (*)();
+ActiveWindowQuery SetActiveWindowQuery(ActiveWindowQuery query);
+
 // The answer a box gives when nobody answers it: OK for a plain box, No or
 // Cancel for a question, Abort for abort/retry/ignore.
 int DefaultAnswer(UINT flags);
@@ -107,4 +113,9 @@ class ScopedRecordingPresenter : public RecordingPresenter {
 }  // namespace plat
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags);
+// The active top-level window, the owner a library gives a box it shows for
+// no window of its own; null when none is active or there is no user
+// interface. On another thread than the GUI thread: only a window of the
+// calling thread.
+HWND GetActiveWindow();
 BOOL MessageBeep(UINT type);

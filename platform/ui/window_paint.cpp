@@ -113,14 +113,22 @@ HWND GetFocus() {
   return nullptr;
 }
 
-HWND GetActiveWindow() {
+namespace {
+
+// The platform's GetActiveWindow while this module is loaded: the window
+// whose Qt window is active.
+HWND ActiveHostWindow() {
   if (OffGuiThread()) {
-    const HWND active = OnGui([] { return GetActiveWindow(); });
+    const HWND active = OnGui([] { return ActiveHostWindow(); });
     return GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId() ? active : nullptr;
   }
   if (auto* host = dynamic_cast<plat::HostWidget*>(QApplication::activeWindow())) return host->hwnd();
   return nullptr;
 }
+
+const bool g_activeWindowAnswered = (plat::SetActiveWindowQuery(&ActiveHostWindow), true);
+
+}  // namespace
 
 HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
   const auto id = reinterpret_cast<std::uintptr_t>(name);

@@ -1,6 +1,7 @@
 // Repainting windows, the mouse cursor and the keyboard focus.
 #pragma once
 
+#include "platform/base/msgbox.h"
 #include "platform/messages/msg_types.h"
 
 // Asks the window to be painted again: a window gets WM_PAINT through its
@@ -44,7 +45,5 @@ HWND SetFocus(HWND hwnd);
 // The window that has the keyboard focus, or null. On a thread other than
 // the GUI thread: only when that window belongs to the calling thread.
 HWND GetFocus();
-// The active top-level window (the one whose Qt window is active), or
-// null; on another thread than the GUI thread only when it belongs to the
-// calling thread.
-HWND GetActiveWindow();
+// GetActiveWindow (platform/base/msgbox.h) answers, while this module is
+// loaded, the top-level window whose Qt window is active.

@@ -1,5 +1,6 @@
 // The wizard's parameter pages: angle entry in both representations, the
 // checks that refuse Next, and what each page leaves in the record.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +15,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "geodesy/geo_rec.h"
 #include "geodesy/projection.h"
@@ -387,12 +390,6 @@ TEST_F(ParamPages, TransverseMercatorScaleFactor) {
   GEO_REC rec = Template(3400);
   OnPage(&rec, [&](HWND frame, HWND page) {
     EXPECT_EQ(Get(page, 1647), "0.999900000000");
-    for (const char* bad : {"", "0", "-0.9996", "abc"}) {
-      SCOPED_TRACE(bad);
-      Set(page, 1647, bad);
-      ExpectRefused(frame);
-    }
-    EXPECT_EQ(TM_Scale_Factor, 0.9999);
     Set(page, 1647, "0.9996");
     Set(page, 1633, "9");
     Set(page, 1645, "500000");
@@ -404,6 +401,53 @@ TEST_F(ParamPages, TransverseMercatorScaleFactor) {
   EXPECT_EQ(rec.false_easting, 500000.0);
   EXPECT_EQ(rec.false_northing, 0.0);
   EXPECT_EQ(Geo_Rec_Check(&rec), 0);
+}
+
+// Plain values are never checked: on every page that has them, an empty or
+// non-numeric edit stores 0.0 (the transverse Mercator scale factor too), a
+// number followed by other text stores the number, and Next moves on. Each
+// page takes the three entries in turn over its edits.
+TEST_F(ParamPages, PlainValuesAreStoredAsTheyRead) {
+  struct Page {
+    int family;
+    std::vector<std::pair<int, Field>> plains;  // edit id, field (kNoField: the scale factor)
+  };
+  const Page pages[] = {
+      {1100, {{1335, offsetof(GEO_REC, geo_azimuth)}, {1336, offsetof(GEO_REC, geo_tilt)},
+              {1337, offsetof(GEO_REC, geo_perspective)}, {1338, offsetof(GEO_REC, geo_center_height)}}},
+      {1200, {{1355, offsetof(GEO_REC, geo_perspective)}, {1356, offsetof(GEO_REC, geo_center_height)}}},
+      {1600, {{1427, offsetof(GEO_REC, geo_lat_line1)}, {1428, offsetof(GEO_REC, geo_lat_line2)}}},
+      {1800, {{1445, offsetof(GEO_REC, false_easting)}, {1446, offsetof(GEO_REC, false_northing)}}},
+      {2600, {{1543, offsetof(GEO_REC, geo_parallel1)}, {1544, offsetof(GEO_REC, geo_parallel2)}}},
+      {3400, {{1645, offsetof(GEO_REC, false_easting)}, {1646, offsetof(GEO_REC, false_northing)},
+              {1647, projtools::kNoField}}},  // the scale factor edit is cleared
+  };
+  const struct {
+    const char* text;
+    double stored;
+  } entries[] = {{"abc", 0.0}, {"", 0.0}, {"  -1.5e3 m", -1500.0}};
+  const auto entry = [&](const Page& p, std::size_t i) { return entries[(i + (&p - pages)) % 3]; };
+  ScaleGuard guard;
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.family);
+    TM_Scale_Factor = 0.9999;
+    GEO_REC rec = Template(p.family);
+    for (const auto& [id, field] : p.plains)
+      if (field != projtools::kNoField) SetField(rec, field, 1234.5);
+    const int result = OnPage(&rec, [&](HWND frame, HWND page) {
+      for (std::size_t i = 0; i < p.plains.size(); ++i) Set(page, p.plains[i].first, entry(p, i).text);
+      boxes_.clear();
+      Next(frame);
+      EXPECT_TRUE(boxes_.beeps().empty());
+      EXPECT_EQ(PageTitle(ShownPage(frame)), "Select Datum");
+    });
+    ASSERT_EQ(result, 0);
+    for (std::size_t i = 0; i < p.plains.size(); ++i) {
+      const auto& [id, field] = p.plains[i];
+      EXPECT_EQ(field == projtools::kNoField ? TM_Scale_Factor : GetField(rec, field), entry(p, i).stored)
+          << id << " \"" << entry(p, i).text << "\"";
+    }
+  }
 }
 
 // Points projected through a record the page finished, against the same
@@ -450,20 +494,68 @@ TEST_F(ParamPages, TransverseMercatorRecordProjectsLikeProj) {
 
 // ---- aspect pages ----------------------------------------------------------
 
-TEST_F(ParamPages, LambertAzimuthalWithoutAspectRefusesNext) {
-  // First use of the page in the process: a polar flag away from the poles
-  // gives no aspect.
-  GEO_REC rec = Template(1500);
-  rec.geo_flag = 1;
-  rec.geo_lat0 = 45.0;
-  OnPage(&rec, [&](HWND frame, HWND page) {
-    for (int id = 1383; id <= 1386; ++id) EXPECT_FALSE(Checked(page, id)) << id;
-    ExpectRefused(frame);
-    Click(page, 1385);
-    Next(frame);
-  });
-  EXPECT_EQ(rec.geo_flag, 1);
-  EXPECT_EQ(rec.geo_lat0, 90.0);
+// An azimuthal page keeps the aspect last chosen on it for as long as the
+// library is loaded; before the first choice, a record with the polar flag
+// away from both poles gives it none. Next then stores the family and leaves
+// the centre and the flag as they were. The pages are driven in a fresh
+// process, where none of them has been used yet.
+TEST_F(ParamPages, AzimuthalPagesWithoutAspectStoreTheFamilyOnly) {
+  struct Case {
+    int family;
+    const char* name;
+    int firstAspect, lastAspect;
+    bool finish;  // the page ends the wizard (on the sphere), else the datum page follows
+  };
+  const Case cases[] = {
+      {200, "Azimuthal Equidistant", 1074, 1078, false},
+      {1500, "Lambert Azimuthal Equal Area", 1383, 1386, false},
+      {2700, "Orthographic", 1553, 1556, true},
+      {3300, "Stereographic", 1613, 1617, false},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // A child's failures reach the parent only through its standard error.
+        ::testing::TestPartResultArray failures;
+        ::testing::ScopedFakeTestPartResultReporter reporter(&failures);
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.name);
+          GEO_REC rec = Template(c.family);
+          rec.geo_proj_code = c.family;
+          rec.geo_flag = 1;
+          rec.geo_lat0 = 45.0;
+          rec.geo_meridian = -20.0;
+          rec.datum_code = 25;
+          rec.geo_radius = 6000000.0;
+          const int result = OnPage(&rec, [&](HWND frame, HWND page) {
+            for (int id = c.firstAspect; id <= c.lastAspect; ++id) EXPECT_FALSE(Checked(page, id)) << id;
+            EXPECT_EQ(NextText(frame), c.finish ? "Finish" : "Next >");
+            boxes_.clear();
+            Next(frame);
+            EXPECT_TRUE(boxes_.beeps().empty());
+            if (!c.finish) {
+              EXPECT_EQ(PageTitle(ShownPage(frame)), "Select Datum");
+            }
+          });
+          EXPECT_EQ(result, 0);
+          EXPECT_STREQ(rec.geo_proj_name, c.name);
+          EXPECT_EQ(rec.geo_proj_type, 2);
+          EXPECT_EQ(rec.geo_proj_code / 100 * 100, c.family);
+          EXPECT_EQ(rec.geo_meridian, -20.0);
+          EXPECT_EQ(rec.geo_lat0, 45.0);
+          EXPECT_EQ(rec.geo_flag, 1);
+          if (c.finish) {
+            EXPECT_EQ(rec.geo_radius, 6378137.0);
+            EXPECT_EQ(rec.datum_code, 0);
+          }
+        }
+        for (int i = 0; i < failures.size(); ++i) {
+          const ::testing::TestPartResult& r = failures.GetTestPartResult(i);
+          std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "", r.line_number(), r.message());
+        }
+        _exit(failures.size() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 struct AspectCase {

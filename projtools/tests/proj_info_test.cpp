@@ -216,6 +216,30 @@ TEST(ProjInfoText, GeographicWgs84HasEightLines) {
   EXPECT_EQ(out.value(7), "0.00 meters");
 }
 
+// Seconds are rounded to the three decimals they are shown with, and a
+// rounding that reaches 60.000 is carried into the minutes and on into the
+// degrees: an angle never reads 60 seconds or 60 minutes.
+TEST(ProjInfoText, RoundedSecondsCarryIntoMinutesAndDegrees) {
+  const struct {
+    double degrees;
+    const char* shown;
+  } cases[] = {
+      {10 + 5 / 60.0 + 59.9996 / 3600, " 10\xB0  6' 0.000\" E"},
+      {10 + 59 / 60.0 + 59.9996 / 3600, " 11\xB0  0' 0.000\" E"},
+      {-(179 + 59 / 60.0 + 59.9996 / 3600), "180\xB0  0' 0.000\" W"},
+      {10 + 5 / 60.0 + 59.9994 / 3600, " 10\xB0  5' 59.999\" E"},
+  };
+  for (const auto& c : cases) {
+    RecordBytes rec(512, 0);
+    PutField(rec, 80, 'i', "2");
+    PutField(rec, 92, 'i', "500");  // Cassini on the sphere: the X axis origin is the fourth line
+    std::memcpy(&rec[104], &c.degrees, 8);
+    SlotArrays out;
+    ASSERT_EQ(out.Run(rec, 1), 5);
+    EXPECT_EQ(out.value(3), c.shown) << c.degrees;
+  }
+}
+
 // Random records: every result is a count or -6, every text ends within its
 // slot, and nothing outside the 16 slots is written.
 TEST(ProjInfoText, GarbageRecordsGiveBoundedTexts) {

@@ -41,3 +41,13 @@ TEST(MessageBoxTest, ScopedPresenterRestoresThePrevious) {
   }
   EXPECT_EQ(plat::GetMessagePresenter(), nullptr);
 }
+
+// Without a user interface no window is active; an installed query answers.
+TEST(MessageBoxTest, ActiveWindowComesFromTheInstalledQuery) {
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  const plat::ActiveWindowQuery query = [] { return HwndFromId(9); };
+  EXPECT_EQ(plat::SetActiveWindowQuery(query), nullptr);
+  EXPECT_EQ(IdFromHwnd(GetActiveWindow()), 9u);
+  EXPECT_EQ(plat::SetActiveWindowQuery(nullptr), query);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+}
