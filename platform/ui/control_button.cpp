@@ -17,6 +17,7 @@
 #include "platform/messages/capture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/keyboard.h"
 
 namespace plat::ui {
 namespace {
@@ -93,6 +94,10 @@ class StaticControl : public Control {
   }
 
   bool handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message == WM_GETDLGCODE) {
+      *result = DLGC_STATIC;
+      return true;
+    }
     if (message != WM_SETTEXT) return false;
     *result = DefWindowProc(hwnd, message, wParam, lParam);
     if (label_) label_->setText(ToQt(WindowText(hwnd)));
@@ -235,6 +240,14 @@ class ButtonControl : public Control {
         if ((button || ownerDrawn_) && IsWindowEnabled(hwnd)) clicked();
         *result = 0;
         return true;
+      case WM_GETDLGCODE:
+        *result = dialogCode();
+        return true;
+      case WM_KEYDOWN:
+        // A button takes no arrows: in a dialog they move through its group.
+        if (wParam < VK_LEFT || wParam > VK_DOWN || !DialogArrowKey(hwnd, wParam)) return false;
+        *result = 0;
+        return true;
       case BM_GETIMAGE:
         *result = wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(image_) : 0;
         return true;
@@ -258,6 +271,18 @@ class ButtonControl : public Control {
   bool isRadio() const {
     const DWORD type = style_ & BS_TYPEMASK;
     return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+  }
+
+  // What the dialog keys are to this kind of button.
+  LRESULT dialogCode() const {
+    switch (style_ & BS_TYPEMASK) {
+      case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+      case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+      case BS_GROUPBOX: return DLGC_STATIC;
+      default: return DLGC_BUTTON;
+    }
   }
 
   void show() {
@@ -310,19 +335,11 @@ class ButtonControl : public Control {
   // radio buttons of its group (from the control with WS_GROUP at or before
   // it to the next control with WS_GROUP).
   void checkInGroup() {
-    UiWindow* parent = ExistingRecord(GetParent(hwnd_));
-    if (!parent) return;
-    const auto& siblings = parent->children;
-    auto self = std::find(siblings.begin(), siblings.end(), hwnd_);
-    if (self == siblings.end()) return;
-    auto first = self;
-    while (first != siblings.begin() && !(Style(*first) & WS_GROUP)) --first;
-    for (auto it = first; it != siblings.end(); ++it) {
-      if (it != first && (Style(*it) & WS_GROUP)) break;
-      if (*it == hwnd_ || (Style(*it) & BS_TYPEMASK) != BS_AUTORADIOBUTTON) continue;
+    for (const HWND other : DialogGroup(hwnd_)) {
+      if (other == hwnd_ || (Style(other) & BS_TYPEMASK) != BS_AUTORADIOBUTTON) continue;
       char name[16];
-      GetClassName(*it, name, sizeof name);
-      if (CompareNoCase1252(name, WC_BUTTON) == 0) SendMessage(*it, BM_SETCHECK, BST_UNCHECKED, 0);
+      GetClassName(other, name, sizeof name);
+      if (CompareNoCase1252(name, WC_BUTTON) == 0) SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
     }
     check_ = BST_CHECKED;
   }

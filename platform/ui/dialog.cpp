@@ -10,6 +10,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/presenters.h"
 #include "platform/ui/qt_app.h"
@@ -123,7 +124,11 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
     if (type == BS_DEFPUSHBUTTON && CompareNoCase1252(className, WC_BUTTON) == 0)
       StateOf(dialog)->defaultId = item.id;
   }
-  SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), init);
+  const LRESULT defaultFocus = SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), init);
+  // TRUE asks for the focus on that first tab stop; a child dialog created
+  // hidden (a page not yet shown) leaves the focus where it is.
+  const bool hiddenChild = (t.style & DS_CONTROL) && !(t.style & WS_VISIBLE);
+  if (defaultFocus && !hiddenChild && IsWindow(dialog) && focus && IsWindow(focus)) SetFocus(focus);
   if (IsWindow(dialog) && (t.style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);
   return IsWindow(dialog) ? dialog : nullptr;
 }
@@ -150,35 +155,38 @@ bool DialogEnded(void* dialog) {
   return !state || state->ended;
 }
 
-// The push button of `dialog` (or of a page in it) that has the focus.
-HWND FocusedPushButton(HWND dialog) {
-  const HWND focus = GetFocus();
-  if (!focus || !IsChild(dialog, focus)) return nullptr;
-  char className[16];
-  GetClassName(focus, className, sizeof className);
-  const DWORD type = Style(focus) & BS_TYPEMASK;
-  if (CompareNoCase1252(className, WC_BUTTON) != 0 || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
-    return nullptr;
-  return focus;
+// What `control` takes of the key `vk` (WM_GETDLGCODE, asked through its
+// procedure so that a subclass may answer).
+LRESULT DialogCode(HWND control, WPARAM vk) {
+  MSG msg{control, WM_KEYDOWN, vk, 0, 0, POINT{0, 0}};
+  return SendMessage(control, WM_GETDLGCODE, vk, reinterpret_cast<LPARAM>(&msg));
 }
 
 bool DialogHandlesKey(HWND dialog, int qtKey) {
   if (Style(dialog) & WS_CHILD) return false;  // a page: its dialog decides
-  int id;
-  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
+  WPARAM vk;
+  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter)
+    vk = VK_RETURN;
+  else if (qtKey == Qt::Key_Escape)
+    vk = VK_ESCAPE;
+  else
+    return false;
+  // The control with the focus, anywhere in the dialog (in a page too).
+  HWND focus = GetFocus();
+  if (focus && !IsChild(dialog, focus)) focus = nullptr;
+  const LRESULT code = focus ? DialogCode(focus, vk) : 0;
+  if (code & DLGC_WANTALLKEYS) return true;  // the control keeps the key
+  int id = IDCANCEL;
+  if (vk == VK_RETURN) {
     // A focused push button takes Enter itself.
-    if (const HWND button = FocusedPushButton(dialog)) {
-      if (IsWindowEnabled(button))
-        SendMessage(GetParent(button), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(button)), BN_CLICKED),
-                    reinterpret_cast<LPARAM>(button));
+    if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+      if (IsWindowEnabled(focus))
+        SendMessage(GetParent(focus), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(focus)), BN_CLICKED),
+                    reinterpret_cast<LPARAM>(focus));
       return true;
     }
     const LRESULT defId = SendMessage(dialog, DM_GETDEFID, 0, 0);
     id = HIWORD(static_cast<std::uintptr_t>(defId)) == DC_HASDEFID ? LOWORD(static_cast<std::uintptr_t>(defId)) : IDOK;
-  } else if (qtKey == Qt::Key_Escape) {
-    id = IDCANCEL;
-  } else {
-    return false;
   }
   const HWND control = GetDlgItem(dialog, id);
   if (control && !IsWindowEnabled(control)) return true;
@@ -192,6 +200,51 @@ bool PressDefaultButton(HWND control) {
     if (!(Style(w) & WS_CHILD)) return DialogHandlesKey(w, Qt::Key_Return);
   }
   return false;
+}
+
+std::vector<HWND> DialogGroup(HWND control) {
+  if (OffGuiThread()) return OnGui([&] { return DialogGroup(control); });
+  const UiWindow* parent = ExistingRecord(GetParent(control));
+  if (!parent) return {};
+  const std::vector<HWND>& siblings = parent->children;
+  const auto self = std::find(siblings.begin(), siblings.end(), control);
+  if (self == siblings.end()) return {};
+  auto first = self;
+  while (first != siblings.begin() && !(Style(*first) & WS_GROUP)) --first;
+  auto end = self + 1;
+  while (end != siblings.end() && !(Style(*end) & WS_GROUP)) ++end;
+  return {first, end};
+}
+
+bool DialogArrowKey(HWND control, WPARAM vk) {
+  const HWND dialog = GetParent(control);
+  if (!StateOf(dialog) || (DialogCode(control, vk) & DLGC_WANTARROWS)) return false;
+  // The next (Right, Down) or previous (Left, Up) control of the group that
+  // is shown, enabled and not a label, round within the group.
+  const std::vector<HWND> group = DialogGroup(control);
+  const auto self = std::find(group.begin(), group.end(), control);
+  if (self == group.end()) return false;
+  const std::size_t n = group.size(), at = static_cast<std::size_t>(self - group.begin());
+  const bool previous = vk == VK_LEFT || vk == VK_UP;
+  HWND next = nullptr;
+  LRESULT code = 0;
+  for (std::size_t step = 1; step < n && !next; ++step) {
+    const HWND candidate = group[previous ? (at + n - step) % n : (at + step) % n];
+    const DWORD style = Style(candidate);
+    if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
+    code = DialogCode(candidate, vk);
+    if (!(code & DLGC_STATIC)) next = candidate;
+  }
+  if (!next) return true;
+  if (code & DLGC_RADIOBUTTON) {
+    // A radio button is checked as it is reached, as a click would.
+    SetFocus(next);
+    if ((Style(next) & BS_TYPEMASK) == BS_AUTORADIOBUTTON && SendMessage(next, BM_GETCHECK, 0, 0) != BST_CHECKED)
+      SendMessage(next, BM_CLICK, 0, 0);
+  } else {
+    SendMessage(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+  }
+  return true;
 }
 
 }  // namespace plat::ui
@@ -213,6 +266,8 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (const INT_PTR handled = proc(dialog, message, wParam, lParam))
       return AnswersWithReturnValue(message) || !IsWindow(dialog) ? handled
                                                                    : GetWindowLongPtr(dialog, DWLP_MSGRESULT);
+    // FALSE from WM_INITDIALOG: the procedure placed the focus itself.
+    if (message == WM_INITDIALOG) return FALSE;
   }
   DialogState* state = StateOf(dialog);
   switch (message) {

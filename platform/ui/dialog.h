@@ -44,6 +44,18 @@ inline constexpr UINT DM_GETDEFID = WM_USER + 0;
 inline constexpr UINT DM_SETDEFID = WM_USER + 1;
 inline constexpr WORD DC_HASDEFID = 0x534B;
 
+// Answers to WM_GETDLGCODE (wParam the key, lParam the MSG or null): what a
+// control takes of the dialog keys. A control that wants all keys keeps
+// Enter and Escape from its dialog, one that wants the arrows keeps them;
+// buttons say which kind they are.
+inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+inline constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+inline constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+inline constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+inline constexpr LRESULT DLGC_STATIC = 0x0100;
+inline constexpr LRESULT DLGC_BUTTON = 0x2000;
+
 namespace plat {
 
 struct DialogItem {
@@ -73,8 +85,11 @@ void RegisterDialogTemplate(HINSTANCE instance, int id, const DialogTemplate& di
 
 // Creates the dialog (hidden unless the template has WS_VISIBLE) and its
 // controls, sends WM_INITDIALOG (wParam the first control with WS_TABSTOP,
-// lParam `init`); returns the dialog. A DS_CONTROL / WS_CHILD template makes
-// a child dialog of `owner` (a tab page).
+// lParam `init`); returns the dialog. When the procedure answers TRUE, that
+// control takes the keyboard focus; FALSE leaves the focus to the
+// procedure. A DS_CONTROL / WS_CHILD template makes a child dialog of
+// `owner` (a tab page), which takes the focus only when it is created
+// visible.
 HWND CreateDialogIndirectParam(HINSTANCE instance, const plat::DialogTemplate* dialogTemplate, HWND owner,
                                DLGPROC proc, LPARAM init);
 HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM init);

@@ -221,10 +221,26 @@ void ShowOwnerDrawing(HWND control, QPainter& painter, const QRect& area);
 UINT MeasureOwnerItem(HWND control, UINT type, UINT itemId, ULONG_PTR data, UINT height);
 
 // Dialogs (dialog.cpp).
+// The dialog keys that reached a top-level dialog because the control with
+// the focus did not use them: Enter clicks the focused push button, else the
+// default button (IDOK when there is none); Escape sends IDCANCEL; a control
+// that wants all keys (DLGC_WANTALLKEYS) keeps both. The focus may be in a
+// child dialog (a page): its keys are the top-level dialog's. False for a
+// child dialog and for other keys.
 bool DialogHandlesKey(HWND dialog, int qtKey);
 // Enter in `control`: the dialog it is in clicks its default button. False
 // when the control is in no dialog.
 bool PressDefaultButton(HWND control);
+// The controls of the group `control` is in, in creation order: from the
+// control with WS_GROUP at or before it to the next control with WS_GROUP.
+std::vector<HWND> DialogGroup(HWND control);
+// An arrow key `vk` in a control of a dialog that does not want the arrows:
+// the focus moves to the next (Right, Down) or previous (Left, Up) shown
+// and enabled control of its group, round within the group, labels left
+// out; an automatic radio button reached so is clicked (BM_CLICK) unless
+// it is checked. False when the control is in no dialog or wants the
+// arrows (DLGC_WANTARROWS), so that it handles them itself.
+bool DialogArrowKey(HWND control, WPARAM vk);
 // True once EndDialog was called for the dialog or it is gone (a modal
 // loop's condition; the argument is the dialog's handle).
 bool DialogEnded(void* dialog);
