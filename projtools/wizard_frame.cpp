@@ -105,6 +105,16 @@ void ShowPage(int index, bool show) {
   if (const HWND page = ProjWizard_State.pages[index]) ShowWindow(page, show ? SW_SHOW : SW_HIDE);
 }
 
+// The page just shown takes the focus on its first tab stop, so that typing
+// reaches its controls and Enter presses the default button; a page with
+// none leaves it on that button.
+void FocusShownPage(HWND frame) {
+  const HWND page = ProjWizard_State.pages[ProjWizard_State.shown];
+  HWND target = page ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+  if (!target) target = GetDlgItem(frame, kNextButton);
+  SendMessage(frame, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+}
+
 void Start(HWND frame, const char* caption) {
   WizardState& w = ProjWizard_State;
   SetWindowText(frame, caption ? caption : "");
@@ -116,6 +126,7 @@ void Start(HWND frame, const char* caption) {
   w.shown = 0;
   Notify(frame, 0, PSN_SETACTIVE, 0);
   ShowPage(0, true);
+  FocusShownPage(frame);
 }
 
 void Next(HWND frame) {
@@ -132,6 +143,7 @@ void Next(HWND frame) {
     ++w.shown;
   } while (Notify(frame, w.shown, PSN_SETACTIVE, kNextButton) == -1 && w.shown < kDatumPage);
   ShowPage(w.shown, true);
+  FocusShownPage(frame);
 }
 
 void Back(HWND frame) {
@@ -143,6 +155,7 @@ void Back(HWND frame) {
     --w.shown;
   } while (Notify(frame, w.shown, PSN_SETACTIVE, kBackButton) == -1 && w.shown > 0);
   ShowPage(w.shown, true);
+  FocusShownPage(frame);
 }
 
 void SetButtons(HWND frame, LPARAM flags) {
@@ -166,8 +179,10 @@ void DestroyPages() {
 INT_PTR FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      // The first page has the focus now: FALSE keeps the dialog from
+      // moving it to the frame's first button.
       Start(frame, reinterpret_cast<const char*>(lParam));
-      return TRUE;
+      return FALSE;
     case WM_COMMAND:
       if (HIWORD(wParam) != BN_CLICKED) return FALSE;
       if (LOWORD(wParam) == kNextButton) Next(frame);
