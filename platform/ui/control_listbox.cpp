@@ -4,16 +4,18 @@
 // strings in order without regard to case; LB_FINDSTRING matches a prefix
 // and LB_FINDSTRINGEXACT a whole string, both without regard to case,
 // searching from the item after `start` round to it. Tabs in an item are
-// shown at the tab stops (LBS_USETABSTOPS; dialog units, every 32 by
-// default). LBN_SELCHANGE and LBN_DBLCLK (LBS_NOTIFY) report the user's
-// actions only.
+// drawn at the tab stops (LBS_USETABSTOPS, LB_SETTABSTOPS; see
+// TabbedTextDelegate). LBN_SELCHANGE and LBN_DBLCLK (LBS_NOTIFY) report the
+// user's actions only.
 // Owner-drawn list boxes (LBS_OWNERDRAWFIXED / VARIABLE) ask their parent
 // for the item height with WM_MEASUREITEM (a fixed one once, when it is
 // made; a variable one for each item added) and have it draw each item
 // with WM_DRAWITEM (ODT_LISTBOX). Without LBS_HASSTRINGS their items have
 // no text: the value added is the item's data, and LB_GETTEXT copies it.
+#include <algorithm>
 #include <cstring>
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -72,6 +74,9 @@ class ListBoxControl : public Control {
     if (ownerDrawn()) {
       list_->setItemDelegate(new OwnerDrawDelegate(hwnd, list_));
       if (style_ & LBS_OWNERDRAWFIXED) itemHeight_ = MeasureOwnerItem(hwnd, ODT_LISTBOX, 0, 0, kDefaultItemHeight);
+    } else if (style_ & LBS_USETABSTOPS) {
+      tabbed_ = new TabbedTextDelegate(hwnd, list_);
+      list_->setItemDelegate(tabbed_);
     }
     QObject::connect(list_, &QListWidget::itemSelectionChanged, &guard_, [this] {
       if (!setting_ && (style_ & LBS_NOTIFY)) NotifyParent(hwnd_, LBN_SELCHANGE);
@@ -193,8 +198,8 @@ class ListBoxControl : public Control {
       }
       case LB_SETTABSTOPS: {
         const auto* stops = reinterpret_cast<const int*>(lParam);
-        tabStops_.assign(stops, stops + (stops ? wParam : 0));
-        for (int i = 0; i < count; ++i) list_->item(i)->setText(display(textOf(i)));
+        if (tabbed_) tabbed_->setTabStops(std::vector<int>(stops, stops + (stops ? wParam : 0)));
+        list_->viewport()->update();
         *result = TRUE;
         return true;
       }
@@ -234,37 +239,12 @@ class ListBoxControl : public Control {
     return list_->item(index)->data(kBytesRole).toByteArray().toStdString();
   }
 
-  // Tabs expand to the tab stops, shown in character columns (a dialog
-  // unit is a quarter of an average character).
-  QString display(const std::string& bytes) const {
-    if (!(style_ & LBS_USETABSTOPS) || bytes.find('\t') == std::string::npos) return ToQt(bytes);
-    std::string out;
-    std::size_t tab = 0;
-    for (char c : bytes) {
-      if (c != '\t') {
-        out += c;
-        continue;
-      }
-      const int column = static_cast<int>(out.size());
-      int next;
-      if (tabStops_.size() > 1) {
-        next = tab < tabStops_.size() ? tabStops_[tab] / 4 : column + 1;
-      } else {
-        const int every = std::max((tabStops_.empty() ? 32 : tabStops_[0]) / 4, 1);
-        next = (column / every + 1) * every;
-      }
-      ++tab;
-      out.append(static_cast<std::size_t>(std::max(next - column, 1)), ' ');
-    }
-    return ToQt(out);
-  }
-
   // The value added is the item's text, or its data for an owner-drawn
   // list box without strings.
   int insert(int position, LPARAM value) {
     const char* text = hasStrings() ? reinterpret_cast<const char*>(value) : nullptr;
     const std::string bytes = text ? text : "";
-    auto* item = new QListWidgetItem(display(bytes));
+    auto* item = new QListWidgetItem(ToQt(bytes));
     item->setData(kBytesRole, QByteArray::fromStdString(bytes));
     item->setData(kDataRole, QVariant::fromValue<qlonglong>(hasStrings() ? 0 : value));
     if (ownerDrawn()) {
@@ -312,11 +292,91 @@ class ListBoxControl : public Control {
   DWORD style_;
   QPointer<QListWidget> list_;
   bool setting_ = false;
-  std::vector<int> tabStops_;
+  QPointer<TabbedTextDelegate> tabbed_;  // LBS_USETABSTOPS: draws the tabs at the stops
   UINT itemHeight_ = kDefaultItemHeight;  // LBS_OWNERDRAWFIXED
 };
 
 }  // namespace
+
+// ---- texts with tab stops --------------------------------------------------------------
+
+int TabbedTextDelegate::pixels(int dialogUnits) const {
+  for (HWND w = GetParent(control_); w; w = GetParent(w)) {
+    RECT r{dialogUnits, 0, 0, 0};
+    if (MapDialogRect(w, &r)) return r.left;
+  }
+  // Outside any dialog: the system's base units.
+  const int base = LOWORD(static_cast<DWORD>(GetDialogBaseUnits()));
+  return (dialogUnits * base + 2) / 4;
+}
+
+std::vector<int> TabbedTextDelegate::layout(const QStringList& pieces, const QFontMetrics& metrics) const {
+  constexpr int kDefaultInterval = 32;  // dialog units
+  std::vector<int> stops;
+  for (int stop : stops_) stops.push_back(pixels(stop));
+  const int interval = std::max(pixels(stops.size() == 1 && stops_[0] > 0 ? stops_[0] : kDefaultInterval), 1);
+  std::vector<int> at;
+  int x = 0;
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    if (i > 0) {
+      if (stops.size() > 1) {
+        const auto next = std::find_if(stops.begin(), stops.end(), [x](int stop) { return stop > x; });
+        x = next != stops.end() ? *next : x + metrics.horizontalAdvance(QLatin1Char(' '));
+      } else {
+        x = (x / interval + 1) * interval;
+      }
+    }
+    at.push_back(x);
+    x += metrics.horizontalAdvance(pieces[i]);
+  }
+  at.push_back(x);
+  return at;
+}
+
+void TabbedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
+  if (!opt.text.contains(QLatin1Char('\t'))) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  const QWidget* widget = opt.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  // The text's room as the style lays it out, less the margin it keeps.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+  const QStringList pieces = opt.text.split(QLatin1Char('\t'));
+  opt.text.clear();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);  // background, selection, focus
+  const QFontMetrics metrics(opt.font);
+  const std::vector<int> at = layout(pieces, metrics);
+  int origin = area.left();
+  if (opt.displayAlignment & Qt::AlignRight) origin = area.right() + 1 - at.back();
+  if (opt.displayAlignment & Qt::AlignHCenter) origin = area.left() + (area.width() - at.back()) / 2;
+  const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+  const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (opt.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                           : QPalette::Inactive;
+  painter->save();
+  painter->setClipRect(area, Qt::IntersectClip);
+  painter->setFont(opt.font);
+  painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+  for (qsizetype i = 0; i < pieces.size(); ++i)
+    painter->drawText(QPoint(origin + at[static_cast<std::size_t>(i)], baseline), pieces[i]);
+  painter->restore();
+}
+
+QSize TabbedTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
+  if (!opt.text.contains(QLatin1Char('\t'))) return size;
+  const QWidget* widget = opt.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  size.setWidth(layout(opt.text.split(QLatin1Char('\t')), QFontMetrics(opt.font)).back() + 2 * margin);
+  return size;
+}
 
 std::unique_ptr<Control> MakeListBox(HWND hwnd, const CREATESTRUCT& create) {
   return std::make_unique<ListBoxControl>(hwnd, create);

@@ -4,7 +4,8 @@
 // of an item's selected or focused state, by the user or by
 // LVM_SETITEMSTATE, is reported with LVN_ITEMCHANGED (one per item, with the
 // old and new state); a click and a double click with NM_CLICK and
-// NM_DBLCLK.
+// NM_DBLCLK. Tabs in a text are drawn at the default tab stops (every 32
+// dialog units; see TabbedTextDelegate).
 #include <cstring>
 
 #include <QHeaderView>
@@ -38,6 +39,7 @@ class ListViewControl : public Control {
                                                       : QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
+    table_->setItemDelegate(new TabbedTextDelegate(hwnd, table_));
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     applyExtendedStyle();
     QObject::connect(table_, &QTableWidget::itemSelectionChanged, &guard_, [this] { reportStates(); });

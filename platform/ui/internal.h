@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStyledItemDelegate>
 
 #include "platform/messages/message_queue.h"
 #include "platform/messages/window.h"
@@ -209,6 +210,29 @@ void HandOnControlInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Ctrl+V: WM_CUT, WM_COPY or WM_PASTE sent to the edit itself. False for
 // any other character.
 bool SendClipboardCommand(HWND edit, WPARAM character);
+
+// Item texts of a list box (LBS_USETABSTOPS) or list view with their tabs
+// at tab stops (control_listbox.cpp). The stops are in dialog units and
+// become pixels with the base units of the dialog the control is in, from
+// the start of the text: none set means one every 32 units, one means one
+// every that many, more are the stops themselves (a tab goes to the first
+// stop past the text before it; past the last stop, a blank's width on).
+// Texts without tabs are drawn as the style draws them.
+class TabbedTextDelegate : public QStyledItemDelegate {
+ public:
+  TabbedTextDelegate(HWND control, QObject* parent) : QStyledItemDelegate(parent), control_(control) {}
+  void setTabStops(std::vector<int> dialogUnits) { stops_ = std::move(dialogUnits); }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  // The x of each tab-separated piece of `text` from the text's start; the
+  // last entry is where the text ends.
+  std::vector<int> layout(const QStringList& pieces, const QFontMetrics& metrics) const;
+  int pixels(int dialogUnits) const;
+  HWND control_;
+  std::vector<int> stops_;
+};
 
 // Owner drawing (owner_draw.cpp). DrawOwnerItem sends WM_DRAWITEM (to the
 // control first, then its parent) with a device context on the control's
