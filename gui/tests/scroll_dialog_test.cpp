@@ -31,7 +31,8 @@ constexpr int kMoving = 103;
 constexpr int kFixed = 104;
 constexpr int kMissing = 199;
 
-// 200 x 160 dialog units: 300 x 260 pixels with the fixed base units.
+// 200 x 160 dialog units: 350 x 260 pixels in the 8-point dialog font,
+// whose base units are 7 x 13.
 void RegisterTemplate() {
   plat::DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_THICKFRAME;
@@ -140,7 +141,7 @@ class ScrollDialogTest : public ::testing::Test {
   TestScrollDialog dialog_;
   HWND hwnd_ = nullptr;
   POINT origin_{};
-  const int width_ = 300;
+  const int width_ = 350;
   const int height_ = 260;
 };
 
@@ -351,11 +352,11 @@ TEST_F(ResizingDialogTest, FixFlagsDecideWhichEdgesFollowTheGrowth) {
   // kWide keeps its left edge, kMoving moves, kFixed stays, kBottomRight
   // keeps left and right and moves top and bottom.
   const std::vector<Case> cases = {
-      {400, 260, {{0, 0, 100, 0}, {100, 0, 100, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
-      {300, 320, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 60, 0, 60}}},
-      {350, 290, {{0, 0, 50, 0}, {50, 0, 50, 0}, {0, 0, 0, 0}, {0, 30, 0, 30}}},
-      {250, 320 + Bar(), {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 60, 0, 60}}},  // narrower, lower
-      {200, 200, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},     // smaller
+      {450, 260, {{0, 0, 100, 0}, {100, 0, 100, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+      {350, 320, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 60, 0, 60}}},
+      {400, 290, {{0, 0, 50, 0}, {50, 0, 50, 0}, {0, 0, 0, 0}, {0, 30, 0, 30}}},
+      {300, 320 + Bar(), {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 60, 0, 60}}},  // narrower, lower
+      {250, 200, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},     // smaller
   };
   const int ids[] = {kWide, kMoving, kFixed, kBottomRight};
   for (const Case& c : cases) {
@@ -372,7 +373,7 @@ TEST_F(ResizingDialogTest, FixFlagsDecideWhichEdgesFollowTheGrowth) {
   // The smaller dialog scrolls instead.
   RECT client{};
   GetClientRect(hwnd_, &client);
-  EXPECT_EQ(Range(hwnd_, SB_HORZ), std::make_pair(0, (300 - client.right) / 8));
+  EXPECT_EQ(Range(hwnd_, SB_HORZ), std::make_pair(0, (350 - client.right) / 8));
   EXPECT_EQ(Range(hwnd_, SB_VERT), std::make_pair(0, (260 - client.bottom) / 4));
 }
 

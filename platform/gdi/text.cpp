@@ -19,28 +19,38 @@ bool FontsReady() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// The families that stand in for the faces programs ask for, with the
+// Debian packages that install them. The classic dialog faces are drawn in
+// DejaVu Sans too: a dialog's base units follow its font, and DejaVu Sans at
+// 8 points (11 pixels) gives units of 7 x 13 pixels in which every text of
+// the suite's dialog templates fits its control. (Liberation Sans, with
+// Arial's widths, gives 6 x 12, and the unit choices of the projection
+// pages, among others, do not fit.)
+constexpr plat::FontSubstitute kSans{"DejaVu Sans", "fonts-dejavu-core"};
+constexpr plat::FontSubstitute kSerif{"DejaVu Serif", "fonts-dejavu-core"};
+constexpr plat::FontSubstitute kMono{"DejaVu Sans Mono", "fonts-dejavu-core"};
+
+const struct {
+  const char* face;
+  plat::FontSubstitute substitute;
+} kFaces[] = {
+    {"ms sans serif", kSans},   {"microsoft sans serif", kSans}, {"ms shell dlg", kSans},
+    {"ms shell dlg 2", kSans},  {"tahoma", kSans},               {"arial", kSans},
+    {"helvetica", kSans},       {"system", kSans},               {"verdana", kSans},
+    {"times new roman", kSerif}, {"times", kSerif},              {"ms serif", kSerif},
+    {"courier new", kMono},     {"courier", kMono},              {"fixedsys", kMono},
+    {"terminal", kMono},        {"lucida console", kMono},
+};
+
 QString Family(const LOGFONT& lf) {
-  QString face = QString::fromLatin1(lf.lfFaceName).trimmed().toLower();
-  static const struct {
-    const char* face;
-    const char* family;
-  } kFaces[] = {
-      {"arial", "DejaVu Sans"},           {"ms sans serif", "DejaVu Sans"},
-      {"ms shell dlg", "DejaVu Sans"},    {"ms shell dlg 2", "DejaVu Sans"},
-      {"helvetica", "DejaVu Sans"},       {"system", "DejaVu Sans"},
-      {"tahoma", "DejaVu Sans"},          {"verdana", "DejaVu Sans"},
-      {"times new roman", "DejaVu Serif"}, {"times", "DejaVu Serif"},
-      {"ms serif", "DejaVu Serif"},       {"courier new", "DejaVu Sans Mono"},
-      {"courier", "DejaVu Sans Mono"},    {"fixedsys", "DejaVu Sans Mono"},
-      {"terminal", "DejaVu Sans Mono"},   {"lucida console", "DejaVu Sans Mono"},
-  };
-  for (const auto& f : kFaces)
-    if (face == QLatin1String(f.face)) return QString::fromLatin1(f.family);
-  if (!face.isEmpty()) return QString::fromLatin1(lf.lfFaceName).trimmed();
+  if (const plat::FontSubstitute* known = plat::KnownSubstitute(lf.lfFaceName))
+    return QString::fromLatin1(known->family);
+  const QString face = QString::fromLatin1(lf.lfFaceName).trimmed();
+  if (!face.isEmpty()) return face;
   BYTE family = lf.lfPitchAndFamily & 0xF0;
-  if (family == FF_ROMAN) return QStringLiteral("DejaVu Serif");
-  if (family == FF_MODERN || (lf.lfPitchAndFamily & 3) == FIXED_PITCH) return QStringLiteral("DejaVu Sans Mono");
-  return QStringLiteral("DejaVu Sans");
+  if (family == FF_ROMAN) return QString::fromLatin1(kSerif.family);
+  if (family == FF_MODERN || (lf.lfPitchAndFamily & 3) == FIXED_PITCH) return QString::fromLatin1(kMono.family);
+  return QString::fromLatin1(kSans.family);
 }
 
 }  // namespace
@@ -420,6 +430,19 @@ int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format) {
 }
 
 namespace plat {
+
+const FontSubstitute* KnownSubstitute(const char* face) {
+  if (!face) return nullptr;
+  const QString wanted = QString::fromLatin1(face).trimmed().toLower();
+  for (const auto& f : kFaces)
+    if (wanted == QLatin1String(f.face)) return &f.substitute;
+  return nullptr;
+}
+
+QFont QtFontOf(HFONT font) {
+  auto obj = LookupAs<FontObj>(font, OBJ_FONT);
+  return obj ? obj->font() : QFont();
+}
 
 void EnableTextLog(HDC hdc, bool on) {
   if (DcObj* dc = Dc(hdc)) dc->logging = on;

@@ -1,12 +1,14 @@
 // Text output and measurement.
 //
 // Text is bytes in cp1252. Fonts come from fontconfig at 96 pixels per inch;
-// the faces "Arial", "MS Sans Serif", "Helvetica" and "System" map to DejaVu
-// Sans, "Times New Roman" to DejaVu Serif, "Courier New" and "Courier" to
-// DejaVu Sans Mono. The font's escapement turns the baseline; alignment
-// (TA_LEFT/CENTER/RIGHT, TA_TOP/BASELINE/BOTTOM) is taken in the turned
-// frame. Character extra adds pixels after every character, in extents too.
-// Text needs a QGuiApplication in the process (fonts come through Qt).
+// the faces "Arial", "MS Sans Serif", "Microsoft Sans Serif", "MS Shell
+// Dlg", "Tahoma", "Helvetica" and "System" map to DejaVu Sans, "Times New
+// Roman" to DejaVu Serif, "Courier New" and "Courier" to DejaVu Sans Mono;
+// other names are asked of fontconfig as they are. The font's escapement
+// turns the baseline; alignment (TA_LEFT/CENTER/RIGHT, TA_TOP/BASELINE/
+// BOTTOM) is taken in the turned frame. Character extra adds pixels after
+// every character, in extents too. Text needs a QGuiApplication in the
+// process (fonts come through Qt).
 //
 // A context can keep a log of its text output, so that tests check what was
 // written where without looking at glyph pixels.
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
+
+class QFont;
 
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length);
 // ETO_OPAQUE fills the rectangle with the background colour first,
@@ -32,6 +36,19 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 int GetTextFace(HDC dc, int size, char* face);
 
 namespace plat {
+
+// The family that a face name is drawn in, and the Debian package that
+// installs it; null for a face the table does not name.
+struct FontSubstitute {
+  const char* family;
+  const char* package;
+};
+const FontSubstitute* KnownSubstitute(const char* face);
+
+// The Qt font that text in `font` is drawn with (the family its face maps
+// to, the pixel size its height gives); the default font for a handle that
+// is not a font.
+QFont QtFontOf(HFONT font);
 
 // One logged text output. Positions are the logical coordinates given to
 // the call (DrawText: the reference point of each line it draws, taken with

@@ -81,6 +81,7 @@ class StaticControl : public Control {
     if (type == SS_RIGHT) align = Qt::AlignRight;
     label_->setAlignment(align | ((style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
     label_->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
+    label_->setIndent(0);  // the text starts at the border, framed or not
     if (type == SS_ETCHEDFRAME || (style & SS_SUNKEN) || (create.dwExStyle & WS_EX_STATICEDGE))
       label_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     else if (type == SS_BLACKFRAME)

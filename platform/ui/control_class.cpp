@@ -1,6 +1,5 @@
 // The window procedure that all standard controls share, and their classes.
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -9,6 +8,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/scroll.h"
@@ -27,24 +27,15 @@ bool RoutesInput(HWND hwnd) {
   return false;
 }
 
-// A control keeps the font it is given and shows its text in it; null
-// gives the widget its default font back.
+// A control keeps the font it is given and shows its text in it, in the
+// family that text output uses for the font; null gives the widget its
+// default font back.
 void SetControlFont(UiWindow& record, HFONT font) {
   record.font = font;
   QWidget* widget = record.control ? record.control->widget() : nullptr;
   if (!widget) return;
   LOGFONT lf{};
-  if (!font || GetObject(font, sizeof lf, &lf) <= 0) {
-    widget->setFont(QFont());
-    return;
-  }
-  QFont qfont(lf.lfFaceName[0] ? QString::fromLatin1(lf.lfFaceName) : QFont().family());
-  if (lf.lfHeight != 0) qfont.setPixelSize(std::abs(static_cast<int>(lf.lfHeight)));
-  if (lf.lfWeight > 0) qfont.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(lf.lfWeight), 100, 900)));
-  qfont.setItalic(lf.lfItalic != 0);
-  qfont.setUnderline(lf.lfUnderline != 0);
-  qfont.setStrikeOut(lf.lfStrikeOut != 0);
-  widget->setFont(qfont);
+  widget->setFont(font && GetObject(font, sizeof lf, &lf) > 0 ? QtFontOf(font) : QFont());
 }
 
 // One procedure per class: the factory is a template argument.

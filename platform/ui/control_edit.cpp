@@ -5,7 +5,9 @@
 // with "\r\n"; character positions count those two bytes.
 // Notifications: an edit by the user (typing, cut, paste, EM_REPLACESEL)
 // sets the modify flag and sends EN_UPDATE, then EN_CHANGE; WM_SETTEXT
-// clears the modify flag and, on a single-line edit, sends both too.
+// clears the modify flag, puts the caret before the first character (the
+// text shows from its start, however long) and, on a single-line edit,
+// sends both notifications too.
 // In a dialog, Enter in a multi-line edit without ES_WANTRETURN presses the
 // dialog's default button and types nothing.
 #include <QEvent>
@@ -239,12 +241,15 @@ class EditControl : public Control, public QObject {
     if (auto* plain = plainEdit()) plain->setReadOnly(readOnly);
   }
 
-  // Shows text set by the program: no notification.
+  // Shows text set by the program: no notification. A single line shows
+  // from its first character, with the caret before it, until the user
+  // moves in it.
   void show(const std::string& text) {
     setting_ = true;
     QString qt = ToQt(text);
     if (auto* line = lineEdit()) {
       line->setText(qt);
+      line->setCursorPosition(0);
     } else {
       qt.remove(QLatin1Char('\r'));
       plainEdit()->setPlainText(qt);

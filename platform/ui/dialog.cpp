@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 
 #include "platform/base/cp1252.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
@@ -20,13 +23,66 @@
 namespace plat::ui {
 namespace {
 
+// A template's font and the base units it gives: the average width of its
+// letters and its cell height, in pixels.
+struct DialogFont {
+  HFONT font = nullptr;
+  int baseX = 0;
+  int baseY = 0;
+};
+
 struct DialogCreation {
   DLGPROC proc;
-  int pointSize;
+  DialogFont font;
 };
 
 // Dialog units to pixels, rounded as MulDiv rounds.
 int Scale(int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; }
+
+// The base units are the font's own: the width of the 52 letters of the
+// alphabet, both cases, as an average rounded to the nearest pixel, and the
+// height of its character cell.
+bool MeasureBaseUnits(DialogFont& f) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return false;
+  const HGDIOBJ old = SelectObject(dc, f.font);
+  SIZE letters{};
+  TEXTMETRIC tm{};
+  const bool measured = GetTextExtentPoint32(dc, kLetters, 52, &letters) && GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  if (!measured || letters.cx <= 0 || tm.tmHeight <= 0) return false;
+  f.baseX = (letters.cx / 26 + 1) / 2;
+  f.baseY = tm.tmHeight;
+  return true;
+}
+
+// The font of a template by face and point size (at 96 pixels per inch),
+// made once and kept for the process's life: the dialogs made from
+// templates with the same font share it, as their controls draw with it.
+// Without fonts (no Qt GUI application) there is none, and the base units
+// are those of the classic 8-point dialog font, scaled by the point size.
+DialogFont FontFor(const std::string& face, int pointSize) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, int>, DialogFont> fonts;
+  if (pointSize <= 0) pointSize = 8;
+  std::lock_guard lock(mutex);
+  auto it = fonts.find({face, pointSize});
+  if (it != fonts.end()) return it->second;
+  LOGFONT lf{};
+  lf.lfHeight = -((pointSize * 96 + 36) / 72);
+  lf.lfWeight = FW_NORMAL;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face.c_str());
+  DialogFont f;
+  f.font = CreateFontIndirect(&lf);
+  if (!f.font || !MeasureBaseUnits(f)) {
+    // Not kept: the units are measured again once fonts can be had.
+    if (f.font) DeleteObject(f.font);
+    return DialogFont{nullptr, Scale(6, pointSize, 8), Scale(13, pointSize, 8)};
+  }
+  return fonts.emplace(std::pair{face, pointSize}, f).first->second;
+}
 
 DialogState* StateOf(HWND dialog) {
   UiWindow* record = ExistingRecord(dialog);
@@ -49,8 +105,8 @@ LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     if (!record || !creation) return FALSE;
     auto state = std::make_unique<DialogState>();
     SetWindowLongPtr(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(creation->proc));
-    state->baseX = Scale(6, creation->pointSize, 8);
-    state->baseY = Scale(13, creation->pointSize, 8);
+    state->baseX = creation->font.baseX;
+    state->baseY = creation->font.baseY;
     record->dialog = std::move(state);
     record->x = create.x;
     record->y = create.y;
@@ -81,9 +137,9 @@ std::string TemplateKey(const char* name) {
 }
 
 HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM init) {
-  DialogCreation creation{proc, t.pointSize > 0 ? t.pointSize : 8};
-  const int baseX = Scale(6, creation.pointSize, 8);
-  const int baseY = Scale(13, creation.pointSize, 8);
+  DialogCreation creation{proc, FontFor(t.fontName, t.pointSize)};
+  const int baseX = creation.font.baseX;
+  const int baseY = creation.font.baseY;
   DWORD style = t.style;
   if (style & DS_CONTROL) style = (style & ~(WS_POPUP | WS_CAPTION)) | WS_CHILD;
   // Corners map separately, so a size is the difference of mapped corners.
@@ -95,6 +151,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
                                      frame.top, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                                      instance, &creation);
   if (!dialog) return nullptr;
+  // The dialog and each of its controls hear of the font, as they are made.
+  const auto font = reinterpret_cast<WPARAM>(creation.font.font);
+  if (font) SendMessage(dialog, WM_SETFONT, font, FALSE);
   HWND focus = nullptr;
   for (const DialogItem& item : t.items) {
     const DWORD itemStyle = item.style | WS_CHILD;
@@ -108,6 +167,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
       DestroyWindow(dialog);
       return nullptr;
     }
+    if (font) SendMessage(control, WM_SETFONT, font, FALSE);
     // Controls of other classes keep their place too.
     OnGui([&] {
       if (UiWindow* record = Record(control); record && !record->control) {
@@ -282,6 +342,11 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(dialog, WM_CLOSE, 0, 0);
       return 0;
+    case WM_SETFONT:
+      if (state) state->font = reinterpret_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT:
+      return state ? reinterpret_cast<LRESULT>(state->font) : 0;
     case DM_GETDEFID:
       return state && state->defaultId ? MAKELRESULT(static_cast<WORD>(state->defaultId), DC_HASDEFID) : 0;
     case DM_SETDEFID: {
@@ -384,7 +449,11 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
   return TRUE;
 }
 
-LONG GetDialogBaseUnits() { return static_cast<LONG>(MAKELONG(6, 13)); }
+LONG GetDialogBaseUnits() {
+  static const plat::DialogTemplate kDefault;
+  const DialogFont f = FontFor(kDefault.fontName, kDefault.pointSize);
+  return static_cast<LONG>(MAKELONG(f.baseX, f.baseY));
+}
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   if (OffGuiThread()) return OnGui([&] { return GetNextDlgTabItem(dialog, control, previous); });

@@ -3,9 +3,14 @@
 // A template gives the dialog's caption, style and size and its controls
 // with their class names, ids, styles and positions in dialog units. A
 // dialog unit is a quarter of the dialog font's average character width
-// horizontally and an eighth of its height vertically; the base units of the
-// 8-point dialog font are fixed at 6 x 13 pixels (other point sizes scale
-// them), so layouts do not depend on the fonts installed.
+// horizontally and an eighth of its height vertically. The dialog font is
+// the template's face at its point size (96 pixels per inch), drawn in the
+// family that text output maps the face to; its base units are measured
+// from it: the width of the 52 letters A-Z and a-z divided by 52, rounded
+// to the nearest pixel, and the height of its character cell. So a layout
+// in dialog units is sized to the font its texts are drawn in. The dialog
+// and each of its controls are given the font with WM_SETFONT as they are
+// made (before WM_INITDIALOG), and the dialog answers WM_GETFONT with it.
 //
 // The dialog window (class "#32770") runs the dialog procedure first; when
 // it returns FALSE the default dialog handling applies: WM_CLOSE becomes
@@ -115,8 +120,10 @@ inline const char* MAKEINTRESOURCE(int id) {
 // posts the end to the dialog's thread.
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Dialog units to pixels for this dialog.
+// Dialog units to pixels for this dialog, in its own base units.
 BOOL MapDialogRect(HWND dialog, RECT* rect);
+// The base units (width in the low word, height in the high word) of the
+// default template font, "MS Sans Serif" at 8 points.
 LONG GetDialogBaseUnits();
 
 // The next (or previous) control after `control` among the dialog's

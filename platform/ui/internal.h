@@ -55,6 +55,7 @@ struct DialogState {
   int defaultId = 0;  // 0: none
   int baseX = 6;      // dialog base units in pixels
   int baseY = 13;
+  HFONT font = nullptr;  // the dialog's font (WM_SETFONT), not owned
 };
 
 struct WindowScrollBars;

@@ -93,8 +93,8 @@ TEST_P(KeystrokeFilter, EveryByteAsTheTableSays) {
     const int typed = result == "upper" ? std::toupper(byte) : byte;
     SendMessage(plain, WM_CHAR, static_cast<WPARAM>(typed), 1);
     EXPECT_EQ(Text(filtered), Text(plain));
-    if (typed >= 0x20 && typed < 0x7F) {
-      EXPECT_EQ(Text(filtered), "x" + std::string(1, static_cast<char>(typed)));
+    if (typed >= 0x20 && typed < 0x7F) {  // typed at the caret, which setting the text put first
+      EXPECT_EQ(Text(filtered), std::string(1, static_cast<char>(typed)) + "x");
     }
     EXPECT_TRUE(presenter.beeps().empty());
   }

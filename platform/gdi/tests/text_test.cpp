@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 #include "platform/gdi/tests/test_image.h"
@@ -141,6 +142,8 @@ TEST(Text, FontsFollowTheHeightRuleAndFaceMapping) {
   };
   EXPECT_EQ(width("Arial"), width("DejaVu Sans"));
   EXPECT_EQ(width("MS Sans Serif"), width("DejaVu Sans"));
+  EXPECT_EQ(width("Microsoft Sans Serif"), width("DejaVu Sans"));
+  EXPECT_EQ(width("Tahoma"), width("DejaVu Sans"));
   EXPECT_EQ(width("Times New Roman"), width("DejaVu Serif"));
   EXPECT_EQ(width("Courier New"), width("DejaVu Sans Mono"));
   EXPECT_NE(width("Times New Roman"), width("Arial"));
@@ -153,6 +156,24 @@ TEST(Text, FontsFollowTheHeightRuleAndFaceMapping) {
   char face[32];
   EXPECT_EQ(GetTextFace(img.dc, sizeof face, face), 5);
   EXPECT_STREQ(face, "Arial");
+}
+
+// The dialog faces are drawn in a family that is installed, at the pixel
+// size their height asks for; a face the table does not name has no
+// substitute of its own.
+TEST(Text, DialogFacesAreDrawnInTheirInstalledSubstitute) {
+  for (const char* face : {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "tahoma"}) {
+    SCOPED_TRACE(face);
+    const plat::FontSubstitute* substitute = plat::KnownSubstitute(face);
+    ASSERT_NE(substitute, nullptr);
+    const HFONT font = Font(face, -11);
+    const QFont drawn = plat::QtFontOf(font);
+    EXPECT_EQ(QFontInfo(drawn).family().toStdString(), substitute->family)
+        << "install the Debian package " << substitute->package;
+    EXPECT_EQ(drawn.pixelSize(), 11);
+    DeleteObject(font);
+  }
+  EXPECT_EQ(plat::KnownSubstitute("Brush Script MT"), nullptr);
 }
 
 TEST(Text, GlyphsLieWhereTheAlignmentPutsThem) {

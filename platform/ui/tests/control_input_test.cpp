@@ -104,20 +104,21 @@ const KeyCase kKeyCases[] = {
        SendMessage(h, WM_CHAR, 0x08, 1);
      },
      {{WM_CHAR, '5'}, {WM_CHAR, '6'}, {WM_CHAR, 0x08}}, "5"},
+    // Text set by the program leaves the caret before its first character.
     {"SwallowedArrowKeepsTheCaret", WC_EDIT, WM_KEYDOWN, false,
      [](QWidget* w, HWND h) {
        SetWindowText(h, "ab");
-       QTest::keyClick(w, Qt::Key_Left);
+       QTest::keyClick(w, Qt::Key_Right);
        QTest::keyClick(w, Qt::Key_X);
      },
-     {{WM_KEYDOWN, 0x25}, {WM_KEYUP, 0x25}, {WM_KEYDOWN, 'X'}, {WM_CHAR, 'x'}, {WM_KEYUP, 'X'}}, "abx"},
+     {{WM_KEYDOWN, 0x27}, {WM_KEYUP, 0x27}, {WM_KEYDOWN, 'X'}, {WM_CHAR, 'x'}, {WM_KEYUP, 'X'}}, "xab"},
     {"ArrowMovesTheCaret", WC_EDIT, 0, false,
      [](QWidget* w, HWND h) {
        SetWindowText(h, "ab");
-       QTest::keyClick(w, Qt::Key_Left);
+       QTest::keyClick(w, Qt::Key_Right);
        QTest::keyClick(w, Qt::Key_X);
      },
-     {{WM_KEYDOWN, 0x25}, {WM_KEYUP, 0x25}, {WM_KEYDOWN, 'X'}, {WM_CHAR, 'x'}, {WM_KEYUP, 'X'}}, "axb"},
+     {{WM_KEYDOWN, 0x27}, {WM_KEYUP, 0x27}, {WM_KEYDOWN, 'X'}, {WM_CHAR, 'x'}, {WM_KEYUP, 'X'}}, "axb"},
     {"RichEditTypes", RICHEDIT_CLASS, 0, false, kType5, kTyped5, "5"},
     {"RichEditSwallowedChar", RICHEDIT_CLASS, WM_CHAR, false, kType5, kTyped5, ""},
 };

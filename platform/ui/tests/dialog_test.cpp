@@ -100,7 +100,8 @@ TEST_F(Dialogs, ModelessDialogIsLaidOutInDialogUnits) {
   EXPECT_EQ(script.initFocus, GetDlgItem(dialog, kEdit));  // the first tab stop
   RECT client{};
   GetClientRect(dialog, &client);
-  EXPECT_EQ(client.right, 296);  // 197 * 6 / 4, rounded
+  // The 8-point dialog font's base units are 7 x 13 pixels.
+  EXPECT_EQ(client.right, 345);  // 197 * 7 / 4, rounded
   EXPECT_EQ(client.bottom, 497);  // 306 * 13 / 8, rounded
   RECT frame{7, 30, 7 + 183, 30 + 150};
   ASSERT_TRUE(MapDialogRect(dialog, &frame));

@@ -219,7 +219,7 @@ const Case kCases[] = {
       {WM_COMMAND, Command(kEdit, EN_CHANGE)},
       {WM_CHAR, '\r'},
       {WM_COMMAND, Command(IDOK, BN_CLICKED)}},
-     "1ab"},
+     "ab1"},  // typed before the text the dialog set, where that left the caret
     {"EscapeCancels", [](HWND d) { QTest::keyClick(Shown(d), Qt::Key_Escape); }, IDCANCEL,
      {{WM_COMMAND, Command(IDCANCEL, BN_CLICKED)}}, ""},
     {"CloseBoxCancels", [](HWND d) { Shown(d)->close(); }, IDCANCEL,
