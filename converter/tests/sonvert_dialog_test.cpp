@@ -3,6 +3,7 @@
 // Start button, the status fields, the XVF files and the saved settings.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -34,6 +35,7 @@ using namespace run_test;
 using mst_test::TempDir;
 using sonvert::CJyrMSTApp;
 using sonvert::CJyrMSTDlg;
+using sonvert::CMstProcessThread;
 
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -71,6 +73,55 @@ std::size_t FileSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
+// Holds the worker in one of its progress pictures until the run's stop flag
+// is set, so that the run stops at a ping the test chose however the two
+// threads are scheduled. Every picture still reaches the dialog's canvas.
+// The worker's pictures are the empty bar at the start (1), then one every
+// tenth ping: picture 3 is drawn after ping 10 and before the worker looks
+// at the stop flag there. Installed once the dialog has installed its own
+// canvas; it must outlive the worker.
+class StopGate : public sonvert::ProgressCanvas {
+ public:
+  explicit StopGate(std::size_t picture) : picture_(picture) {}
+  ~StopGate() override {
+    if (installed_) sonvert::SetProgressCanvas(previous_);
+  }
+  StopGate(const StopGate&) = delete;
+  StopGate& operator=(const StopGate&) = delete;
+
+  // Before the run starts.
+  void install() {
+    previous_ = sonvert::SetProgressCanvas(this);
+    installed_ = true;
+  }
+  // The run's thread object, known once Start has returned; the worker may
+  // reach the picture before.
+  void watch(const CMstProcessThread* thread) { thread_ = thread; }
+  // The worker has reached the picture (and is held there until the stop).
+  bool reached() const { return reached_; }
+
+  void paint(HWND window, const sonvert::ProgressPicture& picture) override {
+    if (previous_) previous_->paint(window, picture);
+    if (++pictures_ != picture_) return;
+    reached_ = true;
+    // A run that is never stopped fails on its output instead of hanging.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const CMstProcessThread* thread = thread_;
+      if ((thread && thread->stop == 1) || std::chrono::steady_clock::now() > end) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+ private:
+  const std::size_t picture_;
+  sonvert::ProgressCanvas* previous_ = nullptr;
+  bool installed_ = false;
+  std::size_t pictures_ = 0;  // worker thread
+  std::atomic<const CMstProcessThread*> thread_{nullptr};
+  std::atomic<bool> reached_{false};
+};
+
 class SonvertDialogTest : public ::testing::Test {
  protected:
   SonvertDialogTest() : utc_("UTC") {
@@ -98,6 +149,17 @@ class SonvertDialogTest : public ::testing::Test {
   }
 
   std::string survey(const std::string& name, int pings, int hour) { return in_.write(name, SurveyFile(pings, hour)); }
+
+  // Starts a run of `path` and returns once the worker is held in `gate`.
+  void startRunHeldIn(StopGate& gate, HWND dialog, HWND page, const std::string& path) {
+    gate.install();
+    chooseFilesAndOutputFolder(page, {path});
+    Click(dialog, sonvert::IDC_START);
+    const CMstProcessThread* thread = static_cast<CJyrMSTDlg*>(GetMainWnd())->runningThread();
+    ASSERT_NE(thread, nullptr);
+    gate.watch(thread);
+    ASSERT_TRUE(WaitFor([&] { return gate.reached(); }));
+  }
 
   mst_test::ScopedTimeZone utc_;
   plat::ScopedRecordingPresenter boxes_;
@@ -169,34 +231,33 @@ TEST_F(SonvertDialogTest, RunFromStartToProcessComplete) {
 }
 
 TEST_F(SonvertDialogTest, ClosingDuringARunStopsTheWorkerAndSavesTheSettings) {
-  // Long enough that a worker left running could not finish it however the
-  // two threads are scheduled: a shorter output shows the close stopped it.
-  constexpr int kPings = 4000;
-  const std::string path = survey("Long.MST", kPings, 9);
+  const std::string path = survey("Long.MST", 40, 9);
   app_.m_params.m_run.outputFolder = out_.path();
+  // The dialog closes while the worker draws ping 10: the close stops it
+  // there and waits for it, so the file ends after ping 10, whole.
+  StopGate gate(3);
   runDialog([&](HWND dialog, HWND page) {
-    chooseFilesAndOutputFolder(page, {path});
-    Click(dialog, sonvert::IDC_START);
+    ASSERT_NO_FATAL_FAILURE(startRunHeldIn(gate, dialog, page, path));
     SendMessage(dialog, WM_CLOSE, 0, 0);
   });
-  EXPECT_GT(FileSize(out_.file("Long.XVF")), 0u);
-  EXPECT_LT(FileSize(out_.file("Long.XVF")), XvfSize(kPings));
+  EXPECT_EQ(FileSize(out_.file("Long.XVF")), XvfSize(11));
   EXPECT_EQ(plat::GetProfileString("Appli Settings", "Working folder", "", ini_.c_str()), out_.path() + "/");
 }
 
 TEST_F(SonvertDialogTest, StopButtonEndsTheRunAsAborted) {
-  const std::string path = survey("Long.MST", 4000, 9);
+  const std::string path = survey("Long.MST", 40, 9);
+  // Stop is pressed while the worker draws ping 10; the worker sees it
+  // right after that ping and writes no more.
+  StopGate gate(3);
   runDialog([&](HWND dialog, HWND page) {
-    chooseFilesAndOutputFolder(page, {path});
-    // The second click comes before this thread has run the worker's first
-    // status text, so the worker cannot have finished the file.
+    ASSERT_NO_FATAL_FAILURE(startRunHeldIn(gate, dialog, page, path));
     Click(dialog, sonvert::IDC_START);
-    Click(dialog, sonvert::IDC_START);
-    ASSERT_TRUE(WaitFor([&] { return Text(dialog, sonvert::IDC_PROGRESS) == "Process Aborted"; }));
+    ASSERT_TRUE(WaitFor([&] { return !Text(dialog, sonvert::IDC_PROGRESS).empty(); }));
+    EXPECT_EQ(Text(dialog, sonvert::IDC_PROGRESS), "Process Aborted");
     EXPECT_EQ(Text(dialog, sonvert::IDC_START), "Start Processing");
     SendMessage(dialog, WM_CLOSE, 0, 0);
   });
-  EXPECT_LT(FileSize(out_.file("Long.XVF")), XvfSize(400));
+  EXPECT_EQ(FileSize(out_.file("Long.XVF")), XvfSize(11));
 }
 
 TEST_F(SonvertDialogTest, AWorkerThatCannotStartIsReportedAndStartWorksAgain) {
