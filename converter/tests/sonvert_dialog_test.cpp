@@ -251,6 +251,10 @@ TEST_F(SonvertDialogTest, StopButtonEndsTheRunAsAborted) {
   StopGate gate(3);
   runDialog([&](HWND dialog, HWND page) {
     ASSERT_NO_FATAL_FAILURE(startRunHeldIn(gate, dialog, page, path));
+    // The worker's start message (posted before its first picture) reaches
+    // the dialog once Start has returned: the button now stops the run.
+    plat::PumpPlatformMessages();
+    EXPECT_EQ(Text(dialog, sonvert::IDC_START), "Stop Processing");
     Click(dialog, sonvert::IDC_START);
     ASSERT_TRUE(WaitFor([&] { return !Text(dialog, sonvert::IDC_PROGRESS).empty(); }));
     EXPECT_EQ(Text(dialog, sonvert::IDC_PROGRESS), "Process Aborted");

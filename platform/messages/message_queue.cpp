@@ -345,40 +345,78 @@ BOOL ReplyMessage(LRESULT result) {
 
 BOOL InSendMessage() { return t_handling.empty() ? FALSE : TRUE; }
 
+namespace {
+
+thread_local plat::QueuePoller t_poller;
+thread_local bool t_polling = false;
+
+// The polls of one PeekMessage or GetMessage call; the poller hears when
+// the call returns.
+class Polls {
+ public:
+  Polls() : poller_(t_poller) {}
+  ~Polls() {
+    if (polled_ && poller_.done) poller_.done(poller_.context);
+  }
+  Polls(const Polls&) = delete;
+  Polls& operator=(const Polls&) = delete;
+
+  bool available() const { return poller_.poll && !t_polling && !declined_; }
+  // Runs the other event source once; false when it declined.
+  bool run(bool wait) {
+    t_polling = true;
+    const bool ran = poller_.poll(poller_.context, wait);
+    t_polling = false;
+    polled_ = true;
+    declined_ = !ran;
+    return ran;
+  }
+  bool polled() const { return polled_; }
+
+ private:
+  const plat::QueuePoller poller_;
+  bool polled_ = false;
+  bool declined_ = false;
+};
+
+}  // namespace
+
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   std::shared_ptr<Queue> q = CurrentQueue();
-  std::unique_lock lock(Global().mu);
+  Polls polls;
   for (;;) {
-    if (!FilterValidLocked(*q, hwnd)) return -1;
-    Clock::time_point next = Clock::time_point::max();
-    if (TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, true, &next)) return msg->message == WM_QUIT ? 0 : 1;
-    if (next == Clock::time_point::max())
-      q->cv.wait(lock);
-    else
-      q->cv.wait_until(lock, next);
+    {
+      std::unique_lock lock(Global().mu);
+      if (!FilterValidLocked(*q, hwnd)) return -1;
+      Clock::time_point next = Clock::time_point::max();
+      if (TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, true, &next))
+        return msg->message == WM_QUIT ? 0 : 1;
+      if (!polls.available()) {
+        if (next == Clock::time_point::max())
+          q->cv.wait(lock);
+        else
+          q->cv.wait_until(lock, next);
+        continue;
+      }
+    }
+    // The other event source waits until it or the queue has something.
+    polls.run(true);
   }
 }
 
-namespace {
-thread_local plat::QueuePoller t_poller = nullptr;
-thread_local void* t_pollerContext = nullptr;
-thread_local bool t_polling = false;
-}  // namespace
-
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   std::shared_ptr<Queue> q = CurrentQueue();
-  for (int pass = 0;; ++pass) {
+  Polls polls;
+  for (;;) {
     {
       std::unique_lock lock(Global().mu);
       if (!FilterValidLocked(*q, hwnd)) return FALSE;
       Clock::time_point next = Clock::time_point::max();
       if (TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &next)) return TRUE;
     }
-    // Nothing waits: the other event source delivers its input, once.
-    if (pass > 0 || !t_poller || t_polling) return FALSE;
-    t_polling = true;
-    t_poller(t_pollerContext);
-    t_polling = false;
+    // Nothing waits: the other event source runs, once.
+    if (polls.polled() || !polls.available()) return FALSE;
+    polls.run(false);
   }
 }
 
@@ -544,10 +582,7 @@ DWORD GetCurrentThreadId() { return CurrentQueue()->threadId; }
 
 namespace plat {
 
-void SetQueuePoller(QueuePoller poller, void* context) {
-  t_poller = poller;
-  t_pollerContext = context;
-}
+void SetQueuePoller(const QueuePoller& poller) { t_poller = poller.poll ? poller : QueuePoller{}; }
 
 void InvalidateWindowPaint(HWND hwnd) {
   std::shared_ptr<Queue> target;

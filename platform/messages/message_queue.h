@@ -14,7 +14,8 @@
 //   return posted messages, then WM_QUIT once PostQuitMessage was called and
 //   no posted message is left, then WM_PAINT for a window that was
 //   invalidated (oldest window first; taking it with PM_REMOVE validates
-//   the window), then WM_TIMER for a timer that has come due.
+//   the window), then WM_TIMER for a timer that has come due. Neither
+//   dispatches a posted message or input: DispatchMessage does.
 #pragma once
 
 #include "platform/messages/msg_types.h"
@@ -92,12 +93,24 @@ namespace plat {
 using MessageQueueHook = void (*)(void* context);
 void SetMessageQueueHook(MessageQueueHook hook, void* context);
 
-// Lets the calling thread's other event source deliver its input whenever
-// PeekMessage finds nothing waiting, before it looks once more (the GUI
-// thread's Qt events: input and repaints reach the windows while a program
-// spins its own PeekMessage loop). Not called again while it runs.
-using QueuePoller = void (*)(void* context);
-void SetQueuePoller(QueuePoller poller, void* context);
+// Lets the calling thread's other event source run whenever PeekMessage or
+// GetMessage finds nothing waiting, before they look once more (the GUI
+// thread's Qt events: repaints reach the screen, and the user's input comes
+// back as messages in the queue). `poll(context, wait)` runs what that
+// source has pending; with `wait` (GetMessage) it first waits until it has
+// something, which whatever arrives for the thread gives it through the
+// queue hook. It returns false when it cannot run now; GetMessage then
+// waits on the queue alone. `done(context)` follows when the PeekMessage or
+// GetMessage that polled returns. A poll is not started while one runs.
+// Neither call may take posted messages or input out of the queue: only
+// the caller retrieves them.
+struct QueuePoller {
+  bool (*poll)(void* context, bool wait) = nullptr;
+  void (*done)(void* context) = nullptr;
+  void* context = nullptr;
+};
+// An empty poller (poll null) removes it.
+void SetQueuePoller(const QueuePoller& poller);
 
 // The window needs painting: WM_PAINT waits in its thread's queue until it
 // is taken (or the window is validated). Does nothing when it waits already.

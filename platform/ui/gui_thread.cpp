@@ -48,16 +48,17 @@ LRESULT RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+HWND CreateHiddenWindow(const char* className, WNDPROC proc) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClass(&wc);  // fails harmlessly once the class is there
+  return CreateWindowEx(0, className, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
 void StartGuiRelay() {
-  static const bool registered = [] {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = &RelayProc;
-    wc.lpszClassName = kRelayClass;
-    return RegisterClass(&wc) != 0;
-  }();
-  (void)registered;
   g_guiThread = GetCurrentThreadId();
-  g_relay = CreateWindowEx(0, kRelayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  g_relay = CreateHiddenWindow(kRelayClass, &RelayProc);
 }
 
 void StopGuiRelay() {

@@ -95,6 +95,9 @@ void StopGuiRelay();
 bool OffGuiThread();
 void RunOnGuiThread(const std::function<void()>& task);
 void QueueOnGuiThread(std::function<void()> task);
+// A hidden window of the calling thread with a class of its own, for this
+// layer's messages; the class is registered on first use.
+HWND CreateHiddenWindow(const char* className, WNDPROC proc);
 
 // RunOnGuiThread for a task with a value.
 template <typename Task>

@@ -5,14 +5,19 @@
 
 #include <atomic>
 #include <clocale>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/messages/capture.h"
 #include "platform/messages/message_queue.h"
@@ -26,6 +31,17 @@ namespace {
 const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 // Messages run per pass before Qt gets its turn again.
 constexpr int kBatch = 256;
+
+// A PeekMessage or GetMessage of the GUI thread runs Qt events when nothing
+// waits for it (a poll), so that repaints reach the screen, the widgets'
+// own timers run and a wait wakes for what arrives. What belongs to the
+// caller's retrieval waits for the caller: the pump leaves the platform
+// queue alone, and the user's input becomes messages in that queue (see
+// HeldInput). Only the poll's own loop level is held; a loop that runs
+// inside it (a message box, a modal dialog) pumps and takes input as always.
+int g_pollLevel = -1;  // GUI thread: the Qt loop level of the poll under way
+
+bool HeldForRetrieval() { return g_pollLevel >= 0 && QThread::currentThread()->loopLevel() == g_pollLevel; }
 
 // Runs the GUI thread's platform messages from the Qt event loop. Arrivals
 // on the GUI thread post a pump event; other threads wake the loop through
@@ -76,8 +92,20 @@ class Pump : public QObject {
     return true;
   }
 
+  // The retrieval that polled returns: the pump passes it held back run
+  // from the Qt loop.
+  void RetrievalDone() {
+    if (!held_) return;
+    held_ = false;
+    Hook(this);
+  }
+
  private:
   void Run() {
+    if (HeldForRetrieval()) {
+      held_ = true;
+      return;
+    }
     if (depth_++ == 0) nested_.start();
     PumpPlatformMessages();
     if (--depth_ == 0) nested_.stop();
@@ -89,15 +117,137 @@ class Pump : public QObject {
   QSocketNotifier* wake_ = nullptr;
   QTimer nested_;
   int depth_ = 0;  // passes under way on the GUI thread
+  bool held_ = false;  // a pass was due during a poll
 };
 
-Pump* g_pump = nullptr;  // GUI thread
+// User input that reaches a widget during a poll is held as a message in
+// the platform queue, to a hidden window of the GUI thread; dispatching the
+// message hands the input on to the widget. So input waits for the
+// caller's own retrieval, in its order among the posted messages, as
+// Win32 input does. Held: what comes from the window system (spontaneous
+// events; Qt has given a clicked widget the focus already) and shortcuts.
+// Events that code sends to a widget go on, as sends do.
+class HeldInput : public QObject {
+ public:
+  HeldInput() : window_(ui::CreateHiddenWindow(kClass, &Proc)), message_(RegisterWindowMessage(kClass)) {
+    SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~HeldInput() override {
+    SetWindowLongPtr(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+  HeldInput(const HeldInput&) = delete;
+  HeldInput& operator=(const HeldInput&) = delete;
+
+  // Placed first among the application's event filters (ahead of the one
+  // that routes controls' input as messages) for the poll.
+  void Watch() { QCoreApplication::instance()->installEventFilter(this); }
+  void Unwatch() { QCoreApplication::instance()->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event == handingOn_ || !HeldForRetrieval() || !IsUserInput(receiver, *event)) return false;
+    // A held close box must not close the widget now.
+    event->setAccepted(event->type() != QEvent::Close);
+    held_.push_back(Held{++serial_, receiver, std::unique_ptr<QEvent>(event->clone())});
+    PostMessage(window_, message_, 0, static_cast<LPARAM>(serial_));
+    return true;
+  }
+
+ private:
+  static constexpr const char* kClass = "KrvHeldInput";
+
+  struct Held {
+    std::uint64_t serial;
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+  };
+
+  static bool IsUserInput(QObject* receiver, const QEvent& event) {
+    if (event.type() == QEvent::Shortcut) return true;
+    if (!event.spontaneous()) return false;
+    // The close box reaches the window of a top-level widget; the widget
+    // then gets a close event of its own making.
+    if (event.type() == QEvent::Close && receiver->isWindowType()) return ShowsHost(static_cast<QWindow*>(receiver));
+    if (!receiver->isWidgetType()) return false;
+    switch (event.type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TouchCancel:
+      case QEvent::TabletPress:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static bool ShowsHost(const QWindow* window) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->windowHandle() == window) return dynamic_cast<HostWidget*>(widget) != nullptr;
+    return false;
+  }
+
+  static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HeldInput*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    if (!self || message != self->message_) return DefWindowProc(hwnd, message, wParam, lParam);
+    self->HandOn(static_cast<std::uint64_t>(lParam));
+    return 0;
+  }
+
+  void HandOn(std::uint64_t serial) {
+    // The messages leave the queue in order: those before this one were
+    // taken and never dispatched, and their input is dropped with them.
+    while (!held_.empty() && held_.front().serial < serial) held_.pop_front();
+    if (held_.empty() || held_.front().serial != serial) return;
+    Held input = std::move(held_.front());
+    held_.pop_front();
+    if (!input.receiver) return;
+    const QEvent* previous = handingOn_;
+    handingOn_ = input.event.get();
+    QCoreApplication::sendEvent(input.receiver, input.event.get());
+    handingOn_ = previous;
+  }
+
+  const HWND window_;
+  const UINT message_;
+  std::deque<Held> held_;
+  std::uint64_t serial_ = 0;
+  const QEvent* handingOn_ = nullptr;
+};
+
+Pump* g_pump = nullptr;             // GUI thread
+HeldInput* g_heldInput = nullptr;   // GUI thread
 bool g_pumping = false;  // GUI thread: the Qt loop runs the platform queue
 
-// A program's own PeekMessage loop on the GUI thread (a long operation that
-// spins messages) lets Qt deliver its input and repaints first.
-void PollQtEvents(void*) {
-  if (!g_pumping) QCoreApplication::processEvents(QEventLoop::AllEvents);
+// The poll of a PeekMessage or GetMessage on the GUI thread (a program's
+// wait that runs the messages sent to it, a long operation that spins
+// messages). Not while the Qt loop runs the platform queue: a message
+// handler's own retrieval then leaves Qt alone.
+bool PollQtEvents(void*, bool wait) {
+  if (g_pumping || !ui::OnGuiThread()) return false;
+  const int outerLevel = g_pollLevel;
+  g_pollLevel = QThread::currentThread()->loopLevel();
+  if (g_heldInput) g_heldInput->Watch();
+  QCoreApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                       : QEventLoop::AllEvents);
+  if (g_heldInput && outerLevel < 0) g_heldInput->Unwatch();
+  g_pollLevel = outerLevel;
+  return true;
+}
+
+void RetrievalDone(void*) {
+  if (g_pump) g_pump->RetrievalDone();
 }
 
 struct ModalLoop {
@@ -133,7 +283,8 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
   g_pump = new Pump();
   SetMessageQueueHook(&Pump::Hook, g_pump);
   UsePaletteSysColors(true);
-  SetQueuePoller(&PollQtEvents, nullptr);
+  g_heldInput = new HeldInput();
+  SetQueuePoller(QueuePoller{&PollQtEvents, &RetrievalDone, nullptr});
   ui::StartGuiRelay();
   SetWaitCursorHook(&ShowWaitCursor);
 }
@@ -141,7 +292,9 @@ QtPlatformApp::QtPlatformApp(int& argc, char** argv) : QApplication(argc, argv) 
 QtPlatformApp::~QtPlatformApp() {
   SetWaitCursorHook(nullptr);
   ui::StopGuiRelay();
-  SetQueuePoller(nullptr, nullptr);
+  SetQueuePoller(QueuePoller{});
+  delete g_heldInput;
+  g_heldInput = nullptr;
   UsePaletteSysColors(false);
   SetMessageQueueHook(nullptr, nullptr);
   delete g_pump;

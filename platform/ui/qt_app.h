@@ -10,7 +10,11 @@
 // quit is posted, the loop runs the queued messages (PeekMessage and
 // DispatchMessage) and then brings the window hosts in line. Every Qt event
 // loop does this, so modal loops (dialogs, message boxes, file choosers)
-// pump the platform queue too. It also starts the relay through which
+// pump the platform queue too. A PeekMessage or GetMessage of the GUI
+// thread runs Qt events as well when nothing waits for it (repaints go on,
+// GetMessage waits there), but what is posted meanwhile and the user's
+// input stay in the platform queue for that caller to take and dispatch.
+// It also starts the relay through which
 // other threads have the widgets of their windows (a dialog a worker runs)
 // and their message boxes driven on the GUI thread.
 //
