@@ -18,7 +18,8 @@ extern "C" {
 // channel's header, look-up table, associated names, comments, thematic
 // classes and product records; one with data only widens its valid range.
 // 0 (also when the images do not meet), -1/-2 quit/cancel, -3, -6
-// (different georeferences or data types), -21, -22, -23.
+// (different georeferences or data types), -21, -22 (also an image that
+// does not hold the data its header declares), -23.
 KRV_API int KIF_Copy(const char* dst, int dst_channel, const char* src, int src_channel, unsigned flags);
 
 // Cuts the map window {top, left, right, bottom} (clamped to the image) out

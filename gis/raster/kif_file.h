@@ -450,6 +450,29 @@ constexpr std::int64_t StripFileSize(const KIF_HEAD& h) {
   return StripFileSize(h.data_offset, std::int64_t{h.last_row} - h.first_row + 1, h.line_bytes, h.n_channels);
 }
 
+// A strip file's line holds a whole row of `sample`-byte samples (a tiled
+// file, line_bytes 0, has no lines).
+constexpr bool StripLineHoldsRow(const KIF_HEAD& h, int sample) {
+  const std::int64_t width = std::int64_t{h.last_col} - h.first_col + 1;
+  return h.line_bytes == 0 || (width >= 1 && Wide{h.line_bytes} >= Wide{width} * sample);
+}
+
+// A file of `length` bytes holds what its main header declares, so that
+// nothing is allocated, read or written by a declaration the file does not
+// back: a strip file's line holds a row of its columns (at the file's
+// sample size) and its data area, from data_offset, holds every declared
+// row of every channel. A tiled file declares no data area; each of its
+// tile records is taken only when it lies whole inside the file
+// (TileRecordFits). C_KIF, the file-level functions and the image-file
+// utilities check this when they open a file, before they trust its sizes.
+constexpr bool HoldsDeclaredData(const KIF_HEAD& h, std::int64_t length) {
+  if (h.line_bytes == 0) return true;
+  const std::int64_t rows = std::int64_t{h.last_row} - h.first_row + 1;
+  const int sample = h.bytes_per_sample > 1 ? h.bytes_per_sample : 1;
+  return rows >= 1 && h.data_offset >= 0 && h.n_channels >= 0 && StripLineHoldsRow(h, sample) &&
+         StripFileSize(h) <= length;
+}
+
 // Tiled files: the sample of column c, row r, channel n inside the tile record at `record`.
 constexpr std::int64_t TileSampleOffset(std::int64_t record, const KIF_TILE_HEAD& t, int n_channels, int channel,
                                         std::int64_t col, std::int64_t row, int sample_bytes) {
@@ -474,6 +497,16 @@ constexpr std::int64_t SeismicSampleOffset(std::int64_t trace, const KIF_TILE_HE
 // `end` only when it ends within 2 GiB.
 constexpr bool TileAppendFits(std::int64_t end, std::int64_t size) {
   return end >= 0 && size >= kTileHeadBytes && Wide{end} + size <= std::numeric_limits<std::int32_t>::max();
+}
+
+// The most tile records of `record_bytes` each (header included) that a
+// tiled file with its data at `data_offset` can hold: the chain's offsets
+// are 32-bit, so the chain ends within 2 GiB. No image with tiles of that
+// size, however large its extent, holds more.
+constexpr std::int64_t MaxTileRecords(std::int64_t data_offset, std::int64_t record_bytes) {
+  if (data_offset < 0 || record_bytes < kTileHeadBytes) return 0;
+  const std::int64_t room = std::int64_t{std::numeric_limits<std::int32_t>::max()} - data_offset;
+  return room > 0 ? room / record_bytes : 0;
 }
 
 // A tile record read at `pos` is used only when it is a whole record inside

@@ -14,7 +14,10 @@ extern "C" {
 // an object, the cells from the one holding an inside interval's start to
 // the one holding its end get the value 1 in the channel's type; islands cut
 // their intervals out. Other object types change nothing; a tiled image
-// gets no writes. Returns 0, -1/-2 (quit/cancel), -3 (no memory, a work
+// gets no writes. The image and the two vector files are opened and
+// checked before the list is sorted, so a refused file (an image that does
+// not hold the rows its header declares gives -22) leaves every file as it
+// was. Returns 0, -1/-2 (quit/cancel), -3 (no memory, a work
 // buffer below two ids, too many intervals on a row), -6 (bad channel or
 // type), -21, -22, -23, -31, -32, -33, -35 (an id the object file does not
 // hold, or a record that does not fit it), -41, -42, -43, -71, -72 (list

@@ -32,7 +32,8 @@ struct OpenFile {
 
 // Opens the file and reads its main header: 0, -21 (cannot open), -22
 // (short header). With `require_31` the banner, version "3.1" and cpu are
-// checked too (-23).
+// checked too (-23), and the file must hold the data its header declares
+// (HoldsDeclaredData; -22).
 KRV_API int OpenKif(const std::string& path, plat::OpenMode mode, OpenFile& out, bool require_31 = true);
 
 // 0 when 1 <= channel <= n_channels, else -6.

@@ -100,6 +100,9 @@ int C_KIF::Open(const char* path, int channel, int write, KIF_HEAD* view) {
     if (kif::ReadAt(file_, 0, &file_head_, sizeof file_head_) != 0) return kErrImageIo;
   }
   if (!kif::HasKifBanner(file_head_) || !kif::HasVersion(file_head_, kif::kVersion)) return kErrImageNotImage;
+  // Views, column maps and strip windows are sized by the header: a file
+  // that does not hold what it declares is refused before any of them.
+  if (!kif::HoldsDeclaredData(file_head_, file_.size())) return kErrImageIo;
   if (int rc = kif::CheckChannel(file_head_, channel); rc != 0) return rc;
   channel_ = channel;
   std::memset(path_, 0, sizeof path_);

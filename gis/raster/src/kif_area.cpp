@@ -234,7 +234,6 @@ int KIF_AREA(double area[256], ULONG hist[256], double lo, double hi, const char
   std::fill(area, area + 256, 0.0);
   std::fill(hist, hist + 256, ULONG{0});
   if (h.line_bytes == 0) return 0;  // a tiled file has no rows to count
-  if (!kif::StripLineHoldsRow(h, type->bytes)) return kErrImageIo;
   kif::LineReader reader;
   if (int rc = reader.open(f.file.fd(), h, ch, channel); rc != 0) return rc;
   const Image img{h, std::int64_t{h.last_col} - h.first_col + 1, h.coord_kind == 1};

@@ -27,11 +27,4 @@ inline std::int64_t ColumnOffsetOf(const KIF_HEAD& h, std::int64_t width, double
   return c > static_cast<double>(width) ? width : static_cast<std::int64_t>(c);
 }
 
-// A strip file's line holds a whole row of `sample`-byte samples (a tiled
-// file, line_bytes 0, has no lines).
-inline bool StripLineHoldsRow(const KIF_HEAD& h, int sample) {
-  const std::int64_t width = std::int64_t{h.last_col} - h.first_col + 1;
-  return h.line_bytes == 0 || (width >= 1 && h.line_bytes >= width * sample);
-}
-
 }  // namespace kif

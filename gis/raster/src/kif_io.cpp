@@ -22,6 +22,7 @@ int OpenKif(const std::string& path, plat::OpenMode mode, OpenFile& out, bool re
   out.length = out.file.size();
   if (out.length < 0) return -22;
   if (require_31 && !(HasKifBanner(out.head) && HasVersion(out.head, kVersion))) return -23;
+  if (require_31 && !HoldsDeclaredData(out.head, out.length)) return -22;
   return 0;
 }
 

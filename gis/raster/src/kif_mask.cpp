@@ -225,7 +225,6 @@ int OpenMask(const char* path, int channel, Mask& m) {
   const kif::TypeInfo* type = kif::FindValueType(ch.data_type);
   if (type == nullptr || type->bytes > m.file.head.bytes_per_sample) return kErrBadParam;
   if (!(m.file.head.cell_x > 0) || !(m.file.head.cell_y > 0)) return kErrBadParam;
-  if (!kif::StripLineHoldsRow(m.file.head, type->bytes)) return kErrImageIo;
   m.channel = channel;
   m.type = type->code;
   m.sample = type->bytes;
@@ -284,8 +283,9 @@ int KIF_VOB_MASK(const char* path, int channel, const char* vector_paths, const 
   std::int32_t n;
   const std::int64_t size = list.size();
   if (kif::ReadAt(list, 0, &n, 4) != 0 || n < 0 || 4 + 4 * std::int64_t{n} > size) return kErrTempIo;
-  if (int rc = SortList(list, n, ids, piece); rc != 0) return rc;
 
+  // Every file is opened and checked before the list is sorted in place,
+  // so that a refused file leaves all of them as they were.
   if (int rc = OpenMask(path, channel, m); rc != 0) return rc;
   VEC_HEAD oh, vh;
   VectorFd ofd{vec::OpenChecked(vec::CopyPath(vector_paths, kNameField - 1), vec::Kind::Object, false, &oh)};
@@ -293,6 +293,7 @@ int KIF_VOB_MASK(const char* path, int channel, const char* vector_paths, const 
   VectorFd vfd{vec::OpenChecked(vec::CopyPath(vector_paths + kNameField, kNameField - 1), vec::Kind::Vertex, false,
                                 &vh)};
   if (vfd.fd < 0) return vfd.fd;
+  if (int rc = SortList(list, n, ids, piece); rc != 0) return rc;
   return MarkObjects(m, list, n, ids, piece, ofd.fd, vfd.fd, oh, xs, ys);
 }
 

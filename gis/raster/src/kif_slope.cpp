@@ -256,7 +256,6 @@ int OpenSource(const std::string& path, int channel, Source& s) {
   s.convert = kif::RunFor<ToPhysical>(type->code);
   s.physical = {s.chan.valid_min, s.chan.valid_max, s.chan.scaled == 1, s.chan.scale_offset, s.chan.scale_divisor};
   if (h.line_bytes == 0) return 0;  // a tiled file has no rows: every cell stays without value
-  if (!kif::StripLineHoldsRow(h, type->bytes)) return kErrImageIo;
   return s.reader.open(s.file.file.fd(), h, s.chan, channel);
 }
 

@@ -96,7 +96,7 @@ std::int32_t FloatToInt32(float x, double valid_min, double valid_max) {
 int ConvertRows(plat::File& file, std::int64_t length, const KIF_HEAD& h, int channel, double valid_min,
                 double valid_max) {
   if (h.line_bytes <= 0) return 0;
-  if (h.last_row < h.first_row || kif::StripFileSize(h) > length) return kErrImageIo;
+  if (!kif::HoldsDeclaredData(h, length)) return kErrImageIo;
   std::vector<unsigned char> line;
   try {
     line.resize(static_cast<std::size_t>(h.line_bytes));

@@ -84,6 +84,47 @@ TEST_F(KifAccess, OpenChecksFileVersionAndChannel) {
   EXPECT_EQ(k.Open(Path("missing.ZRB_QIF").c_str(), 1, 0, nullptr), -21);
 }
 
+// Nothing is sized by a header before the file is known to hold what it
+// declares: a strip file's data area (every row of every channel) and a
+// line as long as a row. Any other file is refused by C_KIF and by the
+// file-level functions alike, with -22.
+TEST_F(KifAccess, OpensOnlyAFileHoldingWhatItsHeaderDeclares) {
+  const Bytes good = ReadFile(TwoChannels());  // 2 channels, 3 rows of 4 16-bit samples
+  const std::size_t whole = good.size();
+  ASSERT_EQ(whole, 3072u + 2 * 13312 + 2 * 3 * 8);
+  struct Case {
+    const char* what;
+    std::size_t length;  // of the file written
+    std::size_t offset;  // int32 changed in the header, or 0 for none
+    std::int32_t value;
+    int rc;
+  };
+  const Case cases[] = {
+      {"exactly its data", whole, 0, 0, 0},
+      {"more than its data", whole + 100, 0, 0, 0},
+      {"one byte short", whole - 1, 0, 0, -22},
+      {"a row more", whole, 44, 4, -22},
+      {"a channel more", whole, 48, 3, -22},
+      {"lines one byte shorter than a row", whole, 224, 7, -22},
+      {"lines of a negative length", whole, 224, -8, -22},
+      {"data before the start of the file", whole, 220, -8, -22},
+      {"no rows", whole, 44, 0, -22},
+      {"tiled, without records", 3072 + 2 * 13312, 224, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = good;
+    if (c.offset != 0) b.i32(c.offset, c.value);
+    b.resize(c.length);
+    const std::string path = Path("case.ZRB_QIF");
+    WriteFile(path, b);
+    C_KIF k;
+    EXPECT_EQ(k.Open(path.c_str(), 1, 0, nullptr), c.rc);
+    KIF_CHAN_HEAD ch;
+    EXPECT_EQ(KIF_CHAN(0, &ch, 1, path.c_str()), c.rc);
+  }
+}
+
 TEST_F(KifAccess, OpeningAVersion30FileUpgradesIt) {
   Head h;
   h.version = "3.0";
