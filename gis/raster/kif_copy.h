@@ -28,8 +28,9 @@ KRV_API int KIF_Copy(const char* dst, int dst_channel, const char* src, int src_
 // every failure in a message box owned by `owner`. The new file is built
 // under a temporary name beside `dst` and takes its name only when
 // complete, so an existing `dst` is never lost. 0 when done or declined,
-// -2 for an empty window, -1 when the row buffer cannot be had, else the
-// code of the failing step.
+// -2 for an empty window (after clamping, a right edge at or left of the
+// left edge or a bottom at or above the top: equal edges are empty), -1
+// when the row buffer cannot be had, else the code of the failing step.
 KRV_API int DllImage_Extract(HWND owner, const char* src, const char* dst, int channel, double top, double left,
                              double right, double bottom);
 

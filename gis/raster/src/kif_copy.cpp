@@ -191,18 +191,19 @@ std::string TemporaryBeside(const std::string& dst) {
 }
 
 // The window {top, left, right, bottom} clamped to the image on `s`'s grid,
-// as columns and rows; false when it is empty (as given or after clamping)
+// as columns and rows; false when it is empty (as given or after clamping:
+// a right edge at or left of the left edge, a bottom at or above the top)
 // or not finite.
 bool ClampWindow(C_KIF& s, double top, double left, double right, double bottom, tagKIF_LIMITS* out) {
   if (!std::isfinite(top) || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom)) return false;
-  if (right < left || bottom > top) return false;
+  if (right <= left || bottom >= top) return false;
   KIF_HEAD h;
   s.GetMainHeader(&h);
   top = std::min(top, s.FileY_2_MapY(h.first_row));
   left = std::max(left, s.FileX_2_MapX(h.first_col));
   right = std::min(right, s.FileX_2_MapX(h.last_col));
   bottom = std::max(bottom, s.FileY_2_MapY(h.last_row));
-  if (right < left || bottom > top) return false;
+  if (right <= left || bottom >= top) return false;
   *out = {s.MapX_2_FileX(left), s.MapX_2_FileX(right), s.MapY_2_FileY(top), s.MapY_2_FileY(bottom)};
   return out->first_col <= out->last_col && out->first_row <= out->last_row;
 }

@@ -187,7 +187,7 @@ TEST_F(KifExtract, MatchesGdalTranslateOfTheSameWindow) {
     int c0, c1, r0, r1;  // the cells gdal_translate cuts
   } windows[] = {
       {"inner window, edges near cell edges", Y(7) + 1.4, X(6) - 0.9, X(10) + 0.9, Y(9) - 1.4, 6, 10, 7, 9},
-      {"one cell", Y(12), X(15), X(15), Y(12), 15, 15, 12, 12},
+      {"one cell", Y(12) + 1.4, X(15) - 0.9, X(15) + 0.9, Y(12) - 1.4, 15, 15, 12, 12},
       {"clamped at the top left", Y(1), X(-4), X(4), Y(6), 3, 4, 5, 6},
       {"larger than the image", Y(0), X(0), X(40), Y(40), 3, 22, 5, 16},
   };
@@ -227,6 +227,12 @@ TEST_F(KifExtract, RefusedWindowsCreateNothing) {
       {"wholly below the image", Y(20), X(5), X(8), Y(30)},
       {"right before left", Y(8), X(10), X(6), Y(10)},
       {"bottom above top", Y(10), X(6), X(10), Y(8)},
+      // Equal edges make an empty window too, as given or after clamping.
+      {"right edge on the left edge", Y(8), X(10), X(10), Y(10)},
+      {"bottom on the top", Y(8), X(6), X(10), Y(8)},
+      {"a single point", Y(12), X(15), X(15), Y(12)},
+      {"right edge on the first column", Y(8), X(-10), X(3), Y(10)},
+      {"bottom on the first row", Y(0), X(6), X(10), Y(5)},
       {"not a number", std::nan(""), X(6), X(10), Y(10)},
   };
   for (const Case& c : cases) {
