@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "gis/vector/vec_records.h"
@@ -31,7 +32,14 @@ int OpenFd(const std::string& path, bool write);
 void CloseFd(int fd);
 
 // Opens and checks the header of the kind; the descriptor, or the kind's
-// code with nothing left open.
+// code with nothing left open. The header's record area must lie inside
+// the file (RecordInFile up to its `end`; the kind's I/O code otherwise).
 int OpenChecked(const std::string& path, Kind kind, bool write, VEC_HEAD* header = nullptr);
+
+// `length` bytes from `offset` lie inside the file behind `fd`. Nothing is
+// allocated, read or written by a size a file declares (a header's record
+// area, a record's length or its lists) before the file is known to hold
+// it.
+bool RecordInFile(int fd, std::int64_t offset, std::int64_t length);
 
 }  // namespace vec

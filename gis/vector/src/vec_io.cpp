@@ -83,7 +83,15 @@ bool HeaderMatches(const VEC_HEAD& h, Kind kind) {
 
 int ReadHeader(int fd, Kind kind, VEC_HEAD& out) {
   if (!ReadAt(fd, 0, &out, sizeof out)) return IoCode(kind);
-  return HeaderMatches(out, kind) ? 0 : CheckCode(kind);
+  if (!HeaderMatches(out, kind)) return CheckCode(kind);
+  // Walks and appends are bounded by `end`: it must lie in the file.
+  return RecordInFile(fd, 0, out.end) ? 0 : IoCode(kind);
+}
+
+bool RecordInFile(int fd, std::int64_t offset, std::int64_t length) {
+  if (offset < 0 || length < 0) return false;
+  const std::int64_t size = plat::DescriptorSize(fd);
+  return size >= 0 && offset <= size && length <= size - offset;
 }
 
 int OpenChecked(const std::string& path, Kind kind, bool write, VEC_HEAD* header) {
@@ -100,7 +108,11 @@ int OpenChecked(const std::string& path, Kind kind, bool write, VEC_HEAD* header
 }
 
 bool RecordAreaSane(const VEC_HEAD& h, Kind kind) {
-  return h.first >= FirstRecord(kind) && h.first <= h.last && h.last <= h.end;
+  // The smallest record of each kind: an object without strings, islands
+  // or labels; a vertex head; a label head with an empty text and its NUL.
+  static constexpr std::int64_t kSmallest[3] = {92, 48, kLabelHeadBytes + 1};
+  return h.first >= FirstRecord(kind) && h.first <= h.last && h.last <= h.end && h.count >= 0 &&
+         h.count <= (std::int64_t{h.end} - h.first) / kSmallest[static_cast<int>(kind)];
 }
 
 bool FitsAfter(std::int32_t end, std::int64_t length) {

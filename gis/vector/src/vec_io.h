@@ -38,12 +38,15 @@ bool WriteZeros(int fd, std::size_t count);
 
 // Banner, processor tag and version of the kind.
 bool HeaderMatches(const VEC_HEAD& h, Kind kind);
-// Reads the header at offset 0 and checks it: 0, IoCode or CheckCode.
+// Reads the header at offset 0 and checks it: 0, CheckCode (banner,
+// processor tag or version), or IoCode (a failed read, or a record area
+// that does not lie inside the file).
 int ReadHeader(int fd, Kind kind, VEC_HEAD& out);
 
 // The header's record area is usable: first record at or after the kind's
-// start, first <= last <= end. Appenders and walkers refuse anything else
-// with the kind's I/O code instead of writing over the header.
+// start, first <= last <= end, and room in it for `count` records of the
+// kind's smallest size. Appenders and walkers refuse anything else with
+// the kind's I/O code instead of writing over the header.
 bool RecordAreaSane(const VEC_HEAD& h, Kind kind);
 // A record of `length` bytes can be appended at `end` without its end
 // offset leaving the 32-bit range.

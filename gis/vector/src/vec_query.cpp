@@ -196,9 +196,8 @@ int LoadRecord(int objectFd, int vertexFd, int offset, VO_HEAD& head) {
   if (offset < vec::kHeadBytes || !vec::ReadAt(objectFd, offset, &head, sizeof head)) return krv::kErrObjectIo;
   // The string references must lie inside the record and the record inside
   // the file before a buffer is sized for them.
-  const std::int64_t objectSize = plat::DescriptorSize(objectFd);
-  if (head.nStrings < 0 || 92 + 8 * static_cast<std::int64_t>(head.nStrings) > head.length || objectSize < 0 ||
-      std::int64_t{offset} + std::int64_t{sizeof head} + 8 * std::int64_t{head.nStrings} > objectSize)
+  if (head.nStrings < 0 || 92 + 8 * static_cast<std::int64_t>(head.nStrings) > head.length ||
+      !vec::RecordInFile(objectFd, offset, std::int64_t{sizeof head} + 8 * std::int64_t{head.nStrings}))
     return krv::kErrObjectIo;
   std::vector<char> record(sizeof head + 8 * static_cast<std::size_t>(head.nStrings));
   std::memcpy(record.data(), &head, sizeof head);

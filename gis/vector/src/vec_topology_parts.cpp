@@ -173,8 +173,12 @@ int StringPoints(const StringFiles& f, std::int32_t ref, std::int32_t bytes, std
 }
 
 int ReadHeaders(int objectFd, int vertexFd, VEC_HEAD& oh, VEC_HEAD& vh) {
-  if (!plat::ReadExactAt(objectFd, 0, &oh, sizeof oh)) return krv::kErrObjectIo;
-  if (!plat::ReadExactAt(vertexFd, 0, &vh, sizeof vh)) return krv::kErrVertexIo;
+  if (!plat::ReadExactAt(objectFd, 0, &oh, sizeof oh) || !RecordInFile(objectFd, 0, oh.end)) {
+    return krv::kErrObjectIo;
+  }
+  if (!plat::ReadExactAt(vertexFd, 0, &vh, sizeof vh) || !RecordInFile(vertexFd, 0, vh.end)) {
+    return krv::kErrVertexIo;
+  }
   return 0;
 }
 

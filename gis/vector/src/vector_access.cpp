@@ -131,6 +131,8 @@ int CVector::Open(const char* objectPath, int write) {
     rc = krv::kErrObjectIo;
   else if (got < static_cast<std::int64_t>(sizeof m_vob) || !vec::HeaderMatches(m_vob, vec::Kind::Object))
     rc = krv::kErrObjectNotObject;
+  else if (!vec::RecordInFile(m_objectFd, 0, m_vob.end))
+    rc = krv::kErrObjectIo;
   std::memset(&m_names, 0, sizeof m_names);
   std::memcpy(m_names.objectPath, path.data(), std::min<std::size_t>(path.size(), 255));
   if (rc == 0 && !vec::ReadAt(m_objectFd, vec::kNamesOffset, m_names.vertexPath, vec::kNamesBytes))
@@ -182,6 +184,10 @@ int CVector::OpenVTX() {
   if (!vec::HeaderMatches(h, vec::Kind::Vertex) || h.key != m_vob.key) {
     vec::CloseFd(fd);
     return krv::kErrVertexNotVertex;
+  }
+  if (!vec::RecordInFile(fd, 0, h.end)) {
+    vec::CloseFd(fd);
+    return krv::kErrVertexIo;
   }
   m_vtx = h;
   m_vertexFd = fd;

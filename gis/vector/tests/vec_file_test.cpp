@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "gis/vector/tests/vec_bytes.h"
+#include "gis/vector/vector_access.h"
 
 namespace {
 
@@ -207,6 +208,40 @@ TEST_F(VecFileTest, OpenChecksTheHeaderOfEachKind) {
   }
   for (const char* wrong : {"v1", "v20x", "cpu"}) EXPECT_EQ(VOB_OPEN(Path(wrong).c_str(), 1), -33) << wrong;
   EXPECT_EQ(VOB_CLOSE(-1), 0);
+}
+
+// Walks and appends are bounded by a header's record area, so it must lie
+// in the file (its `end` at most the file's length) and have room for the
+// records it counts before anything is read, sized or written by it. Files
+// that do not are refused with the kind's I/O code.
+TEST_F(VecFileTest, RecordAreaMustLieInTheFileAndHoldItsCount) {
+  using OpenFn = int (*)(const char*, int);
+  struct Kind {
+    OpenFn open;
+    const char* banner;
+    int io;  // -32, -42, -52
+  };
+  for (const Kind& k : {Kind{VOB_OPEN, kObjects, -32}, Kind{VTX_OPEN, kVertices, -42}, Kind{VLB_OPEN, kLabels, -52}}) {
+    SCOPED_TRACE(k.banner);
+    Bytes b = EmptyFile(k.banner, 7);
+    const auto length = static_cast<std::int32_t>(b.size());
+    WriteFile(Path("f"), b);
+    const int fd = k.open(Path("f").c_str(), 0);
+    EXPECT_GE(fd, 0) << "an area ending at the end of the file";
+    EXPECT_EQ(VOB_CLOSE(fd), 0);
+    b.i32(76, length + 1);
+    WriteFile(Path("f"), b);
+    EXPECT_EQ(k.open(Path("f").c_str(), 1), k.io) << "an area ending past it";
+  }
+
+  // A vertex file counting more records than its (empty) area can hold: its
+  // string table is not sized by the count.
+  TestSet set;
+  set.vtx.i32(64, 0x7FFFFFFF);
+  const VEC_NAME names = set.Write(dir_);
+  CVectorAdd add;
+  ASSERT_EQ(add.Open(names.objectPath, 1), 1);
+  EXPECT_EQ(add.LoadStringInfo(), -42);
 }
 
 TEST_F(VecFileTest, LabelFileOnItsOwn) {
