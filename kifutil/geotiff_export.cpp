@@ -241,7 +241,8 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   KIF_HEAD head;
   KIF_CHAN_HEAD chan;
   if (!plat::ReadExactAt(res.kif, 0, &head, sizeof head) || channel < 1 || channel > head.n_channels ||
-      !plat::ReadExactAt(res.kif, kif::ChanBlockOffset(head, channel), &chan, sizeof chan)) {
+      !plat::ReadExactAt(res.kif, kif::ChanBlockOffset(head, channel), &chan, sizeof chan) ||
+      !kif::HoldsDeclaredData(head, plat::DescriptorSize(res.kif))) {
     return kIoFailed;
   }
   const short rasterType = FieldIs(chan.kind_name, sizeof chan.kind_name, "SURFACE") ? kPixelIsPoint : kPixelIsArea;

@@ -253,6 +253,10 @@ int ReadMergeInput(HANDLE file, KIF_MERGE_ITEM* item) {
     return Fail(kStrUnknownType);
   }
   if (c.data_type != h.data_type || c.bytes_per_sample != h.bytes_per_sample) return Fail(kStrBadFormat);
+  // Outputs, tile lists and row buffers are sized from this record: an
+  // input that does not hold the rows its header declares cannot be read
+  // and is refused here.
+  if (!kif::HoldsDeclaredData(h, plat::DescriptorSize(fd))) return Fail(kStrReadFailed);
   item->valid_min = c.valid_min;
   item->valid_max = c.valid_max;
   item->scale_offset = c.scale_offset;

@@ -106,9 +106,9 @@ void ProgressStep(HWND progress, std::int64_t done, std::int64_t total);
 std::string NameField(const char* field);
 
 // Reads an input's records on a freshly opened file: a KIF 3.1 file of this
-// system, the chosen channel (item->channel, -1: automatic) present and a
-// mosaic or surface channel of a known type, lying on the world grid.
-// 0 or -1 after a box.
+// system that holds the data its header declares, the chosen channel
+// (item->channel, -1: automatic) present and a mosaic or surface channel of
+// a known type, lying on the world grid. 0 or -1 after a box.
 int ReadMergeInput(HANDLE file, KIF_MERGE_ITEM* item);
 
 // The merged output's record from the first input read.

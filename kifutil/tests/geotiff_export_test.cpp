@@ -436,12 +436,13 @@ TEST_F(GeoTiffExport, TiledFilesAndFailures) {
   kiftest::PutChan(sb, 1, Chan{.data_type = 4, .bytes_per_sample = 2});
   kiftest::WriteFile(Path("s.kif"), sb);
   EXPECT_EQ(newtiff(tif.c_str(), Path("s.kif").c_str(), 0, 0, 1, 0, 0), 4);
-  // A strip file cut short: the row read fails.
+  // A strip file cut short does not hold the rows its header declares: it
+  // is refused by its first reader, the look-up table's.
   Bytes cut = kiftest::MakeFile(head8());
   kiftest::PutChan(cut, 1, Chan{});
   cut.resize(cut.size() - 1);
   kiftest::WriteFile(Path("cut.kif"), cut);
-  EXPECT_EQ(newtiff(tif.c_str(), Path("cut.kif").c_str(), 0, 0, 1, 0, 0), 4);
+  EXPECT_EQ(newtiff(tif.c_str(), Path("cut.kif").c_str(), 0, 0, 1, 0, 0), 3);
   // The world file cannot be written (a folder holds its name): the export fails.
   ASSERT_EQ(::mkdir(Path("t.TFW").c_str(), 0755), 0);
   EXPECT_EQ(newtiff(Path("t.tif").c_str(), Kif8().c_str(), 0, 0, 1, 0, 1), 4);
