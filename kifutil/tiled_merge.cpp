@@ -17,8 +17,34 @@
 namespace kifutil {
 namespace {
 
-// Cells of a tile side on a grid of `cell`.
-std::int64_t TileCells(double cell) { return GridIndex(kMergeTileSize / cell); }
+// The tiles planned over cell limits: tiles of w x h cells (a tile side of
+// `tileSize` map units in cells) from the first cell, `across` in a row and
+// `down` rows of them.
+struct TilePlan {
+  std::int64_t w = 0, h = 0, across = 0, down = 0;
+  kif::Wide count() const { return kif::Wide{across} * down; }
+  kif::Wide cells() const { return kif::Wide{w} * h; }
+};
+
+TilePlan PlanTiles(double tileSize, double cell_x, double cell_y, std::int64_t first_col, std::int64_t last_col,
+                   std::int64_t first_row, std::int64_t last_row) {
+  TilePlan p;
+  p.w = GridIndex(tileSize / cell_x);
+  p.h = GridIndex(tileSize / cell_y);
+  if (p.w < 1 || p.h < 1 || last_col < first_col || last_row < first_row) return p;
+  p.across = (last_col - first_col) / p.w + 1;
+  p.down = (last_row - first_row) / p.h + 1;
+  return p;
+}
+
+// A plan that a real image can reach: no more tiles than a tiled file
+// (data at `data_offset`, samples of `bytes`) can hold as records, however
+// large the extent its header declares. A longer plan could never be
+// written whole and would only cost memory and time.
+bool PlanFits(const TilePlan& p, std::int64_t data_offset, int bytes) {
+  const std::int64_t record = kif::Saturate(kif::kTileHeadBytes + p.cells() * bytes);
+  return p.count() <= kif::MaxTileRecords(data_offset, record);
+}
 
 bool AllZero(const std::uint8_t* p, std::size_t n) {
   return std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; });
@@ -143,11 +169,18 @@ class TiledTarget : public MergeTarget {
 
   // Tiles must be at least one cell wide and high, and a tile's record must
   // stay within the chain's 32-bit sizes and its cell limits within 32 bits.
+  // The plan over the merged extent may hold no more tiles than the output
+  // can hold (PlanFits): a larger extent is refused as too large before
+  // anything is made.
   int check(const KIF_MERGE_ITEM& m) override {
-    const std::int64_t w = TileCells(m.cell_x), h = TileCells(m.cell_y);
-    const bool fits = w >= 1 && h >= 1 && w * h * std::abs(int{m.bytes_per_sample}) + kif::kTileHeadBytes <= INT32_MAX &&
+    const TilePlan plan =
+        PlanTiles(kMergeTileSize, m.cell_x, m.cell_y, m.first_col, m.last_col, m.first_row, m.last_row);
+    const std::int64_t w = plan.w, h = plan.h;
+    const int bytes = std::abs(int{m.bytes_per_sample});
+    const bool fits = w >= 1 && h >= 1 && plan.cells() * bytes + kif::kTileHeadBytes <= INT32_MAX &&
                       std::int64_t{m.last_col} + w - 1 <= INT32_MAX && std::int64_t{m.last_row} + h - 1 <= INT32_MAX;
-    return fits ? 0 : ReportFailure(kStrBadFormat, kCaptionMerge);
+    if (!fits) return ReportFailure(kStrBadFormat, kCaptionMerge);
+    return PlanFits(plan, kif::DataOffset(1), bytes) ? 0 : ReportFailure(kStrBadLimits, kCaptionMerge);
   }
 
   int open(const std::string& out, KIF_MERGE_ITEM* merged) override {
@@ -180,11 +213,19 @@ int KifutilError(int code, const std::string& text) {
 
 int SetTileHeaderList(const KIF_HEAD* header, double, double, double, double, double tileSize,
                       std::vector<KIF_TILE_HEAD>* list, int* count) {
-  const std::int64_t w = GridIndex(tileSize / header->cell_x), h = GridIndex(tileSize / header->cell_y);
+  const TilePlan plan = PlanTiles(tileSize, header->cell_x, header->cell_y, header->first_col, header->last_col,
+                                  header->first_row, header->last_row);
+  const std::int64_t w = plan.w, h = plan.h;
   *count = 0;
   if (w < 1 || h < 1) return 0;
+  // The list is made at its full length at once, and only when the output
+  // could hold every tile of it.
+  if (!PlanFits(plan, header->data_offset, std::abs(int{header->bytes_per_sample}))) {
+    return KifutilError(-22, "Memory alloc Error in SetTileHeaderList");
+  }
   try {
     list->clear();
+    list->reserve(static_cast<std::size_t>(plan.count()));
     for (std::int64_t r = header->first_row; r <= header->last_row; r += h) {
       for (std::int64_t c = header->first_col; c <= header->last_col; c += w) {
         KIF_TILE_HEAD t{};

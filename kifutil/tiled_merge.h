@@ -19,7 +19,8 @@ int KifutilError(int code, const std::string& text);
 // trunc(tileSize / cell + 0.5) cells, left to right and top to bottom from
 // the first cell, reaching past the image at its right and bottom edges;
 // none is in the file yet (size 0). The window values are not used. 0, or
-// -22 after a box when memory runs out.
+// -22 after a box when memory runs out or the plan holds more tiles than
+// the output file could hold as records.
 int SetTileHeaderList(const KIF_HEAD* header, double x_min, double x_max, double y_min, double y_max,
                       double tileSize, std::vector<KIF_TILE_HEAD>* list, int* count);
 

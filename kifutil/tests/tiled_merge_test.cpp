@@ -243,4 +243,48 @@ TEST_F(TiledMerge, Refusals) {
   EXPECT_EQ(kiftest::ReadFile(ok).data(), before);
 }
 
+// The tiles planned over the merged extent may be no more than the output
+// can hold as records: with 1 m cells, tiles of 200 x 200 one-byte cells,
+// 53,542 in a chain of 32-bit offsets. An extent beyond it, from a window or
+// from inputs far apart, is refused as too large before anything is made.
+TEST_F(TiledMerge, PlannedTilesNoMoreThanTheOutputCanHold) {
+  const std::string a = Write(Input().Fill(kCol, kRow, 10, 8, 7), "a.ZRB_QIF");
+  Input far;
+  far.first_col += 60000, far.last_col += 60000, far.first_row += 60000, far.last_row += 60000;
+  const std::string b = Write(far, "b.ZRB_QIF");
+  // Windows of whole tiles from the input's first cell (x 1000, y 6000).
+  auto window = [](int across, int down) {
+    return std::array<double, 4>{1000, 1000 + 200.0 * across - 1, 6000 - (200.0 * down - 1), 6000};
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::array<double, 4> window;
+    int rc;
+  } cases[] = {
+      {"231 x 231 tiles", {a}, window(231, 231), 0},
+      {"231 x 233 tiles", {a}, window(231, 233), -1},
+      {"two inputs 60 km apart: 301 x 301 tiles", {a, b}, {0, 0, 0, 0}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    const std::string out = Path("o.ZRB_QIF");
+    const Names n = Of(c.names);
+    EXPECT_EQ(MergeNewKif(nullptr, Ptr(n), static_cast<int>(n.size()), out.c_str(), nullptr, 0, c.window[0],
+                          c.window[1], c.window[2], c.window[3]),
+              c.rc);
+    if (c.rc == 0) {
+      // The input fills part of the first tile only: one record is written.
+      EXPECT_EQ(vectest::FileSize(out), 16384 + 108 + 200 * 200);
+      EXPECT_TRUE(boxes_.calls().empty());
+      ASSERT_EQ(std::remove(out.c_str()), 0);
+    } else {
+      ASSERT_EQ(boxes_.calls().size(), 1u);
+      EXPECT_EQ(boxes_.calls()[0].text, "Error in image file parameter : invalid geographical limit");
+      EXPECT_FALSE(kiftest::Exists(out));
+    }
+  }
+}
+
 }  // namespace
