@@ -3,7 +3,9 @@
 // MergeNewKif, the operation chosen by the input's size), differenced with
 // it (diffkif) and combined with it as a terrain surface (Merge_SS_SB). Inputs whose cell
 // limits lie far from the partner are skipped: the output would cover the
-// union of both, which is the program's legitimate (and slow) work.
+// union of both, which is the program's legitimate (and slow) work. A strip
+// input that does not hold the rows its header declares is run wherever
+// its limits lie: it must be refused before anything is sized by it.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -34,10 +36,17 @@ bool NearThePartner(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+bool HoldsLessThanItDeclares(const std::uint8_t* data, std::size_t size) {
+  KIF_HEAD h;
+  if (size < sizeof h) return false;
+  std::memcpy(&h, data, sizeof h);
+  return h.line_bytes != 0 && !kif::HoldsDeclaredData(h, static_cast<std::int64_t>(size));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!NearThePartner(data, size)) return 0;
+  if (!NearThePartner(data, size) && !HoldsLessThanItDeclares(data, size)) return 0;
   const std::string& partner = Partner();
   const std::string path = fuzz::WriteInput("input.ZRB_QIF", data, size);
   std::array<std::array<char, 260>, 2> names{};

@@ -157,6 +157,7 @@ void VectorSeeds() {
   const std::int32_t list[] = {4, 2, 1, 2, 3};
   Seed("vector_mask", "list", std::string(1, '\0') + std::string(reinterpret_cast<const char*>(list), sizeof list));
   Seed("vector_mask", "objects", std::string(1, '\1') + Slurp(set.objectPath));
+  Seed("vector_mask", "image", std::string(1, '\2') + Slurp(fuzz::MaskImage()));
   // The reprojection: a leading byte picks the file; the object file
   // carries a UTM record, so that its points convert.
   std::string objects = Slurp(set.objectPath);

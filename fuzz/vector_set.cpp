@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "gis/raster/kif_file.h"
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vector_access.h"
 #include "gis/vector/vl_extent.h"
@@ -113,6 +114,20 @@ void ReadLabels(const char* path) {
 }  // namespace
 
 const VEC_NAME& ValidSet() { return Valid().names; }
+
+const std::string& MaskImage() {
+  static const std::string path = [] {
+    const std::string p = PathOf("mask.ZRB_QIF");
+    KIF_HEAD t{};
+    t.first_col = 1, t.last_col = 50, t.first_row = 1, t.last_row = 50, t.n_channels = 1, t.data_type = 1;
+    t.origin_x = 0, t.origin_y = 100, t.cell_x = 2, t.cell_y = 2;
+    GEO_REC geo{};
+    static const char comments[1024] = {};
+    if (KIF_NEW(p.c_str(), &t, &geo, comments) < 0) std::abort();
+    return p;
+  }();
+  return path;
+}
 
 const std::string& ValidNamesBlock() {
   static const std::string block = Valid().object.substr(vec::kNamesOffset, vec::kNamesBytes);

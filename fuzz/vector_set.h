@@ -17,6 +17,10 @@ const VEC_NAME& ValidSet();
 // The valid object file's bytes of its names block (the companions' paths).
 const std::string& ValidNamesBlock();
 
+// A one-channel strip image over the valid set's extent, written on first
+// use in the scratch folder; its path.
+const std::string& MaskImage();
+
 // Reads everything of the set whose object file is `names.objectPath`.
 void ReadSet(const VEC_NAME& names);
 
