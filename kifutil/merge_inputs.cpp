@@ -335,6 +335,9 @@ int CreateKifOutput(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int
   merged->line_bytes = static_cast<std::int32_t>(line_bytes);
   const KIF_HEAD h = OutputHeader(m, static_cast<std::int32_t>(line_bytes), product_flags);
   const std::int64_t size = tiled == 0 ? kif::StripFileSize(h) : h.data_offset;
+  // A KIF file's offsets are 32-bit: a strip output larger than that is no
+  // image any reader can take, and is refused before anything is made.
+  if (size > INT32_MAX) return Fail(kStrBadLimits);
   const std::string name = plat::TextBeforeControl(path, 259);
   const int fd = name.empty() ? -1 : plat::OpenDescriptor(name, plat::OpenMode::CreateTruncate);
   if (fd < 0) return Fail(kStrCreateFailed);

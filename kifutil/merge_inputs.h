@@ -131,7 +131,8 @@ inline bool WindowGiven(double x_min, double x_max, double y_min, double y_max) 
 
 // Creates the output file of `merged` (strip, or tiled when `tiled` is
 // non-zero) anew, with zeroed data. 0; 1 (no box) when a cell size is not
-// positive; -1 after a box, with no file left behind.
+// positive; -1 after a box, with no file left behind ("invalid geographical
+// limit" also for a strip output beyond the 2 GiB a KIF file can hold).
 int CreateMergedKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled);
 
 // A channel block of a new output: what its header holds besides the

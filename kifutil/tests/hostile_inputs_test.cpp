@@ -153,6 +153,23 @@ const Hostile kHostile[] = {
          return mergekif2(nullptr, Ptr(names), 2, out.c_str(), nullptr, 0, 0, 0, 0, 0);
        };
      }},
+    // A tiled file declares no data area, but an output sized by its extent
+    // must still be one that a KIF file can hold.
+    {"mergekif2_tiled", "16,777,216 rows of 10 columns, no tile", 16384, -1,
+     "Error in image file parameter : invalid geographical limit",
+     [](HostileInputs& t) -> std::function<int()> {
+       Input tiled;
+       tiled.tiled = true;
+       Bytes b = MakeInput(tiled);
+       b.i32(44, kRow + 16777215);
+       b.resize(16384);
+       kiftest::WriteFile(t.File("hostile"), b);
+       kiftest::WriteFile(t.File("a.ZRB_QIF"), MakeInput(Input()));
+       const std::string out = t.File("out.ZRB_QIF");
+       return [names = Of({t.File("hostile"), t.File("a.ZRB_QIF")}), out] {
+         return mergekif2(nullptr, Ptr(names), 2, out.c_str(), nullptr, 0, 0, 0, 0, 0);
+       };
+     }},
     {"MergeNewKif", "973,000,000 columns of 1 m", 3328, -1, "Unable to read file",
      [](HostileInputs& t) -> std::function<int()> {
        kiftest::WriteFile(t.File("hostile"), HeaderOnlyInput(36, kCol + 972999999));
