@@ -124,7 +124,6 @@ class KRV_API C_KIF {
   int ReadTileRun(std::int64_t col, std::int64_t row, std::int64_t count, void* out, bool display);
   int ReadSeismicColor(int col, int row, unsigned char* out, int count);
   unsigned char* Grow(std::vector<unsigned char>& buffer, std::size_t bytes);
-  int BuildViewToFileMap();
   int BuildFileToViewMap();
 
   std::int32_t read_row_ = 0;
@@ -137,7 +136,7 @@ class KRV_API C_KIF {
   plat::File file_;
   std::int32_t channel_ = 1;
   std::int32_t resampled_ = 0;
-  std::unique_ptr<std::int32_t[]> view_to_file_;  // file column of each view column offset
+  std::unique_ptr<std::int32_t[]> view_to_file_;  // reserved: resampled reads work out their columns per run
   std::unique_ptr<std::int32_t[]> file_to_view_;  // view column offset of each file column offset
   KIF_HEAD file_head_{};
   KIF_HEAD view_head_{};

@@ -45,17 +45,6 @@ struct ChildRun {
   char box[256] = {};     // the last message box's text
 };
 
-// A value of /proc/self/status in kB ("VmRSS", "VmHWM"), -1 when unknown.
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(in, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  }
-  return -1;
-}
-
 // Runs `op` in a child process, killing it after `limit_s` seconds.
 ChildRun RunBounded(const std::function<int()>& op, int limit_s) {
   int fds[2];
@@ -65,13 +54,11 @@ ChildRun RunBounded(const std::function<int()>& op, int limit_s) {
     ::close(fds[0]);
     ChildRun r;
     plat::ScopedRecordingPresenter boxes;
-    // The peak is counted from here: writing 5 resets it to the current size.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long start = StatusKb("VmRSS");
+    const kiftest::PeakGrowth peak;
     const auto t0 = std::chrono::steady_clock::now();
     r.code = op();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.grown_kb = StatusKb("VmHWM") - start;
+    r.grown_kb = peak.kb();
     const auto calls = boxes.calls();
     if (!calls.empty()) std::snprintf(r.box, sizeof r.box, "%s", calls.back().text.c_str());
     r.finished = true;

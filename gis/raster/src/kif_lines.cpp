@@ -97,20 +97,6 @@ int C_KIF::SetResolution(KIF_HEAD* view) {
   return 0;
 }
 
-int C_KIF::BuildViewToFileMap() {
-  if (view_to_file_) return 0;
-  const std::int64_t width = Width(view_head_);
-  if (width < 1) return kErrBadParam;
-  view_to_file_.reset(new (std::nothrow) std::int32_t[static_cast<std::size_t>(width)]);
-  if (!view_to_file_) return kErrNoMemory;
-  // The file column whose cell holds the centre of each view column.
-  for (std::int64_t v = 0; v < width; ++v) {
-    const double x = ::FileX_2_MapX(&view_head_, static_cast<LONG>(view_head_.first_col + v));
-    view_to_file_[static_cast<std::size_t>(v)] = ::MapX_2_FileX(&file_head_, x);
-  }
-  return 0;
-}
-
 int C_KIF::BuildFileToViewMap() {
   if (file_to_view_) return 0;
   const std::int64_t width = Width(file_head_);
@@ -166,9 +152,11 @@ int C_KIF::ReadSamples(int col, int row, int count, void* out, bool display) {
   if (!resampled_) return ReadFileRun(col, row, count, out, display);
 
   // Resampled view: each view cell takes the file cell under its centre.
+  // The file columns are worked out for the run alone, so that nothing is
+  // sized by the view's width, which a view much finer than the file makes
+  // as large as 32 bits allow.
   const SampleOps* ops = OpsFor(chan_head_, file_head_);
   if (ops == nullptr) return 0;
-  if (int rc = BuildViewToFileMap(); rc != 0) return rc;
   const std::size_t elem = display ? 1 : static_cast<std::size_t>(chan_head_.bytes_per_sample);
   auto* dst = static_cast<unsigned char*>(out);
   if (!display) ops->fill(dst, static_cast<std::size_t>(count));
@@ -176,18 +164,29 @@ int C_KIF::ReadSamples(int col, int row, int count, void* out, bool display) {
   const std::int64_t v1 = std::min<std::int64_t>(std::int64_t{col} + count - 1, view_head_.last_col);
   if (v0 > v1) return 0;
   auto file_col = [&](std::int64_t v) -> std::int64_t {
-    return view_to_file_[static_cast<std::size_t>(v - view_head_.first_col)];
+    return ::MapX_2_FileX(&file_head_, ::FileX_2_MapX(&view_head_, static_cast<LONG>(v)));
   };
+  const LONG file_row = ::MapY_2_FileY(&file_head_, ::FileY_2_MapY(&view_head_, row));
   const std::int64_t f0 = file_col(v0);
   const std::int64_t span = file_col(v1) - f0 + 1;
-  if (span > std::numeric_limits<std::int32_t>::max()) return kErrBadParam;
-  unsigned char* line = Grow(scratch_, static_cast<std::size_t>(span) * elem);
-  if (line == nullptr) return kErrNoMemory;
-  const LONG file_row = ::MapY_2_FileY(&file_head_, ::FileY_2_MapY(&view_head_, row));
-  if (display) std::memset(line, 0, static_cast<std::size_t>(span));
-  if (int rc = ReadFileRun(f0, file_row, span, line, display); rc != 0) return rc;
+  if (span >= 1 && span <= 2 * (v1 - v0 + 1) + 16) {
+    // One read of the file row under the run.
+    unsigned char* line = Grow(scratch_, static_cast<std::size_t>(span) * elem);
+    if (line == nullptr) return kErrNoMemory;
+    if (display) std::memset(line, 0, static_cast<std::size_t>(span));
+    if (int rc = ReadFileRun(f0, file_row, span, line, display); rc != 0) return rc;
+    for (std::int64_t v = v0; v <= v1; ++v) {
+      std::memcpy(dst + (v - col) * elem, line + (file_col(v) - f0) * elem, elem);
+    }
+    return 0;
+  }
+  // A view much coarser than the file: each view cell reads its one cell.
+  unsigned char* cell = Grow(scratch_, elem);
+  if (cell == nullptr) return kErrNoMemory;
   for (std::int64_t v = v0; v <= v1; ++v) {
-    std::memcpy(dst + (v - col) * elem, line + (file_col(v) - f0) * elem, elem);
+    if (display) *cell = 0;
+    if (int rc = ReadFileRun(file_col(v), file_row, 1, cell, display); rc != 0) return rc;
+    std::memcpy(dst + (v - col) * elem, cell, elem);
   }
   return 0;
 }

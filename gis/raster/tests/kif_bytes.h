@@ -218,6 +218,28 @@ inline Bytes ReadFile(const std::string& path) {
 
 inline bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+// How far this process's peak resident memory has grown since the object
+// was made, in kB (Linux: making it resets the peak to the present size).
+class PeakGrowth {
+ public:
+  PeakGrowth() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    start_ = StatusKb("VmRSS");
+  }
+  long kb() const { return StatusKb("VmHWM") - start_; }
+
+ private:
+  static long StatusKb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    }
+    return 0;
+  }
+  long start_ = 0;
+};
+
 // A fresh folder per test, removed afterwards.
 class TempDir : public ::testing::Test {
  protected:

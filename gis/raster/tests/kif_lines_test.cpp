@@ -60,6 +60,20 @@ class KifLines : public kiftest::TempDir {
     WriteFile(path, b);
     return path;
   }
+  // An 8-bit strip file of cells 1 x 1 from map (0, 100), columns and rows
+  // from 1, valid range 1..255, cell (c, r) holding value(c, r).
+  template <typename Fn>
+  std::string UnitGrid(int cols, int rows, Fn value) {
+    Head h;
+    h.first_col = 1, h.last_col = cols, h.first_row = 1, h.last_row = rows;
+    h.origin_x = 0, h.origin_y = 100, h.cell_x = 1, h.cell_y = 1;
+    Bytes b = kiftest::MakeFile(h);
+    kiftest::PutChan(b, 1, Chan{.valid_min = 1, .valid_max = 255});
+    const std::size_t data = static_cast<std::size_t>(kiftest::DataOffset(h));
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= cols; ++c) b.u8(data + static_cast<std::size_t>((r - 1) * cols + c - 1), value(c, r));
+    return Write(b);
+  }
 };
 
 // Two overlapping tiles: the later one shows where its samples are valid;
@@ -338,16 +352,8 @@ TEST_F(KifLines, SetLineWritesOneChannelOfAStripFile) {
 // file cell under each view cell's centre; writes go to the file cells
 // under the view cells, rounding by half a cell.
 TEST_F(KifLines, ResampledView) {
-  Head h;
-  h.first_col = 1, h.last_col = 8, h.first_row = 1, h.last_row = 8;
-  h.origin_x = 0, h.origin_y = 100, h.cell_x = 1, h.cell_y = 1;
-  Bytes b = kiftest::MakeFile(h);
-  kiftest::PutChan(b, 1, Chan{.valid_min = 1, .valid_max = 255});
-  const std::size_t data = static_cast<std::size_t>(kiftest::DataOffset(h));
-  for (int r = 0; r < 8; ++r) {
-    for (int c = 0; c < 8; ++c) b.u8(data + static_cast<std::size_t>(r * 8 + c), static_cast<std::uint8_t>(10 * (r + 1) + c + 1));
-  }
-  const std::string path = Write(b);
+  const std::string path = UnitGrid(8, 8, [](int c, int r) { return static_cast<std::uint8_t>(10 * r + c); });
+  const std::size_t data = kiftest::ChanAt(2);  // one channel: the data follow its block
 
   KIF_HEAD view;
   std::memset(&view, 0, sizeof view);
@@ -388,6 +394,47 @@ TEST_F(KifLines, ResampledView) {
   const std::vector<std::uint8_t> want{41, 100, 101, 101, 101, 101, 47, 48};
   EXPECT_EQ(std::vector<std::uint8_t>(f.data().begin() + static_cast<std::ptrdiff_t>(row4),
                                       f.data().begin() + static_cast<std::ptrdiff_t>(row4 + 8)), want);
+}
+
+// Views far finer or far coarser than the file: each view cell still takes
+// the file cell under its centre, and nothing is sized by the view's width
+// (a view 2^16 times finer than a file of 3000 columns is 2 x 10^8 columns
+// wide) or by the file cells that a coarse run passes over.
+TEST_F(KifLines, ViewsFarFinerOrCoarserThanTheFile) {
+  auto value = [](std::int64_t c) { return static_cast<std::uint8_t>(c % 251 + 1); };
+  const std::string path = UnitGrid(3000, 2, [&](int c, int) { return value(c); });
+
+  struct Case {
+    const char* what;
+    double cell;
+    double x;  // map x of the first view cell read
+  } cases[] = {
+      {"3 times finer", 1.0 / 3, 10},
+      {"2^16 times finer", 1.0 / (1 << 16), 1234},
+      {"100 times coarser", 100, 0},
+      {"1000 times coarser, past the file's end", 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KIF_HEAD view;
+    std::memset(&view, 0, sizeof view);
+    view.origin_x = 0, view.origin_y = 100, view.cell_x = c.cell, view.cell_y = 1;
+    const kiftest::PeakGrowth peak;
+    C_KIF k;
+    ASSERT_EQ(k.Open(path.c_str(), 1, 0, &view), 0);
+    KIF_HEAD limits;
+    k.GetMainHeader(&limits);
+    const int first = static_cast<int>(std::trunc(c.x / c.cell));
+    unsigned char line[40];
+    ASSERT_EQ(k.GetLine(first, 1, reinterpret_cast<char*>(line), 40), 0);
+    for (int i = 0; i < 40; ++i) {
+      const std::int64_t v = first + i;
+      const std::int64_t fc = static_cast<std::int64_t>(std::trunc(static_cast<double>(v) * c.cell + 0.5));
+      const bool shown = v >= limits.first_col && v <= limits.last_col && fc >= 1 && fc <= 3000;
+      EXPECT_EQ(line[i], shown ? value(fc) : 0) << "view column " << v;
+    }
+    EXPECT_LT(peak.kb(), 64 * 1024);
+  }
 }
 
 TEST_F(KifLines, ChainRecordsAndAppends) {
