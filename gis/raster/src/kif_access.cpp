@@ -132,6 +132,7 @@ int C_KIF::WriteBlock(std::int64_t offset, const void* data, std::size_t bytes) 
 int C_KIF::LoadChanHeader() {
   if (file_line_bytes_ != 0) return 0;
   if (int rc = ReadBlock(BlockOffset(), &chan_head_, sizeof chan_head_); rc != 0) return rc;
+  if (!kif::SampleSizeHolds(chan_head_, file_head_)) return kErrImageIo;
   auto line = [&](const KIF_HEAD& h) {
     const std::int64_t v = std::int64_t{chan_head_.bytes_per_sample} * (std::int64_t{h.last_col} - h.first_col + 1);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));

@@ -30,6 +30,16 @@ inline const TypeInfo* ChannelType(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
   return t == nullptr || ch.bytes_per_sample != t->bytes || t->bytes > h.bytes_per_sample ? nullptr : t;
 }
 
+// True when a channel's sample size is one its rows can be read and written
+// in: at least one byte, no wider than the file's samples, and for a value
+// type the type's own size. Callers size their row buffers by those sizes
+// while the rows move in the channel's.
+inline bool SampleSizeHolds(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
+  if (ch.bytes_per_sample < 1 || ch.bytes_per_sample > h.bytes_per_sample) return false;
+  const TypeInfo* t = FindValueType(ch.data_type);
+  return t == nullptr || t->bytes == ch.bytes_per_sample;
+}
+
 // Copies text into a fixed field: at most `width` - 1 characters, stopping at
 // a NUL, the rest of the field zero.
 inline void CopyText(char* field, std::size_t width, const char* text, std::size_t text_width) {

@@ -268,6 +268,47 @@ TEST_F(KifAccess, ChannelHeaderTypeAndSampleSize) {
   }
 }
 
+// Rows move in the channel's sample size while callers size their buffers
+// by the data type or the file's sample size: a channel header whose size
+// fits neither is refused before a row is read or written, and the file is
+// left as it was.
+TEST_F(KifAccess, RowsMoveOnlyInASampleSizeTheChannelCanHold) {
+  const Bytes good = ReadFile(TwoChannels());  // 16-bit samples
+  struct Case {
+    const char* what;
+    std::int16_t type, bytes;
+    int rc;
+  } const cases[] = {
+      {"the type's own size", 3, 2, 0},
+      {"wider than its type", 3, 101, -22},
+      {"narrower than its type", 3, 1, -22},
+      {"a narrower type in wide samples", 1, 1, 0},
+      {"uninterpreted type within the file's size", 11, 2, 0},
+      {"uninterpreted type wider than the file's", 11, 4, -22},
+      {"no size", 11, 0, -22},
+      {"a negative size", 3, -2, -22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = good;
+    b.i16(ChanAt(1) + 128, c.type);
+    b.i16(ChanAt(1) + 130, c.bytes);
+    const std::string path = Path("s.ZRB_QIF");
+    WriteFile(path, b);
+    C_KIF k;
+    ASSERT_EQ(k.Open(path.c_str(), 1, 1, nullptr), 0);
+    std::vector<char> row(4 * 2 + 1, 0x5a);
+    KIF_CHAN_HEAD ch;
+    EXPECT_EQ(k.GetChanHeader(&ch), c.rc);
+    EXPECT_EQ(k.GetLine(1, 2, row.data(), 4), c.rc);
+    EXPECT_EQ(row.back(), 0x5a) << "read past the row";
+    EXPECT_EQ(k.SetLine(1, 2, row.data(), 4), c.rc);
+    if (c.rc != 0) {
+      EXPECT_EQ(ReadFile(path).data(), b.data()) << "file changed";
+    }
+  }
+}
+
 TEST_F(KifAccess, NamesRecordAndFlags) {
   const std::string path = TwoChannels();
   C_KIF k;

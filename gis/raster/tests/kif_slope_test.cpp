@@ -238,6 +238,8 @@ TEST_F(KifSlope, RefusesBadInputAndLeavesNoNewFile) {
   no_cell.f64(72, 0);
   Bytes truncated = good;
   truncated.data().resize(good.size() - 20);  // into channel 1's last line
+  Bytes wide_samples = good;
+  wide_samples.i16(ChanAt(2) + 130, 101);  // channel 2 claims 101-byte samples of a 2-byte type
   const double outside[] = {100, 200, 100, 200};
   const double inverted[] = {5, 1, -5, -1};
   const double not_finite[] = {0, NAN, -5, 0};
@@ -259,12 +261,14 @@ TEST_F(KifSlope, RefusesBadInputAndLeavesNoNewFile) {
       {"window inverted", &good, "new.kif", 4096, 1, 1, inverted, -6},
       {"window not finite", &good, "new.kif", 4096, 1, 1, not_finite, -6},
       {"source cut short", &truncated, "new.kif", 4096, 1, 1, nullptr, -22},
+      {"destination's sample size not its type's", &wide_samples, "z.kif", 4096, 1, 2, nullptr, -22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(Path("z.kif"), *c.src);
     EXPECT_EQ(Slope(Path("z.kif"), Path(c.dst), c.work_bytes, c.src_ch, c.dst_ch, c.window), c.result);
     EXPECT_FALSE(kiftest::Exists(Path("new.kif")));
+    EXPECT_EQ(ReadFile(Path("z.kif")).data(), c.src->data()) << "source changed";
   }
 }
 
