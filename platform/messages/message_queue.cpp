@@ -414,9 +414,9 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
       Clock::time_point next = Clock::time_point::max();
       if (TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &next)) return TRUE;
     }
-    // Nothing waits: the other event source runs, once.
-    if (polls.polled() || !polls.available()) return FALSE;
-    polls.run(false);
+    // Nothing waits: the other event source runs, once, and the queue is
+    // looked at again only when it did run.
+    if (polls.polled() || !polls.available() || !polls.run(false)) return FALSE;
   }
 }
 
