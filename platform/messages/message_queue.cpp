@@ -384,23 +384,21 @@ class Polls {
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   std::shared_ptr<Queue> q = CurrentQueue();
   Polls polls;
+  std::unique_lock lock(Global().mu);
   for (;;) {
-    {
-      std::unique_lock lock(Global().mu);
-      if (!FilterValidLocked(*q, hwnd)) return -1;
-      Clock::time_point next = Clock::time_point::max();
-      if (TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, true, &next))
-        return msg->message == WM_QUIT ? 0 : 1;
-      if (!polls.available()) {
-        if (next == Clock::time_point::max())
-          q->cv.wait(lock);
-        else
-          q->cv.wait_until(lock, next);
-        continue;
-      }
+    if (!FilterValidLocked(*q, hwnd)) return -1;
+    Clock::time_point next = Clock::time_point::max();
+    if (TakeLocked(lock, *q, msg, hwnd, filterMin, filterMax, true, &next)) return msg->message == WM_QUIT ? 0 : 1;
+    if (polls.available()) {
+      // The other event source waits until it or the queue has something.
+      lock.unlock();
+      polls.run(true);
+      lock.lock();
+    } else if (next == Clock::time_point::max()) {
+      q->cv.wait(lock);
+    } else {
+      q->cv.wait_until(lock, next);
     }
-    // The other event source waits until it or the queue has something.
-    polls.run(true);
   }
 }
 
