@@ -105,10 +105,11 @@ void ShowPage(int index, bool show) {
   if (const HWND page = ProjWizard_State.pages[index]) ShowWindow(page, show ? SW_SHOW : SW_HIDE);
 }
 
-// The page just shown takes the focus on its first tab stop, so that typing
-// reaches its controls and Enter presses the default button; a page with
-// none leaves it on that button.
-void FocusShownPage(HWND frame) {
+// Shows the current page; it takes the focus on its first tab stop, so that
+// typing reaches its controls and Enter presses the default button; a page
+// with none leaves it on that button.
+void ShowCurrentPage(HWND frame) {
+  ShowPage(ProjWizard_State.shown, true);
   const HWND page = ProjWizard_State.pages[ProjWizard_State.shown];
   HWND target = page ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
   if (!target) target = GetDlgItem(frame, kNextButton);
@@ -125,8 +126,7 @@ void Start(HWND frame, const char* caption) {
   }
   w.shown = 0;
   Notify(frame, 0, PSN_SETACTIVE, 0);
-  ShowPage(0, true);
-  FocusShownPage(frame);
+  ShowCurrentPage(frame);
 }
 
 void Next(HWND frame) {
@@ -142,8 +142,7 @@ void Next(HWND frame) {
   do {
     ++w.shown;
   } while (Notify(frame, w.shown, PSN_SETACTIVE, kNextButton) == -1 && w.shown < kDatumPage);
-  ShowPage(w.shown, true);
-  FocusShownPage(frame);
+  ShowCurrentPage(frame);
 }
 
 void Back(HWND frame) {
@@ -154,8 +153,7 @@ void Back(HWND frame) {
   do {
     --w.shown;
   } while (Notify(frame, w.shown, PSN_SETACTIVE, kBackButton) == -1 && w.shown > 0);
-  ShowPage(w.shown, true);
-  FocusShownPage(frame);
+  ShowCurrentPage(frame);
 }
 
 void SetButtons(HWND frame, LPARAM flags) {

@@ -33,9 +33,7 @@ bool RoutesInput(HWND hwnd) {
 void SetControlFont(UiWindow& record, HFONT font) {
   record.font = font;
   QWidget* widget = record.control ? record.control->widget() : nullptr;
-  if (!widget) return;
-  LOGFONT lf{};
-  widget->setFont(font && GetObject(font, sizeof lf, &lf) > 0 ? QtFontOf(font) : QFont());
+  if (widget) widget->setFont(QtFontOf(font));
 }
 
 // One procedure per class: the factory is a template argument.

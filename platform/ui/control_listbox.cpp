@@ -300,6 +300,23 @@ class ListBoxControl : public Control {
 
 // ---- texts with tab stops --------------------------------------------------------------
 
+namespace {
+
+// Whether an item's text holds a tab, asked of the model alone: most items
+// have none and are drawn as the style draws them.
+bool HasTab(const QModelIndex& index) { return index.data(Qt::DisplayRole).toString().contains(QLatin1Char('\t')); }
+
+const QStyle* StyleOf(const QStyleOptionViewItem& opt) {
+  return opt.widget ? opt.widget->style() : QApplication::style();
+}
+
+// The margin the style keeps on either side of an item's text.
+int TextMargin(const QStyleOptionViewItem& opt) {
+  return StyleOf(opt)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+}
+
+}  // namespace
+
 int TabbedTextDelegate::pixels(int dialogUnits) const {
   for (HWND w = GetParent(control_); w; w = GetParent(w)) {
     RECT r{dialogUnits, 0, 0, 0};
@@ -312,9 +329,13 @@ int TabbedTextDelegate::pixels(int dialogUnits) const {
 
 std::vector<int> TabbedTextDelegate::layout(const QStringList& pieces, const QFontMetrics& metrics) const {
   constexpr int kDefaultInterval = 32;  // dialog units
+  // More than one stop: the stops themselves; else a stop every `interval`.
   std::vector<int> stops;
-  for (int stop : stops_) stops.push_back(pixels(stop));
-  const int interval = std::max(pixels(stops.size() == 1 && stops_[0] > 0 ? stops_[0] : kDefaultInterval), 1);
+  int interval = 1;
+  if (stops_.size() > 1)
+    for (int stop : stops_) stops.push_back(pixels(stop));
+  else
+    interval = std::max(pixels(stops_.size() == 1 && stops_[0] > 0 ? stops_[0] : kDefaultInterval), 1);
   std::vector<int> at;
   int x = 0;
   for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -334,16 +355,16 @@ std::vector<int> TabbedTextDelegate::layout(const QStringList& pieces, const QFo
 }
 
 void TabbedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  QStyleOptionViewItem opt(option);
-  initStyleOption(&opt, index);
-  if (!opt.text.contains(QLatin1Char('\t'))) {
+  if (!HasTab(index)) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
   const QWidget* widget = opt.widget;
-  QStyle* style = widget ? widget->style() : QApplication::style();
+  const QStyle* style = StyleOf(opt);
   // The text's room as the style lays it out, less the margin it keeps.
-  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const int margin = TextMargin(opt);
   const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
   const QStringList pieces = opt.text.split(QLatin1Char('\t'));
   opt.text.clear();
@@ -368,13 +389,10 @@ void TabbedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize TabbedTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QSize size = QStyledItemDelegate::sizeHint(option, index);
+  if (!HasTab(index)) return size;
   QStyleOptionViewItem opt(option);
   initStyleOption(&opt, index);
-  if (!opt.text.contains(QLatin1Char('\t'))) return size;
-  const QWidget* widget = opt.widget;
-  const QStyle* style = widget ? widget->style() : QApplication::style();
-  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-  size.setWidth(layout(opt.text.split(QLatin1Char('\t')), QFontMetrics(opt.font)).back() + 2 * margin);
+  size.setWidth(layout(opt.text.split(QLatin1Char('\t')), QFontMetrics(opt.font)).back() + 2 * TextMargin(opt));
   return size;
 }
 
