@@ -23,13 +23,6 @@ bool HasKifBanner(const KIF_HEAD& h);
 // The version field equals `version` exactly.
 bool HasVersion(const KIF_HEAD& h, const char* version);
 
-// The value type of a channel whose samples are interpreted, stored at
-// their type's size and within the file's sample size; nullptr otherwise.
-inline const TypeInfo* ChannelType(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
-  const TypeInfo* t = FindValueType(ch.data_type);
-  return t == nullptr || ch.bytes_per_sample != t->bytes || t->bytes > h.bytes_per_sample ? nullptr : t;
-}
-
 // True when a channel's sample size is one its rows can be read and written
 // in: at least one byte, no wider than the file's samples, and for a value
 // type the type's own size. Callers size their row buffers by those sizes
@@ -38,6 +31,13 @@ inline bool SampleSizeHolds(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
   if (ch.bytes_per_sample < 1 || ch.bytes_per_sample > h.bytes_per_sample) return false;
   const TypeInfo* t = FindValueType(ch.data_type);
   return t == nullptr || t->bytes == ch.bytes_per_sample;
+}
+
+// The value type of a channel whose samples are interpreted and whose
+// sample size holds (SampleSizeHolds); nullptr otherwise.
+inline const TypeInfo* ChannelType(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
+  const TypeInfo* t = FindValueType(ch.data_type);
+  return t != nullptr && SampleSizeHolds(ch, h) ? t : nullptr;
 }
 
 // Copies text into a fixed field: at most `width` - 1 characters, stopping at
