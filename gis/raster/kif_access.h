@@ -136,7 +136,6 @@ class KRV_API C_KIF {
   plat::File file_;
   std::int32_t channel_ = 1;
   std::int32_t resampled_ = 0;
-  std::unique_ptr<std::int32_t[]> view_to_file_;  // reserved: resampled reads work out their columns per run
   std::unique_ptr<std::int32_t[]> file_to_view_;  // view column offset of each file column offset
   KIF_HEAD file_head_{};
   KIF_HEAD view_head_{};

@@ -42,7 +42,6 @@ C_KIF::C_KIF() = default;
 C_KIF::~C_KIF() { Close(); }
 
 void C_KIF::FreeMaps() {
-  view_to_file_.reset();
   file_to_view_.reset();
 }
 
