@@ -60,7 +60,11 @@ configure() {  # dir, extra cmake args...
 # UndefinedBehaviorSanitizer) and their seeds, then runs the targets named
 # (all when none is): each first on its committed regression inputs and
 # seeds, then for `seconds` on a growing corpus in build/fuzz/corpus.
-# Inputs that fail are kept in build/fuzz/artifacts/<target>/.
+# Inputs that fail are kept in build/fuzz/artifacts/<target>/. No file a
+# target writes may grow past 1 GiB (ulimit -f, in KiB): a write far past
+# the end of a file that a hostile header asks for fails the run as a crash
+# does ("file size exceeded"), even where the file system would keep the
+# file sparse.
 fuzz_run() {  # seconds, targets...
   local seconds=$1
   shift
@@ -77,6 +81,7 @@ fuzz_run() {  # seconds, targets...
   mkdir -p build/fuzz/logs
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c '
+    ulimit -f 1048576
     t={}; bin=build/fuzz/bin/fuzz_$t; log=build/fuzz/logs/$t.log
     [ -x "$bin" ] || { echo "fuzz $t: no such target"; exit 1; }
     mkdir -p build/fuzz/corpus/$t build/fuzz/artifacts/$t

@@ -126,10 +126,12 @@ class KRV_API C_KIF {
   unsigned char* Grow(std::vector<unsigned char>& buffer, std::size_t bytes);
   int BuildFileToViewMap();
 
-  std::int32_t read_row_ = 0;
-  std::int32_t read_col_ = 0;
-  std::int32_t write_row_ = 0;
-  std::int32_t write_col_ = 0;
+  // Strip cursors, 64-bit so that stepping past a window that ends at the
+  // largest row or column a header can hold does not overflow.
+  std::int64_t read_row_ = 0;
+  std::int64_t read_col_ = 0;
+  std::int64_t write_row_ = 0;
+  std::int64_t write_col_ = 0;
   std::int32_t last_row_ = 0;
   std::int32_t file_line_bytes_ = 0;  // 0: the channel header is not loaded
   std::int32_t view_line_bytes_ = 0;

@@ -439,6 +439,14 @@ constexpr std::int64_t StripSampleOffset(const KIF_HEAD& h, int channel, std::in
                   (Wide{col} - h.first_col) * (sample_bytes > 0 ? sample_bytes : h.bytes_per_sample));
 }
 
+// A KIF file's offsets are 32-bit: no file, strip or tiled, is larger.
+inline constexpr std::int64_t kMaxFileBytes = std::numeric_limits<std::int32_t>::max();
+
+// Samples a work buffer holds at most where an operation walks a row, a
+// window or a list of a declared size: it works through it in pieces of
+// this many, so that what it allocates does not depend on the declaration.
+inline constexpr std::int64_t kPieceSamples = std::int64_t{1} << 16;
+
 // Size of a strip file: the data area holds `rows` rows of `n_channels`
 // lines of `line_bytes` each.
 constexpr std::int64_t StripFileSize(std::int64_t data_offset, std::int64_t rows, std::int64_t line_bytes,
@@ -457,15 +465,21 @@ constexpr bool StripLineHoldsRow(const KIF_HEAD& h, int sample) {
   return h.line_bytes == 0 || (width >= 1 && Wide{h.line_bytes} >= Wide{width} * sample);
 }
 
+// The header's limits run forwards: no image, strip or tiled, has its
+// first row after its last or its first column after its last.
+constexpr bool LimitsInOrder(const KIF_HEAD& h) { return h.first_row <= h.last_row && h.first_col <= h.last_col; }
+
 // A file of `length` bytes holds what its main header declares, so that
 // nothing is allocated, read or written by a declaration the file does not
-// back: a strip file's line holds a row of its columns (at the file's
-// sample size) and its data area, from data_offset, holds every declared
-// row of every channel. A tiled file declares no data area; each of its
-// tile records is taken only when it lies whole inside the file
-// (TileRecordFits). C_KIF, the file-level functions and the image-file
-// utilities check this when they open a file, before they trust its sizes.
+// back: its limits run forwards (LimitsInOrder), a strip file's line holds
+// a row of its columns (at the file's sample size) and its data area, from
+// data_offset, holds every declared row of every channel. A tiled file
+// declares no data area; each of its tile records is taken only when it
+// lies whole inside the file (TileRecordFits). C_KIF, the file-level
+// functions and the image-file utilities check this when they open a file,
+// before they trust its sizes.
 constexpr bool HoldsDeclaredData(const KIF_HEAD& h, std::int64_t length) {
+  if (!LimitsInOrder(h)) return false;
   if (h.line_bytes == 0) return true;
   const std::int64_t rows = std::int64_t{h.last_row} - h.first_row + 1;
   const int sample = h.bytes_per_sample > 1 ? h.bytes_per_sample : 1;
@@ -496,7 +510,7 @@ constexpr std::int64_t SeismicSampleOffset(std::int64_t trace, const KIF_TILE_HE
 // Tile chain offsets are 32-bit: a record of `size` bytes may be appended at
 // `end` only when it ends within 2 GiB.
 constexpr bool TileAppendFits(std::int64_t end, std::int64_t size) {
-  return end >= 0 && size >= kTileHeadBytes && Wide{end} + size <= std::numeric_limits<std::int32_t>::max();
+  return end >= 0 && size >= kTileHeadBytes && Wide{end} + size <= kMaxFileBytes;
 }
 
 // The most tile records of `record_bytes` each (header included) that a
@@ -505,7 +519,7 @@ constexpr bool TileAppendFits(std::int64_t end, std::int64_t size) {
 // size, however large its extent, holds more.
 constexpr std::int64_t MaxTileRecords(std::int64_t data_offset, std::int64_t record_bytes) {
   if (data_offset < 0 || record_bytes < kTileHeadBytes) return 0;
-  const std::int64_t room = std::int64_t{std::numeric_limits<std::int32_t>::max()} - data_offset;
+  const std::int64_t room = kMaxFileBytes - data_offset;
   return room > 0 ? room / record_bytes : 0;
 }
 

@@ -65,7 +65,7 @@ int CreateForNew(const std::string& path, plat::File& file) {
 
 int WriteNewFile(plat::File& file, std::int64_t size, const KIF_HEAD& head, const GEO_REC& geo,
                  const char* comments, const kif::TypeInfo& type) {
-  if (size > std::numeric_limits<std::int32_t>::max()) return kErrImageDiskFull;
+  if (size > kif::kMaxFileBytes) return kErrImageDiskFull;
   if (file.reserve(static_cast<std::uint64_t>(size)) != FileStatus::Ok || file.size() != size) {
     return kErrImageDiskFull;
   }
