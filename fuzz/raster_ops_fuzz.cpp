@@ -1,6 +1,7 @@
 // KIF files through the raster operations: class counts (stored back into
 // the file), counts inside a polygon, slope angles into a new file, a map
-// window cut into a new file, and channel copies from and into the input.
+// window cut into a new file, channel copies from and into the input, and
+// a channel filled with one value.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -80,5 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KIF_Copy(valid.c_str(), 1, input.c_str(), 1, 2);
   KIF_Copy(input.c_str(), 1, valid.c_str(), 1, 1);
   std::remove(out.c_str());
+
+  KIF_SET(input.c_str(), 1, 7, work.data(), static_cast<int>(work.size() * 8));
   return 0;
 }

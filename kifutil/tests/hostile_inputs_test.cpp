@@ -1,8 +1,10 @@
 // Files whose headers declare far more than they hold, against the readers
-// that size memory, outputs or writes by a header: every such file is
-// refused at once, with the code (and message) the operation gives a bad
-// file, in well under a second and 64 MB, and every file in the folder
-// stays as it was. Each operation runs in a child process that reports its
+// that size memory, outputs, loops or writes by a header: every such file
+// is refused at once, with the code (and message) the operation gives a
+// bad file, or, where a real image may declare as much (a tiled file's
+// extent, the largest limits), dealt with at once without anything sized
+// by the declaration; in well under a second and 64 MB, and every file in
+// the folder stays as it was. Each operation runs in a child process that reports its
 // result, its time and the growth of its peak memory; a child that runs
 // past the time limit is killed and counts as a failure.
 #include <fcntl.h>
@@ -18,14 +20,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "gis/raster/kif_access.h"
 #include "gis/raster/kif_copy.h"
+#include "gis/raster/kif_file.h"
 #include "gis/raster/kif_mask.h"
+#include "gis/raster/kif_slope.h"
+#include "gis/vector/dbase_table.h"
 #include "gis/vector/vec_dim.h"
 #include "gis/vector/tests/vec_bytes.h"
 #include "kifutil/kif_merge.h"
@@ -118,6 +125,26 @@ class HostileInputs : public kiftest::TempDir {
   std::string File(const std::string& name) const { return Path(name); }
   const std::string& Dir() const { return dir_; }
 };
+
+// Slope angles of channel 1 into channel 2 of one two-channel tiled file
+// without tiles, over its whole extent, through a small work buffer.
+std::function<int()> SlopeInPlace(HostileInputs& t, std::int32_t first_row, std::int32_t last_row,
+                                  std::int32_t last_col) {
+  kiftest::Head h;
+  h.n_channels = 2, h.line_bytes = 0;
+  Bytes image = kiftest::MakeFile(h);
+  image.i32(32, 0);
+  image.i32(36, last_col);
+  image.i32(40, first_row);
+  image.i32(44, last_row);
+  for (int ch = 1; ch <= 2; ++ch) kiftest::PutChan(image, ch, kiftest::Chan{.valid_min = 0, .valid_max = 255});
+  kiftest::WriteFile(t.File("hostile"), image);
+  return [path = t.File("hostile")] {
+    std::vector<double> work(64);
+    return KIF_Slope(path.c_str(), path.c_str(), work.data(), static_cast<int>(work.size() * sizeof(double)), 1, 2,
+                     nullptr);
+  };
+}
 
 struct Hostile {
   const char* operation;
@@ -222,6 +249,90 @@ const Hostile kHostile[] = {
          VEC_HEAD head;
          std::vector<double> work(512);
          return VO_LIMIT(&hostile, &head, work.data(), static_cast<unsigned>(work.size() * sizeof(double)));
+       };
+     }},
+    // A dBASE table may only be appended to where its records end.
+    {"DB_ADD", "2,114,125,826 records of 2 bytes after a 4,620-byte header", 92, -62, "",
+     [](HostileInputs& t) -> std::function<int()> {
+       Bytes table(92);
+       table.u8(0, 3);
+       table.i32(4, 2114125826);
+       table.i16(8, 4620);
+       table.i16(10, 2);
+       table.text(32, "NAME");
+       table.u8(32 + 11, 'C');
+       table.u8(32 + 16, 1);
+       table.u8(64, 0x0D);
+       kiftest::WriteFile(t.File("hostile"), table);
+       return [path = t.File("hostile")] {
+         const int fd = DBF_OPEN(path.c_str(), 1);
+         if (fd < 0) return fd;
+         const int rc = DB_ADD(fd, "  ");
+         DBF_CLOSE(fd);
+         return rc;
+       };
+     }},
+    // Tiled files whose rows run backwards over about a billion columns:
+    // slope angles in place would walk tens of millions of column stripes.
+    {"KIF_Slope_rows_261_to_9", "rows 261 to 9, 970,000,001 columns, tiled", 29696, -22, "",
+     [](HostileInputs& t) { return SlopeInPlace(t, 261, 9, 970000000); }},
+    {"KIF_Slope_rows_512_to_0", "rows 512 to 0, 1,100,000,001 columns, tiled", 29696, -22, "",
+     [](HostileInputs& t) { return SlopeInPlace(t, 512, 0, 1100000000); }},
+    {"KIF_Slope_rows_773_to_minus_9", "rows 773 to -9, 1,500,000,001 columns, tiled", 29696, -22, "",
+     [](HostileInputs& t) { return SlopeInPlace(t, 773, -9, 1500000000); }},
+    // Both inputs of a difference are one tiled file without tiles whose
+    // extent no strip output can take.
+    {"diffkif", "973,000,000 columns of 2-byte samples over 8 rows, tiled, no tile", 3328, -1,
+     "Error in image file parameter : invalid geographical limit",
+     [](HostileInputs& t) -> std::function<int()> {
+       Input tiled;
+       tiled.tiled = true;
+       tiled.data_type = 3;
+       Bytes b = MakeInput(tiled);
+       b.i32(36, kCol + 972999999);
+       b.resize(3328);
+       kiftest::WriteFile(t.File("hostile"), b);
+       return [in = t.File("hostile"), out = t.File("out.ZRB_QIF")] {
+         return diffkif(nullptr, in.c_str(), in.c_str(), out.c_str(), 0, 0, 0, 0, 0);
+       };
+     }},
+    // The strip cursors step past a window that ends at the largest row.
+    {"GetStrip", "rows and columns up to 2,147,483,647", 3072 + 13312 + 8, 4, "",
+     [](HostileInputs& t) -> std::function<int()> {
+       constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+       kiftest::Head h;
+       h.first_col = kMax - 3, h.last_col = kMax, h.first_row = kMax - 1, h.last_row = kMax;
+       Bytes image = kiftest::MakeFile(h);
+       kiftest::PutChan(image, 1, kiftest::Chan{.valid_min = 0, .valid_max = 255});
+       kiftest::WriteFile(t.File("hostile"), image);
+       // The strips read before the cursor reports the window's end, or the
+       // code that stopped it.
+       return [path = t.File("hostile")] {
+         C_KIF k;
+         if (const int rc = k.Open(path.c_str(), 1, 0, nullptr); rc != 0) return rc;
+         char buf[3];
+         int strips = 0;
+         for (int guard = 0; guard < 8; ++guard) {
+           const int n = k.GetStrip(buf, 3);
+           if (n <= 0) return n < 0 ? n : strips;
+           ++strips;
+         }
+         return -1000;
+       };
+     }},
+    // Filling a tiled file writes nothing, whatever number of rows it declares.
+    {"KIF_SET", "4,294,967,296 rows, tiled", 16384, 0, "",
+     [](HostileInputs& t) -> std::function<int()> {
+       kiftest::Head h;
+       h.line_bytes = 0;
+       Bytes image = kiftest::MakeFile(h);
+       image.i32(40, std::numeric_limits<std::int32_t>::min());
+       image.i32(44, std::numeric_limits<std::int32_t>::max());
+       kiftest::PutChan(image, 1, kiftest::Chan{.valid_min = 0, .valid_max = 255});
+       kiftest::WriteFile(t.File("hostile"), image);
+       return [path = t.File("hostile")] {
+         std::vector<char> work(64);
+         return KIF_SET(path.c_str(), 1, 7, work.data(), static_cast<int>(work.size()));
        };
      }},
 };

@@ -2,6 +2,7 @@
 // window into a new file.
 #include "gis/raster/kif_copy.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -91,7 +92,9 @@ int CopyStrips(C_KIF& d, C_KIF& s, kif::LineReader* raw, const tagKIF_LIMITS& w,
                char* sbuf, char* dbuf) {
   const int run = s.GetBufPixels(kStripBytes);
   if (run <= 0) return run < 0 ? run : kErrNoMemory;
-  std::int32_t row = w.first_row, col = w.first_col;
+  // 64-bit, so that stepping past a window that ends at the largest row a
+  // header can hold does not overflow.
+  std::int64_t row = w.first_row, col = w.first_col;
   const auto combine = kif::RunFor<Combine>(type);
   if (raw != nullptr && combine == nullptr) return kErrBadParam;
   PCT_LONG(1, -1, kif::LibraryString(203));
@@ -102,7 +105,9 @@ int CopyStrips(C_KIF& d, C_KIF& s, kif::LineReader* raw, const tagKIF_LIMITS& w,
     if (n <= 0) return n;
     char* out = sbuf;
     if (raw != nullptr) {
-      if (int rc = raw->read(col, row, dbuf, n); rc != 0) return rc;
+      if (int rc = raw->read(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row), dbuf, n); rc != 0) {
+        return rc;
+      }
       combine(reinterpret_cast<unsigned char*>(dbuf), reinterpret_cast<const unsigned char*>(sbuf),
               static_cast<std::size_t>(n), flags);
       out = dbuf;
@@ -267,25 +272,32 @@ int CreateTarget(HWND owner, C_KIF& s, const tagKIF_LIMITS& w, SourceRecords& r,
   return rc;
 }
 
-// Copies the window row by row; -6 from a row (a row the file does not
-// hold) is passed over.
+// Copies the window row by row, each row in pieces of at most
+// kif::kPieceSamples, so that the buffer does not grow with the window
+// (a tiled source may declare far more columns than it holds); -6 from a
+// piece (a part of a row the file does not hold) is passed over.
 int CopyRows(HWND owner, C_KIF& s, C_KIF& d, const tagKIF_LIMITS& w, int sample) {
-  const std::size_t width = static_cast<std::size_t>(std::int64_t{w.last_col} - w.first_col + 1);
-  std::unique_ptr<char[]> row(new (std::nothrow) char[width * static_cast<std::size_t>(sample)]);
-  if (!row) {
+  const std::int64_t width = std::int64_t{w.last_col} - w.first_col + 1;
+  const std::int64_t piece = std::min(width, kif::kPieceSamples);
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[static_cast<std::size_t>(piece * sample)]);
+  if (!buf) {
     Tell(owner, "Allocation Error");
     return -1;
   }
-  for (std::int32_t r = w.first_row; r <= w.last_row; ++r) {
-    int rc = s.GetLine(w.first_col, r, row.get(), static_cast<int>(width));
-    if (rc != 0 && rc != kErrBadParam) {
-      Tell(owner, "Kif Read error");
-      return rc;
-    }
-    rc = d.SetLine(w.first_col, r, row.get(), static_cast<int>(width));
-    if (rc != 0 && rc != kErrBadParam) {
-      Tell(owner, "Kif Write error");
-      return rc;
+  for (std::int64_t r = w.first_row; r <= w.last_row; ++r) {
+    for (std::int64_t c = w.first_col; c <= w.last_col; c += piece) {
+      const int n = static_cast<int>(std::min<std::int64_t>(piece, w.last_col - c + 1));
+      const int col = static_cast<int>(c), row = static_cast<int>(r);
+      int rc = s.GetLine(col, row, buf.get(), n);
+      if (rc != 0 && rc != kErrBadParam) {
+        Tell(owner, "Kif Read error");
+        return rc;
+      }
+      rc = d.SetLine(col, row, buf.get(), n);
+      if (rc != 0 && rc != kErrBadParam) {
+        Tell(owner, "Kif Write error");
+        return rc;
+      }
     }
   }
   return 0;

@@ -245,6 +245,8 @@ int KIF_SET(const char* path, int channel, double value, void* work, int work_by
 
   const KIF_HEAD& h = f.head;
   kif::ProgressStart(h.first_row, h.last_row, "Initializing file ...");
+  // A tiled file has no rows to fill, however many its header declares.
+  if (h.line_bytes == 0) return 0;
   for (std::int64_t row = h.first_row; row <= h.last_row; ++row) {
     kif::ProgressStep();
     if (int stop = kif::Stop(); stop != 0) return stop;

@@ -92,11 +92,10 @@ std::int32_t FloatToInt32(float x, double valid_min, double valid_max) {
 }
 
 // Converts the float samples of one channel, row by row, in place. The
-// rows must all lie inside the file of `length` bytes.
-int ConvertRows(plat::File& file, std::int64_t length, const KIF_HEAD& h, int channel, double valid_min,
+// rows all lie inside the file (KIF_30_To_31 checks HoldsDeclaredData).
+int ConvertRows(plat::File& file, const KIF_HEAD& h, int channel, double valid_min,
                 double valid_max) {
   if (h.line_bytes <= 0) return 0;
-  if (!kif::HoldsDeclaredData(h, length)) return kErrImageIo;
   std::vector<unsigned char> line;
   try {
     line.resize(static_cast<std::size_t>(h.line_bytes));
@@ -150,7 +149,7 @@ int CheckChannelBlocks(const KIF_HEAD& h, std::int64_t length) {
 }
 
 // Rewrites the copy as version 3.1.
-int UpgradeCopy(plat::File& file, std::int64_t length, KIF_HEAD h) {
+int UpgradeCopy(plat::File& file, KIF_HEAD h) {
   std::memset(h.version, 0, sizeof h.version);
   std::memcpy(h.version, kif::kVersion, sizeof kif::kVersion);
   if (int rc = kif::WriteAt(file, 0, &h, sizeof h); rc != 0) return rc;
@@ -162,7 +161,7 @@ int UpgradeCopy(plat::File& file, std::int64_t length, KIF_HEAD h) {
     const KIF_CHAN_HEAD n = Upgrade(old, h, &to_int32);
     if (int rc = kif::WriteAt(file, at, &n, sizeof n); rc != 0) return rc;
     if (to_int32) {
-      if (int rc = ConvertRows(file, length, h, ch, old.valid_min, old.valid_max); rc != 0) return rc;
+      if (int rc = ConvertRows(file, h, ch, old.valid_min, old.valid_max); rc != 0) return rc;
     }
   }
   return 0;
@@ -196,13 +195,16 @@ int KIF_30_To_31(const char* path) {
   if (kif::HasVersion(src.head, kif::kVersion)) return 0;
   if (!kif::HasVersion(src.head, kif::kVersion30)) return kErrImageNotImage;
   if (int rc = CheckChannelBlocks(src.head, src.length); rc != 0) return rc;
+  // A file that does not hold what its header declares is refused as it
+  // stands, before it is rewritten as a 3.1 file.
+  if (!kif::HoldsDeclaredData(src.head, src.length)) return kErrImageIo;
 
   plat::File copy;
   std::string copy_name;
   if (int rc = CreateBeside(name, copy, &copy_name); rc != 0) return rc;
 
   int rc = CopyFile(src.file, src.length, copy);
-  if (rc == 0) rc = UpgradeCopy(copy, src.length, src.head);
+  if (rc == 0) rc = UpgradeCopy(copy, src.head);
   // The copy takes the original's mode, and its owner where the process may
   // give it (otherwise the copy stays the caller's).
   if (rc == 0 && (!plat::CopyOwnerAndMode(src.file.fd(), copy.fd()) || copy.sync() != FileStatus::Ok ||

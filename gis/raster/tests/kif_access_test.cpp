@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,36 +87,50 @@ TEST_F(KifAccess, OpenChecksFileVersionAndChannel) {
 }
 
 // Nothing is sized by a header before the file is known to hold what it
-// declares: a strip file's data area (every row of every channel) and a
-// line as long as a row. Any other file is refused by C_KIF and by the
-// file-level functions alike, with -22.
+// declares: limits that run forwards (strip or tiled), a strip file's data
+// area (every row of every channel) and a line as long as a row. Any other
+// file is refused by C_KIF and by the file-level functions alike, with -22.
 TEST_F(KifAccess, OpensOnlyAFileHoldingWhatItsHeaderDeclares) {
-  const Bytes good = ReadFile(TwoChannels());  // 2 channels, 3 rows of 4 16-bit samples
+  const Bytes good = ReadFile(TwoChannels());  // 2 channels, columns 1..4, rows 1..3 of 16-bit samples
   const std::size_t whole = good.size();
-  ASSERT_EQ(whole, 3072u + 2 * 13312 + 2 * 3 * 8);
+  const std::size_t blocks = 3072 + 2 * 13312;
+  ASSERT_EQ(whole, blocks + 2 * 3 * 8);
+  struct Change {
+    std::size_t offset;  // of an int32 of the main header
+    std::int32_t value;
+  };
   struct Case {
     const char* what;
     std::size_t length;  // of the file written
-    std::size_t offset;  // int32 changed in the header, or 0 for none
-    std::int32_t value;
+    std::vector<Change> changes;
     int rc;
   };
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   const Case cases[] = {
-      {"exactly its data", whole, 0, 0, 0},
-      {"more than its data", whole + 100, 0, 0, 0},
-      {"one byte short", whole - 1, 0, 0, -22},
-      {"a row more", whole, 44, 4, -22},
-      {"a channel more", whole, 48, 3, -22},
-      {"lines one byte shorter than a row", whole, 224, 7, -22},
-      {"lines of a negative length", whole, 224, -8, -22},
-      {"data before the start of the file", whole, 220, -8, -22},
-      {"no rows", whole, 44, 0, -22},
-      {"tiled, without records", 3072 + 2 * 13312, 224, 0, 0},
+      {"exactly its data", whole, {}, 0},
+      {"more than its data", whole + 100, {}, 0},
+      {"one byte short", whole - 1, {}, -22},
+      {"a row more", whole, {{44, 4}}, -22},
+      {"a channel more", whole, {{48, 3}}, -22},
+      {"lines one byte shorter than a row", whole, {{224, 7}}, -22},
+      {"lines of a negative length", whole, {{224, -8}}, -22},
+      {"data before the start of the file", whole, {{220, -8}}, -22},
+      {"no rows", whole, {{44, 0}}, -22},
+      {"columns running backwards", whole, {{32, 5}, {36, 2}}, -22},
+      {"tiled, without records", blocks, {{224, 0}}, 0},
+      {"tiled, one cell", blocks, {{224, 0}, {36, 1}, {44, 1}}, 0},
+      {"tiled, the widest limits", blocks, {{224, 0}, {32, kMin}, {36, kMax}, {40, kMin}, {44, kMax}}, 0},
+      {"tiled, rows 261 to 9", blocks, {{224, 0}, {40, 261}, {44, 9}, {32, 0}, {36, 970000000}}, -22},
+      {"tiled, rows 512 to 0", blocks, {{224, 0}, {40, 512}, {44, 0}, {32, 0}, {36, 1100000000}}, -22},
+      {"tiled, rows 773 to -9", blocks, {{224, 0}, {40, 773}, {44, -9}, {32, 0}, {36, 1500000000}}, -22},
+      {"tiled, columns running backwards", blocks, {{224, 0}, {32, 5}, {36, 4}}, -22},
+      {"tiled, columns from the largest to the smallest", blocks, {{224, 0}, {32, kMax}, {36, kMin}}, -22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes b = good;
-    if (c.offset != 0) b.i32(c.offset, c.value);
+    for (const Change& change : c.changes) b.i32(change.offset, change.value);
     b.resize(c.length);
     const std::string path = Path("case.ZRB_QIF");
     WriteFile(path, b);

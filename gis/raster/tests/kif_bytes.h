@@ -212,8 +212,12 @@ inline void WriteFile(const std::string& path, const Bytes& b) {
 }
 
 inline Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return Bytes(std::vector<std::uint8_t>{});
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return Bytes(std::move(bytes));
 }
 
 inline bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }

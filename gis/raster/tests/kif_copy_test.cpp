@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gis/raster/kif_copy.h"
+#include "gis/raster/kif_file.h"
 #include "gis/raster/tests/kif_bytes.h"
 #include "gis/raster/tests/kif_vrt.h"
 #include "gis/raster/tests/raster_ops_fixture.h"
@@ -150,6 +153,30 @@ TEST_F(KifCopy, ChannelWithoutDataTakesTheSourceRecordsOneWithDataWidensItsRange
   }
 }
 
+// Images whose last row and column are the largest a header can hold: the
+// copy steps past the window's end and stops after every cell.
+TEST_F(KifCopy, CopiesUpToTheLargestLimits) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  Head h = Grid(kMax - 3, kMax);
+  h.first_row = kMax - 1, h.last_row = kMax;
+  Bytes src = MakeStrip(h, 4, -1000, 1000);
+  Bytes dst = MakeStrip(h, 4, -1000, 1000);
+  for (int i = 0; i < 4; ++i) {
+    PutSample(src, 1, kMax - 3 + i, kMax - 1, 10 + i);
+    PutSample(src, 1, kMax - 3 + i, kMax, 20 + i);
+  }
+  PutSample(dst, 1, kMax, kMax, 99);  // kept: flag 1 keeps the destination where the source is empty
+  PutSample(src, 1, kMax, kMax, 0);
+  WriteFile(Path("src.kif"), src);
+  WriteFile(Path("dst.kif"), dst);
+  ASSERT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, 1), 0);
+  const Bytes out = ReadFile(Path("dst.kif"));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(GetSample(out, 1, kMax - 3 + i, kMax - 1), 10 + i);
+    EXPECT_EQ(GetSample(out, 1, kMax - 3 + i, kMax), i < 3 ? 20 + i : 99);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Extraction
 
@@ -283,6 +310,47 @@ TEST_F(KifExtract, AWindowOfTheSourceOverTheSourceItselfReplacesIt) {
   const Bytes out = ReadFile(src_);
   EXPECT_EQ(out.get<std::int32_t>(32), 6);
   EXPECT_EQ(GetSample(out, 1, 8, 8), 808);
+}
+
+// The rows of a tiled source are copied in pieces of a fixed size, so that
+// a source declaring a row far wider than it holds costs no row-sized
+// buffer; tiles across a piece's edge and at the row's end land whole.
+TEST_F(KifExtract, AWideTiledRowIsCopiedInPieces) {
+  constexpr std::int32_t kWidth = 2 * 1024 * 1024 + 7;  // 16 MiB of doubles in one row
+  Head h;
+  h.first_col = 1, h.last_col = kWidth, h.first_row = 1, h.last_row = 2;
+  h.origin_x = 0, h.origin_y = 10, h.line_bytes = 0;
+  Bytes b = MakeStrip(h, 8, -100, 100);
+  auto tile = [&](std::size_t prev, std::int32_t c0, std::int32_t c1, double base) {
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(c1 - c0 + 1) * 8 * 2);
+    for (std::size_t i = 0; i < data.size() / 8; ++i) {
+      const double v = base + static_cast<double>(i);
+      std::memcpy(&data[i * 8], &v, 8);
+    }
+    return kiftest::AppendTile(b, prev, c0, c1, 1, 2, (c1 - c0 + 1) * 8, data);
+  };
+  const std::int32_t edge = static_cast<std::int32_t>(kif::kPieceSamples);  // last column of the first piece
+  const std::size_t first = tile(0, edge - 2, edge + 2, 1);                   // 5 columns over the edge
+  tile(first, kWidth - 1, kWidth, 50);                                       // the last two columns
+  WriteFile(src_, b);
+
+  const kiftest::PeakGrowth peak;
+  ASSERT_EQ(DllImage_Extract(nullptr, src_.c_str(), dst_.c_str(), 1, 20, -10, kWidth + 10, -20), 0);
+  const long grown_kb = peak.kb();
+  EXPECT_LT(grown_kb, 8 * 1024) << "no buffer as wide as the row";
+  const Bytes out = ReadFile(dst_);
+  EXPECT_EQ(out.get<std::int32_t>(36), kWidth);
+  const double bg = -std::numeric_limits<double>::max();
+  EXPECT_EQ(GetSample(out, 1, edge - 3, 1), bg);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(GetSample(out, 1, edge - 2 + k, 1), 1 + k) << "row 1, column " << edge - 2 + k;
+    EXPECT_EQ(GetSample(out, 1, edge - 2 + k, 2), 6 + k) << "row 2, column " << edge - 2 + k;
+  }
+  EXPECT_EQ(GetSample(out, 1, edge + 3, 2), bg);
+  EXPECT_EQ(GetSample(out, 1, kWidth - 2, 2), bg);
+  EXPECT_EQ(GetSample(out, 1, kWidth - 1, 1), 50);
+  EXPECT_EQ(GetSample(out, 1, kWidth, 2), 53);
+  EXPECT_TRUE(boxes_.calls().empty());
 }
 
 TEST_F(KifExtract, AMissingSourceIsShownAndCreatesNothing) {

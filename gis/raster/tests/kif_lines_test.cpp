@@ -317,6 +317,43 @@ TEST_F(KifLines, StripCursorsOverAWindow) {
   EXPECT_EQ(f.get<std::uint8_t>(data + 40 * 2 + 2), 9);   // row 3, column 3
 }
 
+// A window that ends at the largest row and column a header can hold: the
+// cursors step past it and stop, reading and writing every cell once.
+TEST_F(KifLines, StripCursorsAtTheLargestLimits) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  Head h;
+  h.first_col = kMax - 3, h.last_col = kMax, h.first_row = kMax - 1, h.last_row = kMax;
+  Bytes b = kiftest::MakeFile(h);
+  kiftest::PutChan(b, 1, Chan{.valid_max = 255});
+  const std::size_t data = static_cast<std::size_t>(kiftest::DataOffset(h));
+  for (std::size_t i = 0; i < 8; ++i) b.u8(data + i, static_cast<std::uint8_t>(10 + i));
+  const std::string path = Write(b);
+  C_KIF k;
+  ASSERT_EQ(k.Open(path.c_str(), 1, 1, nullptr), 0);
+
+  char buf[3];
+  std::vector<int> counts;
+  std::string cells;
+  for (int rc, guard = 0; (rc = k.GetStrip(buf, 3)) != 0 && guard < 10; ++guard) {
+    counts.push_back(rc);
+    if (rc > 0) cells.append(buf, static_cast<std::size_t>(rc));
+  }
+  EXPECT_EQ(counts, (std::vector<int>{3, 1, 3, 1}));
+  EXPECT_EQ(cells, "\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11");
+  EXPECT_EQ(k.GetStrip(buf, 3), 0);
+
+  std::memset(buf, 7, sizeof buf);
+  counts.clear();
+  for (int rc, guard = 0; (rc = k.SetStrip(buf, 3 - static_cast<int>(counts.size() % 2) * 2)) != 0 && guard < 10;
+       ++guard) {
+    counts.push_back(rc);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{3, 1, 3, 1}));
+  EXPECT_EQ(k.SetStrip(buf, 1), 0);
+  const Bytes f = ReadFile(path);
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(f.get<std::uint8_t>(data + i), 7) << "cell " << i;
+}
+
 TEST_F(KifLines, SetLineWritesOneChannelOfAStripFile) {
   Head h;
   h.first_col = 2, h.last_col = 5, h.first_row = 1, h.last_row = 2, h.n_channels = 2;

@@ -216,29 +216,35 @@ TEST_F(KifUpgrade, OtherVersionsAndFiles) {
   EXPECT_EQ(KIF_30_To_31(Path("missing").c_str()), -21);
 }
 
-// Counts in the header are checked against the file before any loop: a
-// header claiming millions of channels or rows ends at once, the file and
-// its folder as they were.
-TEST_F(KifUpgrade, HeaderCountsBeyondTheFileFailAtOnce) {
+// The header is checked against the file before any loop or rewrite: a
+// header claiming millions of channels or rows, or rows running backwards,
+// ends at once, the file and its folder as they were.
+TEST_F(KifUpgrade, HeadersTheFileDoesNotHoldFailAtOnce) {
   struct Case {
     const char* name;
-    std::int32_t n_channels, chan_size, last_row;
+    std::int32_t n_channels, chan_size, first_row, last_row, line_bytes;
+    const char* title;  // "Loads": the channel's samples are converted; "Depth": they are not
     int rc;
   };
   const Case cases[] = {
-      {"no channels", 0, 13312, 2, -23},
-      {"millions of channels in one block", 5'000'000, 0, 2, -23},
-      {"blocks smaller than a header", 5'000'000, 255, 2, -23},
-      {"millions of channels past the end", 5'000'000, 13312, 2, -22},
-      {"rows past the end", 1, 13312, 2'000'000'000, -22},
+      {"no channels", 0, 13312, 1, 2, 12, "Loads", -23},
+      {"millions of channels in one block", 5'000'000, 0, 1, 2, 12, "Loads", -23},
+      {"blocks smaller than a header", 5'000'000, 255, 1, 2, 12, "Loads", -23},
+      {"millions of channels past the end", 5'000'000, 13312, 1, 2, 12, "Loads", -22},
+      {"rows past the end", 1, 13312, 1, 2'000'000'000, 12, "Loads", -22},
+      {"rows past the end, nothing to convert", 1, 13312, 1, 2'000'000'000, 12, "Depth", -22},
+      {"rows running backwards", 1, 13312, 3, 2, 12, "Depth", -22},
+      {"rows running backwards, tiled", 1, 13312, 261, 9, 0, "Depth", -22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes b = kiftest::MakeFile(Float30(1));
-    PutChan30(b, 1, {.title = "Loads", .valid_min = 0, .valid_max = 10});
+    PutChan30(b, 1, {.title = c.title, .valid_min = 0, .valid_max = 10});
     b.i32(48, c.n_channels);
     b.i32(232, c.chan_size);
+    b.i32(40, c.first_row);
     b.i32(44, c.last_row);
+    b.i32(224, c.line_bytes);
     const std::string path = Path("counts");
     WriteFile(path, b);
     const auto start = std::chrono::steady_clock::now();
