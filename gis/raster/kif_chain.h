@@ -63,9 +63,11 @@ KRV_API bool FindChainEnd(int fd, std::int64_t start, ChainEnd* out);
 // writes the `bytes` bytes of samples and after them the header, so that a
 // reader never finds a whole record whose samples are still missing. A
 // record placed over the chain's last record (`at` its offset, `prev` its
-// prev) replaces it. False, with nothing written, when the record would not
-// end within the chain's 32-bit offsets; false when a write failed, the
-// file then cut back to `at` so that no part of the record remains.
+// prev) replaces it. False, with nothing written, when `at` lies past the
+// file's end (a chain never starts or ends beyond the file) or the record
+// would not end within the chain's 32-bit offsets; false when a write
+// failed, the file then cut back to `at` so that no part of the record
+// remains.
 KRV_API bool AppendTile(int fd, std::int64_t at, std::int64_t prev, KIF_TILE_HEAD* head, const void* samples,
                         std::size_t bytes);
 

@@ -39,6 +39,10 @@ bool AppendTile(int fd, std::int64_t at, std::int64_t prev, KIF_TILE_HEAD* head,
                 std::size_t bytes) {
   const std::int64_t size = kTileHeadBytes + static_cast<std::int64_t>(bytes);
   if (!TileAppendFits(at, size)) return false;
+  // The chain ends inside the file or at its end; a start past the end (a
+  // header's data offset beyond the file) would make the file grow there.
+  const std::int64_t length = plat::DescriptorSize(fd);
+  if (length < 0 || at > length) return false;
   head->size = static_cast<std::int32_t>(size);
   head->prev = static_cast<std::int32_t>(prev);
   head->next = static_cast<std::int32_t>(at + size);

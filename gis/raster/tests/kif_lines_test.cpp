@@ -779,6 +779,45 @@ TEST_F(KifLines, AppendPast2GiBIsRefused) {
   EXPECT_EQ(k.UpdateTile(&t, data.data(), 10, true), 0);  // 118 bytes still fit
 }
 
+// A record is appended where the chain ends, which is never past the
+// file's end: a tiled file whose data offset lies beyond its end gets no
+// record there and keeps its length and bytes.
+TEST_F(KifLines, AppendsNeverStartPastTheFilesEnd) {
+  const Bytes empty = Tiled8();  // no records: the chain starts and ends at the data offset
+  const std::int32_t data_offset = empty.get<std::int32_t>(220);
+  ASSERT_EQ(empty.size(), static_cast<std::size_t>(data_offset));
+  struct Case {
+    const char* what;
+    std::int32_t data_offset;
+    int rc;
+  };
+  const Case cases[] = {
+      {"at the file's end", data_offset, 0},
+      {"one byte past the end", data_offset + 1, -22},
+      {"near 2 GiB", std::numeric_limits<std::int32_t>::max() - 1000, -22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = empty;
+    b.i32(220, c.data_offset);
+    const std::string path = Write(b);
+    C_KIF k;
+    ASSERT_EQ(k.Open(path.c_str(), 1, 1, nullptr), 0);
+    KIF_TILE_HEAD t{};
+    t.first_col = 1, t.last_col = 4, t.first_row = 1, t.last_row = 1, t.line_bytes = 4;
+    std::vector<char> data(4, 1);
+    EXPECT_EQ(k.UpdateTile(&t, data.data(), 4, true), c.rc);
+    const Bytes after = ReadFile(path);
+    if (c.rc == 0) {
+      EXPECT_EQ(after.size(), b.size() + 108 + 4);
+      EXPECT_EQ(after.get<std::int32_t>(static_cast<std::size_t>(c.data_offset) + 24),
+                static_cast<std::int32_t>(after.size()));
+    } else {
+      EXPECT_EQ(after.data(), b.data());
+    }
+  }
+}
+
 // Both builds of the sample loops, the AVX2 one where the processor has it,
 // keep exactly the valid samples, for every type, range and stride.
 template <typename T>
