@@ -381,10 +381,17 @@ TEST_F(PaintTest, WriteFailuresAreReportedAndKeptAsTheRunsResult) {
 // header's sample size, overflows a tile's line length. Each is refused
 // before anything is written: the file keeps its length and its bytes.
 TEST_F(PaintTest, AFileWhoseChainCannotTakeATileIsLeftAsItWas) {
+  using Make = std::function<void(const std::string& path, KIF_HEAD* image)>;
+  // A run's mosaic as created, then changed by `change`.
+  auto run_mosaic = [](Make change) -> Make {
+    return [change](const std::string& path, KIF_HEAD* image) {
+      ASSERT_EQ(CreateMosaicKif(path.c_str(), MakeSetup(0.5f).get(), 2, image), 0);
+      change(path, image);
+    };
+  };
   struct Case {
     const char* name;
-    // Writes the file at `path` and sets the header image the painter keeps.
-    std::function<void(const std::string& path, KIF_HEAD* image)> make;
+    Make make;  // writes the file and sets the header image the painter keeps
     std::int32_t cols;  // of the painted window (one row)
   } cases[] = {
       {"a strip mosaic",
@@ -401,29 +408,13 @@ TEST_F(PaintTest, AFileWhoseChainCannotTakeATileIsLeftAsItWas) {
        },
        5},
       {"a chain declared past the end of the file",
-       [](const std::string& path, KIF_HEAD* image) {
-         ASSERT_EQ(CreateMosaicKif(path.c_str(), MakeSetup(0.5f).get(), 2, image), 0);
-         image->data_offset = 2000000000;
-       },
-       5},
+       run_mosaic([](const std::string&, KIF_HEAD* image) { image->data_offset = 2000000000; }), 5},
       {"a chain declared inside the channel block",
-       [](const std::string& path, KIF_HEAD* image) {
-         ASSERT_EQ(CreateMosaicKif(path.c_str(), MakeSetup(0.5f).get(), 2, image), 0);
-         image->data_offset = 3072;
-       },
-       5},
+       run_mosaic([](const std::string&, KIF_HEAD* image) { image->data_offset = 3072; }), 5},
       {"a file cut short of its chain since it was opened",
-       [](const std::string& path, KIF_HEAD* image) {
-         ASSERT_EQ(CreateMosaicKif(path.c_str(), MakeSetup(0.5f).get(), 2, image), 0);
-         ASSERT_EQ(::truncate(path.c_str(), 16000), 0);
-       },
-       5},
+       run_mosaic([](const std::string& path, KIF_HEAD*) { ASSERT_EQ(::truncate(path.c_str(), 16000), 0); }), 5},
       {"samples too wide for a tile's line",
-       [](const std::string& path, KIF_HEAD* image) {
-         ASSERT_EQ(CreateMosaicKif(path.c_str(), MakeSetup(0.5f).get(), 2, image), 0);
-         image->bytes_per_sample = 32767;
-       },
-       65540},
+       run_mosaic([](const std::string&, KIF_HEAD* image) { image->bytes_per_sample = 32767; }), 65540},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -133,18 +133,18 @@ TEST_F(BathyTest, ModelsThatCannotServeAreRefusedAndLeaveNoFileOpen) {
 TEST_F(BathyTest, AModelThatDoesNotHoldWhatItsHeaderDeclaresIsRefused) {
   struct Case {
     const char* name;
-    std::int32_t first_col, last_col, first_row, last_row, line_bytes, data_offset;
+    Declared d;          // columns, rows, line_bytes, data_offset
     std::size_t length;  // 16,384 header and channel block + 10 rows of 20 bytes
     int expected;
   } cases[] = {
-      {"as written", 1, 10, 1, 10, 20, 16384, 16584, 0},
-      {"first row after the last", 1, 10, 10, 1, 20, 16384, 16584, -1},
-      {"first column after the last", 10, 1, 1, 10, 20, 16384, 16584, -1},
-      {"tiled, first row after the last", 1, 10, 10, 1, 0, 16384, 16584, -1},
-      {"rows past the end of the file", 1, 10, 1, 11, 20, 16384, 16584, -1},
-      {"a file cut short of its last row", 1, 10, 1, 10, 20, 16384, 16583, -1},
-      {"a line shorter than its row", 1, 10, 1, 10, 19, 16384, 16584, -1},
-      {"data before the start of the file", 1, 10, 1, 10, 20, -16384, 16584, -1},
+      {"as written", {1, 10, 1, 10, 20, 16384}, 16584, 0},
+      {"first row after the last", {1, 10, 10, 1, 20, 16384}, 16584, -1},
+      {"first column after the last", {10, 1, 1, 10, 20, 16384}, 16584, -1},
+      {"tiled, first row after the last", {1, 10, 10, 1, 0, 16384}, 16584, -1},
+      {"rows past the end of the file", {1, 10, 1, 11, 20, 16384}, 16584, -1},
+      {"a file cut short of its last row", {1, 10, 1, 10, 20, 16384}, 16583, -1},
+      {"a line shorter than its row", {1, 10, 1, 10, 19, 16384}, 16584, -1},
+      {"data before the start of the file", {1, 10, 1, 10, 20, -16384}, 16584, -1},
   };
   TerrainModel m;
   const std::string made = dir_.file("made.ZRB_QIF");
@@ -153,12 +153,7 @@ TEST_F(BathyTest, AModelThatDoesNotHoldWhatItsHeaderDeclaresIsRefused) {
     SCOPED_TRACE(c.name);
     Bytes f = ReadFile(made);
     ASSERT_EQ(f.size(), 16584u);
-    le::put<std::int32_t>(f.data(), 32, c.first_col);
-    le::put<std::int32_t>(f.data(), 36, c.last_col);
-    le::put<std::int32_t>(f.data(), 40, c.first_row);
-    le::put<std::int32_t>(f.data(), 44, c.last_row);
-    le::put<std::int32_t>(f.data(), 220, c.data_offset);
-    le::put<std::int32_t>(f.data(), 224, c.line_bytes);
+    c.d.PutInto(f);
     f.resize(c.length);
     const std::string path = dir_.file("declared" + std::to_string(count_++) + ".ZRB_QIF");
     WriteFile(path, f);
