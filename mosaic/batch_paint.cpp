@@ -28,14 +28,13 @@ int WriteFailed() {
 }
 
 // Finds the last whole record of the file's tile chain: it becomes the
-// `prev` of the next new tile, which goes where that record ends.
+// `prev` of the next new tile, which goes where that record ends. False
+// when the file has no chain that lies inside it (TileChainStart).
 bool FindChainEnd(MosaicPainter* p) {
   if (p->paint_file < 0) return false;
-  const KIF_HEAD& h = p->header_image;
+  const std::int64_t start = TileChainStart(p->header_image, plat::DescriptorSize(p->paint_file));
   kif::ChainEnd found;
-  if (!kif::FindChainEnd(p->paint_file, std::max<std::int64_t>(h.data_offset, kif::DataOffset(1)), &found)) {
-    return false;
-  }
+  if (start < 0 || !kif::FindChainEnd(p->paint_file, start, &found)) return false;
   p->last_tile_offset =
       static_cast<std::int32_t>(std::min<std::int64_t>(found.last, std::numeric_limits<std::int32_t>::max()));
   p->chain_end = found.end;
@@ -47,6 +46,12 @@ void DropTile(MosaicPainter* p, bool failed) {
   p->tile_header_image.size = 0;
   p->tile_buffer.reset();
   if (failed) p->chain_end = -1;
+}
+
+// A tile's line of `cols` samples of `bps` bytes fits its 32-bit field.
+bool TileLineFits(std::int64_t cols, std::int32_t bps) {
+  const std::int64_t bytes = cols * bps;
+  return bytes >= std::numeric_limits<std::int32_t>::min() && bytes <= std::numeric_limits<std::int32_t>::max();
 }
 
 // 5 x 5 median fill of empty cells surrounded on at least three quadrants.
@@ -208,7 +213,20 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
   KIF_HEAD& h = painter->header_image;
   const std::int32_t w_last_row = box.first_row + box.rows - 1;
   const std::int32_t w_last_col = box.first_col + box.cols - 1;
-  if (h.first_row != 0 || h.last_row != 0) {
+  const bool first_batch = h.first_row == 0 && h.last_row == 0;
+  if (first_batch) {
+    painter->last_tile_offset = 0;
+    painter->tile_header_image = KIF_TILE_HEAD{};
+  }
+  // Where a new tile goes, and that the window's line fits a tile, are
+  // settled before anything is grown or written: a file that cannot take
+  // the tile is left as it was.
+  if (painter->tile_header_image.size == 0 && painter->chain_end < 0 && !FindChainEnd(painter)) {
+    DropTile(painter, true);
+    return WriteFailed();
+  }
+  if (!TileLineFits(box.cols, h.bytes_per_sample)) return WriteFailed();
+  if (!first_batch) {
     h.first_row = std::min(h.first_row, box.first_row);
     h.last_row = std::max(h.last_row, w_last_row);
     h.first_col = std::min(h.first_col, box.first_col);
@@ -218,8 +236,6 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     h.last_row = w_last_row;
     h.first_col = box.first_col;
     h.last_col = w_last_col;
-    painter->last_tile_offset = 0;
-    painter->tile_header_image = KIF_TILE_HEAD{};
   }
 
   const double cx = settings->cell_x, cy = settings->cell_y;
@@ -243,10 +259,6 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
   KIF_TILE_HEAD& cur = painter->tile_header_image;
   if (cur.size == 0) {
     // A new tile of exactly the window, appended to the chain.
-    if (painter->chain_end < 0 && !FindChainEnd(painter)) {
-      DropTile(painter, true);
-      return WriteFailed();
-    }
     const std::int64_t offset = painter->chain_end;
     const std::int64_t size = std::int64_t{box.cols} * box.rows + kTileHead;
     if (!kif::TileAppendFits(offset, size)) return WriteFailed();
@@ -255,7 +267,7 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     t.last_col = w_last_col;
     t.first_row = box.first_row;
     t.last_row = w_last_row;
-    t.line_bytes = box.cols * bps;
+    t.line_bytes = static_cast<std::int32_t>(std::int64_t{box.cols} * bps);
     painter->tile_buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
     if (!painter->tile_buffer) {
       DropTile(painter, false);
@@ -286,7 +298,7 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
   const std::int64_t height = std::int64_t{t.last_row} - t.first_row + 1;
   const std::int64_t size = width * height + kTileHead;
   const std::int64_t offset = painter->last_tile_offset;
-  if (!kif::TileAppendFits(offset, size) || width * bps > std::numeric_limits<std::int32_t>::max()) {
+  if (!kif::TileAppendFits(offset, size) || !TileLineFits(width, bps)) {
     DropTile(painter, false);
     return WriteFailed();
   }

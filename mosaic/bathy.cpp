@@ -229,6 +229,9 @@ MOSAIC_API int DLLInitBathyData(BATHY_DATA* rec) {
   rec->bytes_per_sample = h.bytes_per_sample;
   rec->n_channels = h.n_channels;
   rec->channel = (h.product_flags & kSecondChannelProducts) != 0 ? 1 : 0;
+  // Cells are read at the rows and columns the header declares: a file
+  // that does not hold them is refused.
+  if (!kif::HoldsDeclaredData(h, plat::DescriptorSize(fd))) return CloseAndFail(rec, -1);
   // Cells are read from rows: a tile chain has none.
   if (h.line_bytes == 0) return CloseAndFail(rec, BATHY_TILED_MODEL);
   if (!(rec->cell_x > 0 && rec->cell_y > 0) || rec->bytes_per_sample < 1 || rec->bytes_per_sample > 8 ||

@@ -105,7 +105,8 @@ extern "C" {
 
 // Opens the terrain model at rec->path and reads its grid, scaling and
 // projection. 0, or -1 (BATHY_TILED_MODEL for a tiled file) with rec->file
-// -1.
+// -1; a file that does not hold what its header declares
+// (kif::HoldsDeclaredData: limits that run forwards, every row) gives -1.
 MOSAIC_API int DLLInitBathyData(BATHY_DATA* rec);
 
 // The depth below (x, y), given in the projection `from` with its blocks.

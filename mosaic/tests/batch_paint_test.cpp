@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -369,6 +371,77 @@ TEST_F(PaintTest, WriteFailuresAreReportedAndKeptAsTheRunsResult) {
   EXPECT_EQ(Paint(), kPaintWriteFailed);
   EXPECT_EQ(boxes_.calls().size(), 1u);
   EXPECT_EQ(ReadFile(path_).size(), 16384u + 108 + 3);
+}
+
+// A new tile goes where the file's chain ends, and the file itself says
+// where that is: a strip mosaic has no chain, and a chain that would start
+// inside the channel block or past the end of the file (as the header the
+// painter keeps declares it, or because the file was cut short since it was
+// opened) takes no tile. Nor does a window whose line of samples, at the
+// header's sample size, overflows a tile's line length. Each is refused
+// before anything is written: the file keeps its length and its bytes.
+TEST_F(PaintTest, AFileWhoseChainCannotTakeATileIsLeftAsItWas) {
+  using Make = std::function<void(const std::string& path, KIF_HEAD* image)>;
+  // A run's mosaic as created, then changed by `change`.
+  auto run_mosaic = [](Make change) -> Make {
+    return [change](const std::string& path, KIF_HEAD* image) {
+      ASSERT_EQ(CreateMosaicKif(path.c_str(), MakeSetup(0.5f).get(), 2, image), 0);
+      change(path, image);
+    };
+  };
+  struct Case {
+    const char* name;
+    Make make;  // writes the file and sets the header image the painter keeps
+    std::int32_t cols;  // of the painted window (one row)
+  } cases[] = {
+      {"a strip mosaic",
+       [](const std::string& path, KIF_HEAD* image) {
+         auto s = MakeSetup(0.5f);
+         s->extent_mode = 0;
+         s->x_min = 1000;
+         s->width = 10;
+         s->y_max = 2000;
+         s->height = 10;
+         ASSERT_EQ(CreateMosaicKif(path.c_str(), s.get(), 2, nullptr), 0);
+         auto merge = MakeSetup(0.5f);
+         ASSERT_EQ(OpenMosaicKif(path.c_str(), merge.get(), 2, image), 0);
+       },
+       5},
+      {"a chain declared past the end of the file",
+       run_mosaic([](const std::string&, KIF_HEAD* image) { image->data_offset = 2000000000; }), 5},
+      {"a chain declared inside the channel block",
+       run_mosaic([](const std::string&, KIF_HEAD* image) { image->data_offset = 3072; }), 5},
+      {"a file cut short of its chain since it was opened",
+       run_mosaic([](const std::string& path, KIF_HEAD*) { ASSERT_EQ(::truncate(path.c_str(), 16000), 0); }), 5},
+      {"samples too wide for a tile's line",
+       run_mosaic([](const std::string&, KIF_HEAD* image) { image->bytes_per_sample = 32767; }), 65540},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file("refused.ZRB_QIF");
+    MosaicPainter p;
+    c.make(path, &p.header_image);
+    const Bytes before = ReadFile(path);
+    ASSERT_EQ(OpenMosaicOutputHandle(0, path.c_str(), &p.paint_file), 0);
+    std::vector<std::uint8_t> grid(static_cast<std::size_t>(c.cols), 9), hits(grid.size(), 1);
+    BatchBox box;
+    box.cols = c.cols;
+    box.rows = 1;
+    box.first_col = 42000100;
+    box.first_row = 37999000;
+    boxes_.clear();
+    EXPECT_EQ(WriteMosaicTile(setup_.get(), &p, grid.data(), hits.data(), box, 0, 100), kPaintWriteFailed);
+    EXPECT_EQ(boxes_.calls().size(), 1u);
+    EXPECT_EQ(p.tile_header_image.size, 0);
+    OpenMosaicOutputHandle(1, nullptr, &p.paint_file);
+    // The length first: a tile written far past the end is not read back.
+    const auto length = std::filesystem::file_size(path);
+    EXPECT_EQ(length, before.size());
+    if (length == before.size()) {
+      EXPECT_EQ(ReadFile(path), before);
+    }
+    std::remove(path.c_str());
+  }
 }
 
 // Injected faults on the n-th write of painting the first batch (1: the

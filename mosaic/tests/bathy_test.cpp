@@ -19,6 +19,7 @@ namespace {
 using namespace mosaictest;
 using mosaic::BathyCellFromXY;
 using mosaic::BathyCorrectPing;
+using mosaic::ReadBathyCell;
 using mosaic::SampleBathyProfile;
 
 // Stored value of a depth under the scaling divisor 20, offset -65,535.
@@ -125,6 +126,45 @@ TEST_F(BathyTest, ModelsThatCannotServeAreRefusedAndLeaveNoFileOpen) {
   WriteFile(cut, Bytes(200, 0));
   OpenPath(cut, -1);
   EXPECT_EQ(boxes_.calls().size(), 1u);  // the header reader reports the short file
+}
+
+// Cells are read at the limits, rows and lines the header declares: a
+// model whose file does not hold them is refused, and stays as it was.
+TEST_F(BathyTest, AModelThatDoesNotHoldWhatItsHeaderDeclaresIsRefused) {
+  struct Case {
+    const char* name;
+    Declared d;          // columns, rows, line_bytes, data_offset
+    std::size_t length;  // 16,384 header and channel block + 10 rows of 20 bytes
+    int expected;
+  } cases[] = {
+      {"as written", {1, 10, 1, 10, 20, 16384}, 16584, 0},
+      {"first row after the last", {1, 10, 10, 1, 20, 16384}, 16584, -1},
+      {"first column after the last", {10, 1, 1, 10, 20, 16384}, 16584, -1},
+      {"tiled, first row after the last", {1, 10, 10, 1, 0, 16384}, 16584, -1},
+      {"rows past the end of the file", {1, 10, 1, 11, 20, 16384}, 16584, -1},
+      {"a file cut short of its last row", {1, 10, 1, 10, 20, 16384}, 16583, -1},
+      {"a line shorter than its row", {1, 10, 1, 10, 19, 16384}, 16584, -1},
+      {"data before the start of the file", {1, 10, 1, 10, 20, -16384}, 16584, -1},
+  };
+  TerrainModel m;
+  const std::string made = dir_.file("made.ZRB_QIF");
+  m.Write(made);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes f = ReadFile(made);
+    ASSERT_EQ(f.size(), 16584u);
+    c.d.PutInto(f);
+    f.resize(c.length);
+    const std::string path = dir_.file("declared" + std::to_string(count_++) + ".ZRB_QIF");
+    WriteFile(path, f);
+    BATHY_DATA* rec = OpenPath(path, c.expected);
+    EXPECT_EQ(ReadFile(path), f);
+    if (c.expected == 0) {
+      double depth = 0;
+      EXPECT_EQ(ReadBathyCell(rec, 9, 9, &depth), 0);
+    }
+  }
+  EXPECT_TRUE(boxes_.calls().empty());
 }
 
 TEST_F(BathyTest, DepthsFollowTheChannelScaling) {

@@ -329,6 +329,51 @@ TEST_F(MosaicFileTest, AnExistingFileThatDoesNotFitIsKeptUnlessOverwriteIsAsked)
   }
 }
 
+// A merge trusts the header's limits and data area: a file that does not
+// hold them is refused and left as it was. A tiled mosaic is sparse, so a
+// vast extent over a short chain is a mosaic like any other.
+TEST_F(MosaicFileTest, AMergeRefusesAHeaderThatDeclaresMoreThanTheFileHolds) {
+  struct Case {
+    const char* name;
+    Declared d;  // columns, rows, line_bytes, data_offset
+    std::size_t length;
+    int expected;
+  } cases[] = {
+      {"tiled, empty, as a run makes it", {0, 0, 0, 0, 0, 16384}, 16384, 0},
+      {"tiled, a vast extent over a chain without tiles", {1, 2000000000, 1, 2000000000, 0, 16384}, 16384, 0},
+      {"strip, every row held", {101, 110, 201, 210, 10, 16384}, 16484, 0},
+      {"tiled, first row after the last", {101, 110, 210, 201, 0, 16384}, 16384, -1},
+      {"tiled, first column after the last", {110, 101, 201, 210, 0, 16384}, 16384, -1},
+      {"strip, first row after the last", {101, 110, 210, 201, 10, 16384}, 16484, -1},
+      {"strip, first column after the last", {110, 101, 201, 210, 10, 16384}, 16484, -1},
+      {"strip, rows past the end of the file", {101, 110, 201, 300, 10, 16384}, 16484, -1},
+      {"strip, a line shorter than its row", {101, 110, 201, 210, 9, 16384}, 16484, -1},
+      {"tiled, the chain starting past the end of the file", {101, 110, 201, 210, 0, 2000000000}, 16384, -1},
+      {"tiled, the chain starting inside the channel block", {101, 110, 201, 210, 0, 3072}, 16384, -1},
+  };
+  const std::string made = dir_.file("made.ZRB_QIF");
+  ASSERT_EQ(CreateMosaicKif(made.c_str(), MakeSetup(0.5f).get(), 2, nullptr), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes f = ReadFile(made);
+    c.d.PutInto(f);
+    f.resize(c.length, 0);
+    const std::string path = dir_.file("declared.ZRB_QIF");
+    WriteFile(path, f);
+
+    auto s = MakeSetup(0.5f);
+    KIF_HEAD image{};
+    MosaicFileDialog merge{0, 2, 0};
+    EXPECT_EQ(OpenOrCreateMosaic(path.c_str(), s.get(), &merge, &image), c.expected);
+    EXPECT_EQ(ReadFile(path), f);
+    if (c.expected == 0) {
+      EXPECT_EQ(s->cols, std::int64_t{c.d.last_col} - c.d.first_col + 1);
+      EXPECT_EQ(s->rows, std::int64_t{c.d.last_row} - c.d.first_row + 1);
+      EXPECT_EQ(std::memcmp(&image, f.data(), sizeof image), 0);
+    }
+  }
+}
+
 TEST_F(MosaicFileTest, AMergeReadsTheGeometryOfAGrownMosaicAndLeavesItsBytes) {
   const std::string path = dir_.file("grown.ZRB_QIF");
   auto s = MakeSetup(0.5f);

@@ -74,6 +74,20 @@ inline std::unique_ptr<MOSAIC_SETUP> MakeSetup(float cell) {
   return s;
 }
 
+// The main-header fields that declare what a KIF file holds, written over
+// a file's bytes at their literal offsets.
+struct Declared {
+  std::int32_t first_col, last_col, first_row, last_row, line_bytes, data_offset;
+  void PutInto(Bytes& b) const {
+    le::put<std::int32_t>(b.data(), 32, first_col);
+    le::put<std::int32_t>(b.data(), 36, last_col);
+    le::put<std::int32_t>(b.data(), 40, first_row);
+    le::put<std::int32_t>(b.data(), 44, last_row);
+    le::put<std::int32_t>(b.data(), 220, data_offset);
+    le::put<std::int32_t>(b.data(), 224, line_bytes);
+  }
+};
+
 // A terrain model (or any strip KIF file) written field by field.
 struct TerrainModel {
   int first_col = 1, first_row = 1, cols = 10, rows = 10;
