@@ -29,10 +29,10 @@ int WriteFailed() {
 
 // Finds the last whole record of the file's tile chain: it becomes the
 // `prev` of the next new tile, which goes where that record ends. False
-// when the file has no chain that lies inside it (TileChainStart).
+// when the file has no chain that lies inside it (kif::TileChainStart).
 bool FindChainEnd(MosaicPainter* p) {
   if (p->paint_file < 0) return false;
-  const std::int64_t start = TileChainStart(p->header_image, plat::DescriptorSize(p->paint_file));
+  const std::int64_t start = kif::TileChainStart(p->header_image, plat::DescriptorSize(p->paint_file));
   kif::ChainEnd found;
   if (start < 0 || !kif::FindChainEnd(p->paint_file, start, &found)) return false;
   p->last_tile_offset =

@@ -191,7 +191,7 @@ int OpenMosaicKif(const char* path, MOSAIC_SETUP* s, std::int32_t product_flags,
   // hold them is no mosaic to merge into.
   const std::int64_t length = file.size();
   if (!kif::HoldsDeclaredData(h, length)) return -1;
-  if (h.line_bytes == 0 && TileChainStart(h, length) < 0) return -1;
+  if (h.line_bytes == 0 && kif::TileChainStart(h, length) < 0) return -1;
   const std::int64_t cols = std::int64_t{h.last_col} - h.first_col + 1;
   const std::int64_t rows = std::int64_t{h.last_row} - h.first_row + 1;
   if (!FitsInt32(cols) || !FitsInt32(rows)) return -1;
@@ -242,12 +242,6 @@ int OpenOrCreateMosaic(const char* path, MOSAIC_SETUP* setup, const MosaicFileDi
   }
   std::memset(setup->reserved2, 0, sizeof setup->reserved2);
   return result;
-}
-
-std::int64_t TileChainStart(const KIF_HEAD& h, std::int64_t length) {
-  if (h.line_bytes != 0 || h.n_channels < 1) return -1;
-  const std::int64_t start = h.data_offset;
-  return start >= kif::DataOffset(h.n_channels) && start <= length ? start : -1;
 }
 
 int OpenMosaicOutputHandle(int mode, const char* output_path, int* paint_file) {

@@ -63,7 +63,7 @@ int OpenOrCreateMosaic(const char* path, MOSAIC_SETUP* setup, const MosaicFileDi
 // it holds `product_flags`, at least one channel, a data type of 1 to 8 and
 // a channel of the settings' kind, and that it holds what its header
 // declares: limits that run forwards, a strip mosaic's rows, a tiled
-// mosaic's chain starting inside the file (TileChainStart). A tiled mosaic
+// mosaic's chain starting inside the file (kif::TileChainStart). A tiled mosaic
 // is sparse: its extent may be far larger than its file. The file is closed
 // again.
 int OpenMosaicKif(const char* path, MOSAIC_SETUP* setup, std::int32_t product_flags, KIF_HEAD* header_image);
@@ -72,14 +72,6 @@ int OpenMosaicKif(const char* path, MOSAIC_SETUP* setup, std::int32_t product_fl
 // 2, else a fixed-extent strip file over x_min, y_max, width, height) and
 // writes its geometry back into the settings.
 int CreateMosaicKif(const char* path, MOSAIC_SETUP* setup, std::int32_t product_flags, KIF_HEAD* header_image);
-
-// Where the painter appends tiles to a mosaic of `length` bytes: the tile
-// chain of a tiled mosaic starts at its data offset, which lies after the
-// channel blocks the header declares and inside the file. -1 for a strip
-// mosaic, whose rows fill its data area, and for a data offset inside the
-// channel blocks or past the end of the file, where a tile would overwrite
-// the blocks or be written far beyond the file's end.
-std::int64_t TileChainStart(const KIF_HEAD& h, std::int64_t length);
 
 // The painter's own read/write descriptor on the run's mosaic. Mode 0 opens
 // `output_path` into *paint_file (a warning box "Unable to Create File " and

@@ -507,6 +507,18 @@ constexpr std::int64_t SeismicSampleOffset(std::int64_t trace, const KIF_TILE_HE
   return Saturate(Wide{trace} + kTileHeadBytes + (Wide{row} - t.first_row) * sample_bytes);
 }
 
+// Where the tile chain of a tiled file of `length` bytes starts: its data
+// offset, which lies after the channel blocks the header declares and
+// inside the file. -1 for a strip file, whose rows fill its data area, and
+// for a data offset inside the channel blocks or past the end of the file,
+// where a record appended to an empty chain would overwrite the blocks or
+// be written far beyond the file's end.
+constexpr std::int64_t TileChainStart(const KIF_HEAD& h, std::int64_t length) {
+  if (h.line_bytes != 0 || h.n_channels < 1) return -1;
+  const std::int64_t start = h.data_offset;
+  return start >= DataOffset(h.n_channels) && start <= length ? start : -1;
+}
+
 // Tile chain offsets are 32-bit: a record of `size` bytes may be appended at
 // `end` only when it ends within 2 GiB.
 constexpr bool TileAppendFits(std::int64_t end, std::int64_t size) {

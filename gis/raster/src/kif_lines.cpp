@@ -516,7 +516,8 @@ int C_KIF::UpdateTile(KIF_TILE_HEAD* head, char* data, LONG nPixels, bool append
     if (!tiles_) return kErrNoMemory;
   }
   if (int rc = tiles_->Refresh(file_, file_head_); rc != 0) return rc;
-  std::int64_t end = file_head_.data_offset;
+  std::int64_t end = kif::TileChainStart(file_head_, file_.size());
+  if (end < 0) return kErrImageIo;
   std::int64_t prev = 0;
   if (!tiles_->entries.empty()) {
     const kif::TileCache::Entry& last = tiles_->entries.back();

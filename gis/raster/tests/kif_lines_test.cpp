@@ -780,8 +780,8 @@ TEST_F(KifLines, AppendPast2GiBIsRefused) {
 }
 
 // A record is appended where the chain ends, which is never past the
-// file's end: a tiled file whose data offset lies beyond its end gets no
-// record there and keeps its length and bytes.
+// file's end nor inside the channel blocks: a tiled file whose data offset
+// lies there gets no record and keeps its length and bytes.
 TEST_F(KifLines, AppendsNeverStartPastTheFilesEnd) {
   const Bytes empty = Tiled8();  // no records: the chain starts and ends at the data offset
   const std::int32_t data_offset = empty.get<std::int32_t>(220);
@@ -794,6 +794,7 @@ TEST_F(KifLines, AppendsNeverStartPastTheFilesEnd) {
   const Case cases[] = {
       {"at the file's end", data_offset, 0},
       {"one byte past the end", data_offset + 1, -22},
+      {"inside the channel block", 3072, -22},
       {"near 2 GiB", std::numeric_limits<std::int32_t>::max() - 1000, -22},
   };
   for (const Case& c : cases) {
