@@ -42,6 +42,8 @@ class MapFile {
   bool Read(std::int64_t offset, void* buf, std::size_t size) {
     return offset >= 0 && file_.readExactAt(static_cast<std::uint64_t>(offset), buf, size) == plat::FileStatus::Ok;
   }
+  // The file's length in bytes; -1 when it cannot be had.
+  std::int64_t Length() { return file_.size(); }
 
  private:
   plat::File file_;
@@ -142,7 +144,13 @@ int CheckKif(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
   if (!f.open()) return krv::kErrImageOpen;
   int rc = ReadKifHeaders(f, channel, &h);
   if (rc < 0) return rc;
+  // The entry's extent comes from the header's limits, and the renderers
+  // and queries read the file by them: a file that does not hold what its
+  // header declares (limits running backwards, strips cut short) is no map.
+  // A version 3.0 file is checked before its upgrade rewrites it.
+  const bool holds = kif::HoldsDeclaredData(h.head, f.Length());
   if (FieldIs(h.head.version, sizeof h.head.version, kif::kVersion30)) {
+    if (!holds) return krv::kErrImageIo;
     // The upgrade replaces the file: everything is read again from the new one.
     f.Close();
     if (KIF_30_To_31(path.c_str()) != 0) return krv::kErrImageIo;
@@ -154,6 +162,7 @@ int CheckKif(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
       !FieldIs(h.head.version, sizeof h.head.version, kif::kVersion) ||
       !FieldIs(h.head.cpu, sizeof h.head.cpu, kif::kCpu))
     return krv::kErrImageNotImage;
+  if (!holds) return krv::kErrImageIo;
   const int geo_rc = CheckImageGeo(f, h.head.georec_offset, h.head.coord_kind, want_geo, rec, have);
   if (geo_rc < 0) return geo_rc;
 

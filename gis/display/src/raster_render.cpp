@@ -331,7 +331,6 @@ int DrawTiles(IMAGE_CONTEXT* ctx, Source& s, const Rect* rect, Raster& out, cons
     const Tile strip{h.first_col, h.last_col, h.first_row, h.last_row,
                      std::int64_t{h.data_offset} + std::int64_t{s.channel - 1} * h.line_bytes,
                      std::int64_t{h.n_channels} * h.line_bytes};
-    if (h.last_col < h.first_col || h.last_row < h.first_row) return 0;
     return DrawTile(ctx, s, strip, rect, out, work);
   }
   // A record still being appended ends the chain.
@@ -390,6 +389,9 @@ int ReadTrace(Source& s, std::int64_t index, std::int32_t record_size, unsigned 
 extern "C" {
 
 KRV_API int CheckSeismicFileFormat(const char* path) {
+  // Only the layout and the first channel's name decide, whatever the
+  // file's version or limits: a file that is no drawable KIF 3.1 image is
+  // refused by the renderer it is then given to, which opens it checked.
   kif::OpenFile f;
   const int rc = kif::OpenKif(kif::CopyPath(path), plat::OpenMode::Read, f, false);
   if (rc != 0) return rc;
