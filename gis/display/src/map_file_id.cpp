@@ -144,14 +144,10 @@ int CheckKif(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
   if (!f.open()) return krv::kErrImageOpen;
   int rc = ReadKifHeaders(f, channel, &h);
   if (rc < 0) return rc;
-  // The entry's extent comes from the header's limits, and the renderers
-  // and queries read the file by them: a file that does not hold what its
-  // header declares (limits running backwards, strips cut short) is no map.
-  // A version 3.0 file is checked before its upgrade rewrites it.
-  const bool holds = kif::HoldsDeclaredData(h.head, f.Length());
   if (FieldIs(h.head.version, sizeof h.head.version, kif::kVersion30)) {
-    if (!holds) return krv::kErrImageIo;
-    // The upgrade replaces the file: everything is read again from the new one.
+    // The upgrade replaces the file (one that does not hold what its header
+    // declares it refuses as it stands): everything is read again from the
+    // new one.
     f.Close();
     if (KIF_30_To_31(path.c_str()) != 0) return krv::kErrImageIo;
     if (!f.Open(path)) return krv::kErrImageOpen;
@@ -162,7 +158,10 @@ int CheckKif(GIS_ENTRY* e, GEO_REC* rec, bool* have, const std::string& path, in
       !FieldIs(h.head.version, sizeof h.head.version, kif::kVersion) ||
       !FieldIs(h.head.cpu, sizeof h.head.cpu, kif::kCpu))
     return krv::kErrImageNotImage;
-  if (!holds) return krv::kErrImageIo;
+  // The entry's extent comes from the header's limits, and the renderers
+  // and queries read the file by them: a file that does not hold what its
+  // header declares (limits running backwards, strips cut short) is no map.
+  if (!kif::HoldsDeclaredData(h.head, f.Length())) return krv::kErrImageIo;
   const int geo_rc = CheckImageGeo(f, h.head.georec_offset, h.head.coord_kind, want_geo, rec, have);
   if (geo_rc < 0) return geo_rc;
 
