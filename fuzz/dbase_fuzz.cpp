@@ -2,22 +2,12 @@
 // blank record, and the test for user fields. An append goes where the
 // table's records end within the file: the file grows by one record and
 // its end mark at most.
-#include <sys/stat.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "gis/vector/dbase_table.h"
-
-namespace {
-
-long long Length(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::WriteInput("table.DBF", data, size);
@@ -29,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned length = data[10] | (data[11] << 8);
     std::vector<char> record(length + 1u, ' ');
     DB_ADD(fd, record.data());
-    if (Length(path) > static_cast<long long>(size + length + 1)) std::abort();
+    if (std::filesystem::file_size(path) > size + length + 1) std::abort();
   }
   DBF_CLOSE(fd);
   return 0;

@@ -3,10 +3,9 @@
 // georeference and look-up table functions, then the writers of an existing
 // file's records (georeference, look-up table, product records, a channel
 // block), which must keep the file's length.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
@@ -39,11 +38,6 @@ void ReadChannels(C_QAF& q, std::vector<unsigned char>& block) {
   }
 }
 
-long long Length(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QAF_NEW(path.c_str(), &head, 1, nullptr, nullptr, nullptr, nullptr);
   // A file is made at its full size: the records of an existing one are
   // written inside it, never beyond.
-  if (Length(path) != static_cast<long long>(size)) std::abort();
+  if (std::filesystem::file_size(path) != size) std::abort();
   return 0;
 }
