@@ -1,5 +1,9 @@
 // dBASE attribute tables: open for reading, open for writing and append a
-// blank record, and the test for user fields.
+// blank record, and the test for user fields. An append goes where the
+// table's records end within the file: the file grows by one record and
+// its end mark at most.
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
@@ -15,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned length = data[10] | (data[11] << 8);
     std::vector<char> record(length + 1u, ' ');
     DB_ADD(fd, record.data());
+    if (std::filesystem::file_size(path) > size + length + 1) std::abort();
   }
   DBF_CLOSE(fd);
   return 0;

@@ -1,23 +1,21 @@
 // QAF raster files: open, the records of every channel, every line (within
-// a bounded window) read per channel and as whole cells, and the file-level
-// georeference and look-up table functions.
+// a bounded window) read per channel and as whole cells, the file-level
+// georeference and look-up table functions, then the writers of an existing
+// file's records (georeference, look-up table, product records, a channel
+// block), which must keep the file's length.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "gis/raster/qaf_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::WriteInput("input.QAF", data, size);
-  GEO_REC geo;
-  QAF_GEO(0, &geo, path.c_str());
-  short lut[3][256];
-  QAF_LUT(0, 1, lut, path.c_str());
-  C_QAF q;
-  if (q.Open(path.c_str(), 1, 0) != 0) return 0;
+namespace {
+
+void ReadChannels(C_QAF& q, std::vector<unsigned char>& block) {
   tagQAF_HEAD h;
   q.GetMainHeader(&h);
-  std::vector<unsigned char> block(1536);
   q.GetGeoRec(block.data());
   // Buffers as a program sizes them for a window of at most 1024 columns of
   // at most four channels of 8 bytes.
@@ -38,5 +36,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = fuzz::WriteInput("input.QAF", data, size);
+  GEO_REC geo{};
+  QAF_GEO(0, &geo, path.c_str());
+  short lut[3][256] = {};
+  QAF_LUT(0, 1, lut, path.c_str());
+  std::vector<unsigned char> block(1536);
+  {
+    C_QAF q;
+    if (q.Open(path.c_str(), 1, 0) == 0) ReadChannels(q, block);
+  }
+
+  QAF_GEO(1, &geo, path.c_str());
+  QAF_LUT(1, 1, lut, path.c_str());
+  {
+    C_QAF q;
+    if (q.Open(path.c_str(), 1, 1) == 0) q.SetProductRecords(block.data());
+  }
+  tagQAF_HEAD head{};
+  head.first_col = head.last_col = head.first_row = head.last_row = head.n_channels = 1;
+  head.sample_type = 1;
+  head.cell_x = head.cell_y = 1;
+  QAF_NEW(path.c_str(), &head, 1, nullptr, nullptr, nullptr, nullptr);
+  // A file is made at its full size: the records of an existing one are
+  // written inside it, never beyond.
+  if (std::filesystem::file_size(path) != size) std::abort();
   return 0;
 }

@@ -124,6 +124,8 @@ class KRV_API C_QAF {
 
   void GetMainHeader(tagQAF_HEAD* out);
   // Records of the current channel's block: 256, 256, 1536, 512 and 512 bytes.
+  // A record the header places past the end of the file is neither read nor
+  // written: -122.
   int GetChanHeader(void* out);
   int GetEqRecord(void* out);
   int GetLUT(void* out);
@@ -149,15 +151,19 @@ class KRV_API C_QAF {
 extern "C" {
 
 // Writes (write != 0) or reads the file's GEO_REC; a read record is brought
-// into the current layout. Returns the header's coordinate kind.
+// into the current layout. Returns the header's coordinate kind; -122 (and
+// nothing written) when the header places the record past the file's end.
 KRV_API int QAF_GEO(int write, GEO_REC* rec, const char* path);
 
-// Reads or writes a channel's look-up table.
+// Reads or writes a channel's look-up table; -122 (and nothing written)
+// when the header places the table past the file's end.
 KRV_API int QAF_LUT(int write, int channel, short lut[3][256], const char* path);
 
 // Creates a QAF file (when none of that name exists) and writes the block of
 // one channel; returns the file size. The caller's head receives the
-// layout fields (new file) or the file's header (existing file).
+// layout fields (new file) or the file's header (existing file). An
+// existing file whose header places the block past its end is left as it
+// is: -122.
 KRV_API int QAF_NEW(const char* path, tagQAF_HEAD* head, int channel, void* eq, void* georec, void* comments,
                     void* extra);
 

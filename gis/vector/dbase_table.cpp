@@ -202,6 +202,12 @@ KRV_API int DB_ADD(int fd, const char* record) {
   if (count >= 0x7FFFFFFFu) return kErrDbIo;
   const std::uint16_t record_length = le::u16(header, 10);
   const std::uint64_t offset = le::u16(header, 8) + std::uint64_t{record_length} * count;
+  // The new record goes where the records the header counts end: that is
+  // the end of the file, or the 0x1A (or whatever else follows the records)
+  // before it. A header that counts past the end of the file holds records
+  // the file does not have; nothing is written after them.
+  const std::int64_t file_size = plat::DescriptorSize(fd);
+  if (file_size < 0 || offset > static_cast<std::uint64_t>(file_size)) return kErrDbIo;
   const char end_of_file = 0x1A;
   if (!plat::WriteExactAt(fd, offset, record, record_length) || !plat::WriteExactAt(fd, offset + record_length, &end_of_file, 1)) {
     return kErrDbIo;

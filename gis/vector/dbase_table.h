@@ -29,7 +29,9 @@ KRV_API int DBF_OPEN(const char* path, int write);
 KRV_API int DBF_CLOSE(int fd);
 
 // Appends one record (record-length bytes, deletion byte first) to the open
-// table: the new record count, or -62.
+// table where the counted records end, followed by 0x1A: the new record
+// count, or -62 (also, with nothing written, when the header's records
+// would end past the end of the file).
 KRV_API int DB_ADD(int fd, const char* record);
 
 }  // extern "C"

@@ -42,6 +42,20 @@ int WriteAt(File& f, std::int64_t at, const void* data, std::size_t n) {
   return 0;
 }
 
+// A file is made at its full size, so every record an existing file's
+// header places (georeference, channel blocks and their parts) lies inside
+// it; a record placed past the end is not written: -122.
+int InsideFile(File& f, std::int64_t at, std::size_t n) {
+  const std::int64_t length = f.size();
+  if (at < 0 || length < 0 || at > length || static_cast<std::uint64_t>(length - at) < n) return kErrAppIo;
+  return 0;
+}
+
+int WriteInside(File& f, std::int64_t at, const void* data, std::size_t n) {
+  if (const int rc = InsideFile(f, at, n)) return rc;
+  return WriteAt(f, at, data, n);
+}
+
 // Opens the file and reads its main header; the banner must match.
 int OpenWithBanner(const char* path, OpenMode mode, File& f, tagQAF_HEAD& h) {
   const std::string name = kif::CopyPath(path);
@@ -115,7 +129,8 @@ int WriteChannelBlock(File& f, const tagQAF_HEAD& head, int channel, const void*
   unsigned char rest[qaf::kChanSize - 1792] = {};
   std::memcpy(rest + (qaf::kBlockEq - 1792), eqb, sizeof eqb);
   const std::int64_t block = BlockOffset(head, channel);
-  int rc = WritePolled(f, block, chb, sizeof ch);
+  int rc = InsideFile(f, block, qaf::kChanSize);
+  if (rc == 0) rc = WritePolled(f, block, chb, sizeof ch);
   if (rc == 0) rc = WritePolled(f, block + qaf::kBlockLut, reinterpret_cast<const unsigned char*>(lut), sizeof lut);
   if (rc == 0) rc = WritePolled(f, block + 1792, rest, sizeof rest);
   return rc;
@@ -164,7 +179,7 @@ void C_QAF::GetMainHeader(tagQAF_HEAD* out) {
 
 int C_QAF::BlockIo(std::int64_t at, void* data, std::size_t bytes, bool write) {
   if (!file_.isOpen() || data == nullptr) return kErrAppIo;
-  return write ? WriteAt(file_, at, data, bytes) : ReadAt(file_, at, data, bytes);
+  return write ? WriteInside(file_, at, data, bytes) : ReadAt(file_, at, data, bytes);
 }
 
 int C_QAF::GetChanHeader(void* out) { return BlockIo(BlockOffset(head_, channel_), out, 256, false); }
@@ -224,7 +239,7 @@ KRV_API int QAF_GEO(int write, GEO_REC* rec, const char* path) {
   int rc = OpenWithBanner(path, write != 0 ? OpenMode::ReadWrite : OpenMode::Read, f, h);
   if (rc != 0) return rc;
   if (write != 0) {
-    rc = WriteAt(f, h.georec_offset, rec, sizeof *rec);
+    rc = WriteInside(f, h.georec_offset, rec, sizeof *rec);
     if (rc == 0 && f.close() != FileStatus::Ok) rc = kErrAppIo;
   } else {
     rc = ReadAt(f, h.georec_offset, rec, sizeof *rec);
@@ -242,7 +257,7 @@ KRV_API int QAF_LUT(int write, int channel, short lut[3][256], const char* path)
   if (channel < 1 || channel > h.n_channels) return kErrBadParam;
   const std::int64_t at = BlockOffset(h, channel) + qaf::kBlockLut;
   if (write == 0) return ReadAt(f, at, lut, 1536);
-  rc = WriteAt(f, at, lut, 1536);
+  rc = WriteInside(f, at, lut, 1536);
   if (rc == 0 && f.close() != FileStatus::Ok) rc = kErrAppIo;
   return rc;
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,77 @@ TEST_F(QafFile, GeoAndLutFunctions) {
   kiftest::WriteFile(Path("o.qaf"), other);
   EXPECT_EQ(QAF_GEO(0, &back, Path("o.qaf").c_str()), -123);
   EXPECT_EQ(QAF_LUT(0, 1, read, Path("o.qaf").c_str()), -123);
+}
+
+// The records an existing file's header places (channel blocks, their look-up
+// tables and product records, the georeference) are written only where they
+// lie inside the file, which was made at its full size; a header that places
+// one past the end is refused with nothing written.
+TEST_F(QafFile, WritesGoOnlyWhereTheHeaderPlacesThemInsideTheFile) {
+  enum Write { kProducts, kLut, kGeo, kBlock };
+  QafHead h;
+  h.n_channels = 2;
+  h.coord_kind = 2;
+  const std::size_t full = 3072 + 2 * 4096 + 24;
+  const std::size_t block2_end = 3072 + 2 * 4096;
+  const struct {
+    const char* name;
+    Write write;
+    std::size_t field;  // header field changed (0: none)
+    std::int32_t value;
+    std::size_t length;  // of the file
+    int result;
+  } cases[] = {
+      {"products of blocks 1 GB apart", kProducts, 232, 1'000'000'000, full, -122},
+      {"products ending a byte past the end", kProducts, 0, 0, block2_end - 1, -122},
+      {"products ending at the end", kProducts, 0, 0, block2_end, 0},
+      {"table of blocks starting past the end", kLut, 228, 0x7FFF0000, full, -122},
+      {"table ending a byte past the end", kLut, 0, 0, 3072 + 4096 + 256 + 1536 - 1, -122},
+      {"table ending at the end", kLut, 0, 0, 3072 + 4096 + 256 + 1536, 0},
+      {"georeference 2 GB out", kGeo, 240, 2'000'000'000, full, -122},
+      {"georeference ending a byte past the end", kGeo, 240, static_cast<std::int32_t>(full - 511), full, -122},
+      {"georeference ending at the end", kGeo, 240, static_cast<std::int32_t>(full - 512), full, 2},
+      {"block of blocks 100 MB apart", kBlock, 232, 100'000'000, full, -122},
+      {"block ending a byte past the end", kBlock, 0, 0, block2_end - 1, -122},
+      {"block ending at the end", kBlock, 0, 0, block2_end, static_cast<int>(full)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = kiftest::MakeQaf(h);
+    if (c.field != 0) b.i32(c.field, c.value);
+    b.data().resize(c.length);
+    const std::string path = Path("w.qaf");
+    kiftest::WriteFile(path, b);
+    unsigned char record[1536] = {};
+    std::memset(record, 0x5A, sizeof record);
+    int result = 0;
+    switch (c.write) {
+      case kProducts: {
+        C_QAF q;
+        ASSERT_EQ(q.Open(path.c_str(), 2, 1), 0);
+        result = q.SetProductRecords(record);
+        break;
+      }
+      case kLut: result = QAF_LUT(1, 2, reinterpret_cast<short(*)[256]>(record), path.c_str()); break;
+      case kGeo: result = QAF_GEO(1, reinterpret_cast<GEO_REC*>(record), path.c_str()); break;
+      case kBlock: {
+        tagQAF_HEAD head{};
+        head.first_col = head.first_row = head.last_col = head.last_row = 1;
+        head.n_channels = 2;
+        head.sample_type = 1;
+        head.cell_x = head.cell_y = 1;
+        result = QAF_NEW(path.c_str(), &head, 2, record, nullptr, nullptr, nullptr);
+        break;
+      }
+    }
+    EXPECT_EQ(result, c.result);
+    // The length first: a file grown far out is not read back.
+    const std::size_t length = std::filesystem::file_size(path);
+    EXPECT_EQ(length, c.length);
+    if (c.result < 0 && length == c.length) {
+      EXPECT_TRUE(kiftest::ReadFile(path).data() == b.data());
+    }
+  }
 }
 
 tagQAF_HEAD NewHead(int channels, int type) {

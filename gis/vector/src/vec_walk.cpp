@@ -53,11 +53,15 @@ bool ReadObject(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, ObjectRe
   return true;
 }
 
+bool VertexFits(const VEC_HEAD& h, std::int64_t offset, const VV_HEAD& head) {
+  return offset >= h.first && head.length >= 48 && offset + head.length <= h.end && head.extra >= 0 &&
+         head.extra <= head.length - 48;
+}
+
 bool ReadVertexHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VV_HEAD& head) {
   if (offset < h.first || offset + 48 > h.end) return false;
   if (!r.Read(offset, &head, sizeof head)) return false;
-  return head.length >= 48 && offset + head.length <= h.end && head.extra >= 0 &&
-         head.extra <= head.length - 48;
+  return VertexFits(h, offset, head);
 }
 
 bool ReadLabelHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VL_HEAD& head) {

@@ -49,8 +49,11 @@ bool ReadObjectHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VO_H
 // length.
 bool ReadObject(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, ObjectRecord& out);
 
+// The vertex head read at `offset` describes a record inside the file's
+// record area: length at least 48, extra bytes within it.
+bool VertexFits(const VEC_HEAD& h, std::int64_t offset, const VV_HEAD& head);
 // Reads a vertex head at `offset` and checks it lies inside the file's
-// record area (length at least 48).
+// record area (VertexFits).
 bool ReadVertexHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VV_HEAD& head);
 // Reads the 122 stored bytes of a label head at `offset` and checks that
 // the record (head, text and NUL) lies inside the file's record area.

@@ -218,6 +218,8 @@ int CLabel::SetLabelText(const char* text) {
   if (m_number < 1) return krv::kErrFunction;
   const int n = text ? static_cast<int>(strnlen(text, kTextMax)) : 0;
   if (n == m_head.text) {
+    // The text is rewritten in place: it must lie inside its record.
+    if (!TextFits(m_head)) return krv::kErrLabelIo;
     if (!WriteHead(m_fd, m_offset, m_head) || (n > 0 && !vec::WriteAll(m_fd, text, static_cast<std::size_t>(n))))
       return krv::kErrLabelIo;
     return m_number;

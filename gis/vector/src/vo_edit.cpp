@@ -37,6 +37,12 @@ int UsedElsewhere(BlockReader& r, const VEC_HEAD& h, std::int32_t self, const st
   });
 }
 
+// A label head (the part a move rewrites) at `at` lies inside the label
+// file's record area.
+bool LabelHeadInside(const VEC_HEAD& lh, std::int64_t at) {
+  return at >= lh.first && at + vec::kLabelHeadBytes <= lh.end;
+}
+
 bool Grows(VEC_HEAD& h, const Extent& e) {
   if (!(e.xmin <= e.xmax && e.ymin <= e.ymax)) return false;
   const bool grows = e.xmin < h.xmin || e.xmax > h.xmax || e.ymin < h.ymin || e.ymax > h.ymax;
@@ -81,6 +87,29 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
   ObjectRecord rec;
   int rc = vec::FindObject(obj, oh, id, false, vec::kPoll, rec);
   if (rc != 0) return rc;
+  VEC_HEAD vh, lh;
+  const int vfd = g.add(vec::OpenVertexFile(names->vertexPath, true, vh));
+  if (vfd < 0) return vfd;
+  const int lfd = g.add(vec::OpenLabelFile(names->labelPath, true, lh));
+  if (lfd < 0) return lfd;
+  std::unordered_set<std::int64_t> mine, shared, done;
+  for (int i = 0; i < rec.strings(); ++i) mine.insert(Abs(rec.refs[2 * i]));
+  rc = UsedElsewhere(obj, oh, rec.offset, mine, false, shared);
+  if (rc != 0) return rc;
+  // Points and labels are rewritten where the object's references place
+  // them: nothing moves unless every string and label head named lies
+  // inside its file's record area (and a shared string, which is copied
+  // first, fits the work buffer).
+  for (int i = 0; i < rec.strings(); ++i) {
+    const std::int64_t at = Abs(rec.refs[2 * i]);
+    VV_HEAD v;
+    if (!vec::ReadAt(vfd, at, &v, sizeof v) || !vec::VertexFits(vh, at, v) ||
+        (shared.count(at) && vec::VertexPoints(v) > cap))
+      return krv::kErrVertexIo;
+  }
+  for (std::size_t i = 0; i < rec.labels.size(); i += 2) {
+    if (!LabelHeadInside(lh, rec.labels[i])) return krv::kErrLabelIo;
+  }
   int result = 0;
   bool headerGrew = false;
   if (!m.rotate) {
@@ -97,14 +126,6 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
     }
   }
 
-  VEC_HEAD vh;
-  const int vfd = g.add(vec::OpenVertexFile(names->vertexPath, true, vh));
-  if (vfd < 0) return vfd;
-  std::unordered_set<std::int64_t> mine, shared, done;
-  for (int i = 0; i < rec.strings(); ++i) mine.insert(Abs(rec.refs[2 * i]));
-  rc = UsedElsewhere(obj, oh, rec.offset, mine, false, shared);
-  if (rc != 0) return rc;
-
   auto pts = reinterpret_cast<double(*)[2]>(work);
   Extent objectBox = Extent::Empty();
   bool vertexGrew = false;
@@ -113,9 +134,8 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
     if (stop != 0) return stop;
     std::int64_t at = Abs(rec.refs[2 * i]);
     VV_HEAD v;
-    if (!vec::ReadAt(vfd, at, &v, sizeof v) || v.length < 48 || v.extra < 0) return krv::kErrVertexIo;
+    if (!vec::ReadAt(vfd, at, &v, sizeof v) || !vec::VertexFits(vh, at, v)) return krv::kErrVertexIo;
     const std::int64_t n = vec::VertexPoints(v);
-    if (n < 0) return krv::kErrVertexIo;
     if (shared.count(at)) {
       if (n > cap || !vec::ReadAll(vfd, work, static_cast<std::size_t>(16 * n))) return krv::kErrVertexIo;
       const int copy = VV_ADD_2(vfd, static_cast<int>(n), pts);
@@ -166,15 +186,11 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
     result = 1;
   }
 
-  VEC_HEAD lh;
-  const int lfd = g.add(vec::OpenLabelFile(names->labelPath, true, lh));
-  if (lfd < 0) return lfd;
   bool labelGrew = false;
   for (std::size_t i = 0; i < rec.labels.size(); i += 2) {
     const std::int64_t at = rec.labels[i];
     VL_HEAD l{};
-    if (at < lh.first || at + vec::kLabelHeadBytes > lh.end || !vec::ReadAt(lfd, at, &l, vec::kLabelHeadBytes))
-      return krv::kErrLabelIo;
+    if (!vec::ReadAt(lfd, at, &l, vec::kLabelHeadBytes)) return krv::kErrLabelIo;
     m.Apply(l.x, l.y);
     m.Apply(l.x2, l.y2);
     m.Apply(l.cx, l.cy);
@@ -239,26 +255,32 @@ int VO_KILL(const VEC_NAME* names, int id) {
   ObjectRecord rec;
   int rc = vec::FindObject(r, oh, id, true, 0, rec);
   if (rc != 0) return rc;
-  if (rec.head.type > 0) rec.head.type = -rec.head.type;
-  if (!vec::WriteAt(ofd, rec.offset, &rec.head, sizeof rec.head)) return krv::kErrObjectIo;
-  r.Drop();
 
+  // What no other live object uses is marked deleted where the references
+  // place it: nothing is written unless every such vertex and label head
+  // lies inside its file's record area.
   std::unordered_set<std::int64_t> strings, labels, usedStrings, usedLabels;
   for (int i = 0; i < rec.strings(); ++i) strings.insert(Abs(rec.refs[2 * i]));
   for (std::size_t i = 0; i < rec.labels.size(); i += 2) labels.insert(rec.labels[i]);
   rc = UsedElsewhere(r, oh, rec.offset, strings, false, usedStrings);
   if (rc == 0) rc = UsedElsewhere(r, oh, rec.offset, labels, true, usedLabels);
   if (rc != 0) return rc;
+  for (std::int64_t at : strings) {
+    if (!usedStrings.count(at) && (at < vh.first || at + 48 > vh.end)) return krv::kErrVertexIo;
+  }
+  for (std::int64_t at : labels) {
+    if (!usedLabels.count(at) && !LabelHeadInside(lh, at)) return krv::kErrLabelIo;
+  }
+
+  if (rec.head.type > 0) rec.head.type = -rec.head.type;
+  if (!vec::WriteAt(ofd, rec.offset, &rec.head, sizeof rec.head)) return krv::kErrObjectIo;
   const std::int32_t zero = 0;
   for (std::int64_t at : strings) {
-    if (usedStrings.count(at)) continue;
-    if (at < vh.first || at + 48 > vh.end || !vec::WriteAt(vfd, at + 4, &zero, 4)) return krv::kErrVertexIo;
+    if (!usedStrings.count(at) && !vec::WriteAt(vfd, at + 4, &zero, 4)) return krv::kErrVertexIo;
   }
   const std::int16_t none = 0;
   for (std::int64_t at : labels) {
-    if (usedLabels.count(at)) continue;
-    if (at < lh.first || at + vec::kLabelHeadBytes > lh.end || !vec::WriteAt(lfd, at + 120, &none, 2))
-      return krv::kErrLabelIo;
+    if (!usedLabels.count(at) && !vec::WriteAt(lfd, at + 120, &none, 2)) return krv::kErrLabelIo;
   }
   oh.state = 2;
   return vec::WriteAt(ofd, 0, &oh, sizeof oh) ? 1 : krv::kErrObjectIo;

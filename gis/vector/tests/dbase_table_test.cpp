@@ -132,6 +132,65 @@ TEST_F(DbaseTableTest, AppendedRecordsAreCountedAndEndWithTheEndOfFileByte) {
   EXPECT_EQ(Bytes(path), b);
 }
 
+// A record goes where the records the header counts end, which must lie
+// within the file: at its end, or before the 0x1A (or anything else) that
+// follows the records. A header that counts records the file does not
+// hold, or a header longer than the file, is refused with nothing written.
+TEST_F(DbaseTableTest, AppendingGoesWhereTheCountedRecordsEndWithinTheFile) {
+  const struct {
+    const char* name;
+    unsigned header_length;
+    unsigned record_length;
+    std::uint32_t count;
+    std::size_t file_length;
+    bool end_mark;  // the file's last byte is 0x1A
+    int result;
+  } cases[] = {
+      {"92-byte file counting 2.1 billion records", 4620, 2, 2114125826u, 92, false, -62},
+      {"header longer than the file", 200, 10, 0, 100, false, -62},
+      {"header one byte past the end", 65, 11, 0, 64, false, -62},
+      {"one record counted too many", 65, 11, 3, 65 + 2 * 11 + 1, true, -62},
+      {"records end at the end, no 0x1A", 65, 11, 2, 65 + 2 * 11, false, 3},
+      {"records end before the 0x1A", 65, 11, 2, 65 + 2 * 11 + 1, true, 3},
+      {"empty table without the 0x1A", 65, 11, 0, 65, false, 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> b(c.file_length);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>('A' + i % 26);
+    b[0] = 3;
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<unsigned char>(c.count >> (8 * i));
+    b[8] = static_cast<unsigned char>(c.header_length);
+    b[9] = static_cast<unsigned char>(c.header_length >> 8);
+    b[10] = static_cast<unsigned char>(c.record_length);
+    b[11] = static_cast<unsigned char>(c.record_length >> 8);
+    if (c.end_mark) b.back() = 0x1A;
+    const std::string path = Path("append" + std::to_string(n++) + ".dbf");
+    WriteBytes(path, b);
+
+    const int fd = DBF_OPEN(path.c_str(), 1);
+    ASSERT_GE(fd, 0);
+    const std::string record(c.record_length, '*');
+    EXPECT_EQ(DB_ADD(fd, record.c_str()), c.result);
+    DBF_CLOSE(fd);
+    // The length first: a table grown far past its records is not read back.
+    const std::size_t length = c.result < 0 ? c.file_length : c.header_length + c.result * c.record_length + 1;
+    const std::size_t now = std::filesystem::file_size(path);
+    EXPECT_EQ(now, length);
+    if (now != length) continue;
+    if (c.result < 0) {
+      EXPECT_EQ(Bytes(path), b);
+      continue;
+    }
+    std::vector<unsigned char> want(b.begin(), b.begin() + c.header_length + c.count * c.record_length);
+    want[4] = static_cast<unsigned char>(c.result);
+    want.insert(want.end(), record.begin(), record.end());
+    want.push_back(0x1A);
+    EXPECT_EQ(Bytes(path), want);
+  }
+}
+
 TEST_F(DbaseTableTest, OpeningTellsMissingShortAndForeignFilesApart) {
   std::vector<unsigned char> header(32, 0);
   header[0] = 3;

@@ -233,6 +233,17 @@ TEST_F(VlLabelTest, WalksRefuseCorruptChains) {
   ASSERT_EQ(label.Open(Vlb().c_str(), 0), 0);
   ASSERT_EQ(label.SetCurrentLabel(1), 0);
   EXPECT_EQ(label.GetLabelText(text), -52);
+
+  // Nor rewritten in place: the last label's 40 characters would run past
+  // its record and the file's end.
+  MakeLabels({"one", "two"});
+  b = ReadFile(Vlb());
+  b.i16(766 + 120, 40);
+  WriteFile(Vlb(), b);
+  ASSERT_EQ(label.Open(Vlb().c_str(), 1), 0);
+  ASSERT_EQ(label.SetCurrentLabel(2), 0);
+  EXPECT_EQ(label.SetLabelText(std::string(40, 'x').c_str()), -52);
+  EXPECT_EQ(ReadFile(Vlb()).data(), b.data());
 }
 
 TEST_F(VlLabelTest, EditorReadsLabelsByNumber) {

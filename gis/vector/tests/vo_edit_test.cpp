@@ -192,6 +192,57 @@ TEST_F(VoEditTest, RotationTurnsPointsExtentsAndLabels) {
   EXPECT_EQ(l.get<float>(lab + 56), 30.0f);  // 300 + 90 - 360
 }
 
+// Moving, rotating and killing rewrite points, heads and marks where the
+// object's references place them. A reference whose record (or label head)
+// is not inside its file's record area is refused before anything is
+// written: the three files keep their bytes.
+TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
+  enum Op { kMove, kRotate, kKill };
+  const struct {
+    const char* name;
+    Op op;
+    void (*change)(TestSet&, Obj&);
+    int result;
+  } cases[] = {
+      {"string running past the vertex area", kMove, [](TestSet& s, Obj&) { s.vtx.i32(76, 640 + 48); }, -42},
+      {"string ending at the vertex area's end", kMove, [](TestSet&, Obj&) {}, 0},
+      {"string before the vertex area", kRotate,
+       [](TestSet& s, Obj& o) {
+         s.vtx.i32(200, 80), s.vtx.u8(204, 2), s.vtx.f64(248, 3.0);
+         o.S(200, 2);
+       },
+       -42},
+      {"label head past the label area", kMove, [](TestSet&, Obj& o) { o.Label(640 + 124 - 100, 124); }, -52},
+      {"label head before the label area", kRotate, [](TestSet&, Obj& o) { o.Label(500, 124); }, -52},
+      {"unshared string past the vertex area", kKill, [](TestSet&, Obj& o) { o.S(100000, 2); }, -42},
+      {"unshared label head past the label area", kKill, [](TestSet&, Obj& o) { o.Label(700, 124); }, -52},
+      {"references inside their areas", kKill, [](TestSet&, Obj&) {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSet set;
+    const std::int32_t s = AppendVertex(set.vtx, {{0, 0}, {1, 1}});
+    const std::size_t lab = AppendLabel(set.vlb, "l");
+    Obj o = Obj(2).S(s, 2).Label(static_cast<std::int32_t>(lab), 124).Box(0, 1, 0, 1);
+    c.change(set, o);
+    AppendObject(set.vob, o);
+    set.vob.f64(96, -100), set.vob.f64(104, 100), set.vob.f64(112, -100), set.vob.f64(120, 100);
+    const VEC_NAME names = set.Write(dir_);
+    const Bytes before[3] = {ReadFile(names.objectPath), ReadFile(names.vertexPath), ReadFile(names.labelPath)};
+    int result = 0;
+    switch (c.op) {
+      case kMove: result = VO_TRANS(&names, 1, 1, 2, work.data(), bytes()); break;
+      case kRotate: result = VO_ROT(&names, 1, 5, 5, 90, work.data(), bytes()); break;
+      case kKill: result = VO_KILL(&names, 1); break;
+    }
+    EXPECT_EQ(result, c.result);
+    const char* paths[3] = {names.objectPath, names.vertexPath, names.labelPath};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(ReadFile(paths[k]).data() == before[k].data(), c.result < 0) << paths[k];
+    }
+  }
+}
+
 // Every walk refuses a record chain that leaves the record area or does not
 // advance, instead of reading beyond it or looping.
 TEST_F(VoEditTest, WalksRefuseCorruptChains) {
