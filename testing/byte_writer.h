@@ -3,6 +3,7 @@
 // a library cannot hide behind the same wrong offset here.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,8 +45,9 @@ class Bytes {
     if (off + s.size() > b_.size()) grow_to(off + s.size());
     std::memcpy(&b_[off], s.data(), s.size());
   }
+  // The text at `off`, up to its NUL, within `width` bytes and the buffer.
   std::string textAt(std::size_t off, std::size_t width) const {
-    std::string s(reinterpret_cast<const char*>(&b_.at(off)), width);
+    std::string s(reinterpret_cast<const char*>(&b_.at(off)), std::min(width, b_.size() - off));
     return s.substr(0, s.find('\0'));
   }
 
