@@ -71,19 +71,6 @@ std::vector<std::uint8_t> Slurp(const std::string& path) {
   return b;
 }
 
-// A descriptor on a test file, closed at the end of the scope.
-class Fd {
- public:
-  explicit Fd(const std::string& path, int flags = O_RDWR) : fd_(::open(path.c_str(), flags)) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  HANDLE handle() const { return kifutil::HandleFromFd(fd_); }
-
- private:
-  int fd_;
-};
-
 KIF_MERGE_ITEM Item() {
   KIF_MERGE_ITEM m;
   std::memset(&m, 0, sizeof m);
@@ -162,11 +149,19 @@ std::function<int()> OpenKif(const std::string& path) {
   };
 }
 
-Bytes TiledInput() {
+// A tiled mosaic of 10 x 8 cells; with `backwards` (32: columns, 40: rows)
+// that pair of its limits runs backwards.
+Bytes TiledInput(std::size_t backwards = 0) {
   Input in;
   in.tiled = true;
   in.Fill(kCol, kRow, 10, 8, 50);
-  return MakeInput(in);
+  Bytes b = MakeInput(in);
+  if (backwards != 0) {
+    const std::int32_t first = b.get<std::int32_t>(backwards);
+    b.i32(backwards, b.get<std::int32_t>(backwards + 4));
+    b.i32(backwards + 4, first);
+  }
+  return b;
 }
 
 const Declared kDeclared[] = {
@@ -229,20 +224,10 @@ const Declared kDeclared[] = {
      }},
     {"open_kif_file_rows", "tiled, rows 20,994,008 to 20,994,001", 16572, -1, "Unable to read file",
      "Kifutil functions",
-     [](DeclaredSizes& t) {
-       Bytes b = TiledInput();
-       b.i32(40, kRow + 7);
-       b.i32(44, kRow);
-       return OpenKif(t.Put("hostile", b));
-     }},
+     [](DeclaredSizes& t) { return OpenKif(t.Put("hostile", TiledInput(40))); }},
     {"open_kif_file_columns", "tiled, columns 21,001,010 to 21,001,001", 16572, -1, "Unable to read file",
      "Kifutil functions",
-     [](DeclaredSizes& t) {
-       Bytes b = TiledInput();
-       b.i32(32, kCol + 9);
-       b.i32(36, kCol);
-       return OpenKif(t.Put("hostile", b));
-     }},
+     [](DeclaredSizes& t) { return OpenKif(t.Put("hostile", TiledInput(32))); }},
     // An input read and accepted, whose rows run backwards when it is read
     // again to be merged.
     {"MergeInputIntoKif", "tiled, rows 20,994,008 to 20,994,001 when merged", 16572, -1, "Unable to read file",
@@ -254,10 +239,7 @@ const Declared kDeclared[] = {
        kifutil::InitMergedItem(&merged, &item);
        const std::string out = t.File("out.ZRB_QIF");
        EXPECT_EQ(kifutil::CreateMergedKif(nullptr, out.c_str(), &merged, 0), 0);
-       Bytes b = TiledInput();
-       b.i32(40, kRow + 7);
-       b.i32(44, kRow);
-       t.Put("hostile", b);
+       t.Put("hostile", TiledInput(40));
        return [p, out, item, merged]() mutable {
          Fd in(p, O_RDONLY), o(out);
          return kifutil::MergeInputIntoKif(nullptr, o.handle(), &merged, in.handle(), &item, 0);
