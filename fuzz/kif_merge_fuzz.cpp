@@ -1,11 +1,14 @@
 // kifutil's merges: the input, as the first of two names, merged with a
 // valid mosaic that overlaps it into strip and tiled files (mergekif2,
 // MergeNewKif, the operation chosen by the input's size), differenced with
-// it (diffkif) and combined with it as a terrain surface (Merge_SS_SB). Inputs whose cell
-// limits lie far from the partner are skipped: the output would cover the
-// union of both, which is the program's legitimate (and slow) work. A strip
-// input that does not hold the rows its header declares is run wherever
-// its limits lie: it must be refused before anything is sized by it.
+// it and with itself (diffkif) and combined with it as a terrain surface
+// (Merge_SS_SB). A strip input that does not hold the rows its header
+// declares is run wherever its limits lie: it must be refused before
+// anything is sized by it. A tiled input is run wherever its limits lie
+// too (it holds only its tiles, whatever its extent), except where a strip
+// output over that extent would be a real one of more than 64 MB: making
+// it is the program's legitimate (and slow) work. Other inputs whose cell
+// limits lie far from the partner are skipped for the same reason.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -17,9 +20,12 @@
 
 namespace {
 
+// The partner lies this many cells right of and below the seeds' corner.
+constexpr std::int32_t kPartnerShift = 4;
+
 const std::string& Partner() {
   static const std::string path = [] {
-    const auto b = fuzz::MergeMosaic(false, 4);
+    const auto b = fuzz::MergeMosaic(false, kPartnerShift);
     return fuzz::WriteInput("partner.ZRB_QIF", b.data(), b.size());
   }();
   return path;
@@ -36,28 +42,49 @@ bool NearThePartner(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool HoldsLessThanItDeclares(const std::uint8_t* data, std::size_t size) {
-  KIF_HEAD h;
-  if (size < sizeof h) return false;
-  std::memcpy(&h, data, sizeof h);
+bool HoldsLessThanItDeclares(const KIF_HEAD& h, std::size_t size) {
   return h.line_bytes != 0 && !kif::HoldsDeclaredData(h, static_cast<std::int64_t>(size));
+}
+
+// A one-channel strip output over the input's extent (with the partner's
+// when asked) is none at all (the input is refused), none that a KIF file
+// can be (refused before anything is made), or one of at most 64 MB.
+bool NoLargeStripOutput(const KIF_HEAD& h, bool withPartner) {
+  const kif::TypeInfo* t = kif::FindValueType(h.data_type);
+  if (t == nullptr || t->bytes != h.bytes_per_sample || !kif::LimitsInOrder(h)) return true;
+  std::int64_t fc = h.first_col, lc = h.last_col, fr = h.first_row, lr = h.last_row;
+  if (withPartner) {
+    const std::int64_t col = fuzz::kMergeCol + kPartnerShift, row = fuzz::kMergeRow + kPartnerShift;
+    fc = std::min(fc, col), lc = std::max(lc, col + fuzz::kMergeSide - 1);
+    fr = std::min(fr, row), lr = std::max(lr, row + fuzz::kMergeSide - 1);
+  }
+  if (fc < 1 || fr < 1) return true;
+  const std::int64_t line = ((lc - fc + 1) * t->bytes + 511) / 512 * 512;
+  const std::int64_t bytes = kif::StripFileSize(kif::DataOffset(1), lr - fr + 1, line, 1);
+  return bytes > kif::kMaxFileBytes || bytes <= (std::int64_t{64} << 20);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!NearThePartner(data, size) && !HoldsLessThanItDeclares(data, size)) return 0;
+  KIF_HEAD h{};
+  std::memcpy(&h, data, std::min(size, sizeof h));
+  const bool tiled = size >= sizeof h && h.line_bytes == 0;
+  const bool anywhere = size >= sizeof h && (HoldsLessThanItDeclares(h, size) || tiled);
+  const bool near = NearThePartner(data, size);
+  if (!near && !anywhere) return 0;
   const std::string& partner = Partner();
   const std::string path = fuzz::WriteInput("input.ZRB_QIF", data, size);
   std::array<std::array<char, 260>, 2> names{};
   std::memcpy(names[0].data(), path.data(), std::min<std::size_t>(path.size(), 259));
   std::memcpy(names[1].data(), partner.data(), std::min<std::size_t>(partner.size(), 259));
   const std::string out = fuzz::PathOf("merged.ZRB_QIF");
-  mergekif2(nullptr, reinterpret_cast<const char(*)[260]>(names.data()), 2, out.c_str(), nullptr,
-            static_cast<int>(size % 6), 0, 0, 0, 0);
-  MergeNewKif(nullptr, reinterpret_cast<const char(*)[260]>(names.data()), 2, out.c_str(), nullptr,
-              static_cast<int>(size % 6), 0, 0, 0, 0);
+  const auto* list = reinterpret_cast<const char(*)[260]>(names.data());
+  const int op = static_cast<int>(size % 6);
+  if (near || !tiled || NoLargeStripOutput(h, true)) mergekif2(nullptr, list, 2, out.c_str(), nullptr, op, 0, 0, 0, 0);
+  MergeNewKif(nullptr, list, 2, out.c_str(), nullptr, op, 0, 0, 0, 0);
   diffkif(nullptr, path.c_str(), partner.c_str(), out.c_str(), 0, 0, 0, 0, 5);
+  if (near || !tiled || NoLargeStripOutput(h, false)) diffkif(nullptr, path.c_str(), path.c_str(), out.c_str(), 0, 0, 0, 0, 5);
   Merge_SS_SB(nullptr, partner.c_str(), path.c_str(), out.c_str(), 0, 0, 0, 0);
   return 0;
 }

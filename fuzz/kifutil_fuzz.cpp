@@ -17,16 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lec_header_kif(file, info);
   lec_georec_kif(file, info);
   std::memcpy(&head, info, sizeof head);
-  const std::int64_t rows = std::clamp<std::int64_t>(std::int64_t{head.last_row} - head.first_row + 1, 0, 64);
   for (short ch = 0; ch < std::min(head.n_channels, 4); ++ch) {
     if (lec_chan_kif(file, info, ch) != 0) break;
     KIF_CHAN_HEAD chan;
     std::memcpy(&chan, info + kifutil::kInfoChan, sizeof chan);
     // The caller's buffer holds `width` samples of the channel's size (at
-    // least 8 bytes, the widest type), for lines of at most 64 KB.
+    // least 8 bytes, the widest type): a strip file's lines up to 64 KB; a
+    // tiled file's up to two pieces and a part (read in pieces) within
+    // 2 MB, over as many rows as keep a channel to a million samples.
     const std::int64_t sample = std::max<std::int64_t>(8, chan.bytes_per_sample);
-    const std::int64_t width =
-        std::clamp<std::int64_t>(std::int64_t{head.last_col} - head.first_col + 1, 0, (64 << 10) / sample);
+    const std::int64_t widest =
+        head.line_bytes == 0 ? std::min<std::int64_t>(2 * kif::kPieceSamples + 3, (2 << 20) / sample) : (64 << 10) / sample;
+    const std::int64_t width = std::clamp<std::int64_t>(std::int64_t{head.last_col} - head.first_col + 1, 0, widest);
+    const std::int64_t rows = std::clamp<std::int64_t>(std::int64_t{head.last_row} - head.first_row + 1, 0,
+                                                       std::min<std::int64_t>(64, (1 << 20) / std::max<std::int64_t>(width, 1)));
     std::vector<std::uint8_t> line(static_cast<std::size_t>(width * sample));
     for (std::int64_t r = 0; r < rows && width > 0; ++r) {
       GetLine(file, head, chan, ch + 1, head.first_col, static_cast<int>(head.first_row + r), line.data(),

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,12 @@ int WriteGeoKeys(const KIF_CHAN_HEAD& chan, const KIF_HEAD& head, const GEO_REC&
 // The export window in columns and rows of the file.
 struct Window {
   std::int32_t first_col, last_col, first_row, last_row;
-  std::int32_t columns() const { return last_col - first_col + 1; }
-  std::int32_t rows() const { return last_row - first_row + 1; }
+  std::int64_t columns() const { return std::int64_t{last_col} - first_col + 1; }
+  std::int64_t rows() const { return std::int64_t{last_row} - first_row + 1; }
 };
+
+// The most pixel bytes a TIFF file of 32-bit offsets can hold.
+constexpr std::int64_t kTiffMaxBytes = 0xFFFFFFFF;
 
 Window ExportWindow(const KIF_HEAD& h, double x_min, double x_max, double y_min, double y_max) {
   if (x_min == 0.0 && x_max == 0.0 && y_min == 0.0 && y_max == 0.0) {
@@ -192,8 +196,8 @@ int SetImageTags(TIFF* tif, const char* tiffPath, const Window& w, const KIF_HEA
   mapping.x = FileX_2_MapX(&head, head.first_col);
   mapping.y = FileY_2_MapY(&head, head.first_row);
   mapping.cell = head.cell_x;
-  mapping.columns = w.columns();
-  mapping.rows = w.rows();
+  mapping.columns = static_cast<std::int32_t>(w.columns());
+  mapping.rows = static_cast<std::int32_t>(w.rows());
   mapping.bytes_per_sample = head.bytes_per_sample;
   mapping.params[2] = 1.0;
   mapping.params[3] = 1.0;
@@ -252,6 +256,19 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   // Unsigned 8- and 16-bit samples only, with the same size in both headers.
   const int sample = head.data_type == 1 ? 1 : head.data_type == 3 ? 2 : 0;
   if (sample == 0 || head.bytes_per_sample != sample || chan.bytes_per_sample != sample) return kIoFailed;
+  // One 8-bit pixel per cell: a window beyond what a TIFF file can hold is
+  // refused before anything is made (a tiled file may declare any extent).
+  if (w.columns() * w.rows() > kTiffMaxBytes) return kIoFailed;
+  // A scanline is written whole; the channel's samples are read into it in
+  // pieces.
+  const std::int64_t piece = std::min(w.columns(), kif::kPieceSamples);
+  std::vector<std::uint8_t> line, samples;
+  try {
+    line.resize(static_cast<std::size_t>(w.columns()));
+    samples.resize(static_cast<std::size_t>(sample == 2 ? piece * sample : 0));
+  } catch (const std::bad_alloc&) {
+    return kIoFailed;
+  }
 
   res.tif = XTIFFOpen(tiffPath, "w");
   if (res.tif == nullptr) return kIoFailed;
@@ -276,17 +293,20 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
 
   kif::LineReader reader;
   if (reader.open(res.kif, head, chan, channel) != 0) return kIoFailed;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(sample) * static_cast<std::size_t>(w.columns()), 0);
-  for (std::int32_t i = 0; i < w.rows(); ++i) {
-    if (reader.read(w.first_col, w.first_row + i, row.data(), w.columns()) != 0) return kIoFailed;
-    if (sample == 2) {
-      for (std::size_t j = 0; j < static_cast<std::size_t>(w.columns()); ++j) {
+  for (std::int64_t i = 0; i < w.rows(); ++i) {
+    const auto row = static_cast<int>(w.first_row + i);
+    for (std::int64_t at = 0; at < w.columns(); at += piece) {
+      const auto n = static_cast<int>(std::min(piece, w.columns() - at));
+      const auto col = static_cast<int>(w.first_col + at);
+      std::uint8_t* pixels = line.data() + at;
+      if (reader.read(col, row, sample == 2 ? samples.data() : pixels, n) != 0) return kIoFailed;
+      for (int j = 0; j < n && sample == 2; ++j) {
         std::uint16_t v;
-        std::memcpy(&v, &row[2 * j], 2);
-        row[j] = ScaleSample(v, chan.valid_min, chan.valid_max);
+        std::memcpy(&v, &samples[2 * static_cast<std::size_t>(j)], 2);
+        pixels[j] = ScaleSample(v, chan.valid_min, chan.valid_max);
       }
     }
-    if (TIFFWriteScanline(res.tif, row.data(), static_cast<std::uint32_t>(i), 0) < 0) return kIoFailed;
+    if (TIFFWriteScanline(res.tif, line.data(), static_cast<std::uint32_t>(i), 0) < 0) return kIoFailed;
   }
   if (TIFFFlushData(res.tif) == 0 || TIFFFlush(res.tif) == 0) return kIoFailed;
   return kOk;

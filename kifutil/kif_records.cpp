@@ -2,6 +2,9 @@
 // GetLine.
 #include "kifutil/kif_records.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -65,25 +68,38 @@ KIFUTIL_API int write_chan_kif(HANDLE file, const void* info, short channel) {
 KIFUTIL_API int maz_kif(HWND progress, HANDLE file, const KIF_HEAD* header) {
   const std::int64_t lineBytes = header->line_bytes;
   if (lineBytes == 0) return 0;
-  std::vector<std::uint8_t> line;
+  if (lineBytes < 0) return ReportFailure(kStrNoMemory, kCaptionRecords);
+  const std::int64_t start = kif::DataOffset(header->n_channels);
+  const std::int64_t rows = std::int64_t{header->last_row} - header->first_row + 1;
+  const std::int64_t channels = std::max(header->n_channels, 0);
+  const std::int64_t rowBytes = lineBytes * channels;
+  // The data area is zero-filled where the file already holds it (its
+  // creator gave the file its full length): a header that declares more
+  // than the file holds is refused before anything is written.
+  if (rows > 0 && rowBytes > 0 &&
+      kif::StripFileSize(start, rows, lineBytes, channels) > plat::DescriptorSize(FdFromHandle(file))) {
+    return ReportFailure(kStrWriteFailed, kCaptionRecords);
+  }
+  // Each row's lines are written from one zeroed piece.
+  std::vector<std::uint8_t> zeros;
   try {
-    if (lineBytes < 0) throw std::bad_alloc();
-    line.assign(static_cast<std::size_t>(lineBytes), 0);
+    zeros.assign(static_cast<std::size_t>(std::min(rowBytes, kif::kPieceSamples)), 0);
   } catch (const std::bad_alloc&) {
     return ReportFailure(kStrNoMemory, kCaptionRecords);
   }
-  std::int64_t offset = kif::DataOffset(header->n_channels);
-  const std::int64_t span = std::int64_t{header->last_row} - header->first_row;
-  for (std::int64_t r = header->first_row; r <= header->last_row; ++r) {
+  std::int64_t offset = start;
+  const std::int64_t span = rows - 1;
+  for (std::int64_t r = 0; r < rows; ++r) {
     // A one-row image has no span to report on.
     if (progress != nullptr && span > 0) {
-      const auto pct = static_cast<int>(static_cast<double>(r - header->first_row) * 100.0 / static_cast<double>(span));
+      const auto pct = static_cast<int>(static_cast<double>(r) * 100.0 / static_cast<double>(span));
       if (pct % 10 == 0) SendMessage(progress, kProgressSetPos, static_cast<WPARAM>(pct), 0);
     }
-    for (std::int32_t c = 0; c < header->n_channels; ++c) {
-      if (!WriteRecord(file, offset, line.data(), line.size())) return ReportFailure(kStrWriteFailed, kCaptionRecords);
-      offset += lineBytes;
+    for (std::int64_t at = 0; at < rowBytes; at += static_cast<std::int64_t>(zeros.size())) {
+      const auto n = static_cast<std::size_t>(std::min(rowBytes - at, static_cast<std::int64_t>(zeros.size())));
+      if (!WriteRecord(file, offset + at, zeros.data(), n)) return ReportFailure(kStrWriteFailed, kCaptionRecords);
     }
+    offset += rowBytes;
   }
   return 0;
 }
@@ -93,7 +109,18 @@ KIFUTIL_API int open_kif_file(const char* path, void* info, HANDLE* file) {
   const int fd = path != nullptr ? plat::OpenDescriptor(path, plat::OpenMode::ReadWrite) : -1;
   if (fd < 0) return -1;
   const HANDLE h = HandleFromFd(fd);
-  if (lec_header_kif(h, info) != 0 || lec_georec_kif(h, info) != 0 || lec_chan_kif(h, info, 0) != 0) {
+  bool ok = lec_header_kif(h, info) == 0 && lec_georec_kif(h, info) == 0 && lec_chan_kif(h, info, 0) == 0;
+  if (ok) {
+    // The caller sizes its reads by the header: a file that does not hold
+    // what it declares cannot be read.
+    KIF_HEAD head;
+    std::memcpy(&head, static_cast<const std::uint8_t*>(info) + kInfoHead, sizeof head);
+    if (!kif::HoldsDeclaredData(head, plat::DescriptorSize(fd))) {
+      ReportFailure(kStrReadFailed, kCaptionRecords);
+      ok = false;
+    }
+  }
+  if (!ok) {
     plat::CloseDescriptor(fd);
     return -1;
   }
@@ -109,6 +136,12 @@ KIFUTIL_API int UpdateChan(HANDLE file, const double* minValues, const double* m
   std::memcpy(&head, info + kInfoHead, sizeof head);
   const auto channels = static_cast<std::int16_t>(head.n_channels);
   if (channels < 1) return ReportFailure(kStrNoData, kCaptionRecords);
+  // Every channel header is rewritten: a file that does not hold them all
+  // is refused before the first is written.
+  if (ChanHeadOffset(static_cast<short>(channels - 1)) + std::int64_t{sizeof(KIF_CHAN_HEAD)} >
+      plat::DescriptorSize(FdFromHandle(file))) {
+    return ReportFailure(kStrReadFailed, kCaptionRecords);
+  }
   for (short i = 0; i < channels; ++i) {
     if (lec_chan_kif(file, info, i) != 0) return -1;
     KIF_CHAN_HEAD chan;
@@ -128,7 +161,20 @@ KIFUTIL_API int GetLine(HANDLE file, KIF_HEAD header, KIF_CHAN_HEAD chanHeader, 
   thread_local kif::LineReader reader;
   const int rc = reader.open(FdFromHandle(file), header, chanHeader, channel);
   if (rc != 0) return rc;
-  return reader.read(firstCol, row, dst, count);
+  // A tiled row goes through the reader's scratch space: it is read in
+  // pieces, so that the space does not grow with the request. (A request
+  // reaching past the last column index a file can have is read whole.)
+  const std::int64_t end = std::int64_t{firstCol} + count;
+  if (header.line_bytes != 0 || count <= kif::kPieceSamples || end - 1 > INT32_MAX) {
+    return reader.read(firstCol, row, dst, count);
+  }
+  const std::size_t sample = static_cast<std::size_t>(std::abs(int{header.bytes_per_sample}));
+  for (std::int64_t at = firstCol; at < end; at += kif::kPieceSamples) {
+    const auto n = static_cast<int>(std::min(end - at, kif::kPieceSamples));
+    auto* piece = static_cast<std::uint8_t*>(dst) + static_cast<std::size_t>(at - firstCol) * sample;
+    if (const int got = reader.read(static_cast<int>(at), row, piece, n); got != 0) return got;
+  }
+  return 0;
 }
 
 }  // extern "C"

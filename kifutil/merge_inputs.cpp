@@ -319,25 +319,28 @@ void ApplyMergeWindow(KIF_MERGE_ITEM* merged, double x_min, double x_max, double
   merged->last_row = l.last_row;
 }
 
+std::int64_t OutputLineBytes(const KIF_MERGE_ITEM& m, int tiled) {
+  if (m.first_row < 1 || m.last_row < m.first_row || m.first_col < 1 || m.last_col < m.first_col) return -1;
+  if (tiled != 0) return 0;
+  const std::int64_t raw = (std::int64_t{m.last_col} - m.first_col + 1) * std::abs(int{m.bytes_per_sample});
+  const std::int64_t line_bytes = (raw + 511) / 512 * 512;
+  // A KIF file's offsets are 32-bit: a strip output larger than that is no
+  // image any reader can take.
+  const std::int64_t size = kif::StripFileSize(kif::DataOffset(m.n_channels),
+                                               std::int64_t{m.last_row} - m.first_row + 1, line_bytes, m.n_channels);
+  return size <= kif::kMaxFileBytes ? line_bytes : -1;
+}
+
 int CreateKifOutput(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled, std::int32_t product_flags,
                     const OutputChannel* channels, int n) {
   if (!(merged->cell_y > 0) || !(merged->cell_x > 0)) return 1;
   const KIF_MERGE_ITEM& m = *merged;
-  if (m.first_row < 1 || m.last_row < m.first_row || m.first_col < 1 || m.last_col < m.first_col) {
-    return Fail(kStrBadLimits);
-  }
-  std::int64_t line_bytes = 0;
-  if (tiled == 0) {
-    const std::int64_t raw = (std::int64_t{m.last_col} - m.first_col + 1) * std::abs(int{m.bytes_per_sample});
-    line_bytes = (raw + 511) / 512 * 512;
-    if (line_bytes > INT32_MAX) return Fail(kStrBadLimits);
-  }
+  // Refused before anything is made.
+  const std::int64_t line_bytes = OutputLineBytes(m, tiled);
+  if (line_bytes < 0) return Fail(kStrBadLimits);
   merged->line_bytes = static_cast<std::int32_t>(line_bytes);
   const KIF_HEAD h = OutputHeader(m, static_cast<std::int32_t>(line_bytes), product_flags);
   const std::int64_t size = tiled == 0 ? kif::StripFileSize(h) : h.data_offset;
-  // A KIF file's offsets are 32-bit: a strip output larger than that is no
-  // image any reader can take, and is refused before anything is made.
-  if (size > INT32_MAX) return Fail(kStrBadLimits);
   const std::string name = plat::TextBeforeControl(path, 259);
   const int fd = name.empty() ? -1 : plat::OpenDescriptor(name, plat::OpenMode::CreateTruncate);
   if (fd < 0) return Fail(kStrCreateFailed);
@@ -398,9 +401,50 @@ bool ReadInputHeaders(HANDLE file, int channel, KIF_HEAD* head, KIF_CHAN_HEAD* c
   const int fd = FdFromHandle(file);
   if (!plat::ReadExactAt(fd, 0, head, sizeof *head)) return false;
   if (!plat::ReadExactAt(fd, kif::ChanBlockOffset(*head, channel + 1), chan, sizeof *chan)) return false;
-  // The reads that follow size their rows by these: they must still agree.
+  // The reads that follow size their rows by these and take the file's
+  // limits from them: they must still agree, and the file must still hold
+  // what they declare.
   return SampleBytes(*head) != 0 && chan->data_type == head->data_type &&
-         chan->bytes_per_sample == head->bytes_per_sample;
+         chan->bytes_per_sample == head->bytes_per_sample && kif::HoldsDeclaredData(*head, plat::DescriptorSize(fd));
+}
+
+std::uint32_t UnsignedSample(const std::uint8_t* samples, int type, std::int64_t i) {
+  if (type == 1) return samples[i];
+  if (type == 3) {
+    std::uint16_t v;
+    std::memcpy(&v, samples + 2 * i, 2);
+    return v;
+  }
+  return 0;
+}
+
+int ReadSamplesAt(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& chan, int channel, std::int64_t first,
+                  std::int64_t row, std::int64_t count, const std::int64_t* places, std::size_t n, std::uint32_t* out,
+                  std::vector<std::uint8_t>& scratch) {
+  // Places further apart than this are read on their own: reading the
+  // samples between them would cost more than another read.
+  constexpr std::int64_t kGap = 1024;
+  const auto inside = [count](std::int64_t p) { return p >= 0 && p < count; };
+  std::size_t k = 0;
+  while (k < n) {
+    if (!inside(places[k])) {
+      out[k++] = 0;
+      continue;
+    }
+    const std::int64_t lo = places[k];
+    std::size_t j = k + 1;
+    while (j < n && inside(places[j]) && places[j] >= places[j - 1] && places[j] - places[j - 1] <= kGap &&
+           places[j] - lo < kif::kPieceSamples) {
+      ++j;
+    }
+    if (const int rc = ReadInputSegment(file, head, chan, channel, first + lo, row, scratch.data(),
+                                        places[j - 1] - lo + 1);
+        rc != 0) {
+      return rc;
+    }
+    for (; k < j; ++k) out[k] = UnsignedSample(scratch.data(), head.data_type, places[k] - lo);
+  }
+  return 0;
 }
 
 int WriteValueRange(HANDLE output, const KIF_MERGE_ITEM& merged) {

@@ -146,6 +146,12 @@ struct OutputChannel {
   double scale_divisor;
 };
 
+// The line length of the output file of `merged` (its cell limits,
+// channel count and sample size): rounded up to 512 bytes for a strip file,
+// 0 for a tiled one; -1 when no KIF file can be that output (limits below 1
+// or backwards, or a strip file beyond the 2 GiB a KIF file can hold).
+std::int64_t OutputLineBytes(const KIF_MERGE_ITEM& merged, int tiled);
+
 // CreateMergedKif with the output's product flags and channel blocks given:
 // one block is written per entry of `channels`.
 int CreateKifOutput(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled, std::int32_t product_flags,
@@ -164,8 +170,25 @@ int ReadInputSegment(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& cha
                      std::int64_t row, void* dst, std::int64_t count);
 
 // Reads an input's main header and the header of its 0-based channel; false
-// on a failed or short read.
+// on a failed or short read, and when the file (no longer) holds what they
+// declare.
 bool ReadInputHeaders(HANDLE file, int channel, KIF_HEAD* head, KIF_CHAN_HEAD* chan);
+
+// Sample i of a row of data type `type` as an unsigned whole number (types
+// 1 and 3; 0, no data, for other types).
+std::uint32_t UnsignedSample(const std::uint8_t* samples, int type, std::int64_t i);
+
+// The samples of an input row that a run of `n` cells of another grid
+// takes, one per cell: places[k] is the place of cell k's sample in the
+// row segment of `count` samples from column `first` (as ReadInputSegment
+// reads it); a place outside the segment is no data (0). Samples come as
+// UnsignedSample gives them. Neighbouring places are read together, in
+// pieces of at most kif::kPieceSamples samples (the size of `scratch`, in
+// the input's sample size), so that what is held and read does not depend
+// on the segment's length. 0, or the read's negative result.
+int ReadSamplesAt(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& chan, int channel, std::int64_t first,
+                  std::int64_t row, std::int64_t count, const std::int64_t* places, std::size_t n, std::uint32_t* out,
+                  std::vector<std::uint8_t>& scratch);
 
 // Writes the merged running range into the output's first channel header.
 // 0, or -1 after the record layer's box.

@@ -22,22 +22,11 @@ constexpr int kStrNotTerrain = 24;
 
 int Fail(int id) { return ReportFailure(id, kCaptionMerge); }
 
-// Sample i of a row of unsigned 8- or 16-bit samples; 0 outside the row
-// and for other types.
-std::uint32_t SampleAt(const std::vector<std::uint8_t>& row, int type, std::int64_t i, std::int64_t n) {
-  if (i < 0 || i >= n) return 0;
-  if (type == 1) return row[static_cast<std::size_t>(i)];
-  if (type == 3) {
-    std::uint16_t v;
-    std::memcpy(&v, row.data() + 2 * i, 2);
-    return v;
-  }
-  return 0;
-}
-
-// The rows of one pass of the fill.
-struct FillRows {
-  std::vector<std::uint8_t> terrain, sideScan, out[2];
+// The buffers of one piece of a row of the fill.
+struct FillPiece {
+  std::vector<std::uint8_t> terrain, scratch, out[2];
+  std::vector<std::int64_t> places;
+  std::vector<std::uint32_t> sideScan;
 };
 
 }  // namespace
@@ -87,11 +76,16 @@ int FillSsSbKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HANDLE sid
   const std::int64_t sFirst = GridIndex((centreX(0) - sh.origin_x) / sh.cell_x);
   const std::int64_t sCount =
       std::max<std::int64_t>(1, GridIndex((centreX(C - 1) - sh.origin_x) / sh.cell_x) - sFirst + 1);
-  FillRows rows;
+  // Each row is filled in pieces of its columns, so that the buffers do not
+  // grow with the rows of the output or of the side scan.
+  const std::int64_t piece = std::min(C, kif::kPieceSamples);
+  FillPiece rows;
   try {
-    rows.terrain = AllocBytes(C * th.bytes_per_sample);
-    rows.sideScan = AllocBytes(sCount * sh.bytes_per_sample);
-    for (auto& o : rows.out) o = AllocBytes(C * 2);
+    rows.terrain = AllocBytes(piece * th.bytes_per_sample);
+    rows.scratch = AllocBytes(kif::kPieceSamples * sh.bytes_per_sample);
+    for (auto& o : rows.out) o = AllocBytes(piece * 2);
+    rows.places.resize(static_cast<std::size_t>(piece));
+    rows.sideScan.resize(static_cast<std::size_t>(piece));
   } catch (const std::bad_alloc&) {
     return Fail(kStrNoMemory);
   }
@@ -99,31 +93,41 @@ int FillSsSbKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HANDLE sid
   const std::int64_t dataStart = kif::DataOffset(2);
   for (std::int64_t r = 0; r < R; ++r) {
     ProgressStep(progress, r, R);
-    std::int64_t pos[2];
-    for (int ch = 0; ch < 2; ++ch) {
-      pos[ch] = kif::Saturate(((kif::Wide{r} + rowOff) * 2 + ch) * merged->line_bytes + dataStart + kif::Wide{2} * colOff);
-      if (!plat::ReadExactAt(fd, pos[ch], rows.out[ch].data(), rows.out[ch].size())) return Fail(kStrReadFailed);
-    }
     const double y = oy - static_cast<double>(fr + r) * cy;
-    if (ReadInputSegment(terrainFile, th, tc, terrain->channel, fc, fr + r, rows.terrain.data(), C) != 0 ||
-        ReadInputSegment(sideScanFile, sh, sc, sideScan->channel, sFirst, GridIndex((sh.origin_y - y) / sh.cell_y),
-                         rows.sideScan.data(), sCount) != 0) {
-      return Fail(kStrReadFailed);
-    }
-    for (std::int64_t c = 0; c < C; ++c) {
-      const std::uint32_t d = SampleAt(rows.terrain, th.data_type, c, C);
-      const std::uint32_t s =
-          SampleAt(rows.sideScan, sh.data_type, GridIndex((centreX(c) - sh.origin_x) / sh.cell_x) - sFirst, sCount);
-      const bool both = s != 0 && d != 0;
-      if (both) {
-        if (d < merged->valid_min) merged->valid_min = d;
-        if (d > merged->valid_max) merged->valid_max = d;
+    const std::int64_t sRow = GridIndex((sh.origin_y - y) / sh.cell_y);
+    for (std::int64_t c0 = 0; c0 < C; c0 += piece) {
+      const std::int64_t n = std::min(piece, C - c0);
+      const std::size_t bytes = static_cast<std::size_t>(n * 2);
+      std::int64_t pos[2];
+      for (int ch = 0; ch < 2; ++ch) {
+        pos[ch] = kif::Saturate(((kif::Wide{r} + rowOff) * 2 + ch) * merged->line_bytes + dataStart +
+                                kif::Wide{2} * (colOff + c0));
+        // Read before written: nothing is written where the output does not
+        // already hold it.
+        if (!plat::ReadExactAt(fd, pos[ch], rows.out[ch].data(), bytes)) return Fail(kStrReadFailed);
       }
-      const std::uint16_t v[2] = {static_cast<std::uint16_t>(both ? d : 0), static_cast<std::uint16_t>(both ? s : 0)};
-      for (int ch = 0; ch < 2; ++ch) std::memcpy(rows.out[ch].data() + 2 * c, &v[ch], 2);
-    }
-    for (int ch = 0; ch < 2; ++ch) {
-      if (!plat::WriteExactAt(fd, pos[ch], rows.out[ch].data(), rows.out[ch].size())) return Fail(kStrWriteFailed);
+      for (std::int64_t k = 0; k < n; ++k) {
+        rows.places[static_cast<std::size_t>(k)] = GridIndex((centreX(c0 + k) - sh.origin_x) / sh.cell_x) - sFirst;
+      }
+      if (ReadInputSegment(terrainFile, th, tc, terrain->channel, fc + c0, fr + r, rows.terrain.data(), n) != 0 ||
+          ReadSamplesAt(sideScanFile, sh, sc, sideScan->channel, sFirst, sRow, sCount, rows.places.data(),
+                        static_cast<std::size_t>(n), rows.sideScan.data(), rows.scratch) != 0) {
+        return Fail(kStrReadFailed);
+      }
+      for (std::int64_t k = 0; k < n; ++k) {
+        const std::uint32_t d = UnsignedSample(rows.terrain.data(), th.data_type, k);
+        const std::uint32_t s = rows.sideScan[static_cast<std::size_t>(k)];
+        const bool both = s != 0 && d != 0;
+        if (both) {
+          if (d < merged->valid_min) merged->valid_min = d;
+          if (d > merged->valid_max) merged->valid_max = d;
+        }
+        const std::uint16_t v[2] = {static_cast<std::uint16_t>(both ? d : 0), static_cast<std::uint16_t>(both ? s : 0)};
+        for (int ch = 0; ch < 2; ++ch) std::memcpy(rows.out[ch].data() + 2 * k, &v[ch], 2);
+      }
+      for (int ch = 0; ch < 2; ++ch) {
+        if (!plat::WriteExactAt(fd, pos[ch], rows.out[ch].data(), bytes)) return Fail(kStrWriteFailed);
+      }
     }
   }
   return 0;

@@ -142,54 +142,50 @@ int MergeInputIntoKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HAND
   const std::int64_t r1 = std::min(merged->last_row, input->last_row);
   if (r1 - r0 + 1 < 1 || c1 - c0 + 1 < 1) return 0;
   const std::int64_t n = c1 - c0 + 1;
+  // Each row is merged in pieces, so that the buffers do not grow with it.
+  const std::int64_t piece = std::min(n, kif::kPieceSamples);
   const int outBytes = merged->bytes_per_sample;
   std::vector<std::uint8_t> outRow, inRow;
   try {
-    outRow = AllocBytes(n * outBytes);
-    inRow = AllocBytes(n * ih.bytes_per_sample);
+    outRow = AllocBytes(piece * outBytes);
+    inRow = AllocBytes(piece * ih.bytes_per_sample);
   } catch (const std::bad_alloc&) {
     return Fail(kStrNoMemory);
   }
   const int fd = FdFromHandle(output);
   for (std::int64_t s = 0; s <= r1 - r0; ++s) {
     ProgressStep(progress, s, r1 - r0 + 1);
-    const std::int64_t pos = kif::Saturate(
-        ((kif::Wide{s} + r0 - merged->first_row) * merged->n_channels + merged->channel) * merged->line_bytes +
-        dataStart + kif::Wide{outBytes} * (c0 - merged->first_col));
-    if (!plat::ReadExactAt(fd, pos, outRow.data(), outRow.size())) return Fail(kStrReadFailed);
-    if (ReadInputSegment(inputFile, ih, ic, input->channel, c0, r0 + s, inRow.data(), n) != 0) {
-      return Fail(kStrReadFailed);
+    for (std::int64_t at = 0; at < n; at += piece) {
+      const std::int64_t len = std::min(piece, n - at);
+      const std::size_t bytes = static_cast<std::size_t>(len * outBytes);
+      const std::int64_t pos = kif::Saturate(
+          ((kif::Wide{s} + r0 - merged->first_row) * merged->n_channels + merged->channel) * merged->line_bytes +
+          dataStart + kif::Wide{outBytes} * (c0 + at - merged->first_col));
+      // The segment is read before it is written: nothing is written where
+      // the output does not already hold it.
+      if (!plat::ReadExactAt(fd, pos, outRow.data(), bytes)) return Fail(kStrReadFailed);
+      if (ReadInputSegment(inputFile, ih, ic, input->channel, c0 + at, r0 + s, inRow.data(), len) != 0) {
+        return Fail(kStrReadFailed);
+      }
+      MergeTileValues(merged, outRow.data(), inRow.data(), len, op);
+      if (!plat::WriteExactAt(fd, pos, outRow.data(), bytes)) return Fail(kStrWriteFailed);
     }
-    MergeTileValues(merged, outRow.data(), inRow.data(), n, op);
-    if (!plat::WriteExactAt(fd, pos, outRow.data(), outRow.size())) return Fail(kStrWriteFailed);
   }
   return 0;
 }
 
 namespace {
 
-// One input of the overlap test: its headers, its row buffer and where its
-// cells lie.
+// One input of the overlap test: its headers, where its cells lie and the
+// places of its samples under a piece of the overlap's cells.
 struct OverlapInput {
   KIF_HEAD head;
   KIF_CHAN_HEAD chan;
   std::int64_t cols = 0;
   std::int64_t firstCol = 0;
-  std::vector<std::uint8_t> row;
+  std::vector<std::int64_t> places;
+  std::vector<std::uint32_t> samples;
 };
-
-// The sample at index i of an input's row as an unsigned whole number
-// (types 1 and 3); no data (0) outside the row and for other types.
-std::uint32_t RowSample(const OverlapInput& in, std::int64_t i) {
-  if (i < 0 || i >= in.cols) return 0;
-  if (in.head.data_type == 1) return in.row[static_cast<std::size_t>(i)];
-  if (in.head.data_type == 3) {
-    std::uint16_t v;
-    std::memcpy(&v, in.row.data() + 2 * i, 2);
-    return v;
-  }
-  return 0;
-}
 
 // Counts of the box's rows and columns on a grid; false when either is below 1.
 bool BoxCells(double ox, double oy, double cx, double cy, double x_min, double x_max, double y_min, double y_max,
@@ -225,8 +221,20 @@ int ComputeKifDifference(HANDLE first, HANDLE second, const KIF_MERGE_ITEM input
                 x_max, y_min, y_max, &firstRow, &R, &firstCol, &C)) {
     return Fail(kStrNoOverlap);
   }
+  // The overlap becomes the extent of the strip output: one that no KIF
+  // file can be is refused before it is scanned.
+  KIF_MERGE_ITEM overlap = *merged;
+  ApplyMergeWindow(&overlap, x_min, x_max, y_min, y_max);
+  if (OutputLineBytes(overlap, 0) < 0) return Fail(kStrBadLimits);
+  // The rows are scanned in pieces of the overlap's columns.
+  const std::int64_t piece = std::min(C, kif::kPieceSamples);
+  std::vector<std::uint8_t> scratch;
   try {
-    for (OverlapInput& o : in) o.row = AllocBytes(o.cols * o.head.bytes_per_sample);
+    scratch = AllocBytes(kif::kPieceSamples * 8);
+    for (OverlapInput& o : in) {
+      o.places.resize(static_cast<std::size_t>(piece));
+      o.samples.resize(static_cast<std::size_t>(piece));
+    }
   } catch (const std::bad_alloc&) {
     return Fail(kStrNoMemory);
   }
@@ -236,24 +244,27 @@ int ComputeKifDifference(HANDLE first, HANDLE second, const KIF_MERGE_ITEM input
   bool common = false;
   for (std::int64_t g = 0; g < R && !common; ++g) {
     const double y = merged->y_max - static_cast<double>(g + rowOffset) * merged->cell_y;
-    for (int i = 0; i < 2; ++i) {
-      const std::int64_t row = GridIndex((in[i].head.origin_y - y) / in[i].head.cell_y);
-      if (ReadInputSegment(files[i], in[i].head, in[i].chan, inputs[i].channel, in[i].firstCol, row,
-                           in[i].row.data(), in[i].cols) != 0) {
-        return Fail(kStrReadFailed);
-      }
-    }
-    for (std::int64_t c = 0; c < C && !common; ++c) {
-      const double x = static_cast<double>(c) * merged->cell_x + x0;
-      std::uint32_t v[2];
+    for (std::int64_t c0 = 0; c0 < C && !common; c0 += piece) {
+      const std::int64_t n = std::min(piece, C - c0);
       for (int i = 0; i < 2; ++i) {
-        v[i] = RowSample(in[i], GridIndex((x - in[i].head.origin_x) / in[i].head.cell_x) - in[i].firstCol);
+        OverlapInput& o = in[i];
+        for (std::int64_t k = 0; k < n; ++k) {
+          const double x = static_cast<double>(c0 + k) * merged->cell_x + x0;
+          o.places[static_cast<std::size_t>(k)] = GridIndex((x - o.head.origin_x) / o.head.cell_x) - o.firstCol;
+        }
+        const std::int64_t row = GridIndex((o.head.origin_y - y) / o.head.cell_y);
+        if (ReadSamplesAt(files[i], o.head, o.chan, inputs[i].channel, o.firstCol, row, o.cols, o.places.data(),
+                          static_cast<std::size_t>(n), o.samples.data(), scratch) != 0) {
+          return Fail(kStrReadFailed);
+        }
       }
-      common = v[0] != 0 && v[1] != 0;
+      for (std::int64_t k = 0; k < n && !common; ++k) {
+        common = in[0].samples[static_cast<std::size_t>(k)] != 0 && in[1].samples[static_cast<std::size_t>(k)] != 0;
+      }
     }
   }
   if (!common) return Fail(kStrNoOverlap);
-  ApplyMergeWindow(merged, x_min, x_max, y_min, y_max);
+  *merged = overlap;
   return 0;
 }
 

@@ -70,11 +70,6 @@ void CopyValid(std::uint8_t* dst, const std::uint8_t* src, int type, int bytes, 
   }
 }
 
-struct InputTile {
-  KIF_TILE_HEAD head;
-  std::int64_t pos;
-};
-
 // An inclusive rectangle of cells.
 struct Rect {
   std::int64_t left, right, top, bottom;
@@ -87,6 +82,33 @@ struct Rect {
 Rect TileRect(const KIF_TILE_HEAD& t) { return {t.first_col, t.last_col, t.first_row, t.last_row}; }
 Rect HeadRect(const KIF_HEAD& h) { return {h.first_col, h.last_col, h.first_row, h.last_row}; }
 
+// The cells of a tile record whose samples of `channel` (1-based, of
+// `n_channels`, samples of `bytes`) its size can hold: the rows whose line
+// of the channel starts inside the record and, in them, the columns up to
+// its end. A segment is read only where it lies wholly inside the record,
+// so no cell outside this rectangle is ever taken from it. A record whose
+// line cannot hold its width (its lines would overlap) holds none.
+Rect HeldRect(const KIF_TILE_HEAD& t, int n_channels, int channel, int bytes) {
+  constexpr Rect kNone = {0, -1, 0, -1};
+  const Rect r = TileRect(t);
+  const std::int64_t line = t.line_bytes;
+  const std::int64_t last = std::int64_t{t.size} - kif::kTileHeadBytes - bytes;  // where a last sample starts
+  const std::int64_t first = std::int64_t{channel - 1} * line;  // the channel's line of the first row
+  if (r.empty() || n_channels < 1 || channel < 1 || bytes < 1 || line < (r.right - r.left + 1) * bytes ||
+      last < first) {
+    return kNone;
+  }
+  const std::int64_t rows = (last / line - (channel - 1)) / n_channels + 1;
+  const std::int64_t cols = (last - first) / bytes + 1;
+  return {r.left, std::min(r.right, r.left + cols - 1), r.top, std::min(r.bottom, r.top + rows - 1)};
+}
+
+struct InputTile {
+  KIF_TILE_HEAD head;
+  std::int64_t pos;
+  Rect held;  // HeldRect
+};
+
 // One input as AddNewKif reads it: its headers and, for a tiled input, its
 // tile records listed under each output tile they meet.
 class MergeInput {
@@ -95,19 +117,24 @@ class MergeInput {
       : file_(file), head_(head), chan_(chan), channel_(channel), bytes_(head.bytes_per_sample) {}
 
   // Lists the input's tile records under the output tiles of the grid
-  // `tiles` (planned from `out`, equal tiles in rows) that they meet.
+  // `tiles` (planned from `out`, equal tiles in rows) where they hold
+  // samples: a record's declared extent counts only as far as its size
+  // holds it, so that the lists grow with the file, not with what its
+  // records declare.
   bool Index(const KIF_HEAD& out, const std::vector<KIF_TILE_HEAD>& tiles) {
     if (head_.line_bytes != 0) return true;
     const int fd = FdFromHandle(file_);
     kif::TileChain chain(fd, head_.data_offset, plat::DescriptorSize(fd));
-    while (chain.Next()) records_.push_back({chain.head(), chain.pos()});
+    while (chain.Next()) {
+      records_.push_back({chain.head(), chain.pos(), HeldRect(chain.head(), head_.n_channels, channel_ + 1, bytes_)});
+    }
     if (chain.failed()) return false;
     const std::int64_t w = std::int64_t{tiles[0].last_col} - tiles[0].first_col + 1;
     const std::int64_t h = std::int64_t{tiles[0].last_row} - tiles[0].first_row + 1;
     const std::int64_t across = (std::int64_t{out.last_col} - out.first_col) / w + 1;
     byTile_.assign(tiles.size(), {});
     for (std::size_t k = 0; k < records_.size(); ++k) {
-      const Rect r = TileRect(records_[k].head) & HeadRect(out);
+      const Rect r = records_[k].held & HeadRect(out);
       if (r.empty()) continue;
       for (std::int64_t ty = (r.top - out.first_row) / h; ty <= (r.bottom - out.first_row) / h; ++ty)
         for (std::int64_t tx = (r.left - out.first_col) / w; tx <= (r.right - out.first_col) / w; ++tx)
@@ -135,7 +162,7 @@ class MergeInput {
     }
     for (std::size_t k : byTile_[i]) {
       const InputTile& t = records_[k];
-      const Rect r = area & TileRect(t.head);
+      const Rect r = area & t.held;
       const std::int64_t n = r.right - r.left + 1;
       for (std::int64_t y = r.top; y <= r.bottom && !r.empty(); ++y) {
         const std::int64_t pos = kif::TileSampleOffset(t.pos, t.head, head_.n_channels, channel_ + 1, r.left, y, bytes_);
@@ -149,6 +176,9 @@ class MergeInput {
   }
 
   int bytes() const { return bytes_; }
+  // False when the input has nothing in output tile i: a tiled input none
+  // of whose records holds a cell there.
+  bool Meets(std::size_t i) const { return head_.line_bytes != 0 || !byTile_[i].empty(); }
 
  private:
   HANDLE file_;
@@ -275,7 +305,7 @@ int AddNewKif(HWND progress, const std::string& inputPath, HANDLE input, int cha
     KIF_TILE_HEAD& t = tiles[static_cast<std::size_t>(i)];
     // The input's cells in this tile and inside the image.
     const Rect area = TileRect(t) & HeadRect(oh) & HeadRect(ih);
-    if (area.empty()) continue;
+    if (area.empty() || !in.Meets(static_cast<std::size_t>(i))) continue;
     if (const int rc = in.Fill(static_cast<std::size_t>(i), t, area, cells, row); rc != 0) {
       return KifutilError(rc, "Unable to read File " + inputPath + " in AddNewKif");
     }

@@ -13,6 +13,7 @@
 
 #include "gis/raster/tests/kif_bytes.h"
 #include "kifutil/kif_records.h"
+#include "kifutil/tests/merge_files.h"
 #include "platform/base/module.h"
 #include "platform/base/msgbox.h"
 #include "testing/recording_window.h"
@@ -23,18 +24,7 @@ using kiftest::Bytes;
 using kiftest::Chan;
 using kiftest::Head;
 
-// An open descriptor on a test file, closed at the end of the test.
-class Fd {
- public:
-  explicit Fd(const std::string& path, int flags = O_RDWR) : fd_(::open(path.c_str(), flags)) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  HANDLE handle() const { return kifutil::HandleFromFd(fd_); }
-
- private:
-  int fd_;
-};
+using mergetest::Fd;
 
 class KifRecords : public kiftest::TempDir {
  protected:

@@ -3,6 +3,9 @@
 // and a reader of the one-channel strip files the merges write.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,10 +16,27 @@
 #include "geodesy/geo_rec.h"
 #include "gis/raster/tests/kif_bytes.h"
 #include "gis/vector/tests/vec_bytes.h"
+#include "kifutil/kif_records.h"
 
 namespace mergetest {
 
 using kiftest::Bytes;
+
+// A descriptor on a test file as a handle of the library, closed at the end
+// of the scope.
+class Fd {
+ public:
+  explicit Fd(const std::string& path, int flags = O_RDWR) : fd_(::open(path.c_str(), flags)) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  HANDLE handle() const { return kifutil::HandleFromFd(fd_); }
+
+ private:
+  int fd_;
+};
 
 inline double OriginX(double cell) { return -21000000.0 - cell / 2; }
 inline double OriginY(double cell) { return 21000000.0 + cell / 2; }

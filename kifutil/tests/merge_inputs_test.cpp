@@ -87,6 +87,12 @@ const ReadCase kReadCases[] = {
     {"NoChannels", nullptr, [](Bytes& b) { b.i32(48, 0); }, -1, -1, "No Data In Image file", 0, 0},
     {"CutInsideTheGeoRec", nullptr, [](Bytes& b) { b.resize(1500); }, -1, -1, "Unable to read file", 0, 0},
     {"CutBeforeTheChannel", nullptr, [](Bytes& b) { b.resize(3100); }, -1, -1, "Unable to read file", 0, 0},
+    // A tiled file holds no data area to check, but its limits must still
+    // run forwards.
+    {"TiledRowsBackwards", [](Input& i) { i.tiled = true; },
+     [](Bytes& b) { b.i32(40, kRow + 7), b.i32(44, kRow); }, -1, -1, "Unable to read file", 0, 0},
+    {"TiledColumnsBackwards", [](Input& i) { i.tiled = true; },
+     [](Bytes& b) { b.i32(32, kCol + 9), b.i32(36, kCol); }, -1, -1, "Unable to read file", 0, 0},
 };
 
 class ReadMergeInputCases : public MergeInputs, public ::testing::WithParamInterface<ReadCase> {};
