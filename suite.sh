@@ -63,8 +63,8 @@ configure() {  # dir, extra cmake args...
 # Inputs that fail are kept in build/fuzz/artifacts/<target>/. No file a
 # target writes may grow past 1 GiB (ulimit -f, in KiB): a write far past
 # the end of a file that a hostile header asks for fails the run as a crash
-# does ("file size exceeded"), even where the file system would keep the
-# file sparse.
+# (the targets turn the signal into an abort, so the input is kept), even
+# where the file system would keep the file sparse.
 fuzz_run() {  # seconds, targets...
   local seconds=$1
   shift

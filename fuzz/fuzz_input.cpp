@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,10 @@ std::string MakeFolder() {
   }
   static QuietPresenter quiet;
   plat::SetMessagePresenter(&quiet);
+  // A write past the runner's file-size cap ends the run as a crash does,
+  // so that the input that asked for it is kept (the fuzzer's own handling
+  // of the signal only stops the run).
+  std::signal(SIGXFSZ, [](int) { std::abort(); });
   std::atexit([] {
     std::error_code ec;
     std::filesystem::remove_all(Folder(), ec);

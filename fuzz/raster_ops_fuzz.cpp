@@ -1,11 +1,13 @@
 // KIF files through the raster operations: class counts (stored back into
 // the file), counts inside a polygon, slope angles into a new file, a map
-// window cut into a new file, channel copies from and into the input, and
-// a channel filled with one value.
+// window cut into a new file, channel copies from and into the input, a
+// channel filled with one value and the header's records written back; the
+// input keeps its length throughout.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
@@ -83,5 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove(out.c_str());
 
   KIF_SET(input.c_str(), 1, 7, work.data(), static_cast<int>(work.size() * 8));
+
+  // The records the header places are written where it places them, as a
+  // program setting them does (what could be read is written back).
+  GEO_REC geo{};
+  KIF_GEO(0, &geo, input.c_str());
+  KIF_GEO(1, &geo, input.c_str());
+  KIF_CHAN_HEAD chan{};
+  KIF_CHAN(0, &chan, 1, input.c_str());
+  KIF_CHAN(1, &chan, 1, input.c_str());
+  std::int16_t lut[3][256] = {};
+  KIF_LUT(0, 1, lut, input.c_str());
+  KIF_LUT(1, 1, lut, input.c_str());
+
+  // Every operation works inside the input: none may make it grow, however
+  // far past its end its header places a record.
+  if (std::filesystem::file_size(input) != size) std::abort();
   return 0;
 }

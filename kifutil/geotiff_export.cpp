@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -155,8 +156,16 @@ struct Window {
   std::int64_t rows() const { return std::int64_t{last_row} - first_row + 1; }
 };
 
-// The most pixel bytes a TIFF file of 32-bit offsets can hold.
-constexpr std::int64_t kTiffMaxBytes = 0xFFFFFFFF;
+// A TIFF file of 32-bit offsets holds the window's pixels (one byte a
+// cell), a strip offset and byte count (8 bytes) for at most every row, and
+// its header, tags and palette (well within 1 MiB). The description records
+// columns and rows as 32-bit values.
+bool FitsTiff(const Window& w) {
+  constexpr std::int64_t kTiffMaxBytes = 0xFFFFFFFF;
+  constexpr std::int64_t kTagBytes = std::int64_t{1} << 20;
+  constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+  return w.columns() <= kMax32 && w.rows() <= kMax32 && w.columns() + 8 <= (kTiffMaxBytes - kTagBytes) / w.rows();
+}
 
 Window ExportWindow(const KIF_HEAD& h, double x_min, double x_max, double y_min, double y_max) {
   if (x_min == 0.0 && x_max == 0.0 && y_min == 0.0 && y_max == 0.0) {
@@ -256,9 +265,9 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   // Unsigned 8- and 16-bit samples only, with the same size in both headers.
   const int sample = head.data_type == 1 ? 1 : head.data_type == 3 ? 2 : 0;
   if (sample == 0 || head.bytes_per_sample != sample || chan.bytes_per_sample != sample) return kIoFailed;
-  // One 8-bit pixel per cell: a window beyond what a TIFF file can hold is
-  // refused before anything is made (a tiled file may declare any extent).
-  if (w.columns() * w.rows() > kTiffMaxBytes) return kIoFailed;
+  // A window beyond what a TIFF file can hold is refused before anything is
+  // made (a tiled file may declare any extent).
+  if (!FitsTiff(w)) return kIoFailed;
   // A scanline is written whole; the channel's samples are read into it in
   // pieces.
   const std::int64_t piece = std::min(w.columns(), kif::kPieceSamples);

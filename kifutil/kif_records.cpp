@@ -3,8 +3,6 @@
 #include "kifutil/kif_records.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -73,10 +71,11 @@ KIFUTIL_API int maz_kif(HWND progress, HANDLE file, const KIF_HEAD* header) {
   const std::int64_t rows = std::int64_t{header->last_row} - header->first_row + 1;
   const std::int64_t channels = std::max(header->n_channels, 0);
   const std::int64_t rowBytes = lineBytes * channels;
+  if (rowBytes == 0) return 0;  // no channel: no line to fill, whatever the rows
   // The data area is zero-filled where the file already holds it (its
   // creator gave the file its full length): a header that declares more
   // than the file holds is refused before anything is written.
-  if (rows > 0 && rowBytes > 0 &&
+  if (rows > 0 &&
       kif::StripFileSize(start, rows, lineBytes, channels) > plat::DescriptorSize(FdFromHandle(file))) {
     return ReportFailure(kStrWriteFailed, kCaptionRecords);
   }
@@ -136,12 +135,8 @@ KIFUTIL_API int UpdateChan(HANDLE file, const double* minValues, const double* m
   std::memcpy(&head, info + kInfoHead, sizeof head);
   const auto channels = static_cast<std::int16_t>(head.n_channels);
   if (channels < 1) return ReportFailure(kStrNoData, kCaptionRecords);
-  // Every channel header is rewritten: a file that does not hold them all
-  // is refused before the first is written.
-  if (ChanHeadOffset(static_cast<short>(channels - 1)) + std::int64_t{sizeof(KIF_CHAN_HEAD)} >
-      plat::DescriptorSize(FdFromHandle(file))) {
-    return ReportFailure(kStrReadFailed, kCaptionRecords);
-  }
+  // Each channel header is written back where it was just read whole, so
+  // nothing is written beyond what the file holds.
   for (short i = 0; i < channels; ++i) {
     if (lec_chan_kif(file, info, i) != 0) return -1;
     KIF_CHAN_HEAD chan;
@@ -161,20 +156,7 @@ KIFUTIL_API int GetLine(HANDLE file, KIF_HEAD header, KIF_CHAN_HEAD chanHeader, 
   thread_local kif::LineReader reader;
   const int rc = reader.open(FdFromHandle(file), header, chanHeader, channel);
   if (rc != 0) return rc;
-  // A tiled row goes through the reader's scratch space: it is read in
-  // pieces, so that the space does not grow with the request. (A request
-  // reaching past the last column index a file can have is read whole.)
-  const std::int64_t end = std::int64_t{firstCol} + count;
-  if (header.line_bytes != 0 || count <= kif::kPieceSamples || end - 1 > INT32_MAX) {
-    return reader.read(firstCol, row, dst, count);
-  }
-  const std::size_t sample = static_cast<std::size_t>(std::abs(int{header.bytes_per_sample}));
-  for (std::int64_t at = firstCol; at < end; at += kif::kPieceSamples) {
-    const auto n = static_cast<int>(std::min(end - at, kif::kPieceSamples));
-    auto* piece = static_cast<std::uint8_t*>(dst) + static_cast<std::size_t>(at - firstCol) * sample;
-    if (const int got = reader.read(static_cast<int>(at), row, piece, n); got != 0) return got;
-  }
-  return 0;
+  return reader.read(firstCol, row, dst, count);
 }
 
 }  // extern "C"

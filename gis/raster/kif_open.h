@@ -49,4 +49,14 @@ KRV_API int OpenChannel(const char* path, plat::OpenMode mode, int channel, Open
 KRV_API int ReadAt(plat::File& file, std::int64_t offset, void* buffer, std::size_t count);
 KRV_API int WriteAt(plat::File& file, std::int64_t offset, const void* buffer, std::size_t count);
 
+// True when `count` bytes at `offset` lie wholly inside the file. A file is
+// made at its full size, so every record an existing file's header places
+// (georeference, comments, channel blocks and their parts) lies inside it.
+KRV_API bool InsideFile(plat::File& file, std::int64_t offset, std::size_t count);
+
+// WriteAt for a record an existing file's header places: -22, with nothing
+// written, when it does not lie inside the file, so that a header placing
+// it far past the end cannot make the file grow there.
+KRV_API int WriteInside(plat::File& file, std::int64_t offset, const void* buffer, std::size_t count);
+
 }  // namespace kif

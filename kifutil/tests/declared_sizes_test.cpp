@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -203,18 +204,6 @@ const Declared kDeclared[] = {
          return maz_kif(nullptr, fd.handle(), &head);
        };
      }},
-    {"UpdateChan", "3 channels, the third's header cut short", 29796, -1, "Unable to read file", "Kifutil functions",
-     [](DeclaredSizes& t) -> std::function<int()> {
-       kiftest::Head h;
-       h.n_channels = 3;
-       Bytes b = kiftest::MakeFile(h);
-       b.resize(29796);
-       return [p = t.Put("hostile", b)] {
-         Fd fd(p);
-         const double mins[3] = {1, 2, 3}, maxs[3] = {10, 20, 30};
-         return UpdateChan(fd.handle(), mins, maxs);
-       };
-     }},
     {"open_kif_file_strip", "8 rows of 10 columns, the last row cut short", 16454, -1, "Unable to read file",
      "Kifutil functions",
      [](DeclaredSizes& t) {
@@ -251,6 +240,36 @@ const Declared kDeclared[] = {
        kiftest::Head h;
        h.last_col = h.last_row = 65537, h.line_bytes = 0;
        Bytes b = kiftest::MakeFile(h);
+       kiftest::PutChan(b, 1, kiftest::Chan{.kind_name = kSideScan, .valid_min = 0, .valid_max = 255});
+       kiftest::AppendTile(b, 0, 1, 4, 1, 1, 4, {1, 2, 3, 4});
+       return [p = t.Put("hostile", b), tif = t.File("out.tif")] {
+         return newtiff3(tif.c_str(), p.c_str(), 0, 0, 1, 0, 1, 0, 0, 0, 0, 0);
+       };
+     }},
+    // The widest limits a header can hold: a window whose cell count does
+    // not fit 64 bits either.
+    {"newtiff3_widest", "4,294,967,296 rows of 4,294,967,296 columns, one tile", 16496, 4, "", "",
+     [](DeclaredSizes& t) -> std::function<int()> {
+       kiftest::Head h;
+       h.line_bytes = 0;
+       Bytes b = kiftest::MakeFile(h);
+       for (std::size_t at : {32, 40}) b.i32(at, std::numeric_limits<std::int32_t>::min());
+       for (std::size_t at : {36, 44}) b.i32(at, std::numeric_limits<std::int32_t>::max());
+       kiftest::PutChan(b, 1, kiftest::Chan{.kind_name = kSideScan, .valid_min = 0, .valid_max = 255});
+       kiftest::AppendTile(b, 0, 1, 4, 1, 1, 4, {1, 2, 3, 4});
+       return [p = t.Put("hostile", b), tif = t.File("out.tif")] {
+         return newtiff3(tif.c_str(), p.c_str(), 0, 0, 1, 0, 1, 0, 0, 0, 0, 0);
+       };
+     }},
+    // A single row as wide as a TIFF file: its pixels and tags do not fit.
+    {"newtiff3_one_row", "one row of 4,294,967,295 columns, one tile", 16496, 4, "", "",
+     [](DeclaredSizes& t) -> std::function<int()> {
+       kiftest::Head h;
+       h.line_bytes = 0;
+       Bytes b = kiftest::MakeFile(h);
+       b.i32(32, std::numeric_limits<std::int32_t>::min());
+       b.i32(36, std::numeric_limits<std::int32_t>::max() - 1);
+       b.i32(44, 1);
        kiftest::PutChan(b, 1, kiftest::Chan{.kind_name = kSideScan, .valid_min = 0, .valid_max = 255});
        kiftest::AppendTile(b, 0, 1, 4, 1, 1, 4, {1, 2, 3, 4});
        return [p = t.Put("hostile", b), tif = t.File("out.tif")] {

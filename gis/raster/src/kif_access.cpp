@@ -124,8 +124,10 @@ int C_KIF::ReadBlock(std::int64_t offset, void* out, std::size_t bytes) {
   return kif::ReadAt(file_, offset, out, bytes);
 }
 
+// The records of the header and the channel blocks are rewritten only
+// where the file holds them.
 int C_KIF::WriteBlock(std::int64_t offset, const void* data, std::size_t bytes) {
-  return kif::WriteAt(file_, offset, data, bytes);
+  return kif::WriteInside(file_, offset, data, bytes);
 }
 
 int C_KIF::LoadChanHeader() {

@@ -253,8 +253,11 @@ int KIF_DIM(const char* path, int channel) {
   kif::OpenFile f;
   if (int rc = kif::OpenChannel(path, plat::OpenMode::ReadWrite, channel, f); rc != 0) return rc;
   const std::int64_t block = kif::ChanBlockOffset(f.head, channel);
-  if (int rc = kif::WriteAt(f.file, block + offsetof(KIF_CHAN_BLOCK, histogram), hist, kHistBytes); rc != 0) return rc;
-  return kif::WriteAt(f.file, block + offsetof(KIF_CHAN_BLOCK, area), area, sizeof area);
+  const std::int64_t hist_at = block + offsetof(KIF_CHAN_BLOCK, histogram);
+  const std::int64_t area_at = block + offsetof(KIF_CHAN_BLOCK, area);
+  if (!kif::InsideFile(f.file, hist_at, kHistBytes) || !kif::InsideFile(f.file, area_at, sizeof area)) return kErrImageIo;
+  if (int rc = kif::WriteAt(f.file, hist_at, hist, kHistBytes); rc != 0) return rc;
+  return kif::WriteAt(f.file, area_at, area, sizeof area);
 }
 
 }  // extern "C"

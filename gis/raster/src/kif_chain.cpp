@@ -119,10 +119,13 @@ int LineReader::readTiled(int firstCol, int row, void* dst, int count) {
   // is allocated.
   if (type == nullptr) return 0;
   if (type->bytes != sample) return -6;
-  const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(sample);
-  if (scratch_.size() < bytes) {
+  // Each record's part of the row is read in pieces of at most
+  // kPieceSamples through the scratch space, which does not grow with the
+  // request.
+  const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(count, kPieceSamples));
+  if (scratch_.size() < piece * sample) {
     try {
-      scratch_.resize(bytes);
+      scratch_.resize(piece * sample);
     } catch (const std::bad_alloc&) {
       return -3;
     }
@@ -136,13 +139,15 @@ int LineReader::readTiled(int firstCol, int row, void* dst, int count) {
   for (const Tile& t : tiles_) {
     const KIF_TILE_HEAD& h = t.head;
     if (lastCol < h.first_col || firstCol > h.last_col || row < h.first_row || row > h.last_row) continue;
-    const std::int64_t c0 = std::max<std::int64_t>(h.first_col, firstCol);
     const std::int64_t c1 = std::min<std::int64_t>(h.last_col, lastCol);
-    const std::size_t n = static_cast<std::size_t>(c1 - c0 + 1);
-    const std::int64_t pos = TileSampleOffset(t.pos, h, head_.n_channels, channel_, c0, row, sample);
-    if (!plat::ReadExactAt(fd_, pos, scratch_.data(), n * sample)) return -22;
-    ops->copy(out + static_cast<std::size_t>(c0 - firstCol) * sample, scratch_.data(), n,
-              static_cast<std::size_t>(sample), valid);
+    for (std::int64_t c0 = std::max<std::int64_t>(h.first_col, firstCol); c0 <= c1;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(c1 - c0 + 1, piece));
+      const std::int64_t pos = TileSampleOffset(t.pos, h, head_.n_channels, channel_, c0, row, sample);
+      if (!plat::ReadExactAt(fd_, pos, scratch_.data(), n * sample)) return -22;
+      ops->copy(out + static_cast<std::size_t>(c0 - firstCol) * sample, scratch_.data(), n,
+                static_cast<std::size_t>(sample), valid);
+      c0 += static_cast<std::int64_t>(n);
+    }
   }
   return 0;
 }

@@ -154,14 +154,14 @@ int KIF_CHAN(int write, KIF_CHAN_HEAD* head, int channel, const char* path) {
   OpenFile f;
   if (int rc = kif::OpenChannel(path, OpenMode::ReadWrite, channel, f); rc != 0) return rc;
   const std::int64_t at = kif::ChanBlockOffset(f.head, channel);
-  return write ? kif::WriteAt(f.file, at, head, sizeof *head) : kif::ReadAt(f.file, at, head, sizeof *head);
+  return write ? kif::WriteInside(f.file, at, head, sizeof *head) : kif::ReadAt(f.file, at, head, sizeof *head);
 }
 
 int KIF_GEO(int write, GEO_REC* rec, const char* path) {
   OpenFile f;
   if (int rc = kif::OpenKif(kif::CopyPath(path), OpenMode::ReadWrite, f); rc != 0) return rc;
   const std::int64_t at = f.head.georec_offset;
-  const int rc = write ? kif::WriteAt(f.file, at, rec, sizeof *rec) : kif::ReadAt(f.file, at, rec, sizeof *rec);
+  const int rc = write ? kif::WriteInside(f.file, at, rec, sizeof *rec) : kif::ReadAt(f.file, at, rec, sizeof *rec);
   return rc != 0 ? rc : f.head.coord_kind;
 }
 
@@ -170,7 +170,7 @@ int KIF_LUT(int write, int channel, std::int16_t lut[3][256], const char* path) 
   if (int rc = kif::OpenChannel(path, OpenMode::ReadWrite, channel, f); rc != 0) return rc;
   const std::int64_t at = kif::ChanBlockOffset(f.head, channel) + kif::kBlockLut;
   constexpr std::size_t kBytes = sizeof(std::int16_t) * 3 * 256;
-  return write ? kif::WriteAt(f.file, at, lut, kBytes) : kif::ReadAt(f.file, at, lut, kBytes);
+  return write ? kif::WriteInside(f.file, at, lut, kBytes) : kif::ReadAt(f.file, at, lut, kBytes);
 }
 
 int KIF_FILES(KIF_NAMES* out, const KIF_NAMES* in, int channel) {

@@ -44,4 +44,13 @@ int WriteAt(plat::File& file, std::int64_t offset, const void* buffer, std::size
   return file.writeAt(static_cast<std::uint64_t>(offset), buffer, count) == plat::FileStatus::Ok ? 0 : -22;
 }
 
+bool InsideFile(plat::File& file, std::int64_t offset, std::size_t count) {
+  const std::int64_t length = file.size();
+  return offset >= 0 && length >= 0 && offset <= length && static_cast<std::uint64_t>(length - offset) >= count;
+}
+
+int WriteInside(plat::File& file, std::int64_t offset, const void* buffer, std::size_t count) {
+  return InsideFile(file, offset, count) ? WriteAt(file, offset, buffer, count) : -22;
+}
+
 }  // namespace kif

@@ -42,14 +42,9 @@ int WriteAt(File& f, std::int64_t at, const void* data, std::size_t n) {
   return 0;
 }
 
-// A file is made at its full size, so every record an existing file's
-// header places (georeference, channel blocks and their parts) lies inside
-// it; a record placed past the end is not written: -122.
-int InsideFile(File& f, std::int64_t at, std::size_t n) {
-  const std::int64_t length = f.size();
-  if (at < 0 || length < 0 || at > length || static_cast<std::uint64_t>(length - at) < n) return kErrAppIo;
-  return 0;
-}
+// A record an existing file's header places (georeference, channel blocks
+// and their parts) is written only inside the file: -122 otherwise.
+int InsideFile(File& f, std::int64_t at, std::size_t n) { return kif::InsideFile(f, at, n) ? 0 : kErrAppIo; }
 
 int WriteInside(File& f, std::int64_t at, const void* data, std::size_t n) {
   if (const int rc = InsideFile(f, at, n)) return rc;

@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "gis/raster/kif_area.h"
+#include "gis/raster/kif_file.h"
 #include "gis/raster/tests/kif_bytes.h"
 
 namespace {
@@ -138,6 +141,83 @@ TEST_F(KifAccess, OpensOnlyAFileHoldingWhatItsHeaderDeclares) {
     EXPECT_EQ(k.Open(path.c_str(), 1, 0, nullptr), c.rc);
     KIF_CHAN_HEAD ch;
     EXPECT_EQ(KIF_CHAN(0, &ch, 1, path.c_str()), c.rc);
+  }
+}
+
+// The records a header places (georeference, comments, channel blocks and
+// their parts) are rewritten only where the file holds them: a header that
+// places one past the end gets -22, and the file keeps its length and
+// bytes. A record ending exactly at the file's end is rewritten.
+TEST_F(KifAccess, RecordsAreRewrittenOnlyInsideTheFile) {
+  // A tiled file of one channel: its header, the comment, georeference and
+  // reserved blocks, then the channel block up to `length`.
+  const std::size_t blocks = 3072 + 13312;
+  Head h;
+  h.line_bytes = 0;
+  Bytes good = kiftest::MakeFile(h);
+  kiftest::PutChan(good, 1, Chan{.valid_min = 0, .valid_max = 255});
+  ASSERT_EQ(good.size(), blocks);
+  struct Case {
+    const char* what;
+    std::size_t length;         // of the file written
+    std::size_t offset;         // int32 of the main header changed, or 0
+    std::int32_t value;
+    std::function<int(const std::string&)> write;
+    int rc;
+  };
+  auto geo = [](const std::string& p) {
+    GEO_REC g{};
+    return KIF_GEO(1, &g, p.c_str()) < 0 ? -22 : 0;
+  };
+  auto lut = [](const std::string& p) {
+    std::int16_t l[3][256] = {};
+    return KIF_LUT(1, 1, l, p.c_str());
+  };
+  auto chan = [](const std::string& p) {
+    KIF_CHAN_HEAD c{};
+    c.data_type = 1, c.bytes_per_sample = 1;
+    return KIF_CHAN(1, &c, 1, p.c_str());
+  };
+  auto dim = [](const std::string& p) { return KIF_DIM(p.c_str(), 1); };
+  auto comments = [](const std::string& p) {
+    C_KIF k;
+    if (const int rc = k.Open(p.c_str(), 1, 1, nullptr); rc != 0) return rc;
+    std::vector<char> text(1024, 'x');
+    return k.SetMainComments(text.data());
+  };
+  auto set_lut = [](const std::string& p) {
+    C_KIF k;
+    if (const int rc = k.Open(p.c_str(), 1, 1, nullptr); rc != 0) return rc;
+    short l[3][256] = {};
+    return k.SetLUT(l);
+  };
+  const std::int32_t far = 0x7FFFFF00;
+  const Case cases[] = {
+      {"georeference in the file", blocks, 0, 0, geo, 0},
+      {"georeference placed 2 GB out", blocks, 240, far, geo, -22},
+      {"channel block placed 2 GB out", blocks, 228, far, chan, -22},
+      {"look-up table past a cut channel block", 3072 + 256, 0, 0, lut, -22},
+      {"look-up table ending at the file's end", 3072 + 256 + 1536, 0, 0, lut, 0},
+      {"statistics past a cut channel block", 3072 + 256, 0, 0, dim, -22},
+      {"statistics in a whole channel block", blocks, 0, 0, dim, 0},
+      {"main comments placed 2 GB out", blocks, 236, far, comments, -22},
+      {"main comments in the file", blocks, 0, 0, comments, 0},
+      {"C_KIF look-up table past a cut channel block", 3072 + 256, 0, 0, set_lut, -22},
+      {"C_KIF look-up table in the file", blocks, 0, 0, set_lut, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = good;
+    if (c.offset != 0) b.i32(c.offset, c.value);
+    b.resize(c.length);
+    const std::string path = Path("case.ZRB_QIF");
+    WriteFile(path, b);
+    EXPECT_EQ(c.write(path), c.rc);
+    const Bytes after = ReadFile(path);
+    EXPECT_EQ(after.size(), b.size());
+    if (c.rc != 0) {
+      EXPECT_EQ(after.data(), b.data());
+    }
   }
 }
 

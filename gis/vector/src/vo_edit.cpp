@@ -1,10 +1,12 @@
 // Editing single objects of a vector set in place.
 #include "gis/vector/vo_edit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "gis/core/err_code.h"
@@ -98,14 +100,30 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
   if (rc != 0) return rc;
   // Points and labels are rewritten where the object's references place
   // them: nothing moves unless every string and label head named lies
-  // inside its file's record area (and a shared string, which is copied
-  // first, fits the work buffer).
+  // inside its file's record area, the strings rewritten in place do not
+  // overlap one another (a rewrite would change a record still to be
+  // read), and the shared strings, which are copied first, fit the work
+  // buffer and can all be appended to the vertex file.
+  std::vector<std::pair<std::int64_t, std::int64_t>> inPlace;  // [start, end) of each record
+  std::int64_t copyBytes = 0;
   for (int i = 0; i < rec.strings(); ++i) {
     const std::int64_t at = Abs(rec.refs[2 * i]);
     VV_HEAD v;
     if (!vec::ReadAt(vfd, at, &v, sizeof v) || !vec::VertexFits(vh, at, v) ||
         (shared.count(at) && vec::VertexPoints(v) > cap))
       return krv::kErrVertexIo;
+    if (shared.count(at)) {
+      copyBytes += 48 + 16 * vec::VertexPoints(v);
+    } else {
+      inPlace.emplace_back(at, at + v.length);
+    }
+  }
+  if (copyBytes > 0 && (!vec::RecordAreaSane(vh, vec::Kind::Vertex) || !vec::FitsAfter(vh.end, copyBytes)))
+    return krv::kErrVertexIo;
+  std::sort(inPlace.begin(), inPlace.end());
+  inPlace.erase(std::unique(inPlace.begin(), inPlace.end()), inPlace.end());  // a string named twice
+  for (std::size_t k = 1; k < inPlace.size(); ++k) {
+    if (inPlace[k].first < inPlace[k - 1].second) return krv::kErrVertexIo;
   }
   for (std::size_t i = 0; i < rec.labels.size(); i += 2) {
     if (!LabelHeadInside(lh, rec.labels[i])) return krv::kErrLabelIo;

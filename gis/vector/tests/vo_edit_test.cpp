@@ -217,6 +217,25 @@ TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
       {"unshared string past the vertex area", kKill, [](TestSet&, Obj& o) { o.S(100000, 2); }, -42},
       {"unshared label head past the label area", kKill, [](TestSet&, Obj& o) { o.Label(700, 124); }, -52},
       {"references inside their areas", kKill, [](TestSet&, Obj&) {}, 1},
+      // A string another object shares is copied before anything moves: a
+      // vertex file whose record area cannot take the copy is refused first.
+      {"shared string the vertex area cannot take a copy of", kMove,
+       [](TestSet& s, Obj& o) {
+         o.Id(1);
+         AppendObject(s.vob, Obj(2).S(640, 2).Id(7));
+         s.vtx.i32(64, 1000000);
+       },
+       -42},
+      // The first string's record runs into the second's: rewriting its
+      // points would change a head still to be read.
+      {"strings whose records overlap", kRotate,
+       [](TestSet& s, Obj& o) {
+         const std::int32_t second = AppendVertex(s.vtx, {{2, 2}, {3, 3}});
+         s.vtx.i32(640, second - 640 + 48);
+         o.S(second, 2);
+       },
+       -42},
+      {"a string named twice", kRotate, [](TestSet&, Obj& o) { o.S(640, 2); }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
