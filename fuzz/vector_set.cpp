@@ -5,28 +5,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "gis/raster/kif_file.h"
+#include "gis/vector/vec_dim.h"
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vector_access.h"
 #include "gis/vector/vl_extent.h"
 #include "gis/vector/vl_label.h"
+#include "gis/vector/vo_edit.h"
+#include "gis/vector/vo_writer.h"
 
 namespace fuzz {
 namespace {
 
 std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[1 << 14];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+    std::fclose(f);
+  }
+  return bytes;
 }
 
 void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
 }
 
 VEC_NAME MakeSet() {
@@ -45,12 +53,27 @@ VEC_NAME MakeSet() {
   VL_HEAD head{};
   head.fontWeight = 400;
   head.height = 2;
-  int ref[2];
+  int ref[2], first[2] = {};
   for (int i = 0; i < 3; ++i) {
     head.x = 10.0 * i;
     head.y = 5.0 * i;
     if (VL_ADD(ref, names.labelPath, &head, "label", 5) < 0) std::abort();
+    if (i == 0) std::copy(ref, ref + 2, first);
   }
+  // A labelled line on the first line's string: the string is shared, so
+  // that moving either line copies it first.
+  VO_HEAD lineHead;
+  const int lineAt = VO_FIND(&lineHead, names.objectPath, 2);
+  const std::string objects = ReadAll(names.objectPath);
+  std::int32_t string = 0;
+  if (lineAt < 0 || objects.size() < lineAt + sizeof lineHead + sizeof string) std::abort();
+  std::memcpy(&string, objects.data() + lineAt + sizeof lineHead, sizeof string);
+  if (VO_ADD(1, names.objectPath, 0, 2, 0, string, 3) != 0 ||
+      VO_ADD(3, names.objectPath, 0, 2, 0, first[0], first[1]) != 0 || VO_ADD(4, names.objectPath, 0, 2, 0, 0, 0) != 3)
+    std::abort();
+  // Dimensions as a program measures them once the objects are written.
+  std::vector<double> work(128);
+  if (VO_CALC(&names, work.data(), 1024) != 0) std::abort();
   return names;
 }
 
@@ -111,6 +134,90 @@ void ReadLabels(const char* path) {
   VL_SNAP(&snap, path, 25, 25);
 }
 
+// The three files of a set.
+struct SetBytes {
+  std::string object, vertex, label;
+};
+
+SetBytes ReadFiles(const VEC_NAME& names) {
+  return {ReadAll(names.objectPath), ReadAll(names.vertexPath), ReadAll(names.labelPath)};
+}
+
+// Bytes an edit may append to each file.
+struct Appends {
+  std::size_t object = 0, vertex = 0, label = 0;
+};
+
+// Runs one edit of the set, whose files hold `files`, and checks what it
+// wrote: a refusal leaves all three files as they were, anything else grows
+// no file by more than the edit may append. Either fault ends the run;
+// otherwise `files` holds what the edit left.
+template <typename Edit>
+void Checked(const VEC_NAME& names, SetBytes& files, const char* what, const Appends& may, Edit edit) {
+  const int rc = edit();
+  SetBytes after = ReadFiles(names);
+  const char* fault = nullptr;
+  if (rc < 0 && (after.object != files.object || after.vertex != files.vertex || after.label != files.label)) {
+    fault = "refused but wrote";
+  } else if (after.object.size() > files.object.size() + may.object ||
+             after.vertex.size() > files.vertex.size() + may.vertex ||
+             after.label.size() > files.label.size() + may.label) {
+    fault = "grew a file by more than it appends";
+  }
+  if (fault) {
+    std::fprintf(stderr, "%s (%d) %s: object %zu -> %zu, vertex %zu -> %zu, label %zu -> %zu bytes\n", what, rc,
+                 fault, files.object.size(), after.object.size(), files.vertex.size(), after.vertex.size(),
+                 files.label.size(), after.label.size());
+    std::abort();
+  }
+  files = std::move(after);
+}
+
+// What moving or rotating object `id` with a work buffer of `bytes` may
+// append: a copy of each string reference that names a shared string,
+// which is only copied when it fits the buffer. Points and label heads are
+// rewritten in place.
+Appends MoveAppends(const VEC_NAME& names, int id, unsigned bytes) {
+  VO_HEAD head;
+  Appends may;
+  if (VO_FIND(&head, names.objectPath, id) >= 0 && head.nStrings > 0) {
+    const std::size_t copy = 48 + 16 * (bytes / 16 - 1);
+    may.vertex = static_cast<std::size_t>(head.nStrings) * copy;
+  }
+  return may;
+}
+
+// Edits the set as a program does: moves and rotates objects with small
+// work buffers (a 48-byte one holds two points, so strings go in chunks and
+// a shared string of more points is refused), rewrites a label's text with
+// the same length (in place) and with another (appended as a new record),
+// and kills the labelled object.
+void EditSet(const VEC_NAME& names) {
+  std::vector<double> work(128);
+  const unsigned large = 1024, small = 48;
+  SetBytes files = ReadFiles(names);
+  Checked(names, files, "move", MoveAppends(names, 3, large),
+          [&] { return VO_TRANS(&names, 3, 1.5, -2.5, work.data(), large); });
+  Checked(names, files, "rotation", MoveAppends(names, 1, small),
+          [&] { return VO_ROT(&names, 1, 35, 30, 30, work.data(), small); });
+  Checked(names, files, "rotation", MoveAppends(names, 2, small),
+          [&] { return VO_ROT(&names, 2, 50, 50, -90, work.data(), small); });
+  CLabel labels;
+  VL_HEAD head;
+  if (labels.Open(names.labelPath, 1) == 0 && labels.SetCurrentLabel(1) == 0 && labels.GetLabelHeader(&head) == 0) {
+    if (head.text >= 0 && head.text <= vec::kLabelTextMax) {
+      const std::string same(static_cast<std::size_t>(head.text), 'S');
+      Checked(names, files, "label text in place", {}, [&] { return labels.SetLabelText(same.c_str()); });
+    }
+    const std::string other = head.text == 11 ? "moved" : "moved label";
+    Appends record;
+    record.label = vec::kLabelHeadBytes + 1 + other.size();
+    Checked(names, files, "label text appended", record, [&] { return labels.SetLabelText(other.c_str()); });
+  }
+  labels.Close();
+  Checked(names, files, "kill", {}, [&] { return VO_KILL(&names, 3); });
+}
+
 }  // namespace
 
 const VEC_NAME& ValidSet() { return Valid().names; }
@@ -162,12 +269,13 @@ void FuzzSetFile(char (VEC_NAME::*which)[256], const std::uint8_t* data, std::si
   if (which == &VEC_NAME::objectPath && bytes.size() >= vec::kNamesOffset + vec::kNamesBytes) {
     bytes.replace(vec::kNamesOffset, vec::kNamesBytes, ValidNamesBlock());
   }
-  const std::string path = valid.names.*which;
-  WriteAll(path, bytes);
+  WriteAll(valid.names.*which, bytes);
   ReadSet(valid.names);
-  WriteAll(path, which == &VEC_NAME::objectPath ? valid.object
-                 : which == &VEC_NAME::vertexPath ? valid.vertex
-                                                  : valid.label);
+  EditSet(valid.names);
+  // The edits change the other files too.
+  WriteAll(valid.names.objectPath, valid.object);
+  WriteAll(valid.names.vertexPath, valid.vertex);
+  WriteAll(valid.names.labelPath, valid.label);
 }
 
 }  // namespace fuzz
