@@ -165,6 +165,27 @@ Bytes TiledInput(std::size_t backwards = 0) {
   return b;
 }
 
+constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+
+// The GeoTIFF export of a side-scan image with one four-cell tile whose
+// header declares the given limits.
+std::function<int()> ExportTiled(DeclaredSizes& t, std::int32_t first_col, std::int32_t last_col,
+                                 std::int32_t first_row, std::int32_t last_row) {
+  kiftest::Head h;
+  h.line_bytes = 0;
+  Bytes b = kiftest::MakeFile(h);
+  b.i32(32, first_col);
+  b.i32(36, last_col);
+  b.i32(40, first_row);
+  b.i32(44, last_row);
+  kiftest::PutChan(b, 1, kiftest::Chan{.kind_name = kSideScan, .valid_min = 0, .valid_max = 255});
+  kiftest::AppendTile(b, 0, 1, 4, 1, 1, 4, {1, 2, 3, 4});
+  return [p = t.Put("hostile", b), tif = t.File("out.tif")] {
+    return newtiff3(tif.c_str(), p.c_str(), 0, 0, 1, 0, 1, 0, 0, 0, 0, 0);
+  };
+}
+
 const Declared kDeclared[] = {
     // The difference is a strip file over the overlap: one of 15.5 GB no
     // KIF file can be.
@@ -236,46 +257,14 @@ const Declared kDeclared[] = {
      }},
     // One 8-bit pixel per cell: 4 GiB and 1 byte more than a TIFF file holds.
     {"newtiff3", "65,537 rows of 65,537 columns, one tile", 16496, 4, "", "",
-     [](DeclaredSizes& t) -> std::function<int()> {
-       kiftest::Head h;
-       h.last_col = h.last_row = 65537, h.line_bytes = 0;
-       Bytes b = kiftest::MakeFile(h);
-       kiftest::PutChan(b, 1, kiftest::Chan{.kind_name = kSideScan, .valid_min = 0, .valid_max = 255});
-       kiftest::AppendTile(b, 0, 1, 4, 1, 1, 4, {1, 2, 3, 4});
-       return [p = t.Put("hostile", b), tif = t.File("out.tif")] {
-         return newtiff3(tif.c_str(), p.c_str(), 0, 0, 1, 0, 1, 0, 0, 0, 0, 0);
-       };
-     }},
+     [](DeclaredSizes& t) { return ExportTiled(t, 1, 65537, 1, 65537); }},
     // The widest limits a header can hold: a window whose cell count does
     // not fit 64 bits either.
     {"newtiff3_widest", "4,294,967,296 rows of 4,294,967,296 columns, one tile", 16496, 4, "", "",
-     [](DeclaredSizes& t) -> std::function<int()> {
-       kiftest::Head h;
-       h.line_bytes = 0;
-       Bytes b = kiftest::MakeFile(h);
-       for (std::size_t at : {32, 40}) b.i32(at, std::numeric_limits<std::int32_t>::min());
-       for (std::size_t at : {36, 44}) b.i32(at, std::numeric_limits<std::int32_t>::max());
-       kiftest::PutChan(b, 1, kiftest::Chan{.kind_name = kSideScan, .valid_min = 0, .valid_max = 255});
-       kiftest::AppendTile(b, 0, 1, 4, 1, 1, 4, {1, 2, 3, 4});
-       return [p = t.Put("hostile", b), tif = t.File("out.tif")] {
-         return newtiff3(tif.c_str(), p.c_str(), 0, 0, 1, 0, 1, 0, 0, 0, 0, 0);
-       };
-     }},
+     [](DeclaredSizes& t) { return ExportTiled(t, kMin32, kMax32, kMin32, kMax32); }},
     // A single row as wide as a TIFF file: its pixels and tags do not fit.
     {"newtiff3_one_row", "one row of 4,294,967,295 columns, one tile", 16496, 4, "", "",
-     [](DeclaredSizes& t) -> std::function<int()> {
-       kiftest::Head h;
-       h.line_bytes = 0;
-       Bytes b = kiftest::MakeFile(h);
-       b.i32(32, std::numeric_limits<std::int32_t>::min());
-       b.i32(36, std::numeric_limits<std::int32_t>::max() - 1);
-       b.i32(44, 1);
-       kiftest::PutChan(b, 1, kiftest::Chan{.kind_name = kSideScan, .valid_min = 0, .valid_max = 255});
-       kiftest::AppendTile(b, 0, 1, 4, 1, 1, 4, {1, 2, 3, 4});
-       return [p = t.Put("hostile", b), tif = t.File("out.tif")] {
-         return newtiff3(tif.c_str(), p.c_str(), 0, 0, 1, 0, 1, 0, 0, 0, 0, 0);
-       };
-     }},
+     [](DeclaredSizes& t) { return ExportTiled(t, kMin32, kMax32 - 1, 1, 1); }},
 };
 
 class DeclaredCases : public DeclaredSizes, public ::testing::WithParamInterface<Declared> {};
