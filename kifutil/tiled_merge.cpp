@@ -83,11 +83,12 @@ Rect TileRect(const KIF_TILE_HEAD& t) { return {t.first_col, t.last_col, t.first
 Rect HeadRect(const KIF_HEAD& h) { return {h.first_col, h.last_col, h.first_row, h.last_row}; }
 
 // The cells of a tile record whose samples of `channel` (1-based, of
-// `n_channels`, samples of `bytes`) its size can hold: the rows whose line
-// of the channel starts inside the record and, in them, the columns up to
-// its end. A segment is read only where it lies wholly inside the record,
-// so no cell outside this rectangle is ever taken from it. A record whose
-// line cannot hold its width (its lines would overlap) holds none.
+// `n_channels`, samples of `bytes`) its size may hold: the rows whose line
+// of the channel starts inside the record and the columns of the first
+// row's line that lie inside it (the last row may hold fewer). A segment is
+// read only where it lies wholly inside the record, so no cell outside the
+// record is ever taken from it. A record whose line cannot hold its width
+// (its lines would overlap) holds none.
 Rect HeldRect(const KIF_TILE_HEAD& t, int n_channels, int channel, int bytes) {
   constexpr Rect kNone = {0, -1, 0, -1};
   const Rect r = TileRect(t);

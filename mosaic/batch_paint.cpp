@@ -226,6 +226,10 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     return WriteFailed();
   }
   if (!TileLineFits(box.cols, h.bytes_per_sample)) return WriteFailed();
+  const std::int64_t new_tile_size = std::int64_t{box.cols} * box.rows + kTileHead;
+  if (painter->tile_header_image.size == 0 && !kif::TileAppendFits(painter->chain_end, new_tile_size)) {
+    return WriteFailed();
+  }
   if (!first_batch) {
     h.first_row = std::min(h.first_row, box.first_row);
     h.last_row = std::max(h.last_row, w_last_row);
@@ -260,8 +264,7 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
   if (cur.size == 0) {
     // A new tile of exactly the window, appended to the chain.
     const std::int64_t offset = painter->chain_end;
-    const std::int64_t size = std::int64_t{box.cols} * box.rows + kTileHead;
-    if (!kif::TileAppendFits(offset, size)) return WriteFailed();
+    const std::int64_t size = new_tile_size;
     KIF_TILE_HEAD t{};
     t.first_col = box.first_col;
     t.last_col = w_last_col;
