@@ -92,8 +92,6 @@ int CopyStrips(C_KIF& d, C_KIF& s, kif::LineReader* raw, const tagKIF_LIMITS& w,
                char* sbuf, char* dbuf) {
   const int run = s.GetBufPixels(kStripBytes);
   if (run <= 0) return run < 0 ? run : kErrNoMemory;
-  // 64-bit, so that stepping past a window that ends at the largest row a
-  // header can hold does not overflow.
   std::int64_t row = w.first_row, col = w.first_col;
   const auto combine = kif::RunFor<Combine>(type);
   if (raw != nullptr && combine == nullptr) return kErrBadParam;
@@ -113,11 +111,7 @@ int CopyStrips(C_KIF& d, C_KIF& s, kif::LineReader* raw, const tagKIF_LIMITS& w,
       out = dbuf;
     }
     if (int rc = d.SetStrip(out, n); rc < 0) return rc;
-    col += n;
-    if (col > w.last_col) {
-      ++row;
-      col = w.first_col;
-    }
+    kif::StepStrip(row, col, n, w.first_col, w.last_col);
   }
 }
 

@@ -40,6 +40,19 @@ inline const TypeInfo* ChannelType(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
   return t != nullptr && SampleSizeHolds(ch, h) ? t : nullptr;
 }
 
+// Moves a strip cursor over `n` samples of a window of columns
+// `first_col`..`last_col`: to the next row's first column after the last
+// column. The cursor is 64-bit, so that stepping past a window that ends at
+// the largest row or column a header can hold does not overflow.
+inline void StepStrip(std::int64_t& row, std::int64_t& col, std::int64_t n, std::int32_t first_col,
+                      std::int32_t last_col) {
+  col += n;
+  if (col > last_col) {
+    ++row;
+    col = first_col;
+  }
+}
+
 // Copies text into a fixed field: at most `width` - 1 characters, stopping at
 // a NUL, the rest of the field zero.
 inline void CopyText(char* field, std::size_t width, const char* text, std::size_t text_width) {

@@ -36,16 +36,6 @@ Valid ValidOf(const KIF_CHAN_HEAD& ch) {
   return Valid{lo, hi, lo == hi ? 0.0 : 254.0 / (hi - lo)};
 }
 
-// Moves a strip cursor over `n` samples, to the next row's first column
-// after the window's last column.
-void Advance(std::int64_t& row, std::int64_t& col, int n, const tagKIF_LIMITS& w) {
-  col += n;
-  if (col > w.last_col) {
-    ++row;
-    col = w.first_col;
-  }
-}
-
 bool IsTiled(const KIF_HEAD& h) { return h.line_bytes == 0; }
 
 std::int64_t Width(const KIF_HEAD& h) { return std::int64_t{h.last_col} - h.first_col + 1; }
@@ -424,7 +414,7 @@ int C_KIF::GetStrip(char* buf, int n) {
   if (n <= 0) return kErrBadParam;
   const int count = static_cast<int>(std::min<std::int64_t>(n, std::int64_t{window_.last_col} - read_col_ + 1));
   if (int rc = GetLine(static_cast<int>(read_col_), static_cast<int>(read_row_), buf, count); rc != 0) return rc;
-  Advance(read_row_, read_col_, count, window_);
+  kif::StepStrip(read_row_, read_col_, count, window_.first_col, window_.last_col);
   return count;
 }
 
@@ -432,7 +422,7 @@ int C_KIF::SetStrip(char* buf, int n) {
   if (write_row_ > window_.last_row) return 0;
   if (n <= 0 || write_col_ + n - 1 > window_.last_col) return kErrBadParam;
   if (int rc = SetLine(static_cast<int>(write_col_), static_cast<int>(write_row_), buf, n); rc != 0) return rc;
-  Advance(write_row_, write_col_, n, window_);
+  kif::StepStrip(write_row_, write_col_, n, window_.first_col, window_.last_col);
   return n;
 }
 

@@ -47,8 +47,7 @@ int WriteAt(File& f, std::int64_t at, const void* data, std::size_t n) {
 int InsideFile(File& f, std::int64_t at, std::size_t n) { return kif::InsideFile(f, at, n) ? 0 : kErrAppIo; }
 
 int WriteInside(File& f, std::int64_t at, const void* data, std::size_t n) {
-  if (const int rc = InsideFile(f, at, n)) return rc;
-  return WriteAt(f, at, data, n);
+  return kif::WriteInside(f, at, data, n) == 0 ? 0 : kErrAppIo;
 }
 
 // Opens the file and reads its main header; the banner must match.

@@ -59,7 +59,7 @@ bool VertexFits(const VEC_HEAD& h, std::int64_t offset, const VV_HEAD& head) {
 }
 
 bool ReadVertexHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VV_HEAD& head) {
-  if (offset < h.first || offset + 48 > h.end) return false;
+  if (!VertexHeadInside(h, offset)) return false;
   if (!r.Read(offset, &head, sizeof head)) return false;
   return VertexFits(h, offset, head);
 }

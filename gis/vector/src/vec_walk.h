@@ -49,6 +49,10 @@ bool ReadObjectHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VO_H
 // length.
 bool ReadObject(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, ObjectRecord& out);
 
+// A vertex head (48 bytes) at `offset` lies inside the file's record area.
+inline bool VertexHeadInside(const VEC_HEAD& h, std::int64_t offset) {
+  return offset >= h.first && offset + 48 <= h.end;
+}
 // The vertex head read at `offset` describes a record inside the file's
 // record area: length at least 48, extra bytes within it.
 bool VertexFits(const VEC_HEAD& h, std::int64_t offset, const VV_HEAD& head);

@@ -284,7 +284,7 @@ int VO_KILL(const VEC_NAME* names, int id) {
   if (rc == 0) rc = UsedElsewhere(r, oh, rec.offset, labels, true, usedLabels);
   if (rc != 0) return rc;
   for (std::int64_t at : strings) {
-    if (!usedStrings.count(at) && (at < vh.first || at + 48 > vh.end)) return krv::kErrVertexIo;
+    if (!usedStrings.count(at) && !vec::VertexHeadInside(vh, at)) return krv::kErrVertexIo;
   }
   for (std::int64_t at : labels) {
     if (!usedLabels.count(at) && !LabelHeadInside(lh, at)) return krv::kErrLabelIo;
