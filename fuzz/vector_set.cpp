@@ -60,15 +60,18 @@ VEC_NAME MakeSet() {
     if (VL_ADD(ref, names.labelPath, &head, "label", 5) < 0) std::abort();
     if (i == 0) std::copy(ref, ref + 2, first);
   }
-  // A labelled line on the first line's string: the string is shared, so
-  // that moving either line copies it first.
-  VO_HEAD lineHead;
-  const int lineAt = VO_FIND(&lineHead, names.objectPath, 2);
+  // A labelled line on the area's second string (its hole): the string is
+  // shared, so that moving either object copies it first, and it is stored
+  // right after the area's own first string, whose length can run over the
+  // shared string's head.
+  VO_HEAD areaHead;
+  const int areaAt = VO_FIND(&areaHead, names.objectPath, 1);
   const std::string objects = ReadAll(names.objectPath);
   std::int32_t string = 0;
-  if (lineAt < 0 || objects.size() < lineAt + sizeof lineHead + sizeof string) std::abort();
-  std::memcpy(&string, objects.data() + lineAt + sizeof lineHead, sizeof string);
-  if (VO_ADD(1, names.objectPath, 0, 2, 0, string, 3) != 0 ||
+  const std::size_t secondRef = areaAt + sizeof areaHead + 2 * sizeof string;
+  if (areaAt < 0 || objects.size() < secondRef + sizeof string) std::abort();
+  std::memcpy(&string, objects.data() + secondRef, sizeof string);
+  if (VO_ADD(1, names.objectPath, 0, 2, 0, string, 4) != 0 ||
       VO_ADD(3, names.objectPath, 0, 2, 0, first[0], first[1]) != 0 || VO_ADD(4, names.objectPath, 0, 2, 0, 0, 0) != 3)
     std::abort();
   // Dimensions as a program measures them once the objects are written.
@@ -187,21 +190,25 @@ Appends MoveAppends(const VEC_NAME& names, int id, unsigned bytes) {
   return may;
 }
 
-// Edits the set as a program does: moves and rotates objects with small
-// work buffers (a 48-byte one holds two points, so strings go in chunks and
-// a shared string of more points is refused), rewrites a label's text with
-// the same length (in place) and with another (appended as a new record),
-// and kills the labelled object.
+// Edits the set as a program does: rotates the area with a small work
+// buffer (a 48-byte one holds two points, so its shared string of four is
+// refused), moves it with a large one (its own string in place, then the
+// shared string copied), rotates the lines in chunks of two points (the
+// first names its string twice), rewrites a label's text with the same
+// length (in place) and with another (appended as a new record), and kills
+// the labelled line.
 void EditSet(const VEC_NAME& names) {
   std::vector<double> work(128);
   const unsigned large = 1024, small = 48;
   SetBytes files = ReadFiles(names);
-  Checked(names, files, "move", MoveAppends(names, 3, large),
-          [&] { return VO_TRANS(&names, 3, 1.5, -2.5, work.data(), large); });
   Checked(names, files, "rotation", MoveAppends(names, 1, small),
           [&] { return VO_ROT(&names, 1, 35, 30, 30, work.data(), small); });
+  Checked(names, files, "move", MoveAppends(names, 1, large),
+          [&] { return VO_TRANS(&names, 1, 1.5, -2.5, work.data(), large); });
   Checked(names, files, "rotation", MoveAppends(names, 2, small),
           [&] { return VO_ROT(&names, 2, 50, 50, -90, work.data(), small); });
+  Checked(names, files, "rotation", MoveAppends(names, 3, small),
+          [&] { return VO_ROT(&names, 3, 50, 50, -90, work.data(), small); });
   CLabel labels;
   VL_HEAD head;
   if (labels.Open(names.labelPath, 1) == 0 && labels.SetCurrentLabel(1) == 0 && labels.GetLabelHeader(&head) == 0) {

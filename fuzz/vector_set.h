@@ -13,7 +13,8 @@
 namespace fuzz {
 
 // The valid set, written on first use in the scratch folder: an area with
-// a hole, a line, and a labelled line sharing its string.
+// a hole, a line naming its string twice, and a labelled line sharing the
+// area's hole, whose string is stored right after the area's outer one.
 const VEC_NAME& ValidSet();
 
 // The valid object file's bytes of its names block (the companions' paths).

@@ -66,8 +66,7 @@ bool ReadVertexHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VV_H
 
 bool ReadLabelHead(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, VL_HEAD& head) {
   head = VL_HEAD{};
-  if (offset < h.first || offset + kLabelHeadBytes + 1 > h.end || !r.Read(offset, &head, kLabelHeadBytes))
-    return false;
+  if (!LabelHeadInside(h, offset) || !r.Read(offset, &head, kLabelHeadBytes)) return false;
   return head.record > kLabelHeadBytes && offset + head.record <= h.end && head.text >= 0 &&
          head.text <= kLabelTextMax && head.text <= head.record - kLabelHeadBytes - 1;
 }

@@ -53,6 +53,12 @@ bool ReadObject(BlockReader& r, const VEC_HEAD& h, std::int64_t offset, ObjectRe
 inline bool VertexHeadInside(const VEC_HEAD& h, std::int64_t offset) {
   return offset >= h.first && offset + 48 <= h.end;
 }
+// A label head at `offset` lies inside the file's record area with room
+// for the smallest record it can start: its 122 stored bytes and the NUL of
+// an empty text.
+inline bool LabelHeadInside(const VEC_HEAD& h, std::int64_t offset) {
+  return offset >= h.first && offset + kLabelHeadBytes + 1 <= h.end;
+}
 // The vertex head read at `offset` describes a record inside the file's
 // record area: length at least 48, extra bytes within it.
 bool VertexFits(const VEC_HEAD& h, std::int64_t offset, const VV_HEAD& head);

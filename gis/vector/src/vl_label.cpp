@@ -36,14 +36,17 @@ bool ReadHead(int fd, std::int64_t offset, VL_HEAD& head) {
 
 bool WriteHead(int fd, std::int64_t offset, const VL_HEAD& head) { return vec::WriteAt(fd, offset, &head, kHead); }
 
+// A record of `n` characters of text can be appended at the header's end.
+bool RoomForText(const VEC_HEAD& h, int n) { return vec::FitsAfter(h.end, kMinRecord + n); }
+
 // Appends a head and its text (n characters and a NUL) at the header's end
 // and counts it into the header, which is written at 0. The record's start,
 // or -52.
 int AppendRecord(int fd, VEC_HEAD& h, VL_HEAD& head, const char* text, int n) {
+  if (!RoomForText(h, n)) return krv::kErrLabelIo;
   head.back = h.end - h.last;
   head.text = static_cast<std::int16_t>(n);
   head.record = kMinRecord + n;
-  if (!vec::FitsAfter(h.end, head.record)) return krv::kErrLabelIo;
   const std::int32_t start = h.end;
   const char nul = '\0';
   if (!WriteHead(fd, start, head) || (n > 0 && !vec::WriteAll(fd, text, static_cast<std::size_t>(n))) ||
@@ -224,7 +227,9 @@ int CLabel::SetLabelText(const char* text) {
       return krv::kErrLabelIo;
     return m_number;
   }
-  // The old record becomes a deleted label; the text goes into a new one.
+  // The old record becomes a deleted label; the text goes into a new one at
+  // the end, so nothing is marked unless that record can be appended.
+  if (!RoomForText(m_header, n)) return krv::kErrLabelIo;
   m_head.text = 0;
   if (!WriteHead(m_fd, m_offset, m_head)) return krv::kErrLabelIo;
   VEC_HEAD h = m_header;

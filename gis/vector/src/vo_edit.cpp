@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <unordered_set>
@@ -39,10 +41,29 @@ int UsedElsewhere(BlockReader& r, const VEC_HEAD& h, std::int32_t self, const st
   });
 }
 
-// A label head (the part a move rewrites) at `at` lies inside the label
-// file's record area.
-bool LabelHeadInside(const VEC_HEAD& lh, std::int64_t at) {
-  return at >= lh.first && at + vec::kLabelHeadBytes <= lh.end;
+// A record an edit reads, [start, end) in its file, and whether the edit
+// rewrites it in place.
+struct Span {
+  std::int64_t start, end;
+  bool rewritten;
+  auto operator<=>(const Span&) const = default;
+};
+
+// True when a record rewritten in place overlaps another record the edit
+// reads or rewrites: its rewrite would change bytes still to be read. A
+// record named twice counts once.
+bool RewriteMeetsAnother(std::vector<Span> spans) {
+  std::sort(spans.begin(), spans.end());
+  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+  // Ends so far of all records and of the rewritten ones: sorted by start,
+  // a record meets an earlier one exactly when it starts before that end.
+  std::int64_t endAll = INT64_MIN, endRewritten = INT64_MIN;
+  for (const Span& s : spans) {
+    if (s.start < (s.rewritten ? endAll : endRewritten)) return true;
+    endAll = std::max(endAll, s.end);
+    if (s.rewritten) endRewritten = std::max(endRewritten, s.end);
+  }
+  return false;
 }
 
 bool Grows(VEC_HEAD& h, const Extent& e) {
@@ -98,36 +119,34 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
   for (int i = 0; i < rec.strings(); ++i) mine.insert(Abs(rec.refs[2 * i]));
   rc = UsedElsewhere(obj, oh, rec.offset, mine, false, shared);
   if (rc != 0) return rc;
-  // Points and labels are rewritten where the object's references place
-  // them: nothing moves unless every string and label head named lies
-  // inside its file's record area, the strings rewritten in place do not
-  // overlap one another (a rewrite would change a record still to be
-  // read), and the shared strings, which are copied first, fit the work
-  // buffer and can all be appended to the vertex file.
-  std::vector<std::pair<std::int64_t, std::int64_t>> inPlace;  // [start, end) of each record
+  // Points and label heads are rewritten where the object's references
+  // place them. Nothing moves unless every string and label head named lies
+  // inside its file's record area, the shared strings (copied first) fit
+  // the work buffer and can all be appended to the vertex file, and no
+  // record rewritten in place overlaps another record the edit reads: not
+  // another rewritten string, not a shared string still to be copied, not
+  // another label head.
+  std::vector<Span> strings, labels;
   std::int64_t copyBytes = 0;
   for (int i = 0; i < rec.strings(); ++i) {
     const std::int64_t at = Abs(rec.refs[2 * i]);
+    const bool copied = shared.count(at) != 0;
     VV_HEAD v;
     if (!vec::ReadAt(vfd, at, &v, sizeof v) || !vec::VertexFits(vh, at, v) ||
-        (shared.count(at) && vec::VertexPoints(v) > cap))
+        (copied && vec::VertexPoints(v) > cap))
       return krv::kErrVertexIo;
-    if (shared.count(at)) {
-      copyBytes += 48 + 16 * vec::VertexPoints(v);
-    } else {
-      inPlace.emplace_back(at, at + v.length);
-    }
+    if (copied) copyBytes += 48 + 16 * vec::VertexPoints(v);
+    strings.push_back({at, at + v.length, !copied});
   }
   if (copyBytes > 0 && (!vec::RecordAreaSane(vh, vec::Kind::Vertex) || !vec::FitsAfter(vh.end, copyBytes)))
     return krv::kErrVertexIo;
-  std::sort(inPlace.begin(), inPlace.end());
-  inPlace.erase(std::unique(inPlace.begin(), inPlace.end()), inPlace.end());  // a string named twice
-  for (std::size_t k = 1; k < inPlace.size(); ++k) {
-    if (inPlace[k].first < inPlace[k - 1].second) return krv::kErrVertexIo;
-  }
+  if (RewriteMeetsAnother(strings)) return krv::kErrVertexIo;
   for (std::size_t i = 0; i < rec.labels.size(); i += 2) {
-    if (!LabelHeadInside(lh, rec.labels[i])) return krv::kErrLabelIo;
+    const std::int64_t at = rec.labels[i];
+    if (!vec::LabelHeadInside(lh, at)) return krv::kErrLabelIo;
+    labels.push_back({at, at + vec::kLabelHeadBytes, true});
   }
+  if (RewriteMeetsAnother(labels)) return krv::kErrLabelIo;
   int result = 0;
   bool headerGrew = false;
   if (!m.rotate) {
@@ -205,8 +224,11 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
   }
 
   bool labelGrew = false;
+  std::unordered_set<std::int64_t> labelsDone;
   for (std::size_t i = 0; i < rec.labels.size(); i += 2) {
     const std::int64_t at = rec.labels[i];
+    // A label referred to twice by the object moves once.
+    if (!labelsDone.insert(at).second) continue;
     VL_HEAD l{};
     if (!vec::ReadAt(lfd, at, &l, vec::kLabelHeadBytes)) return krv::kErrLabelIo;
     m.Apply(l.x, l.y);
@@ -287,7 +309,7 @@ int VO_KILL(const VEC_NAME* names, int id) {
     if (!usedStrings.count(at) && !vec::VertexHeadInside(vh, at)) return krv::kErrVertexIo;
   }
   for (std::int64_t at : labels) {
-    if (!usedLabels.count(at) && !LabelHeadInside(lh, at)) return krv::kErrLabelIo;
+    if (!usedLabels.count(at) && !vec::LabelHeadInside(lh, at)) return krv::kErrLabelIo;
   }
 
   if (rec.head.type > 0) rec.head.type = -rec.head.type;

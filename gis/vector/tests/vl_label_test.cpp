@@ -2,8 +2,12 @@
 // the walks over corrupt files.
 #include "gis/vector/vl_label.h"
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +248,25 @@ TEST_F(VlLabelTest, WalksRefuseCorruptChains) {
   ASSERT_EQ(label.SetCurrentLabel(2), 0);
   EXPECT_EQ(label.SetLabelText(std::string(40, 'x').c_str()), -52);
   EXPECT_EQ(ReadFile(Vlb()).data(), b.data());
+
+  // Nor moved into a new record that cannot be appended: records already
+  // reach the largest offset a record can start at, so the old label is
+  // not marked deleted either. The file is sparse past its two labels.
+  MakeLabels({"one", "two"});
+  b = ReadFile(Vlb());
+  const std::int32_t far = 0x7FFFFF80;
+  b.i32(76, far);
+  WriteFile(Vlb(), b);
+  std::filesystem::resize_file(Vlb(), static_cast<std::uintmax_t>(far));
+  ASSERT_EQ(label.Open(Vlb().c_str(), 1), 0);
+  ASSERT_EQ(label.SetCurrentLabel(1), 0);
+  EXPECT_EQ(label.SetLabelText("a longer text"), -52);
+  label.Close();
+  EXPECT_EQ(std::filesystem::file_size(Vlb()), static_cast<std::uintmax_t>(far));
+  std::vector<std::uint8_t> records(b.size());
+  std::ifstream in(Vlb(), std::ios::binary);
+  ASSERT_TRUE(in.read(reinterpret_cast<char*>(records.data()), static_cast<std::streamsize>(records.size())));
+  EXPECT_EQ(records, b.data());
 }
 
 TEST_F(VlLabelTest, EditorReadsLabelsByNumber) {

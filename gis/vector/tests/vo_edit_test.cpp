@@ -3,6 +3,7 @@
 #include "gis/vector/vo_edit.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -193,30 +194,69 @@ TEST_F(VoEditTest, RotationTurnsPointsExtentsAndLabels) {
 }
 
 // Moving, rotating and killing rewrite points, heads and marks where the
-// object's references place them. A reference whose record (or label head)
-// is not inside its file's record area is refused before anything is
-// written: the three files keep their bytes.
+// object's references place them. Nothing is written unless every record
+// they rewrite lies inside its file's record area and no rewrite would
+// change a record the edit still reads: a refusal leaves the three files
+// with their bytes. Accepted rows check what was written.
 TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
   enum Op { kMove, kRotate, kKill };
+  // The object's own string at 640, (0, 0) and (1, 1), moved by (1, 2) or
+  // turned by 90 degrees about (5, 5).
+  auto moved = [](const VEC_NAME& n) {
+    const Bytes v = ReadFile(n.vertexPath);
+    EXPECT_EQ(v.get<double>(640 + 48), 1.0);
+    EXPECT_EQ(v.get<double>(640 + 56), 2.0);
+    EXPECT_EQ(v.get<double>(640 + 64), 2.0);
+    EXPECT_EQ(v.get<double>(640 + 72), 3.0);
+    EXPECT_EQ(ReadFile(n.labelPath).get<double>(640 + 72), 1000.0 + 640 + 1);
+  };
+  auto turned = [](const VEC_NAME& n) {
+    const Bytes v = ReadFile(n.vertexPath);
+    EXPECT_NEAR(v.get<double>(640 + 48), 10.0, 1e-12);
+    EXPECT_NEAR(v.get<double>(640 + 56), 0.0, 1e-12);
+    EXPECT_NEAR(v.get<double>(640 + 64), 9.0, 1e-12);
+    EXPECT_NEAR(v.get<double>(640 + 72), 1.0, 1e-12);
+  };
+  auto killed = [](const VEC_NAME& n) {
+    EXPECT_EQ(ReadFile(n.vertexPath).get<std::int32_t>(640 + 4), 0);
+    EXPECT_EQ(ReadFile(n.labelPath).get<std::int16_t>(640 + 120), 0);
+  };
+  // A second string right after the object's own one, which another object
+  // also names; `over` extends the own string's length over its head.
+  auto sharedAfter = [](TestSet& s, Obj& o, std::int32_t over) {
+    const std::int32_t line = AppendVertex(s.vtx, {{2, 2}, {3, 3}});
+    s.vtx.i32(640, line - 640 + over);
+    o.S(line, 2).Id(1);
+    AppendObject(s.vob, Obj(2).S(line, 2).Id(7));
+  };
   const struct {
     const char* name;
     Op op;
-    void (*change)(TestSet&, Obj&);
+    std::function<void(TestSet&, Obj&)> change;
     int result;
+    std::function<void(const VEC_NAME&)> written;  // for accepted rows
   } cases[] = {
-      {"string running past the vertex area", kMove, [](TestSet& s, Obj&) { s.vtx.i32(76, 640 + 48); }, -42},
-      {"string ending at the vertex area's end", kMove, [](TestSet&, Obj&) {}, 0},
+      {"string running past the vertex area", kMove, [](TestSet& s, Obj&) { s.vtx.i32(76, 640 + 48); }, -42, {}},
+      {"string ending at the vertex area's end", kMove, [](TestSet&, Obj&) {}, 0, moved},
       {"string before the vertex area", kRotate,
        [](TestSet& s, Obj& o) {
          s.vtx.i32(200, 80), s.vtx.u8(204, 2), s.vtx.f64(248, 3.0);
          o.S(200, 2);
        },
-       -42},
-      {"label head past the label area", kMove, [](TestSet&, Obj& o) { o.Label(640 + 124 - 100, 124); }, -52},
-      {"label head before the label area", kRotate, [](TestSet&, Obj& o) { o.Label(500, 124); }, -52},
-      {"unshared string past the vertex area", kKill, [](TestSet&, Obj& o) { o.S(100000, 2); }, -42},
-      {"unshared label head past the label area", kKill, [](TestSet&, Obj& o) { o.Label(700, 124); }, -52},
-      {"references inside their areas", kKill, [](TestSet&, Obj&) {}, 1},
+       -42, {}},
+      {"label head past the label area", kMove, [](TestSet&, Obj& o) { o.Label(640 + 124 - 100, 124); }, -52, {}},
+      {"label head before the label area", kRotate, [](TestSet&, Obj& o) { o.Label(500, 124); }, -52, {}},
+      // The label's second head would be rewritten over the first one's.
+      {"label heads that overlap", kMove,
+       [](TestSet& s, Obj& o) {
+         AppendLabel(s.vlb, "m");
+         o.Label(700, 124);
+       },
+       -52, {}},
+      {"a label named twice", kMove, [](TestSet&, Obj& o) { o.Label(640, 124); }, 0, moved},
+      {"unshared string past the vertex area", kKill, [](TestSet&, Obj& o) { o.S(100000, 2); }, -42, {}},
+      {"unshared label head past the label area", kKill, [](TestSet&, Obj& o) { o.Label(700, 124); }, -52, {}},
+      {"references inside their areas", kKill, [](TestSet&, Obj&) {}, 1, killed},
       // A string another object shares is copied before anything moves: a
       // vertex file whose record area cannot take the copy is refused first.
       {"shared string the vertex area cannot take a copy of", kMove,
@@ -225,7 +265,7 @@ TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
          AppendObject(s.vob, Obj(2).S(640, 2).Id(7));
          s.vtx.i32(64, 1000000);
        },
-       -42},
+       -42, {}},
       // The first string's record runs into the second's: rewriting its
       // points would change a head still to be read.
       {"strings whose records overlap", kRotate,
@@ -234,8 +274,16 @@ TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
          s.vtx.i32(640, second - 640 + 48);
          o.S(second, 2);
        },
-       -42},
-      {"a string named twice", kRotate, [](TestSet&, Obj& o) { o.S(640, 2); }, 0},
+       -42, {}},
+      // The own string's record runs over the head of a shared string that
+      // is read and copied after the own string has moved.
+      {"string running over a shared string's head, moved", kMove,
+       [&](TestSet& s, Obj& o) { sharedAfter(s, o, 48); }, -42, {}},
+      {"string running over a shared string's head, turned", kRotate,
+       [&](TestSet& s, Obj& o) { sharedAfter(s, o, 16); }, -42, {}},
+      {"string ending where a shared string starts", kMove, [&](TestSet& s, Obj& o) { sharedAfter(s, o, 0); }, 1,
+       moved},
+      {"a string named twice", kRotate, [](TestSet&, Obj& o) { o.S(640, 2); }, 0, turned},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,6 +307,7 @@ TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(ReadFile(paths[k]).data() == before[k].data(), c.result < 0) << paths[k];
     }
+    if (c.written) c.written(names);
   }
 }
 
