@@ -1,4 +1,5 @@
-// Scratch folder and quiet message boxes of the fuzz targets.
+// Scratch folder, quiet message boxes and the refused-write check of the
+// fuzz targets.
 #include "fuzz/fuzz_input.h"
 
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+#include <vector>
 
 #include "platform/base/msgbox.h"
 
@@ -41,6 +44,16 @@ std::string MakeFolder() {
   return pattern;
 }
 
+// The file's bytes, read in one piece (none when it cannot be read).
+std::vector<char> ReadBytes(const std::string& path) {
+  std::error_code ec;
+  const auto length = std::filesystem::file_size(path, ec);
+  std::vector<char> bytes(ec ? 0 : length);
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
+  return bytes;
+}
+
 }  // namespace
 
 const std::string& Folder() {
@@ -57,6 +70,20 @@ std::string WriteInput(const std::string& name, const std::uint8_t* data, std::s
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (!out.flush()) std::abort();
   return path;
+}
+
+int RefusalKeepsFile(const char* what, const std::string& path, const std::function<int()>& call) {
+  const std::vector<char> before = ReadBytes(path);
+  const int rc = call();
+  if (rc >= 0) return rc;
+  // The length first: a file grown far out is not read back.
+  std::error_code ec;
+  const auto length = std::filesystem::file_size(path, ec);
+  if (ec || length != before.size() || ReadBytes(path) != before) {
+    std::fprintf(stderr, "%s refused (%d) but changed %s\n", what, rc, path.c_str());
+    std::abort();
+  }
+  return rc;
 }
 
 }  // namespace fuzz

@@ -1,10 +1,12 @@
 // Shared by the fuzz targets: a scratch folder per process, in which each
-// input is written as the file a reader expects, and a quiet message
-// presenter so that refusals reported by message box do not flood the log.
+// input is written as the file a reader expects, a quiet message presenter
+// so that refusals reported by message box do not flood the log, and the
+// check that a refused write leaves its file as it was.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fuzz {
@@ -18,5 +20,10 @@ std::string PathOf(const std::string& name);
 // Writes `size` bytes as file `name` in the scratch folder (replacing it);
 // its path.
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);
+
+// Runs `call`, a write to the file at `path`, and returns its result. A
+// refused write (a negative result) leaves the file byte for byte as it
+// was: when it does not, the process aborts, naming `what` on stderr.
+int RefusalKeepsFile(const char* what, const std::string& path, const std::function<int()>& call);
 
 }  // namespace fuzz

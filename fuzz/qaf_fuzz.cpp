@@ -2,7 +2,7 @@
 // a bounded window) read per channel and as whole cells, the file-level
 // georeference and look-up table functions, then the writers of an existing
 // file's records (georeference, look-up table, product records, a channel
-// block), which must keep the file's length.
+// block), which must keep the file's length and, refused, its bytes.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -52,17 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (q.Open(path.c_str(), 1, 0) == 0) ReadChannels(q, block);
   }
 
-  QAF_GEO(1, &geo, path.c_str());
-  QAF_LUT(1, 1, lut, path.c_str());
+  fuzz::RefusalKeepsFile("QAF_GEO", path, [&] { return QAF_GEO(1, &geo, path.c_str()); });
+  fuzz::RefusalKeepsFile("QAF_LUT", path, [&] { return QAF_LUT(1, 1, lut, path.c_str()); });
   {
     C_QAF q;
-    if (q.Open(path.c_str(), 1, 1) == 0) q.SetProductRecords(block.data());
+    if (q.Open(path.c_str(), 1, 1) == 0) {
+      fuzz::RefusalKeepsFile("C_QAF::SetProductRecords", path, [&] { return q.SetProductRecords(block.data()); });
+    }
   }
   tagQAF_HEAD head{};
   head.first_col = head.last_col = head.first_row = head.last_row = head.n_channels = 1;
   head.sample_type = 1;
   head.cell_x = head.cell_y = 1;
-  QAF_NEW(path.c_str(), &head, 1, nullptr, nullptr, nullptr, nullptr);
+  fuzz::RefusalKeepsFile("QAF_NEW", path, [&] {
+    return QAF_NEW(path.c_str(), &head, 1, nullptr, nullptr, nullptr, nullptr);
+  });
   // A file is made at its full size: the records of an existing one are
   // written inside it, never beyond.
   if (std::filesystem::file_size(path) != size) std::abort();

@@ -1,13 +1,16 @@
 // KIF files through the raster operations: class counts (stored back into
 // the file), counts inside a polygon, slope angles into a new file, a map
 // window cut into a new file, channel copies from and into the input, a
-// channel filled with one value and the header's records written back; the
+// channel filled with one value, the header's records written back by the
+// file-level functions and by C_KIF's setters, and the associated files
+// found again; a write that is refused leaves the input as it was, and the
 // input keeps its length throughout.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
@@ -54,6 +57,44 @@ bool ShownWindow(const std::string& path, double window[4]) {
   return last_col == h.last_col && last_row == h.last_row;
 }
 
+// The records of channel 1 written back through C_KIF as a program sets
+// them: what could be read, else a fixed pattern. The thematic classes are
+// written with their stored count and then with one more or one fewer, so
+// that the count in the channel header is rewritten with them; the names
+// with both flags turned over, so that the header is rewritten with them.
+void SetChannelRecords(C_KIF& k, const std::string& path) {
+  auto checked = [&](const char* what, const std::function<int()>& call) {
+    fuzz::RefusalKeepsFile(what, path, call);
+  };
+  KIF_CHAN_HEAD head;
+  if (k.GetChanHeader(&head) == 0) checked("SetChanHeader", [&] { return k.SetChanHeader(&head); });
+  short lut[3][256];
+  if (k.GetLUT(lut) != 0) std::memset(lut, 0x5A, sizeof lut);
+  checked("SetLUT", [&] { return k.SetLUT(lut); });
+  char comments[1024];
+  if (k.GetMainComments(comments) != 0) std::memset(comments, 'm', sizeof comments);
+  checked("SetMainComments", [&] { return k.SetMainComments(comments); });
+  if (k.GetChanComments(comments) != 0) std::memset(comments, 'c', sizeof comments);
+  checked("SetChanComments", [&] { return k.SetChanComments(comments); });
+  THM_TABLE classes[256];
+  std::memset(classes, 0x5A, sizeof classes);
+  const int count = std::max(k.GetThematic(classes), 0);
+  checked("SetThematic (stored count)", [&] { return k.SetThematic(count, classes); });
+  checked("SetThematic (other count)", [&] { return k.SetThematic(count < 256 ? count + 1 : count - 1, classes); });
+  unsigned char products[512];
+  if (k.GetProductRecords(products) != 0) std::memset(products, 0x5A, sizeof products);
+  checked("SetProductRecords", [&] { return k.SetProductRecords(products); });
+  checked("FindAssociatedFiles", [&] { return k.FindAssociatedFiles(); });
+  KIF_NAMES names;
+  if (k.GetKIFNames(&names) != 0) {
+    std::memset(&names, 0, sizeof names);
+    std::memset(names.label_path, 'l', sizeof names.label_path - 1);
+  }
+  names.label_flag = names.label_flag == 0;
+  names.database_flag = names.database_flag == 0;
+  checked("SetKIFNames", [&] { return k.SetKIFNames(&names); });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string out = fuzz::PathOf("out.ZRB_QIF");
   const std::string valid = fuzz::PathOf("valid.ZRB_QIF");
 
-  for (int channel = 1; channel <= 2; ++channel) KIF_DIM(input.c_str(), channel);
+  for (int channel = 1; channel <= 2; ++channel) {
+    fuzz::RefusalKeepsFile("KIF_DIM", input, [&] { return KIF_DIM(input.c_str(), channel); });
+  }
   double area[256];
   ULONG hist[256];
   char buf[96];
@@ -90,13 +133,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // program setting them does (what could be read is written back).
   GEO_REC geo{};
   KIF_GEO(0, &geo, input.c_str());
-  KIF_GEO(1, &geo, input.c_str());
+  fuzz::RefusalKeepsFile("KIF_GEO", input, [&] { return KIF_GEO(1, &geo, input.c_str()); });
   KIF_CHAN_HEAD chan{};
   KIF_CHAN(0, &chan, 1, input.c_str());
-  KIF_CHAN(1, &chan, 1, input.c_str());
+  fuzz::RefusalKeepsFile("KIF_CHAN", input, [&] { return KIF_CHAN(1, &chan, 1, input.c_str()); });
   std::int16_t lut[3][256] = {};
   KIF_LUT(0, 1, lut, input.c_str());
-  KIF_LUT(1, 1, lut, input.c_str());
+  fuzz::RefusalKeepsFile("KIF_LUT", input, [&] { return KIF_LUT(1, 1, lut, input.c_str()); });
+  {
+    // The files a label path and a link database may be found again as:
+    // the image's vertex file and a database beside it.
+    static const bool companions = [] {
+      const std::uint8_t byte = 0;
+      fuzz::WriteInput("input.ZRB_VTX", &byte, 1);
+      fuzz::WriteInput("Links.MDB", &byte, 1);
+      return true;
+    }();
+    (void)companions;
+    C_KIF k;
+    if (k.Open(input.c_str(), 1, 1, nullptr) == 0) SetChannelRecords(k, input);
+  }
 
   // Every operation works inside the input: none may make it grow, however
   // far past its end its header places a record.

@@ -117,6 +117,7 @@ class KRV_API C_KIF {
   int LoadChanHeader();
   int ReadBlock(std::int64_t offset, void* out, std::size_t bytes);
   int WriteBlock(std::int64_t offset, const void* data, std::size_t bytes);
+  int SetHeaderAndRecord(KIF_CHAN_HEAD* head, std::int64_t offset, const void* data, std::size_t bytes);
   std::int64_t BlockOffset() const;
   int ReadSamples(int col, int row, int count, void* out, bool display);
   int ReadFileRun(std::int64_t col, std::int64_t row, std::int64_t count, void* out, bool display);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gis/core/err_code.h"
 #include "gis/raster/kif_coords.h"
@@ -193,16 +194,26 @@ int C_KIF::GetThematic(THM_TABLE* out) {
   return n;
 }
 
+// Writes the channel header `head` (none when nullptr) and then `bytes`
+// bytes of `data` at `offset` in the channel block. The header says the
+// record is there (a class count, the names' flags), so the record is
+// checked to lie inside the file before the header is written: a refused
+// record (-22) leaves the header as it was.
+int C_KIF::SetHeaderAndRecord(KIF_CHAN_HEAD* head, std::int64_t offset, const void* data, std::size_t bytes) {
+  if (bytes > 0 && !kif::InsideFile(file_, offset, bytes)) return kErrImageIo;
+  if (head != nullptr) {
+    if (int rc = SetChanHeader(head); rc != 0) return rc;
+  }
+  return bytes > 0 ? WriteBlock(offset, data, bytes) : 0;
+}
+
 int C_KIF::SetThematic(int count, THM_TABLE* classes) {
   if (count < 0 || count > 256) return kErrBadParam;
   if (int rc = LoadChanHeader(); rc != 0) return rc;
-  if (count != chan_head_.n_thematic) {
-    KIF_CHAN_HEAD head = chan_head_;
-    head.n_thematic = static_cast<std::int16_t>(count);
-    if (int rc = SetChanHeader(&head); rc != 0) return rc;
-  }
-  if (count == 0) return 0;
-  return WriteBlock(BlockOffset() + kBlockThematic, classes, sizeof(THM_TABLE) * count);
+  KIF_CHAN_HEAD head = chan_head_;
+  head.n_thematic = static_cast<std::int16_t>(count);
+  return SetHeaderAndRecord(count != chan_head_.n_thematic ? &head : nullptr, BlockOffset() + kBlockThematic,
+                            classes, sizeof(THM_TABLE) * count);
 }
 
 int C_KIF::GetProductRecords(void* out) {
@@ -230,18 +241,14 @@ int C_KIF::GetKIFNames(KIF_NAMES* out) {
 
 int C_KIF::SetKIFNames(KIF_NAMES* names) {
   if (int rc = LoadChanHeader(); rc != 0) return rc;
-  const auto label = static_cast<std::uint8_t>(names->label_flag);
-  const auto database = static_cast<std::uint8_t>(names->database_flag);
-  if (label != chan_head_.has_label || database != chan_head_.has_database) {
-    KIF_CHAN_HEAD head = chan_head_;
-    head.has_label = label;
-    head.has_database = database;
-    if (int rc = SetChanHeader(&head); rc != 0) return rc;
-  }
+  KIF_CHAN_HEAD head = chan_head_;
+  head.has_label = static_cast<std::uint8_t>(names->label_flag);
+  head.has_database = static_cast<std::uint8_t>(names->database_flag);
+  const bool flags = head.has_label != chan_head_.has_label || head.has_database != chan_head_.has_database;
   unsigned char bytes[kNamesBytes];
   std::memcpy(bytes, names->label_path, sizeof names->label_path);
   std::memcpy(bytes + sizeof names->label_path, &names->link, sizeof names->link);
-  return WriteBlock(BlockOffset() + kif::kBlockLabelPath, bytes, sizeof bytes);
+  return SetHeaderAndRecord(flags ? &head : nullptr, BlockOffset() + kif::kBlockLabelPath, bytes, sizeof bytes);
 }
 
 int C_KIF::FindAssociatedFiles() {
@@ -255,24 +262,42 @@ int C_KIF::FindAssociatedFiles() {
     }
   } restore{*this, channel_};
 
+  // Every channel's repairs are worked out from the file as it stands before
+  // the first is written, so that a channel refused (-22, -23) leaves the
+  // channels before it unrepaired too; the repairs are then written in
+  // channel order, the label path before the link block. Each repaired
+  // record goes back where it was read whole, so it lies inside the file.
+  struct Repair {
+    std::int64_t offset;
+    int link;  // index in `links` of the link block with its new database path; -1: the label path
+  };
+  std::vector<Repair> repairs;
+  std::vector<KIF_LINK_DB> links;
   const std::string image = FieldText(path_, sizeof path_);
-  for (int ch = 1; ch <= file_head_.n_channels; ++ch) {
+  char label[sizeof(KIF_CHAN_BLOCK::label_path)] = {};  // the same for every channel
+  bool label_ready = false;
+  // A header that gives every channel the same block (size 0) has that
+  // one block's repairs, however many channels it counts.
+  const int channels = file_head_.chan_size == 0 ? std::min(file_head_.n_channels, 1) : file_head_.n_channels;
+  for (int ch = 1; ch <= channels; ++ch) {
     channel_ = ch;
     file_line_bytes_ = 0;
     if (int rc = LoadChanHeader(); rc != 0) return rc;
     const std::int64_t block = BlockOffset();
     if (chan_head_.has_label) {
-      char stored[sizeof(KIF_CHAN_BLOCK::label_path)];
+      char stored[sizeof label];
       if (int rc = ReadBlock(block + kif::kBlockLabelPath, stored, sizeof stored); rc != 0) return rc;
       if (!Found(FieldText(stored, sizeof stored))) {
-        if (plat::ExtensionOf(image).empty() || !Found(plat::ChangeExtension(image, ".ZRB_VTX"))) {
-          return kErrImageNotImage;
+        if (!label_ready) {
+          if (plat::ExtensionOf(image).empty() || !Found(plat::ChangeExtension(image, ".ZRB_VTX"))) {
+            return kErrImageNotImage;
+          }
+          const std::string path = plat::ChangeExtension(image, ".ZRB_VLB");
+          if (path.size() >= sizeof label) return kErrImageNotImage;
+          std::memcpy(label, path.data(), path.size());
+          label_ready = true;
         }
-        const std::string label = plat::ChangeExtension(image, ".ZRB_VLB");
-        if (label.size() >= sizeof stored) return kErrImageNotImage;
-        std::memset(stored, 0, sizeof stored);
-        std::memcpy(stored, label.data(), label.size());
-        if (int rc = WriteBlock(block + kif::kBlockLabelPath, stored, sizeof stored); rc != 0) return rc;
+        repairs.push_back(Repair{block + kif::kBlockLabelPath, -1});
       }
     }
     if (chan_head_.has_database) {
@@ -286,9 +311,15 @@ int C_KIF::FindAssociatedFiles() {
         if (!found || found->size() >= sizeof link.database_path) return kErrImageNotImage;
         std::memset(link.database_path, 0, sizeof link.database_path);
         std::memcpy(link.database_path, found->data(), found->size());
-        if (int rc = WriteBlock(block + kif::kBlockLink, &link, sizeof link); rc != 0) return rc;
+        repairs.push_back(Repair{block + kif::kBlockLink, static_cast<int>(links.size())});
+        links.push_back(link);
       }
     }
+  }
+  for (const Repair& r : repairs) {
+    const int rc = r.link < 0 ? WriteBlock(r.offset, label, sizeof label)
+                              : WriteBlock(r.offset, &links[static_cast<std::size_t>(r.link)], sizeof(KIF_LINK_DB));
+    if (rc != 0) return rc;
   }
   return 0;
 }

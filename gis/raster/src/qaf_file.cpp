@@ -232,6 +232,10 @@ KRV_API int QAF_GEO(int write, GEO_REC* rec, const char* path) {
   tagQAF_HEAD h;
   int rc = OpenWithBanner(path, write != 0 ? OpenMode::ReadWrite : OpenMode::Read, f, h);
   if (rc != 0) return rc;
+  // The result is the header's coordinate kind: a negative one would read
+  // as a failure after the record was written, so such a header is refused
+  // first.
+  if (h.coord_kind < 0) return kErrAppNotApp;
   if (write != 0) {
     rc = WriteInside(f, h.georec_offset, rec, sizeof *rec);
     if (rc == 0 && f.close() != FileStatus::Ok) rc = kErrAppIo;
@@ -312,11 +316,16 @@ KRV_API int QAF_NEW(const char* path, tagQAF_HEAD* head, int channel, void* eq, 
   if (ReadAt(f, 0, &existing, sizeof existing) != 0) return kErrAppIo;
   *head = existing;
   if (!IsQaf30(existing) || existing.n_channels < channel) return kErrBadParam;
+  // The result is the size the header declares: a header declaring none a
+  // result holds (negative, or past 2 GiB) is refused before the block is
+  // written.
+  const kif::Wide declared = kif::Wide{existing.data_offset} +
+                             (kif::Wide{existing.last_row} - existing.first_row + 1) * existing.line_bytes;
+  if (declared < 0 || declared > kMax) return kErrAppIo;
   int rc = WriteChannelBlock(f, existing, channel, eq);
   if (rc == 0 && f.close() != FileStatus::Ok) rc = kErrAppIo;
   if (rc != 0) return rc;
-  return static_cast<int>(std::int64_t{existing.data_offset} +
-                          (std::int64_t{existing.last_row} - existing.first_row + 1) * existing.line_bytes);
+  return static_cast<int>(declared);
 }
 
 }  // extern "C"

@@ -147,16 +147,21 @@ TEST_F(KifAccess, OpensOnlyAFileHoldingWhatItsHeaderDeclares) {
 // The records a header places (georeference, comments, channel blocks and
 // their parts) are rewritten only where the file holds them: a header that
 // places one past the end gets -22, and the file keeps its length and
-// bytes. A record ending exactly at the file's end is rewritten.
+// bytes. A call that writes more than one record (a channel header with
+// the records it announces, the repairs of several channels) checks them
+// all first and, refused, writes none. A record ending exactly at the
+// file's end is rewritten, and nothing else is.
 TEST_F(KifAccess, RecordsAreRewrittenOnlyInsideTheFile) {
   // A tiled file of one channel: its header, the comment, georeference and
   // reserved blocks, then the channel block up to `length`.
   const std::size_t blocks = 3072 + 13312;
+  const std::size_t block = ChanAt(1);
   Head h;
   h.line_bytes = 0;
   Bytes good = kiftest::MakeFile(h);
   kiftest::PutChan(good, 1, Chan{.valid_min = 0, .valid_max = 255});
   ASSERT_EQ(good.size(), blocks);
+  using Edit = std::function<void(Bytes&)>;
   struct Case {
     const char* what;
     std::size_t length;         // of the file written
@@ -164,13 +169,37 @@ TEST_F(KifAccess, RecordsAreRewrittenOnlyInsideTheFile) {
     std::int32_t value;
     std::function<int(const std::string&)> write;
     int rc;
+    Edit written = nullptr;     // what an accepted write makes of the file
+    Edit records = nullptr;     // what else the case sets in the file before the write
+  };
+  // Every record is written as the pattern, so that it shows where it lands.
+  static constexpr std::uint8_t kPattern = 0x5A;
+  auto fill = [](Bytes& b, std::size_t at, std::size_t n, std::uint8_t v) {
+    for (std::size_t i = 0; i < n; ++i) b.u8(at + i, v);
+  };
+  auto pattern_at = [&](std::size_t at, std::size_t n) -> Edit {
+    return [=](Bytes& b) { fill(b, at, n, kPattern); };
+  };
+  // A C_KIF setter of channel 1 given a record of the pattern (as large as
+  // the largest, the look-up table), on the file opened for writing.
+  using Setter = std::function<int(C_KIF&, void*)>;
+  auto with_pattern = [](Setter set) {
+    return [set](const std::string& p) {
+      C_KIF k;
+      if (const int rc = k.Open(p.c_str(), 1, 1, nullptr); rc != 0) return rc;
+      alignas(8) unsigned char record[1536];
+      std::memset(record, kPattern, sizeof record);
+      return set(k, record);
+    };
   };
   auto geo = [](const std::string& p) {
-    GEO_REC g{};
+    GEO_REC g;
+    std::memset(&g, kPattern, sizeof g);
     return KIF_GEO(1, &g, p.c_str()) < 0 ? -22 : 0;
   };
   auto lut = [](const std::string& p) {
-    std::int16_t l[3][256] = {};
+    std::int16_t l[3][256];
+    std::memset(l, kPattern, sizeof l);
     return KIF_LUT(1, 1, l, p.c_str());
   };
   auto chan = [](const std::string& p) {
@@ -179,45 +208,108 @@ TEST_F(KifAccess, RecordsAreRewrittenOnlyInsideTheFile) {
     return KIF_CHAN(1, &c, 1, p.c_str());
   };
   auto dim = [](const std::string& p) { return KIF_DIM(p.c_str(), 1); };
-  auto comments = [](const std::string& p) {
-    C_KIF k;
-    if (const int rc = k.Open(p.c_str(), 1, 1, nullptr); rc != 0) return rc;
-    std::vector<char> text(1024, 'x');
-    return k.SetMainComments(text.data());
+  auto comments = with_pattern([](C_KIF& k, void* r) { return k.SetMainComments(static_cast<char*>(r)); });
+  auto set_lut = with_pattern([](C_KIF& k, void* r) { return k.SetLUT(static_cast<short(*)[256]>(r)); });
+  auto set_chan_comments = with_pattern([](C_KIF& k, void* r) { return k.SetChanComments(static_cast<char*>(r)); });
+  auto set_products = with_pattern([](C_KIF& k, void* r) { return k.SetProductRecords(r); });
+  auto set_chan_head = with_pattern([](C_KIF& k, void* r) {
+    auto* c = static_cast<KIF_CHAN_HEAD*>(r);
+    c->data_type = 1;
+    return k.SetChanHeader(c);
+  });
+  // Two classes where the channel header counts none: the count is rewritten too.
+  auto set_thematic = with_pattern([](C_KIF& k, void* r) { return k.SetThematic(2, static_cast<THM_TABLE*>(r)); });
+  // Both flags set where the channel header has neither: the header is rewritten too.
+  auto set_names = with_pattern([](C_KIF& k, void* r) {
+    auto* n = static_cast<KIF_NAMES*>(r);
+    n->label_flag = 1, n->database_flag = 1;
+    return k.SetKIFNames(n);
+  });
+  auto find_associated = with_pattern([](C_KIF& k, void*) { return k.FindAssociatedFiles(); });
+  auto find = [&](const std::string& p) {
+    WriteFile(Path("case.ZRB_VTX"), Bytes(1));
+    return find_associated(p);
   };
-  auto set_lut = [](const std::string& p) {
-    C_KIF k;
-    if (const int rc = k.Open(p.c_str(), 1, 1, nullptr); rc != 0) return rc;
-    short l[3][256] = {};
-    return k.SetLUT(l);
+  // Channel 1 names a label file that is gone; its vertex file lies beside the image.
+  const Edit lost_label = [=](Bytes& b) {
+    b.u8(block + 251, 1);
+    b.text(block + 1792, "/nowhere/old.ZRB_VLB");
   };
+  const Edit lost_label_and_database = [=](Bytes& b) {
+    lost_label(b);
+    kiftest::PutChan(b, 2, Chan{.valid_max = 255, .has_database = 1});
+    b.text(ChanAt(2) + 2048, "/nowhere/links.mdb");
+  };
+  const Edit label_repaired = [=, this](Bytes& b) {
+    fill(b, block + 1792, 256, 0);
+    b.text(block + 1792, Path("case.ZRB_VLB"));
+  };
+  const Edit statistics_marked = [=](Bytes& b) { fill(b, block + 3584, 1024 + 2048, 0xEE); };
   const std::int32_t far = 0x7FFFFF00;
   const Case cases[] = {
-      {"georeference in the file", blocks, 0, 0, geo, 0},
+      {"georeference in the file", blocks, 0, 0, geo, 0, pattern_at(1280, 512)},
       {"georeference placed 2 GB out", blocks, 240, far, geo, -22},
       {"channel block placed 2 GB out", blocks, 228, far, chan, -22},
       {"look-up table past a cut channel block", 3072 + 256, 0, 0, lut, -22},
-      {"look-up table ending at the file's end", 3072 + 256 + 1536, 0, 0, lut, 0},
+      {"look-up table ending at the file's end", 3072 + 256 + 1536, 0, 0, lut, 0, pattern_at(block + 256, 1536)},
       {"statistics past a cut channel block", 3072 + 256, 0, 0, dim, -22},
-      {"statistics in a whole channel block", blocks, 0, 0, dim, 0},
+      {"statistics in a whole channel block (a tiled file counts none)", blocks, 0, 0, dim, 0,
+       [=](Bytes& b) { fill(b, block + 3584, 1024 + 2048, 0); }, statistics_marked},
       {"main comments placed 2 GB out", blocks, 236, far, comments, -22},
-      {"main comments in the file", blocks, 0, 0, comments, 0},
+      {"main comments in the file", blocks, 0, 0, comments, 0, pattern_at(256, 1024)},
       {"C_KIF look-up table past a cut channel block", 3072 + 256, 0, 0, set_lut, -22},
-      {"C_KIF look-up table in the file", blocks, 0, 0, set_lut, 0},
+      {"C_KIF look-up table in the file", blocks, 0, 0, set_lut, 0, pattern_at(block + 256, 1536)},
+      {"channel header placed 2 GB out", blocks, 228, far, set_chan_head, -22},
+      {"channel header ending at the file's end", block + 256, 0, 0, set_chan_head, 0,
+       [=](Bytes& b) {
+         fill(b, block, 256, kPattern);
+         b.i16(block + 128, 1);
+         b.i16(block + 130, 1);
+       }},
+      {"channel comments past a cut channel block", block + 3584 - 1, 0, 0, set_chan_comments, -22},
+      {"channel comments ending at the file's end", block + 3584, 0, 0, set_chan_comments, 0,
+       pattern_at(block + 2560, 1024)},
+      {"product records past a cut channel block", blocks - 1, 0, 0, set_products, -22},
+      {"product records ending at the file's end", blocks, 0, 0, set_products, 0, pattern_at(block + 12800, 512)},
+      {"thematic classes past a cut channel block", block + 6656 + 47, 0, 0, set_thematic, -22},
+      {"thematic classes ending at the file's end", block + 6656 + 48, 0, 0, set_thematic, 0,
+       [=](Bytes& b) {
+         b.i16(block + 216, 2);
+         fill(b, block + 6656, 48, kPattern);
+       }},
+      {"names past a cut channel block", block + 2560 - 1, 0, 0, set_names, -22},
+      {"names ending at the file's end", block + 2560, 0, 0, set_names, 0,
+       [=](Bytes& b) {
+         b.u8(block + 251, 1);
+         b.u8(block + 133, 1);
+         fill(b, block + 1792, 768, kPattern);
+       }},
+      {"associated files: channel 1's label repaired", blocks, 0, 0, find, 0, label_repaired, lost_label},
+      {"associated files: channel 1's label to repair, channel 2's block cut", blocks, 48, 2, find, -22, nullptr,
+       lost_label},
+      {"associated files: channel 1's label to repair, channel 2's database missing", blocks + 13312, 48, 2, find,
+       -23, nullptr, lost_label_and_database},
+      {"associated files: two billion channels sharing channel 1's block", blocks, 232, 0, find, 0, label_repaired,
+       [=](Bytes& b) {
+         lost_label(b);
+         b.i32(48, std::numeric_limits<std::int32_t>::max());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes b = good;
     if (c.offset != 0) b.i32(c.offset, c.value);
     b.resize(c.length);
+    if (c.records) c.records(b);
     const std::string path = Path("case.ZRB_QIF");
     WriteFile(path, b);
     EXPECT_EQ(c.write(path), c.rc);
     const Bytes after = ReadFile(path);
-    EXPECT_EQ(after.size(), b.size());
-    if (c.rc != 0) {
-      EXPECT_EQ(after.data(), b.data());
-    }
+    ASSERT_EQ(after.size(), b.size());
+    ASSERT_EQ(c.rc == 0, c.written != nullptr) << "an accepted write says what it writes";
+    Bytes expected = b;
+    if (c.written) c.written(expected);
+    EXPECT_EQ(after.data(), expected.data());
   }
 }
 

@@ -2,6 +2,7 @@
 // and creation. Fixtures are built at literal offsets.
 #include "gis/raster/qaf_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -191,21 +192,40 @@ TEST_F(QafFile, GeoAndLutFunctions) {
   EXPECT_EQ(QAF_LUT(0, 1, read, Path("o.qaf").c_str()), -123);
 }
 
+// The block QAF_NEW writes for a channel from the equalisation record `eq`,
+// at literal offsets: a fresh channel header naming the quantity and unit
+// from the record, the identity look-up table and the record at 3328.
+Bytes NewChannelBlock(const unsigned char eq[256]) {
+  Bytes b(4096);
+  b.u8(128, 255);
+  b.f64(144, 1.0);
+  b.f64(192, 1.0);
+  for (int i = 0; i < 8; ++i) b.u8(32 + i, eq[92 + i]);
+  for (int i = 0; i < 20; ++i) b.u8(64 + i, eq[100 + i]);
+  b.u8(205, eq[222]);
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < 256; ++i) b.i16(256 + 512 * p + 2 * i, static_cast<std::int16_t>(i));
+  for (int i = 0; i < 256; ++i) b.u8(3328 + i, eq[i]);
+  return b;
+}
+
 // The records an existing file's header places (channel blocks, their look-up
 // tables and product records, the georeference) are written only where they
 // lie inside the file, which was made at its full size; a header that places
-// one past the end is refused with nothing written.
+// one past the end is refused with nothing written. A record ending at the
+// end is written, and nothing else is.
 TEST_F(QafFile, WritesGoOnlyWhereTheHeaderPlacesThemInsideTheFile) {
   enum Write { kProducts, kLut, kGeo, kBlock };
   QafHead h;
   h.n_channels = 2;
   h.coord_kind = 2;
   const std::size_t full = 3072 + 2 * 4096 + 24;
+  const std::size_t block2 = 3072 + 4096;
   const std::size_t block2_end = 3072 + 2 * 4096;
   const struct {
     const char* name;
     Write write;
-    std::size_t field;  // header field changed (0: none)
+    std::size_t field;  // offset of the int32 of the header changed (0: none)
     std::int32_t value;
     std::size_t length;  // of the file
     int result;
@@ -219,10 +239,17 @@ TEST_F(QafFile, WritesGoOnlyWhereTheHeaderPlacesThemInsideTheFile) {
       {"georeference 2 GB out", kGeo, 240, 2'000'000'000, full, -122},
       {"georeference ending a byte past the end", kGeo, 240, static_cast<std::int32_t>(full - 511), full, -122},
       {"georeference ending at the end", kGeo, 240, static_cast<std::int32_t>(full - 512), full, 2},
+      {"georeference of a header whose coordinate kind is negative", kGeo, 216, 0xFFFF, full, -123},
       {"block of blocks 100 MB apart", kBlock, 232, 100'000'000, full, -122},
       {"block ending a byte past the end", kBlock, 0, 0, block2_end - 1, -122},
       {"block ending at the end", kBlock, 0, 0, block2_end, static_cast<int>(full)},
+      {"block of a header declaring a negative size", kBlock, 224, -100'000, full, -122},
+      {"block of a header declaring more than 2 GiB", kBlock, 224, 0x7FFFFFFF, full, -122},
   };
+  // Every record is written as the pattern, so that it shows where it lands.
+  constexpr unsigned char kPattern = 0x5A;
+  unsigned char record[1536];
+  std::memset(record, kPattern, sizeof record);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes b = kiftest::MakeQaf(h);
@@ -230,18 +257,29 @@ TEST_F(QafFile, WritesGoOnlyWhereTheHeaderPlacesThemInsideTheFile) {
     b.data().resize(c.length);
     const std::string path = Path("w.qaf");
     kiftest::WriteFile(path, b);
-    unsigned char record[1536] = {};
-    std::memset(record, 0x5A, sizeof record);
     int result = 0;
+    // Where an accepted write lands and what it writes there.
+    std::size_t at = 0;
+    Bytes written;
     switch (c.write) {
       case kProducts: {
         C_QAF q;
         ASSERT_EQ(q.Open(path.c_str(), 2, 1), 0);
         result = q.SetProductRecords(record);
+        at = block2 + 3584;
+        written = Bytes(std::vector<std::uint8_t>(512, kPattern));
         break;
       }
-      case kLut: result = QAF_LUT(1, 2, reinterpret_cast<short(*)[256]>(record), path.c_str()); break;
-      case kGeo: result = QAF_GEO(1, reinterpret_cast<GEO_REC*>(record), path.c_str()); break;
+      case kLut:
+        result = QAF_LUT(1, 2, reinterpret_cast<short(*)[256]>(record), path.c_str());
+        at = block2 + 256;
+        written = Bytes(std::vector<std::uint8_t>(1536, kPattern));
+        break;
+      case kGeo:
+        result = QAF_GEO(1, reinterpret_cast<GEO_REC*>(record), path.c_str());
+        at = c.field == 240 ? static_cast<std::size_t>(c.value) : 1280;
+        written = Bytes(std::vector<std::uint8_t>(512, kPattern));
+        break;
       case kBlock: {
         tagQAF_HEAD head{};
         head.first_col = head.first_row = head.last_col = head.last_row = 1;
@@ -249,6 +287,8 @@ TEST_F(QafFile, WritesGoOnlyWhereTheHeaderPlacesThemInsideTheFile) {
         head.sample_type = 1;
         head.cell_x = head.cell_y = 1;
         result = QAF_NEW(path.c_str(), &head, 2, record, nullptr, nullptr, nullptr);
+        at = block2;
+        written = NewChannelBlock(record);
         break;
       }
     }
@@ -256,9 +296,13 @@ TEST_F(QafFile, WritesGoOnlyWhereTheHeaderPlacesThemInsideTheFile) {
     // The length first: a file grown far out is not read back.
     const std::size_t length = std::filesystem::file_size(path);
     EXPECT_EQ(length, c.length);
-    if (c.result < 0 && length == c.length) {
-      EXPECT_TRUE(kiftest::ReadFile(path).data() == b.data());
+    if (length != c.length) continue;
+    Bytes expected = b;
+    if (c.result >= 0) {
+      ASSERT_EQ(at + written.size(), c.length) << "an accepted record ends at the end";
+      std::copy(written.data().begin(), written.data().end(), expected.data().begin() + static_cast<std::ptrdiff_t>(at));
     }
+    EXPECT_TRUE(kiftest::ReadFile(path).data() == expected.data());
   }
 }
 
