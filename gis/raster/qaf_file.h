@@ -151,8 +151,9 @@ class KRV_API C_QAF {
 extern "C" {
 
 // Writes (write != 0) or reads the file's GEO_REC; a read record is brought
-// into the current layout. Returns the header's coordinate kind; -122 (and
-// nothing written) when the header places the record past the file's end.
+// into the current layout. Returns the header's coordinate kind; -123 for
+// a negative kind, -122 when the header places the record past the file's
+// end (nothing written either way).
 KRV_API int QAF_GEO(int write, GEO_REC* rec, const char* path);
 
 // Reads or writes a channel's look-up table; -122 (and nothing written)
@@ -162,8 +163,8 @@ KRV_API int QAF_LUT(int write, int channel, short lut[3][256], const char* path)
 // Creates a QAF file (when none of that name exists) and writes the block of
 // one channel; returns the file size. The caller's head receives the
 // layout fields (new file) or the file's header (existing file). An
-// existing file whose header places the block past its end is left as it
-// is: -122.
+// existing file whose header places the block past its end, or declares a
+// size no result holds (negative or past 2 GiB), is left as it is: -122.
 KRV_API int QAF_NEW(const char* path, tagQAF_HEAD* head, int channel, void* eq, void* georec, void* comments,
                     void* extra);
 

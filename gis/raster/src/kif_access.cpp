@@ -3,6 +3,7 @@
 #include "gis/raster/kif_access.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -279,6 +280,16 @@ int C_KIF::FindAssociatedFiles() {
   // A header that gives every channel the same block (size 0) has that
   // one block's repairs, however many channels it counts.
   const int channels = file_head_.chan_size == 0 ? std::min(file_head_.n_channels, 1) : file_head_.n_channels;
+  // Each repair goes into its own channel's block. Where the header lays
+  // blocks over one another (a block size below a block's records), a
+  // repair would land in another channel's records and is refused; so the
+  // repairs worked out are bounded by the blocks the file holds.
+  const bool overlapping = channels > 1 && std::llabs(file_head_.chan_size) < std::int64_t{sizeof(KIF_CHAN_BLOCK)};
+  auto plan = [&](Repair r) {
+    if (overlapping) return false;
+    repairs.push_back(r);
+    return true;
+  };
   for (int ch = 1; ch <= channels; ++ch) {
     channel_ = ch;
     file_line_bytes_ = 0;
@@ -297,7 +308,7 @@ int C_KIF::FindAssociatedFiles() {
           std::memcpy(label, path.data(), path.size());
           label_ready = true;
         }
-        repairs.push_back(Repair{block + kif::kBlockLabelPath, -1});
+        if (!plan(Repair{block + kif::kBlockLabelPath, -1})) return kErrImageIo;
       }
     }
     if (chan_head_.has_database) {
@@ -311,7 +322,7 @@ int C_KIF::FindAssociatedFiles() {
         if (!found || found->size() >= sizeof link.database_path) return kErrImageNotImage;
         std::memset(link.database_path, 0, sizeof link.database_path);
         std::memcpy(link.database_path, found->data(), found->size());
-        repairs.push_back(Repair{block + kif::kBlockLink, static_cast<int>(links.size())});
+        if (!plan(Repair{block + kif::kBlockLink, static_cast<int>(links.size())})) return kErrImageIo;
         links.push_back(link);
       }
     }

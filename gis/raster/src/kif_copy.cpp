@@ -57,31 +57,40 @@ struct Combine {
 };
 
 // The destination channel takes the source channel's records (a channel
-// without data), or widens its valid range by the source's.
+// without data), or widens its valid range by the source's. Every source
+// record is read, and the destination's block is read up to its last
+// record (so every record it takes lies inside the file), before the first
+// is written: a refusal leaves the destination as it was.
 int TakeChannelRecords(C_KIF& d, C_KIF& s, KIF_CHAN_HEAD& dh, const KIF_CHAN_HEAD& sh) {
   if (dh.has_data != 0) {
     dh.valid_min = std::min(dh.valid_min, sh.valid_min);
     dh.valid_max = std::max(dh.valid_max, sh.valid_max);
     return d.SetChanHeader(&dh);
   }
+  struct Records {
+    short lut[3][256];
+    KIF_NAMES names;
+    char comments[kif::kCommentBytes];
+    THM_TABLE classes[256];
+    unsigned char products[sizeof(KIF_CHAN_BLOCK::products)];
+  };
+  auto r = std::make_unique<Records>();
+  if (int rc = s.GetLUT(r->lut); rc != 0) return rc;
+  if (int rc = s.GetKIFNames(&r->names); rc != 0) return rc;
+  if (int rc = s.GetChanComments(r->comments); rc != 0) return rc;
+  const int n = s.GetThematic(r->classes);
+  if (n < 0) return n;
+  if (int rc = s.GetProductRecords(r->products); rc != 0) return rc;
+  unsigned char held[sizeof(KIF_CHAN_BLOCK::products)];
+  if (int rc = d.GetProductRecords(held); rc != 0) return rc;
+
   KIF_CHAN_HEAD head = sh;
   if (int rc = d.SetChanHeader(&head); rc != 0) return rc;
-  short lut[3][256];
-  if (int rc = s.GetLUT(lut); rc != 0) return rc;
-  if (int rc = d.SetLUT(lut); rc != 0) return rc;
-  KIF_NAMES names;
-  if (int rc = s.GetKIFNames(&names); rc != 0) return rc;
-  if (int rc = d.SetKIFNames(&names); rc != 0) return rc;
-  std::vector<char> text(kif::kCommentBytes);
-  if (int rc = s.GetChanComments(text.data()); rc != 0) return rc;
-  if (int rc = d.SetChanComments(text.data()); rc != 0) return rc;
-  auto classes = std::make_unique<THM_TABLE[]>(256);
-  const int n = s.GetThematic(classes.get());
-  if (n < 0) return n;
-  if (int rc = d.SetThematic(n, classes.get()); rc != 0) return rc;
-  std::vector<unsigned char> products(sizeof(KIF_CHAN_BLOCK::products));
-  if (int rc = s.GetProductRecords(products.data()); rc != 0) return rc;
-  return d.SetProductRecords(products.data());
+  if (int rc = d.SetLUT(r->lut); rc != 0) return rc;
+  if (int rc = d.SetKIFNames(&r->names); rc != 0) return rc;
+  if (int rc = d.SetChanComments(r->comments); rc != 0) return rc;
+  if (int rc = d.SetThematic(n, r->classes); rc != 0) return rc;
+  return d.SetProductRecords(r->products);
 }
 
 // Copies the strips of window `w`, combining them by the flags with the

@@ -289,6 +289,15 @@ TEST_F(KifAccess, RecordsAreRewrittenOnlyInsideTheFile) {
        lost_label},
       {"associated files: channel 1's label to repair, channel 2's database missing", blocks + 13312, 48, 2, find,
        -23, nullptr, lost_label_and_database},
+      // Channel 2's block starts 4096 bytes into channel 1's: a repair would
+      // land in the other channel's records.
+      {"associated files: channel 1's label to repair, channel blocks overlapping", blocks, 232, 4096, find, -22,
+       nullptr,
+       [=](Bytes& b) {
+         for (std::size_t i = 0; i < 256; ++i) b.u8(block + 4096 + i, b.get<std::uint8_t>(block + i));
+         lost_label(b);
+         b.i32(48, 2);
+       }},
       {"associated files: two billion channels sharing channel 1's block", blocks, 232, 0, find, 0, label_repaired,
        [=](Bytes& b) {
          lost_label(b);

@@ -99,11 +99,25 @@ TEST_F(KifCopy, CopiesOnlyWhereTheImagesMeet) {
 }
 
 TEST_F(KifCopy, RefusesOtherGeoreferenceOrTypeAndWritesNothing) {
+  // The destination's channel block moved to 3000 bytes before the file's
+  // end: its header, look-up table and names lie inside, its comments,
+  // classes and product records do not, so it cannot take the source's
+  // records and none of them is written.
+  const auto cut_block = [](Bytes& b) {
+    const std::size_t at = b.size() - 3000;
+    for (std::size_t i = 0; i < 256; ++i) b.u8(at + i, b.get<std::uint8_t>(ChanAt(1) + i));
+    b.u8(at + 132, 0);  // a channel without data takes every record
+    b.i32(228, static_cast<std::int32_t>(at));
+  };
   struct Case {
     const char* what;
     int src_type;
     std::int32_t src_zone;
-  } cases[] = {{"zone differs", 1, 32}, {"type differs", 3, 31}};
+    void (*dst_edit)(Bytes&);
+    int rc;
+  } cases[] = {{"zone differs", 1, 32, nullptr, -6},
+               {"type differs", 3, 31, nullptr, -6},
+               {"destination block cut short", 1, 31, cut_block, -22}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes src = MakeStrip(Grid(1, 4), c.src_type, 0, 255);
@@ -111,9 +125,12 @@ TEST_F(KifCopy, RefusesOtherGeoreferenceOrTypeAndWritesNothing) {
     src.i32(1280 + 84, c.src_zone);
     dst.i32(1280 + 84, 31);
     PutSample(src, 1, 2, 2, 77);
+    src.text(ChanAt(1) + 32, "Depth");
+    src.i16(ChanAt(1) + 256 + 2 * 10, 1234);
+    if (c.dst_edit) c.dst_edit(dst);
     WriteFile(Path("src.kif"), src);
     WriteFile(Path("dst.kif"), dst);
-    EXPECT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, 0), -6);
+    EXPECT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, 0), c.rc);
     EXPECT_EQ(ReadFile(Path("dst.kif")).data(), dst.data());
   }
 }
