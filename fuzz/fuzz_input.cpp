@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/base/msgbox.h"
 
@@ -44,16 +44,6 @@ std::string MakeFolder() {
   return pattern;
 }
 
-// The file's bytes, read in one piece (none when it cannot be read).
-std::vector<char> ReadBytes(const std::string& path) {
-  std::error_code ec;
-  const auto length = std::filesystem::file_size(path, ec);
-  std::vector<char> bytes(ec ? 0 : length);
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
-  return bytes;
-}
-
 }  // namespace
 
 const std::string& Folder() {
@@ -72,14 +62,23 @@ std::string WriteInput(const std::string& name, const std::uint8_t* data, std::s
   return path;
 }
 
+std::string ReadFileBytes(const std::string& path) {
+  std::error_code ec;
+  const auto length = std::filesystem::file_size(path, ec);
+  std::string bytes(ec ? 0 : length, '\0');
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
+  return bytes;
+}
+
 int RefusalKeepsFile(const char* what, const std::string& path, const std::function<int()>& call) {
-  const std::vector<char> before = ReadBytes(path);
+  const std::string before = ReadFileBytes(path);
   const int rc = call();
   if (rc >= 0) return rc;
   // The length first: a file grown far out is not read back.
   std::error_code ec;
   const auto length = std::filesystem::file_size(path, ec);
-  if (ec || length != before.size() || ReadBytes(path) != before) {
+  if (ec || length != before.size() || ReadFileBytes(path) != before) {
     std::fprintf(stderr, "%s refused (%d) but changed %s\n", what, rc, path.c_str());
     std::abort();
   }

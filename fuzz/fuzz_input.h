@@ -21,6 +21,10 @@ std::string PathOf(const std::string& name);
 // its path.
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+// The bytes of the file at `path`, read in one piece (none when it cannot
+// be read).
+std::string ReadFileBytes(const std::string& path);
+
 // Runs `call`, a write to the file at `path`, and returns its result. A
 // refused write (a negative result) leaves the file byte for byte as it
 // was: when it does not, the process aborts, naming `what` on stderr.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,11 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_out;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
   fs::create_directories(g_out / target);
@@ -129,8 +123,8 @@ void QafSeeds() {
   head.coord_kind = 2;
   const std::string path = fuzz::PathOf("new.QAF");
   if (QAF_NEW(path.c_str(), &head, 1, nullptr, nullptr, nullptr, nullptr) > 0) {
-    Seed("qaf", "written", Slurp(path));
-    Seed("map_id", "qaf", std::string(1, '\1') + Slurp(path));
+    Seed("qaf", "written", fuzz::ReadFileBytes(path));
+    Seed("map_id", "qaf", std::string(1, '\1') + fuzz::ReadFileBytes(path));
   }
 }
 
@@ -138,35 +132,35 @@ void ColourSeeds() {
   short lut[3][256];
   for (int i = 0; i < 256; ++i) lut[0][i] = lut[1][i] = lut[2][i] = static_cast<short>(i);
   const std::string clr = fuzz::PathOf("grey.CLR");
-  if (CLR_Save(clr.c_str(), lut) == 0) Seed("colour_tables", "grey.CLR", Slurp(clr));
+  if (CLR_Save(clr.c_str(), lut) == 0) Seed("colour_tables", "grey.CLR", fuzz::ReadFileBytes(clr));
   THM_TABLE classes[3] = {{0, 10, 255, 0, 0, 0}, {10, 20, 0, 255, 0, 0}, {20, 30, 0, 0, 255, 0}};
   const std::string thm = fuzz::PathOf("three.THM");
-  if (THM_Save(thm.c_str(), 3, classes) == 0) Seed("colour_tables", "three.THM", Slurp(thm));
+  if (THM_Save(thm.c_str(), 3, classes) == 0) Seed("colour_tables", "three.THM", fuzz::ReadFileBytes(thm));
 }
 
 void VectorSeeds() {
   const VEC_NAME& set = fuzz::ValidSet();
-  Seed("vector_objects", "set", Slurp(set.objectPath));
-  Seed("vector_vertices", "set", Slurp(set.vertexPath));
-  Seed("vector_labels", "set", Slurp(set.labelPath));
-  Seed("vector_topology", "objects", std::string(1, '\0') + Slurp(set.objectPath));
-  Seed("vector_topology", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
-  Seed("map_id", "objects", std::string(1, '\2') + Slurp(set.objectPath));
-  Seed("vector_pierce", "objects", std::string(1, '\0') + Slurp(set.objectPath));
-  Seed("vector_pierce", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
+  Seed("vector_objects", "set", fuzz::ReadFileBytes(set.objectPath));
+  Seed("vector_vertices", "set", fuzz::ReadFileBytes(set.vertexPath));
+  Seed("vector_labels", "set", fuzz::ReadFileBytes(set.labelPath));
+  Seed("vector_topology", "objects", std::string(1, '\0') + fuzz::ReadFileBytes(set.objectPath));
+  Seed("vector_topology", "vertices", std::string(1, '\1') + fuzz::ReadFileBytes(set.vertexPath));
+  Seed("map_id", "objects", std::string(1, '\2') + fuzz::ReadFileBytes(set.objectPath));
+  Seed("vector_pierce", "objects", std::string(1, '\0') + fuzz::ReadFileBytes(set.objectPath));
+  Seed("vector_pierce", "vertices", std::string(1, '\1') + fuzz::ReadFileBytes(set.vertexPath));
   const std::int32_t list[] = {4, 2, 1, 2, 3};
   Seed("vector_mask", "list", std::string(1, '\0') + std::string(reinterpret_cast<const char*>(list), sizeof list));
-  Seed("vector_mask", "objects", std::string(1, '\1') + Slurp(set.objectPath));
-  Seed("vector_mask", "image", std::string(1, '\2') + Slurp(fuzz::MaskImage()));
+  Seed("vector_mask", "objects", std::string(1, '\1') + fuzz::ReadFileBytes(set.objectPath));
+  Seed("vector_mask", "image", std::string(1, '\2') + fuzz::ReadFileBytes(fuzz::MaskImage()));
   // The reprojection: a leading byte picks the file; the object file
   // carries a UTM record, so that its points convert.
-  std::string objects = Slurp(set.objectPath);
+  std::string objects = fuzz::ReadFileBytes(set.objectPath);
   GEO_REC utm;
   Geo_Rec_Build(&utm, 231);
   objects.replace(vec::kObjectGeoOffset, sizeof utm, reinterpret_cast<const char*>(&utm), sizeof utm);
   Seed("vector_xform", "objects", std::string(1, '\0') + objects);
-  Seed("vector_xform", "vertices", std::string(1, '\1') + Slurp(set.vertexPath));
-  Seed("vector_xform", "labels", std::string(1, '\2') + Slurp(set.labelPath));
+  Seed("vector_xform", "vertices", std::string(1, '\1') + fuzz::ReadFileBytes(set.vertexPath));
+  Seed("vector_xform", "labels", std::string(1, '\2') + fuzz::ReadFileBytes(set.labelPath));
 }
 
 void ProjectSeeds() {
@@ -181,7 +175,7 @@ void ProjectSeeds() {
     pf.SF_New("A", 5);
     pf.SF_Delete("VIEW");
   }
-  Seed("project", "three-chunks", Slurp(path));
+  Seed("project", "three-chunks", fuzz::ReadFileBytes(path));
 }
 
 // A coast, an island and a rock in UTM zone 31, and a file whose record
@@ -216,7 +210,7 @@ void DbaseSeeds() {
   DB_ADD(fd, " wreck          12.50");
   DB_ADD(fd, "*buoy            3.00");
   DBF_CLOSE(fd);
-  Seed("dbase", "two-records", Slurp(path));
+  Seed("dbase", "two-records", fuzz::ReadFileBytes(path));
 }
 
 void IniSeeds() {
@@ -224,7 +218,7 @@ void IniSeeds() {
   plat::WriteProfileString("Survey", "Vessel", "Kestrel", path.c_str());
   plat::WriteProfileInt("Survey", "Lines", 42, path.c_str());
   plat::WriteProfileString("Paths", "Output", "/data/out", path.c_str());
-  Seed("ini", "two-sections", Slurp(path));
+  Seed("ini", "two-sections", fuzz::ReadFileBytes(path));
 }
 
 void MstSeeds() {
@@ -247,17 +241,17 @@ void MosaicSeeds() {
   setup->width = 20;
   setup->height = 10;
   const std::string path = fuzz::PathOf("strip-mosaic.ZRB_QIF");
-  if (DLLCreateSideScanKif(path.c_str(), setup.get()) == 0) Seed("mosaic", "strip", Slurp(path));
+  if (DLLCreateSideScanKif(path.c_str(), setup.get()) == 0) Seed("mosaic", "strip", fuzz::ReadFileBytes(path));
   const std::string grown = fuzz::PathOf("growing-mosaic.ZRB_QIF");
   auto growing = mosaictest::MakeSetup(0.5f);
   if (mosaic::CreateMosaicKif(grown.c_str(), growing.get(), mosaic::kMosaicProduct, nullptr) == 0) {
-    Seed("mosaic", "growing", Slurp(grown));
+    Seed("mosaic", "growing", fuzz::ReadFileBytes(grown));
   }
   mosaictest::TerrainModel model;
   model.value = [](int col, int row, int) { return 1000u + 10u * row + col; };
   const std::string terrain = fuzz::PathOf("terrain.ZRB_QIF");
   model.Write(terrain);
-  Seed("terrain", "model", Slurp(terrain));
+  Seed("terrain", "model", fuzz::ReadFileBytes(terrain));
 }
 
 }  // namespace

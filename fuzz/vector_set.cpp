@@ -20,16 +20,6 @@
 namespace fuzz {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char chunk[1 << 14];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 void WriteAll(const std::string& path, const std::string& bytes) {
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -66,7 +56,7 @@ VEC_NAME MakeSet() {
   // shared string's head.
   VO_HEAD areaHead;
   const int areaAt = VO_FIND(&areaHead, names.objectPath, 1);
-  const std::string objects = ReadAll(names.objectPath);
+  const std::string objects = ReadFileBytes(names.objectPath);
   std::int32_t string = 0;
   const std::size_t secondRef = areaAt + sizeof areaHead + 2 * sizeof string;
   if (areaAt < 0 || objects.size() < secondRef + sizeof string) std::abort();
@@ -89,9 +79,9 @@ const Saved& Valid() {
   static const Saved saved = [] {
     Saved s;
     s.names = MakeSet();
-    s.object = ReadAll(s.names.objectPath);
-    s.vertex = ReadAll(s.names.vertexPath);
-    s.label = ReadAll(s.names.labelPath);
+    s.object = ReadFileBytes(s.names.objectPath);
+    s.vertex = ReadFileBytes(s.names.vertexPath);
+    s.label = ReadFileBytes(s.names.labelPath);
     return s;
   }();
   return saved;
@@ -143,7 +133,7 @@ struct SetBytes {
 };
 
 SetBytes ReadFiles(const VEC_NAME& names) {
-  return {ReadAll(names.objectPath), ReadAll(names.vertexPath), ReadAll(names.labelPath)};
+  return {ReadFileBytes(names.objectPath), ReadFileBytes(names.vertexPath), ReadFileBytes(names.labelPath)};
 }
 
 // Bytes an edit may append to each file.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gis/core/err_code.h"
@@ -270,10 +272,9 @@ int C_KIF::FindAssociatedFiles() {
   // record goes back where it was read whole, so it lies inside the file.
   struct Repair {
     std::int64_t offset;
-    int link;  // index in `links` of the link block with its new database path; -1: the label path
+    std::optional<KIF_LINK_DB> link;  // the link block with its new database path; none: the label path
   };
   std::vector<Repair> repairs;
-  std::vector<KIF_LINK_DB> links;
   const std::string image = FieldText(path_, sizeof path_);
   char label[sizeof(KIF_CHAN_BLOCK::label_path)] = {};  // the same for every channel
   bool label_ready = false;
@@ -287,7 +288,7 @@ int C_KIF::FindAssociatedFiles() {
   const bool overlapping = channels > 1 && std::llabs(file_head_.chan_size) < std::int64_t{sizeof(KIF_CHAN_BLOCK)};
   auto plan = [&](Repair r) {
     if (overlapping) return false;
-    repairs.push_back(r);
+    repairs.push_back(std::move(r));
     return true;
   };
   for (int ch = 1; ch <= channels; ++ch) {
@@ -308,7 +309,7 @@ int C_KIF::FindAssociatedFiles() {
           std::memcpy(label, path.data(), path.size());
           label_ready = true;
         }
-        if (!plan(Repair{block + kif::kBlockLabelPath, -1})) return kErrImageIo;
+        if (!plan(Repair{block + kif::kBlockLabelPath, std::nullopt})) return kErrImageIo;
       }
     }
     if (chan_head_.has_database) {
@@ -322,14 +323,12 @@ int C_KIF::FindAssociatedFiles() {
         if (!found || found->size() >= sizeof link.database_path) return kErrImageNotImage;
         std::memset(link.database_path, 0, sizeof link.database_path);
         std::memcpy(link.database_path, found->data(), found->size());
-        if (!plan(Repair{block + kif::kBlockLink, static_cast<int>(links.size())})) return kErrImageIo;
-        links.push_back(link);
+        if (!plan(Repair{block + kif::kBlockLink, link})) return kErrImageIo;
       }
     }
   }
   for (const Repair& r : repairs) {
-    const int rc = r.link < 0 ? WriteBlock(r.offset, label, sizeof label)
-                              : WriteBlock(r.offset, &links[static_cast<std::size_t>(r.link)], sizeof(KIF_LINK_DB));
+    const int rc = r.link ? WriteBlock(r.offset, &*r.link, sizeof *r.link) : WriteBlock(r.offset, label, sizeof label);
     if (rc != 0) return rc;
   }
   return 0;
