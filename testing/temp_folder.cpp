@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace krv_testing {
@@ -49,6 +50,16 @@ std::string ReadBytes(const std::string& path) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   std::fclose(f);
   return out;
+}
+
+FolderFiles SnapshotFolder(const std::string& dir, std::uintmax_t max_bytes) {
+  FolderFiles files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    const std::uintmax_t length = e.file_size();
+    files[e.path().filename().string()] = {length, length <= max_bytes ? ReadBytes(e.path().string()) : std::string()};
+  }
+  return files;
 }
 
 }  // namespace krv_testing

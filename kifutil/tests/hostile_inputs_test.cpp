@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -38,6 +37,7 @@
 #include "kifutil/kif_merge.h"
 #include "kifutil/tests/merge_files.h"
 #include "platform/base/msgbox.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -86,22 +86,6 @@ ChildRun RunBounded(const std::function<int()>& op, int limit_s) {
   return r;
 }
 
-// Every file of a folder with its length and, up to 1 MiB, its bytes (a
-// file grown past that shows in its length).
-using Files = std::map<std::string, std::pair<std::uintmax_t, std::string>>;
-Files Snapshot(const std::string& dir) {
-  Files files;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    const std::uintmax_t length = e.file_size();
-    std::string bytes;
-    if (length <= (1u << 20)) {
-      bytes.resize(length);
-      std::ifstream(e.path(), std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(length));
-    }
-    files[e.path().filename().string()] = {length, bytes};
-  }
-  return files;
-}
 
 using Names = std::vector<std::array<char, 260>>;
 Names Of(const std::vector<std::string>& paths) {
@@ -343,14 +327,14 @@ TEST_P(HostileCases, RefusedAtOnceAndNothingChanges) {
   const Hostile& c = GetParam();
   const std::function<int()> op = c.setup(*this);
   ASSERT_EQ(vectest::FileSize(Path("hostile")), c.length) << "the fixture holds what the table says";
-  const auto before = Snapshot(dir_);
+  const auto before = krv_testing::SnapshotFolder(dir_, 1u << 20);
   const ChildRun r = RunBounded(op, 10);
   ASSERT_TRUE(r.finished) << c.operation << " ran past 10 s";
   EXPECT_EQ(r.code, c.code);
   EXPECT_STREQ(r.box, c.box);
   EXPECT_LT(r.seconds, 1.0);
   EXPECT_LT(r.grown_kb, 64 * 1024) << "peak memory grew by " << r.grown_kb << " kB";
-  EXPECT_EQ(Snapshot(dir_), before) << "no file is made, grown or changed";
+  EXPECT_EQ(krv_testing::SnapshotFolder(dir_, 1u << 20), before) << "no file is made, grown or changed";
   std::printf("[ measured ] %s: %.3f s, peak memory +%ld kB\n", c.operation, r.seconds, r.grown_kb);
 }
 
