@@ -561,7 +561,11 @@ constexpr std::int64_t TileNext(std::int64_t pos, const KIF_TILE_HEAD& t, std::i
 extern "C" {
 
 // Creates a strip file from the template's grid, channel count, data type,
-// origin, cell sizes and axis names; returns the file size.
+// origin, cell sizes and axis names; returns the file size. The template,
+// the georeference kind and the size (a file past 2 GiB gives -29) are
+// checked before any file is made or opened; an existing empty file of the
+// name is filled, a non-empty one is refused (-21) and left alone. A failure
+// after that (no room, a failed write, a cancel) deletes the file.
 KRV_API int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const char* comments);
 
 // Reads (write == 0) or writes a channel's 256-byte header.

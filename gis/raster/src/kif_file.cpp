@@ -65,7 +65,6 @@ int CreateForNew(const std::string& path, plat::File& file) {
 
 int WriteNewFile(plat::File& file, std::int64_t size, const KIF_HEAD& head, const GEO_REC& geo,
                  const char* comments, const kif::TypeInfo& type) {
-  if (size > kif::kMaxFileBytes) return kErrImageDiskFull;
   if (file.reserve(static_cast<std::uint64_t>(size)) != FileStatus::Ok || file.size() != size) {
     return kErrImageDiskFull;
   }
@@ -121,9 +120,10 @@ int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const ch
   kif::CopyText(head.x_unit, sizeof head.x_unit, unit, std::strlen(unit));
   kif::CopyText(head.y_unit, sizeof head.y_unit, unit, std::strlen(unit));
   head.coord_kind = coord_kind;
-  // Sizes are worked out in 64 bits. A file that passes 2 GiB is refused
-  // after creation (-29), so the clamped fields below reach only files
-  // whose values fit.
+  // Sizes are worked out in 64 bits. A file that would pass 2 GiB is
+  // refused before any file is made or opened (-29), so that an existing
+  // empty file of that name stays, and the clamped fields below reach only
+  // files whose values fit.
   const std::int64_t data_offset = kif::DataOffset(t.n_channels);
   const std::int64_t line_bytes = std::int64_t{type->bytes} * (std::int64_t{t.last_col} - t.first_col + 1);
   const std::int64_t size =
@@ -135,6 +135,7 @@ int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const ch
   head.comment_offset = kif::kCommentOffset;
   head.georec_offset = kif::kGeoRecOffset;
   head.reserved_offset = kif::kReservedOffset;
+  if (size > kif::kMaxFileBytes) return kErrImageDiskFull;
 
   const std::string name = kif::CopyPath(path);
   plat::File file;

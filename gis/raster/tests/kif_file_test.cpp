@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "gis/raster/kif_upgrade.h"
 #include "gis/raster/tests/kif_bytes.h"
 #include "platform/base/file.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -201,35 +203,50 @@ TEST_F(KifNew, ExistingFiles) {
   EXPECT_EQ(KIF_NEW(empty.c_str(), &t, &geo, comments.data()), 21384);
   EXPECT_EQ(ReadFile(empty).textAt(0, 16), "Kor-V Image");
 
-  const std::string full = Path("full");
-  Bytes content(10);
-  content.text(0, "keep me");
-  WriteFile(full, content);
-  EXPECT_EQ(KIF_NEW(full.c_str(), &t, &geo, comments.data()), -21);
-  EXPECT_EQ(ReadFile(full).data(), content.data());
-
   EXPECT_EQ(KIF_NEW(Path("no/such/folder/x").c_str(), &t, &geo, comments.data()), -20);
 }
 
-// A file beyond 2 GiB and a full disk both give -29 and leave no file.
-TEST_F(KifNew, NoRoomLeavesNoFile) {
+// Refusals leave the folder as it was: no file is made, and a file that was
+// there, empty or not, is kept byte for byte. A file beyond 2 GiB is
+// refused before any file is made or opened; a full disk after creation
+// removes what was made.
+TEST_F(KifNew, RefusalsLeaveTheFolderAsItWas) {
   const GEO_REC geo = Geo(2);
   const std::vector<char> comments = Comments();
+  const KIF_HEAD fits = Template(1, 100, 1, 50, 1, 1);
   const KIF_HEAD huge = Template(1, 100000, 1, 100000, 1, 8);
-  EXPECT_EQ(KIF_NEW(Path("huge").c_str(), &huge, &geo, comments.data()), -29);
-  EXPECT_FALSE(Exists(Path("huge")));
   const KIF_HEAD many = Template(1, 1, 1, 1, 1000000, 1);  // data offset beyond 32 bits
-  EXPECT_EQ(KIF_NEW(Path("many").c_str(), &many, &geo, comments.data()), -29);
-  EXPECT_FALSE(Exists(Path("many")));
-
-  auto previous = plat::SetFallocateForTesting([](int, std::int64_t, std::int64_t) {
-    errno = ENOSPC;
-    return -1;
-  });
-  const KIF_HEAD t = Template(1, 100, 1, 50, 1, 1);
-  EXPECT_EQ(KIF_NEW(Path("nospace").c_str(), &t, &geo, comments.data()), -29);
-  plat::SetFallocateForTesting(previous);
-  EXPECT_FALSE(Exists(Path("nospace")));
+  struct Case {
+    const char* what;
+    const KIF_HEAD* tmpl;
+    const char* existing;  // bytes of a file already there, or nullptr
+    bool no_space;
+    int result;
+  } cases[] = {
+      {"past 2 GiB", &huge, nullptr, false, -29},
+      {"past 2 GiB, into an existing empty file", &huge, "", false, -29},
+      {"data offset past 2 GiB", &many, nullptr, false, -29},
+      {"data offset past 2 GiB, into an existing empty file", &many, "", false, -29},
+      {"no room on the disk", &fits, nullptr, true, -29},
+      {"an existing file that is not empty", &fits, "keep me", false, -21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("new.ZRB_QIF");
+    std::remove(path.c_str());
+    if (c.existing != nullptr) krv_testing::WriteBytes(path, c.existing);
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    plat::FallocateFunction previous = nullptr;
+    if (c.no_space) {
+      previous = plat::SetFallocateForTesting([](int, std::int64_t, std::int64_t) {
+        errno = ENOSPC;
+        return -1;
+      });
+    }
+    EXPECT_EQ(KIF_NEW(path.c_str(), c.tmpl, &geo, comments.data()), c.result);
+    if (c.no_space) plat::SetFallocateForTesting(previous);
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
+  }
 }
 
 // ---------------------------------------------------------------------------
