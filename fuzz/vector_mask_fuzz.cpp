@@ -1,8 +1,9 @@
 // Vector masks: the first byte chooses what the rest of the input is: the
 // object list (0), the image (2), or else the object file of a valid set;
 // the set's objects are then burnt into the image (a valid one unless the
-// input is the image). An input image is written into only within its rows:
-// one that the mask made longer has been written past its end.
+// input is the image). A refused mask leaves the image and the list as they
+// were; an input image is written into only within its rows: one that the
+// mask made longer has been written past its end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::snprintf(paths, 256, "%s", objects.c_str());
     }
   }
+  // A refused mask leaves the image and the list as they were.
   std::vector<int> work(8);
-  KIF_VOB_MASK(image.c_str(), 1, paths, list.c_str(), work.data(), static_cast<int>(work.size() * 4));
+  fuzz::RefusalKeepsFile("KIF_VOB_MASK", image, [&] {
+    return fuzz::RefusalKeepsFile("KIF_VOB_MASK", list, [&] {
+      return KIF_VOB_MASK(image.c_str(), 1, paths, list.c_str(), work.data(), static_cast<int>(work.size() * 4));
+    });
+  });
   if (data[0] == 2 && std::filesystem::file_size(image) != size - 1) std::abort();
   return 0;
 }

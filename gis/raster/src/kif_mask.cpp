@@ -194,8 +194,10 @@ int MarkRow(Mask& m, std::int64_t row, const Intervals& spans) {
   return 0;
 }
 
-// Marks the cells of one area object, row by row.
-int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<double>& xs, std::vector<double>& ys) {
+// Works out the cells of one area object row by row and, with `mark`,
+// writes them.
+int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<double>& xs, std::vector<double>& ys,
+               bool mark) {
   const VO_HEAD& o = walk.head();
   std::vector<std::int32_t> islands;
   if (int rc = walk.Islands(&islands); rc != 0) return rc;
@@ -213,6 +215,7 @@ int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<do
       if (int rc = RecordIntervals(ofd, vfd, at, x, y, xs, ys, &island); rc != 0) return rc;
       if (int rc = CutIslands(outer, island); rc != 0) return rc;
     }
+    if (!mark) continue;
     if (int rc = MarkRow(m, row, outer); rc != 0) return rc;
   }
   return 0;
@@ -234,26 +237,41 @@ int OpenMask(const char* path, int channel, Mask& m) {
   return 0;
 }
 
-// Works through the N sorted ids of the list.
-int MarkObjects(Mask& m, plat::File& list, std::int64_t n, std::int32_t* work, std::size_t piece, int ofd, int vfd,
-                const VEC_HEAD& oh, std::vector<double>& xs, std::vector<double>& ys) {
-  kif::ProgressStart(1, static_cast<int>(std::min<std::int64_t>(n, INT32_MAX)), "Writing vector objects to mask file");
+// Works through the N ids of the list in pieces of the work buffer: finds
+// each object and works out the cells of each area object. The check pass
+// (`mark` false) writes nothing: it takes the list as it is, sorts each
+// piece in the buffer and walks the object file from its first record for
+// each piece, so that every id is looked up and every object's rows are
+// worked out before the list is sorted on disk or a cell is written. The
+// marking pass takes the sorted list in one walk and writes the cells.
+int WalkList(Mask& m, plat::File& list, std::int64_t n, std::int32_t* work, std::size_t piece, int ofd, int vfd,
+             const VEC_HEAD& oh, std::vector<double>& xs, std::vector<double>& ys, bool mark) {
+  if (mark) {
+    kif::ProgressStart(1, static_cast<int>(std::min<std::int64_t>(n, INT32_MAX)), "Writing vector objects to mask file");
+  }
   ObjectWalk walk(ofd, oh);
   bool found = false;
   std::int32_t last = 0;
   for (std::int64_t i = 0; i < n; i += static_cast<std::int64_t>(piece)) {
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(piece), n - i));
     if (kif::ReadAt(list, 4 + 4 * i, work, 4 * count) != 0) return kErrTempIo;
+    if (!mark) {
+      std::sort(work, work + count);
+      walk = ObjectWalk(ofd, oh);
+      found = false;
+    }
     for (std::size_t k = 0; k < count; ++k) {
-      kif::ProgressStep();
+      if (mark) kif::ProgressStep();
       if (int stop = kif::Stop(); stop != 0) return stop;
       if (!found || work[k] != last) {
         if (int rc = walk.Find(work[k]); rc != 0) return rc;
         found = true;
         last = work[k];
+      } else if (!mark) {
+        continue;  // the same object again: checked already
       }
       if (walk.head().type != kAreaType) continue;
-      if (int rc = MarkObject(m, ofd, vfd, walk, xs, ys); rc != 0) return rc;
+      if (int rc = MarkObject(m, ofd, vfd, walk, xs, ys, mark); rc != 0) return rc;
     }
   }
   return 0;
@@ -284,8 +302,9 @@ int KIF_VOB_MASK(const char* path, int channel, const char* vector_paths, const 
   const std::int64_t size = list.size();
   if (kif::ReadAt(list, 0, &n, 4) != 0 || n < 0 || 4 + 4 * std::int64_t{n} > size) return kErrTempIo;
 
-  // Every file is opened and checked before the list is sorted in place,
-  // so that a refused file leaves all of them as they were.
+  // Every file is opened and checked, and every id of the list looked up,
+  // before the list is sorted in place or a cell is written, so that a
+  // refused call leaves all of them as they were.
   if (int rc = OpenMask(path, channel, m); rc != 0) return rc;
   VEC_HEAD oh, vh;
   VectorFd ofd{vec::OpenChecked(vec::CopyPath(vector_paths, kNameField - 1), vec::Kind::Object, false, &oh)};
@@ -293,8 +312,9 @@ int KIF_VOB_MASK(const char* path, int channel, const char* vector_paths, const 
   VectorFd vfd{vec::OpenChecked(vec::CopyPath(vector_paths + kNameField, kNameField - 1), vec::Kind::Vertex, false,
                                 &vh)};
   if (vfd.fd < 0) return vfd.fd;
+  if (int rc = WalkList(m, list, n, ids, piece, ofd.fd, vfd.fd, oh, xs, ys, false); rc != 0) return rc;
   if (int rc = SortList(list, n, ids, piece); rc != 0) return rc;
-  return MarkObjects(m, list, n, ids, piece, ofd.fd, vfd.fd, oh, xs, ys);
+  return WalkList(m, list, n, ids, piece, ofd.fd, vfd.fd, oh, xs, ys, true);
 }
 
 }  // extern "C"

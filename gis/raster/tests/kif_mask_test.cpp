@@ -17,6 +17,7 @@
 #include "gis/raster/tests/kif_bytes.h"
 #include "gis/raster/tests/raster_ops_fixture.h"
 #include "gis/vector/tests/vec_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -245,6 +246,9 @@ TEST_F(KifMask, LineObjectsAndTiledImagesChangeNothing) {
   EXPECT_EQ(ReadFile(Path("t.kif")).data(), tiled.data());
 }
 
+// Refusals leave every file as it was: the image, the list (not sorted)
+// and the set. Every id is looked up, and every object's rows worked out,
+// before the first cell is written.
 TEST_F(KifMask, DamagedInputGivesItsCode) {
   WriteFile(Path("m.kif"), MakeStrip(Grid(), 1, 0, 1));
   struct Case {
@@ -256,7 +260,9 @@ TEST_F(KifMask, DamagedInputGivesItsCode) {
   } cases[] = {
       {"count beyond the list", {2, 3}, 3, 4096, -72},
       {"negative count", {2}, -5, 4096, -72},
-      {"an id the set does not hold", {2, 9}, -1, 4096, -35},
+      {"an id the set does not hold, after an area", {2, 9}, -1, 4096, -35},
+      {"an id the set does not hold, in an unsorted list", {9, 3, 2}, -1, 4096, -35},
+      {"an id the set does not hold, in pieces of two ids", {3, 2, 9, 3}, -1, 8, -35},
       {"an id below the first", {0}, -1, 4096, -35},
       {"work buffer below two ids", {2}, -1, 7, -3},
   };
@@ -266,7 +272,9 @@ TEST_F(KifMask, DamagedInputGivesItsCode) {
     list.i32(0, c.count == -1 ? static_cast<std::int32_t>(c.ids.size()) : c.count);
     for (std::size_t i = 0; i < c.ids.size(); ++i) list.i32(4 + 4 * i, c.ids[i]);
     WriteFile(Path("list.bin"), list);
+    const auto before = krv_testing::SnapshotFolder(dir_);
     EXPECT_EQ(Mask(Path("m.kif"), c.work_bytes), c.result);
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
   }
   WriteList({2});
   EXPECT_EQ(KIF_VOB_MASK(Path("m.kif").c_str(), 1, paths_, Path("none.bin").c_str(), work_.data(), 64), -71);
@@ -276,32 +284,43 @@ TEST_F(KifMask, DamagedInputGivesItsCode) {
 
 TEST_F(KifMask, DamagedVectorFilesGiveTheirCodes) {
   WriteFile(Path("m.kif"), MakeStrip(Grid(), 1, 0, 1));
-  WriteList({2});
-  const std::size_t area = static_cast<std::size_t>(area_);
   struct Case {
     const char* what;
-    void (*damage)(vectest::TestSet&, std::size_t area);
+    void (*damage)(vectest::TestSet&, std::size_t at);
+    std::int32_t at;  // the object record damaged
+    std::vector<std::int32_t> ids;
     int result;
   } cases[] = {
-      {"object banner", [](vectest::TestSet& s, std::size_t) { s.vob.text(0, "Kor-V Vector Thing"); }, -33},
-      {"vertex banner", [](vectest::TestSet& s, std::size_t) { s.vtx.text(0, "Kor-V Vector Thing"); }, -43},
-      {"record longer than the file", [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 4, 1 << 20); }, -35},
-      {"record shorter than a head", [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 4, 40); }, -35},
-      {"island count beyond the record",
-       [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84 + 8, 1000); }, -35},
-      {"string count beyond the record",
-       [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 80, 1000); }, -35},
-      {"string beyond the vertex file",
-       [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84, 1 << 24); }, -42},
+      {"object banner", [](vectest::TestSet& s, std::size_t) { s.vob.text(0, "Kor-V Vector Thing"); }, area_, {2}, -33},
+      {"vertex banner", [](vectest::TestSet& s, std::size_t) { s.vtx.text(0, "Kor-V Vector Thing"); }, area_, {2}, -43},
+      {"record longer than the file", [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 4, 1 << 20); }, area_,
+       {2}, -35},
+      {"record shorter than a head", [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 4, 40); }, area_, {2},
+       -35},
+      {"island count beyond the record", [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84 + 8, 1000); },
+       area_, {2}, -35},
+      {"string count beyond the record", [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 80, 1000); }, area_,
+       {2}, -35},
+      {"string beyond the vertex file", [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84, 1 << 24); },
+       area_, {2}, -42},
+      // A later object's damage is found before the earlier area is marked.
+      {"a later area's string beyond the vertex file",
+       [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84, 1 << 24); }, outside_, {3, 2}, -42},
+      {"a later area's island count beyond its record",
+       [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84 + 8, 1000); }, outside_, {3, 2}, -35},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vectest::TestSet damaged = set_;
-    c.damage(damaged, area);
+    c.damage(damaged, static_cast<std::size_t>(c.at));
     damaged.Write(dir_);
+    WriteList(c.ids);
+    const auto before = krv_testing::SnapshotFolder(dir_);
     EXPECT_EQ(Mask(Path("m.kif")), c.result);
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
   }
   set_.Write(dir_);
+  WriteList({2});
   std::remove(names_.vertexPath);
   EXPECT_EQ(Mask(Path("m.kif")), -41);
 }
