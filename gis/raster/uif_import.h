@@ -121,12 +121,17 @@ extern "C" {
 // such channel "<name>.MDB", each later one "<name>_<n>.MDB" (n its new
 // channel number). Every channel's statistics are computed at the end.
 // 0; -21 a file cannot be opened; -22 a read or write fails or an offset of
-// the old header lies outside the file; -6 no channel, none selected, limits
-// or sample type unusable, rows shorter than the new rows, or a new name
-// without '.' where a link database is named; -3 no memory; -1/-2 stopped;
-// else a code of KIF_NEW, DBF_USER_FIELDS, DB_Fix or KIF_DIM. After a
-// failure neither the new file nor a database it built is left behind; the
-// old file is only read.
+// the old header lies outside the file; -6 no channel, none selected,
+// limits, cell sizes (not positive and finite) or sample type unusable,
+// rows shorter than the new rows, or a new name without '.' where a link
+// database is named; -3 no memory; -1/-2 stopped; else a code of KIF_NEW,
+// DBF_USER_FIELDS, DB_Fix or KIF_DIM. The old file, the selection, the row
+// buffer and every selected channel's table (opened, read, and for a table
+// with fields of its own its records laid out as DB_Fix reads them: -63)
+// are checked before the new file is made or an existing database of a new
+// name is deleted, so a refused input leaves an existing empty new file and
+// existing databases as they were. After a later failure neither the new
+// file nor a database it built is left behind; the old file is only read.
 KRV_API int UIF_2_KIF(const char* old_path, const char* new_path, UIF_CHAN_SEL* selection);
 
 }  // extern "C"

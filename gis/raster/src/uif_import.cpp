@@ -19,6 +19,7 @@
 #include "gis/raster/kif_area.h"
 #include "gis/raster/kif_file.h"
 #include "gis/raster/src/kif_io.h"
+#include "gis/vector/dbase_format.h"
 #include "gis/vector/dbase_table.h"
 #include "gis/vector/mdb_links.h"
 #include "platform/base/paths.h"
@@ -67,7 +68,8 @@ std::int16_t NewType(std::int32_t sample_type) {
 }
 
 // Every block and the whole sample area lie inside the old file (-22); the
-// grid and sample type are usable and an old row holds a new one (-6).
+// grid, cell sizes and sample type are usable and an old row holds a new
+// one (-6).
 int CheckOld(OldImage& old) {
   const UIF_HEAD& h = old.head;
   if (h.n_channels < 1) return kErrBadParam;
@@ -85,7 +87,11 @@ int CheckOld(OldImage& old) {
   }
   old.data_type = NewType(h.sample_type);
   const kif::TypeInfo* type = kif::FindValueType(old.data_type);
-  if (type == nullptr || !(h.cell_x > 0) || !(h.cell_y > 0)) return kErrBadParam;
+  // The statistics made at the end take only finite cell sizes.
+  if (type == nullptr || !(h.cell_x > 0) || !(h.cell_y > 0) || !std::isfinite(h.cell_x) ||
+      !std::isfinite(h.cell_y)) {
+    return kErrBadParam;
+  }
   old.rows = std::int64_t{h.last_row} - h.first_row + 1;
   old.line_bytes = std::int64_t{type->bytes} * (std::int64_t{h.last_col} - h.first_col + 1);
   if (h.row_bytes < old.line_bytes) return kErrBadParam;
@@ -155,6 +161,21 @@ KIF_HEAD MakeTemplate(const OldImage& old, int selected) {
   return t;
 }
 
+// A table with fields of its own becomes a link database through DB_Fix,
+// which reads each record field by field: every field must lie inside the
+// record (-63), and the header must be readable (-61, -62).
+int CheckTableRecords(const std::string& table) {
+  plat::File file;
+  if (file.open(table, OpenMode::Read) != FileStatus::Ok) return kErrDbOpen;
+  DbfLayout layout;
+  std::vector<DbfField> fields;
+  if (int rc = ReadDbfLayout(file, &layout); rc != 0) return rc;
+  if (int rc = ReadDbfFields(file, layout, &fields); rc != 0) return rc;
+  std::int64_t record = 1;
+  for (const DbfField& field : fields) record += field.length;
+  return layout.header_length < kDbfHeaderBytes || record > layout.record_length ? kErrDbNotDb : 0;
+}
+
 // The link database of new channel k (from 0) among those with a table:
 // the first "<name>.MDB", later ones "<name>_<k + 1>.MDB".
 std::string DatabasePath(const std::string& new_path, bool first, int k) {
@@ -179,8 +200,9 @@ class Import {
   int Run(const std::string& old_path);
 
  private:
+  int CheckTables(const OldImage& old);
   int Channel(const OldImage& old, int c, int k, bool* first_db);
-  int Header(const OldImage& old, const UIF_CHAN_BLOCK& ob, const UIF_CHAN_SEL& s, KIF_CHAN_HEAD& nh);
+  void Header(const OldImage& old, const UIF_CHAN_BLOCK& ob, const UIF_CHAN_SEL& s, int user, KIF_CHAN_HEAD& nh);
   int Samples(const OldImage& old);
 
   std::string new_path_;
@@ -189,12 +211,33 @@ class Import {
   kif::OpenFile out_;
   std::string old_name_;
   std::uint8_t product_[512] = {};
+  std::vector<int> user_fields_;  // per old channel: 1 when its table has fields of its own
+  std::vector<std::uint8_t> row_;  // one old row's new samples
   std::vector<std::string> databases_;
   bool created_ = false;
   bool done_ = false;
 };
 
-int Import::Header(const OldImage& old, const UIF_CHAN_BLOCK& ob, const UIF_CHAN_SEL& s, KIF_CHAN_HEAD& nh) {
+// Every selected channel's table is opened and read before the new file or
+// a database is made, so that a table refused here (-61, -62, -63, -3)
+// leaves an existing empty new file and an existing database as they were.
+int Import::CheckTables(const OldImage& old) {
+  user_fields_.assign(static_cast<std::size_t>(old.head.n_channels), 0);
+  for (int c = 0; c < old.head.n_channels; ++c) {
+    if (sel_[c].selected == 0 || sel_[c].dbf_path[0] == '\0') continue;
+    const std::string table = kif::CopyPath(sel_[c].dbf_path);
+    const int user = DBF_USER_FIELDS(table.c_str());
+    if (user < 0) return user;
+    if (user == 1) {
+      if (int rc = CheckTableRecords(table); rc != 0) return rc;
+    }
+    user_fields_[static_cast<std::size_t>(c)] = user;
+  }
+  return 0;
+}
+
+void Import::Header(const OldImage& old, const UIF_CHAN_BLOCK& ob, const UIF_CHAN_SEL& s, int user,
+                    KIF_CHAN_HEAD& nh) {
   CopyTrimmed(nh.kind_name, sizeof nh.kind_name, ob.head.kind_name, 16);
   kif::CopyText(nh.title, sizeof nh.title, s.title, sizeof s.title);
   kif::CopyText(nh.unit_name, sizeof nh.unit_name, s.unit_name, sizeof s.unit_name);
@@ -207,12 +250,7 @@ int Import::Header(const OldImage& old, const UIF_CHAN_BLOCK& ob, const UIF_CHAN
   nh.has_label = 0;
   nh.has_data = static_cast<std::uint8_t>(s.has_data & 0xFF);
   const bool has_table = s.dbf_path[0] != '\0';
-  nh.has_database = 0;
-  if (has_table) {
-    const int user = DBF_USER_FIELDS(kif::CopyPath(s.dbf_path).c_str());
-    if (user < 0) return user;
-    nh.has_database = static_cast<std::uint8_t>(user);
-  }
+  nh.has_database = static_cast<std::uint8_t>(has_table ? user : 0);
   nh.value_class = has_table ? 0 : (old.data_type == 7 || old.data_type == 8) ? 3 : 2;
   const double factor = ob.head.scale_factor;
   if (ob.head.scaling == 'S' && std::isfinite(factor) && factor != 0.0) {
@@ -224,7 +262,6 @@ int Import::Header(const OldImage& old, const UIF_CHAN_BLOCK& ob, const UIF_CHAN
     nh.scale_offset = 0.0;
     nh.scale_divisor = 1.0;
   }
-  return 0;
 }
 
 // New look-up planes: entry 0 and 248..255 zero, entry i + 1 the old plane's
@@ -246,7 +283,7 @@ int Import::Channel(const OldImage& old, int c, int k, bool* first_db) {
   auto nb = std::make_unique<KIF_CHAN_BLOCK>();
   const std::int64_t at = kif::ChanBlockOffset(out_.head, k + 1);
   if (kif::ReadAt(out_.file, at, nb.get(), sizeof *nb) != 0) return kErrImageIo;
-  if (int rc = Header(old, ob, s, nb->head); rc != 0) return rc;
+  Header(old, ob, s, user_fields_[static_cast<std::size_t>(c)], nb->head);
   BuildLut(ob, nb->lut);
   std::memset(nb->label_path, 0, sizeof nb->label_path);
   std::memset(&nb->link, 0, sizeof nb->link);
@@ -272,12 +309,6 @@ int Import::Channel(const OldImage& old, int c, int k, bool* first_db) {
 
 int Import::Samples(const OldImage& old) {
   const UIF_HEAD& h = old.head;
-  std::vector<std::uint8_t> row;
-  try {
-    row.resize(static_cast<std::size_t>(old.line_bytes));
-  } catch (const std::bad_alloc&) {
-    return kErrNoMemory;
-  }
   kif::ProgressStart(h.first_row, h.last_row, "Converting image file ...");
   std::int64_t from = DataStart(h);
   std::int64_t to = out_.head.data_offset;
@@ -286,8 +317,8 @@ int Import::Samples(const OldImage& old) {
     if (int stop = kif::Stop(); stop != 0) return stop;
     for (int c = 0; c < h.n_channels; ++c, from += h.row_bytes) {
       if (sel_[c].selected == 0) continue;
-      if (kif::ReadAt(in_, from, row.data(), row.size()) != 0 ||
-          kif::WriteAt(out_.file, to, row.data(), row.size()) != 0) {
+      if (kif::ReadAt(in_, from, row_.data(), row_.size()) != 0 ||
+          kif::WriteAt(out_.file, to, row_.data(), row_.size()) != 0) {
         return kErrImageIo;
       }
       to += old.line_bytes;
@@ -311,6 +342,12 @@ int Import::Run(const std::string& old_path) {
   }
   if (selected == 0) return kErrBadParam;
   if (any_table && plat::FileNameOf(new_path_).find('.') == std::string::npos) return kErrBadParam;
+  try {
+    row_.resize(static_cast<std::size_t>(old.line_bytes));
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
+  }
+  if (int rc = CheckTables(old); rc != 0) return rc;
 
   BuildProduct(in_.fd(), product_);
   const std::string::size_type cut = old_path.find_last_of("\\/");

@@ -18,6 +18,7 @@
 #include "gis/raster/tests/uif_bytes.h"
 #include "gis/vector/tests/dbase_bytes.h"
 #include "platform/dao/tests/sqlite_rows.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -62,6 +63,19 @@ Bytes ThreeChannels(const uiftest::Head& h) {
     }
   }
   return b;
+}
+
+// A dBASE table with the key, a system field and (with `user`) a NAME field
+// of its own.
+void WriteTable(const std::string& path, bool user) {
+  using dbase_test::Field;
+  std::vector<std::array<char, 32>> fields{Field("_UGIS_00_", 'N', 4), Field("UGIS_00_A", 'N', 4)};
+  std::vector<std::string> rows{"    7   1", "*   8   2", "    9   3"};
+  if (user) {
+    fields.push_back(Field("NAME", 'C', 5));
+    rows = {"    7   1Wreck", "*   8   2Gone ", "    9   3Rock "};
+  }
+  dbase_test::WriteBytes(path, dbase_test::Table(fields, rows));
 }
 
 class UifImportTest : public kiftest::TempDir {
@@ -271,31 +285,60 @@ struct BadCase {
   void (*change)(uiftest::Head&, Bytes&);
   int selected;  // how many channels are selected
   int want;
+  // The folder's other files (in `dir`) and the selection's tables.
+  void (*folder)(const std::string& dir, std::vector<UIF_CHAN_SEL>& sel) = nullptr;
+  const char* new_name = "new.ZRB_QIF";
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 
 class UifBadTest : public UifImportTest, public ::testing::WithParamInterface<BadCase> {};
 
-TEST_P(UifBadTest, BadOldFilesAreRefusedAndLeaveNothingBehind) {
+// A refused import leaves the folder as it was: the old file, the tables,
+// and a new file or database of the new name that was there already.
+TEST_P(UifBadTest, BadInputIsRefusedAndLeavesTheFolderAsItWas) {
   const BadCase& c = GetParam();
   uiftest::Head h;
   Bytes old = ThreeChannels(h);
   c.change(h, old);
   std::vector<UIF_CHAN_SEL> sel{Sel(c.selected >= 1), Sel(c.selected >= 2), Sel(c.selected >= 3)};
   sel.resize(16, Sel(false));
-  EXPECT_EQ(Import(old, sel), c.want) << c.what;
-  EXPECT_FALSE(Exists(Path("new.ZRB_QIF"))) << c.what;
-  EXPECT_EQ(kiftest::ReadFile(Path("old.uif")).data(), old.data()) << c.what;
+  kiftest::WriteFile(Path("old.uif"), old);
+  if (c.folder != nullptr) c.folder(dir_, sel);
+  const auto before = krv_testing::SnapshotFolder(dir_);
+  EXPECT_EQ(UIF_2_KIF(Path("old.uif").c_str(), Path(c.new_name).c_str(), sel.data()), c.want) << c.what;
+  EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before) << c.what;
+}
+
+void NoChange(uiftest::Head&, Bytes&) {}
+
+// Channel 1 takes a table with fields of its own; channel 2 the table
+// `second` (written by `make` when given). A new file, empty, and the
+// database of its name are there already.
+void TablesOverExistingOutput(const std::string& dir, std::vector<UIF_CHAN_SEL>& sel, const char* second,
+                              void (*make)(const std::string& path)) {
+  WriteTable(dir + "/a.dbf", true);
+  if (make != nullptr) make(dir + "/" + second);
+  sel[0] = Sel(true, "A", dir + "/a.dbf");
+  sel[1] = Sel(true, "B", dir + "/" + second);
+  krv_testing::WriteBytes(dir + "/new.ZRB_QIF", "");
+  krv_testing::WriteBytes(dir + "/new.MDB", "the user's database");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bad, UifBadTest,
     ::testing::Values(
         BadCase{"no channel", [](uiftest::Head&, Bytes& b) { b.i32(32, 0); }, 3, -6},
-        BadCase{"nothing selected", [](uiftest::Head&, Bytes&) {}, 0, -6},
+        BadCase{"nothing selected", NoChange, 0, -6},
         BadCase{"unknown sample type", [](uiftest::Head&, Bytes& b) { b.i32(36, 3); }, 3, -6},
         BadCase{"rows shorter than the new ones", [](uiftest::Head&, Bytes& b) { b.i32(12, 3); }, 3, -6},
         BadCase{"no rows", [](uiftest::Head&, Bytes& b) { b.i32(20, 0); }, 3, -6},
         BadCase{"zero cell width", [](uiftest::Head&, Bytes& b) { b.f32(60, 0.0f); }, 3, -6},
+        BadCase{"infinite cell height, over an existing empty new file",
+                [](uiftest::Head&, Bytes& b) { b.f32(56, INFINITY); }, 3, -6,
+                [](const std::string& dir, std::vector<UIF_CHAN_SEL>&) {
+                  krv_testing::WriteBytes(dir + "/new.ZRB_QIF", "");
+                }},
         BadCase{"truncated samples", [](uiftest::Head&, Bytes& b) { b.resize(b.size() - 1); }, 3, -22},
         BadCase{"rows past the end", [](uiftest::Head&, Bytes& b) { b.i32(20, 0x7FFFFFFF); }, 3, -22},
         BadCase{"huge row length", [](uiftest::Head&, Bytes& b) { b.i32(12, 0x7FFFFFFF); }, 3, -22},
@@ -310,17 +353,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"georeference past the end", [](uiftest::Head&, Bytes& b) { b.i32(180, 0x7FFFFFFF); }, 3, -22},
         BadCase{"negative channel block", [](uiftest::Head&, Bytes& b) { b.i32(184, -1); }, 3, -22},
         BadCase{"channel stride past the end", [](uiftest::Head&, Bytes& b) { b.i32(188, 0x40000000); }, 3, -22},
-        BadCase{"short header", [](uiftest::Head&, Bytes& b) { b = Bytes(200); }, 3, -22}));
+        BadCase{"short header", [](uiftest::Head&, Bytes& b) { b = Bytes(200); }, 3, -22},
+        BadCase{"an existing new file that is not empty", NoChange, 3, -21,
+                [](const std::string& dir, std::vector<UIF_CHAN_SEL>&) {
+                  krv_testing::WriteBytes(dir + "/new.ZRB_QIF", std::string("\x01\x02\x03", 3));
+                }},
+        BadCase{"a name without '.' where a table has fields of its own", NoChange, 0, -6,
+                [](const std::string& dir, std::vector<UIF_CHAN_SEL>& sel) {
+                  WriteTable(dir + "/a.dbf", true);
+                  sel[0] = Sel(true, "A", dir + "/a.dbf");
+                },
+                "noext"},
+        BadCase{"a later channel's table cannot be opened", NoChange, 0, -61,
+                [](const std::string& dir, std::vector<UIF_CHAN_SEL>& sel) {
+                  TablesOverExistingOutput(dir, sel, "absent.dbf", nullptr);
+                }},
+        BadCase{"a later channel's table has a field past its records", NoChange, 0, -63,
+                [](const std::string& dir, std::vector<UIF_CHAN_SEL>& sel) {
+                  TablesOverExistingOutput(dir, sel, "b.dbf", [](const std::string& path) {
+                    WriteTable(path, true);
+                    std::vector<unsigned char> b = dbase_test::Bytes(path);
+                    b[10] = 10;  // records of 10 bytes, fields of 13
+                    dbase_test::WriteBytes(path, b);
+                  });
+                }}));
 
-TEST_F(UifImportTest, MissingOldFileAndExistingNewFile) {
+TEST_F(UifImportTest, MissingOldFileMakesNothing) {
   std::vector<UIF_CHAN_SEL> sel{Sel(true), Sel(true), Sel(true)};
   EXPECT_EQ(UIF_2_KIF(Path("absent.uif").c_str(), Path("new.ZRB_QIF").c_str(), sel.data()), -21);
   EXPECT_FALSE(Exists(Path("new.ZRB_QIF")));
-  // A file that is already there and not empty is refused and kept.
-  const Bytes mine(std::vector<std::uint8_t>{1, 2, 3});
-  kiftest::WriteFile(Path("new.ZRB_QIF"), mine);
-  EXPECT_EQ(Import(ThreeChannels(uiftest::Head{}), sel), -21);
-  EXPECT_EQ(New().data(), mine.data());
 }
 
 TEST_F(UifImportTest, CancelRemovesTheNewFile) {
@@ -332,18 +393,9 @@ TEST_F(UifImportTest, CancelRemovesTheNewFile) {
 // Link databases from dBASE tables.
 class UifTableTest : public UifImportTest {
  protected:
-  // A table with the key, a system field and (with `user`) a NAME field.
   std::string Table(const std::string& name, bool user) {
-    using dbase_test::Field;
-    std::vector<std::array<char, 32>> fields{Field("_UGIS_00_", 'N', 4), Field("UGIS_00_A", 'N', 4)};
-    std::vector<std::string> rows{"    7   1", "*   8   2", "    9   3"};
-    if (user) {
-      fields.push_back(Field("NAME", 'C', 5));
-      rows = {"    7   1Wreck", "*   8   2Gone ", "    9   3Rock "};
-    }
-    const std::string path = Path(name);
-    dbase_test::WriteBytes(path, dbase_test::Table(fields, rows));
-    return path;
+    WriteTable(Path(name), user);
+    return Path(name);
   }
 };
 
@@ -375,18 +427,6 @@ TEST_F(UifTableTest, EachChannelWithATableGetsItsOwnDatabase) {
                 (std::vector<std::string>{"Wreck|7", "Rock|9"}));
     }
   }
-}
-
-TEST_F(UifTableTest, TableFailuresLeaveNoFileOrDatabase) {
-  const std::string a = Table("a.dbf", true);
-  // A name without '.' cannot name a database: refused before anything is made.
-  EXPECT_EQ(Import(ThreeChannels(uiftest::Head{}), {Sel(true, "A", a), Sel(false), Sel(false)}, "noext"), -6);
-  EXPECT_FALSE(Exists(Path("noext")));
-  // A table that cannot be opened, after a database was built for channel 1.
-  EXPECT_EQ(Import(ThreeChannels(uiftest::Head{}), {Sel(true, "A", a), Sel(true, "B", Path("absent.dbf")), Sel(false)}),
-            -61);
-  EXPECT_FALSE(Exists(Path("new.ZRB_QIF")));
-  EXPECT_FALSE(Exists(Path("new.MDB")));
 }
 
 }  // namespace
