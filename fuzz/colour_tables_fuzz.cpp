@@ -1,6 +1,7 @@
 // Colour and thematic tables: the input is loaded as a colour table (a
-// version 1 file is upgraded on disk first) and as a thematic table, whose
-// classes then colour a channel.
+// version 1 file is upgraded on disk first; a refused load must leave the
+// file as it was) and as a thematic table, whose classes then colour a
+// channel.
 #include <cstring>
 
 #include "fuzz/fuzz_input.h"
@@ -8,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   short lut[3][256];
-  CLR_Load(fuzz::WriteInput("input.CLR", data, size).c_str(), lut);
+  const std::string clr = fuzz::WriteInput("input.CLR", data, size);
+  fuzz::RefusalKeepsFile("CLR_Load", clr, [&] { return CLR_Load(clr.c_str(), lut); });
   THM_TABLE classes[256];
   const int count = THM_Load(fuzz::WriteInput("input.THM", data, size).c_str(), classes);
   if (count > 0 && count <= 256) {

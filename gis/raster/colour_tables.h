@@ -29,7 +29,8 @@ extern "C" {
 
 // Reads a colour-table file into lut. A version 1 file is rewritten on disk
 // as version 2 first; when it cannot be rewritten (a read-only file) its
-// table is still read.
+// table is still read. A file too short to hold the table is refused (-73)
+// before its header is rewritten.
 KRV_API int CLR_Load(const char* path, short lut[3][256]);
 
 // Creates (or truncates) the file with a version 2 header and the table.

@@ -115,6 +115,10 @@ KRV_API int CLR_Load(const char* path, short lut[3][256]) {
   if (f.open(name, OpenMode::Read) != FileStatus::Ok) return kErrTempOpen;
   unsigned char h[kClrHeadBytes];
   if (!ReadExact(f, 0, h, sizeof h)) return kErrTempIo;
+  // The table is read before a version 1 header is rewritten, so that a
+  // file too short to hold it is refused as it is.
+  CLR_TABLE table;
+  if (!ReadExact(f, kClrHeadBytes, table, sizeof table)) return kErrBadFileType;
   if (std::memcmp(h + 44, "1.00", 4) == 0) {
     f.close();
     if (CLR1_2_CLR2(name.c_str()) == 0) {
@@ -128,8 +132,6 @@ KRV_API int CLR_Load(const char* path, short lut[3][256]) {
     }
   }
   if (!IsClrVersion2(h)) return kErrBadFileType;
-  CLR_TABLE table;
-  if (!ReadExact(f, kClrHeadBytes, table, sizeof table)) return kErrBadFileType;
   std::memcpy(lut, table, sizeof table);
   return 0;
 }

@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "gis/raster/tests/kif_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -121,34 +123,48 @@ TEST_F(ColourTables, LoadConvertsAReadOnlyVersion1FileInMemory) {
   EXPECT_EQ(kiftest::ReadFile(path).data(), v1.data());
 }
 
+// Refused loads leave the file as it was: a version 1 header is rewritten
+// only when the file holds the whole table.
 TEST_F(ColourTables, LoadErrors) {
   short lut[3][256];
   FillTable(lut);
-  short back[3][256] = {};
-  EXPECT_EQ(CLR_Load(Path("missing.clr").c_str(), back), -71);
-
-  Bytes shortHead(40);
-  kiftest::WriteFile(Path("short.clr"), shortHead);
-  EXPECT_EQ(CLR_Load(Path("short.clr").c_str(), back), -72);
-
   const std::string good = Path("good.clr");
   ASSERT_EQ(CLR_Save(good.c_str(), lut), 0);
-  Bytes cut = kiftest::ReadFile(good);
+  const Bytes saved = kiftest::ReadFile(good);
+
+  const Bytes short_head(40);
+  Bytes cut = saved;
   cut.data().resize(48 + 1535);
-  kiftest::WriteFile(Path("cut.clr"), cut);
-  EXPECT_EQ(CLR_Load(Path("cut.clr").c_str(), back), -73);
-
-  Bytes wrong = kiftest::ReadFile(good);
+  Bytes wrong = saved;
   wrong.text(28, "80i87");
-  kiftest::WriteFile(Path("wrong.clr"), wrong);
-  EXPECT_EQ(CLR_Load(Path("wrong.clr").c_str(), back), -73);
-
-  // "1.00" at 44 but not the other version 1 texts.
-  Bytes half = Version1File(lut);
+  Bytes half = Version1File(lut);  // "1.00" at 44 but not the other version 1 texts
   half.text(12, "OTHER");
-  kiftest::WriteFile(Path("half.clr"), half);
-  EXPECT_EQ(CLR_Load(Path("half.clr").c_str(), back), -73);
+  Bytes cut_v1 = Version1File(lut);
+  cut_v1.data().resize(48 + 1000);
+  const struct {
+    const char* what;
+    const Bytes* bytes;  // nullptr: no file
+    int result;
+  } cases[] = {
+      {"no file", nullptr, -71},
+      {"header shorter than 48 bytes", &short_head, -72},
+      {"table cut short", &cut, -73},
+      {"wrong processor tag", &wrong, -73},
+      {"version 1 number without the version 1 texts", &half, -73},
+      {"version 1 table cut short", &cut_v1, -73},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("load.clr");
+    std::remove(path.c_str());
+    if (c.bytes != nullptr) kiftest::WriteFile(path, *c.bytes);
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    short back[3][256] = {};
+    EXPECT_EQ(CLR_Load(path.c_str(), back), c.result);
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
+  }
 
+  kiftest::WriteFile(Path("short.clr"), short_head);
   EXPECT_EQ(CLR_Save(Path("no/such/folder.clr").c_str(), lut), -71);
   EXPECT_EQ(CLR1_2_CLR2(Path("missing.clr").c_str()), -71);
   EXPECT_EQ(CLR1_2_CLR2(Path("short.clr").c_str()), -72);
