@@ -11,6 +11,9 @@ extern "C" {
 // `dst_channel` of `dst`. When the two paths name one file the channels
 // must differ; otherwise `dst` is created (channel 1) with the source's
 // grid, type and georeference, limited to the window when one is given.
+// The channels, types, buffer and window are checked before `dst` is made
+// or written (a new file's type is the source header's, which must be a
+// value type: -6).
 // `window` = {x_min, x_max, y_min, y_max} in map units, or NULL for the whole
 // image; cells of the window see their neighbours outside it.
 //

@@ -263,8 +263,11 @@ int OpenSource(const std::string& path, int channel, Source& s) {
 // Equal texts name the same file even before it exists.
 bool SameFile(const std::string& a, const std::string& b) { return a == b || plat::SameFile(a, b); }
 
-// Creates the one-channel destination over the window's cells.
+// Creates the one-channel destination over the window's cells. It takes the
+// source header's data type: a type whose samples carry no values could
+// hold no angles, so it is refused (-6) before the file is made.
 int CreateDestination(const std::string& path, Source& s, const tagKIF_LIMITS& w) {
+  if (kif::FindValueType(s.file.head.data_type) == nullptr) return kErrBadParam;
   KIF_HEAD t = s.file.head;
   t.first_col = w.first_col, t.last_col = w.last_col, t.first_row = w.first_row, t.last_row = w.last_row;
   t.n_channels = 1;

@@ -18,6 +18,7 @@
 #include "gis/raster/kif_slope.h"
 #include "gis/raster/tests/kif_bytes.h"
 #include "gis/raster/tests/raster_ops_fixture.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -228,12 +229,16 @@ TEST_F(KifSlope, FlatAndEmptySurfaces) {
   }
 }
 
-TEST_F(KifSlope, RefusesBadInputAndLeavesNoNewFile) {
+// Refusals leave the folder as it was: the source, and a destination that
+// was there already, empty or not.
+TEST_F(KifSlope, RefusesBadInputAndLeavesTheFolderAsItWas) {
   Head h;
   h.first_col = 1, h.last_col = 6, h.first_row = 1, h.last_row = 5, h.n_channels = 2;
   const Bytes good = MakeStrip(h, 4, -1000, 1000);
   Bytes type11 = good;
   type11.i16(ChanAt(1) + 128, 11);
+  Bytes head11 = good;
+  head11.i16(52, 11);  // 2-byte samples without values; the channels stay 16-bit
   Bytes no_cell = good;
   no_cell.f64(72, 0);
   Bytes truncated = good;
@@ -256,29 +261,26 @@ TEST_F(KifSlope, RefusesBadInputAndLeavesNoNewFile) {
       {"buffer below a one-column stripe", &good, "new.kif", 71, 1, 1, nullptr, -3},
       {"source channel out of range", &good, "new.kif", 4096, 3, 1, nullptr, -6},
       {"source type not a value type", &type11, "new.kif", 4096, 1, 1, nullptr, -6},
+      {"new file's type not a value type", &head11, "new.kif", 4096, 1, 1, nullptr, -6},
+      {"new file's type not a value type, into an existing empty file", &head11, "empty.kif", 4096, 1, 1, nullptr,
+       -6},
       {"cell width 0", &no_cell, "new.kif", 4096, 1, 1, nullptr, -6},
       {"window outside the image", &good, "new.kif", 4096, 1, 1, outside, -6},
       {"window inverted", &good, "new.kif", 4096, 1, 1, inverted, -6},
       {"window not finite", &good, "new.kif", 4096, 1, 1, not_finite, -6},
       {"source cut short", &truncated, "new.kif", 4096, 1, 1, nullptr, -22},
       {"destination's sample size not its type's", &wide_samples, "z.kif", 4096, 1, 2, nullptr, -22},
+      {"an existing destination that is not empty", &good, "taken.kif", 4096, 1, 1, nullptr, -20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(Path("z.kif"), *c.src);
+    WriteFile(Path("empty.kif"), Bytes());
+    WriteFile(Path("taken.kif"), Bytes(std::vector<std::uint8_t>{1, 2, 3}));
+    const auto before = krv_testing::SnapshotFolder(dir_);
     EXPECT_EQ(Slope(Path("z.kif"), Path(c.dst), c.work_bytes, c.src_ch, c.dst_ch, c.window), c.result);
-    EXPECT_FALSE(kiftest::Exists(Path("new.kif")));
-    EXPECT_EQ(ReadFile(Path("z.kif")).data(), c.src->data()) << "source changed";
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
   }
-}
-
-TEST_F(KifSlope, AnExistingDestinationIsLeftAlone) {
-  Head h;
-  const Bytes src = MakeStrip(h, 1, 1, 255);
-  WriteFile(Path("z.kif"), src);
-  WriteFile(Path("taken.kif"), Bytes(std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(Slope(Path("z.kif"), Path("taken.kif"), 4096, 1, 1, nullptr), -20);
-  EXPECT_EQ(ReadFile(Path("taken.kif")).size(), 3u);
 }
 
 TEST_F(KifSlope, CancelRemovesTheNewFile) {
