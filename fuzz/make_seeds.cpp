@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/tests/mst_builder.h"
@@ -133,6 +134,11 @@ void ColourSeeds() {
   for (int i = 0; i < 256; ++i) lut[0][i] = lut[1][i] = lut[2][i] = static_cast<short>(i);
   const std::string clr = fuzz::PathOf("grey.CLR");
   if (CLR_Save(clr.c_str(), lut) == 0) Seed("colour_tables", "grey.CLR", fuzz::ReadFileBytes(clr));
+  // The same table under a version 1 header, which a load rewrites.
+  std::string v1(48, '\0');
+  const std::pair<std::size_t, std::string> texts[] = {{0, "COLOR TABLE"}, {12, "KORVI"}, {28, "INTEL"}, {44, "1.00"}};
+  for (const auto& [at, text] : texts) v1.replace(at, text.size(), text);
+  Seed("colour_tables", "grey-v1.CLR", v1 + std::string(reinterpret_cast<const char*>(lut), sizeof lut));
   THM_TABLE classes[3] = {{0, 10, 255, 0, 0, 0}, {10, 20, 0, 255, 0, 0}, {20, 30, 0, 0, 255, 0}};
   const std::string thm = fuzz::PathOf("three.THM");
   if (THM_Save(thm.c_str(), 3, classes) == 0) Seed("colour_tables", "three.THM", fuzz::ReadFileBytes(thm));
