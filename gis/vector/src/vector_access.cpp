@@ -427,6 +427,11 @@ int CVectorAdd::AddString(int n, const double pts[][2]) {
   if (n < 0 || !pts) return krv::kErrBadParam;
   const int rc = OpenVTX();
   if (rc != 0) return rc;
+  // The object file's header is checked as the object's first string
+  // checks it, before any string goes into the vertex file.
+  VEC_HEAD objectHeader;
+  if (const int checked = vec::ReadAppendHeader(m_objectFd, vec::Kind::Object, objectHeader); checked != 0)
+    return checked;
   int done = 0;
   for (;;) {
     const int take = std::min(kChunkPoints, n - done);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "gis/vector/tests/vec_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -208,6 +209,42 @@ TEST_F(VectorAccessTest, StoredStringsAreReusedAfterLoading) {
   EXPECT_EQ(Ref(vob, 3200, 0), std::make_pair(-live, 2));
   EXPECT_NE(live, dead);
   EXPECT_EQ(ReadFile(names.vertexPath).get<std::int32_t>(64), 2);
+}
+
+// A string the writer cannot add is refused before anything is written:
+// the vertex file does not take a string that the object file's header
+// would then refuse to reference.
+TEST_F(VectorAccessTest, RefusedStringsLeaveTheSetAsItWas) {
+  const double seg[2][2] = {{0, 0}, {1, 1}};
+  const struct {
+    const char* what;
+    void (*damage)(TestSet&);
+    int write;  // the mode the set is opened in
+    int n;
+    int code;
+  } cases[] = {
+      {"object header counting more records than its area holds", [](TestSet& s) { s.vob.i32(64, 1000); }, 1, 2,
+       -32},
+      {"vertex header counting more records than its area holds", [](TestSet& s) { s.vtx.i32(64, 1000); }, 1, 2,
+       -42},
+      {"negative point count", [](TestSet&) {}, 1, -2, -6},
+      {"set opened for reading", [](TestSet&) {}, 0, 2, -42},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    krv_testing::TempFolder folder;
+    TestSet set;
+    const std::int32_t s = AppendVertex(set.vtx, {{5, 5}, {6, 6}});
+    AppendObject(set.vob, Obj(2).S(s, 2));
+    c.damage(set);
+    const VEC_NAME names = set.Write(folder.path());
+    const auto before = krv_testing::SnapshotFolder(folder.path());
+    CVectorAdd add;
+    ASSERT_EQ(add.Open(names.objectPath, c.write), 0);
+    EXPECT_EQ(add.AddString(c.n, seg), c.code);
+    add.Close();
+    EXPECT_EQ(krv_testing::SnapshotFolder(folder.path()), before);
+  }
 }
 
 TEST_F(VectorAccessTest, CreateMakesAWritableSet) {
