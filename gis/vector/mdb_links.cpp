@@ -386,21 +386,26 @@ KRV_API int DB_Copy(const VEC_NAME* from, const VEC_NAME* to, int n, const int* 
   const std::string to_table = FieldText(to->tableName, sizeof to->tableName);
   const int* ids_end = ids + std::max(n, 0);
   try {
+    // The source table, its link field and its rows are opened before the
+    // new database is created, so that a source that cannot be copied
+    // leaves no database behind.
     DaoDatabase source;
     source.Open(DatabaseFile(FieldText(from->databasePath, sizeof from->databasePath)), false, true,
                 FieldText(from->connect, sizeof from->connect));
+    DaoTableDef source_def(&source);
+    source_def.Open(from_table);
+    source_def.GetFieldInfo(kLinkField);  // 3265 when the table has none
+    DaoRecordset in(&source);
+    in.OpenTable(from_table);
+
     DaoDatabase target;
     target.Create(plat::NormalizeSeparators(FieldText(to->databasePath, sizeof to->databasePath)),
                   plat::dbLangGeneral);
-    DaoTableDef source_def(&source);
-    source_def.Open(from_table);
     DaoTableDef target_def(&target);
     target_def.Create(to_table);
     for (int i = 0; i < source_def.GetFieldCount(); ++i) target_def.CreateField(source_def.GetFieldInfo(i));
     target_def.Append();
 
-    DaoRecordset in(&source);
-    in.OpenTable(from_table);
     DaoRecordset out(&target);
     out.OpenTable(to_table);
     const int fields = in.GetFieldCount();
