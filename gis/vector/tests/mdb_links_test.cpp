@@ -185,6 +185,15 @@ TEST_F(MdbLinksTest, FixRefusesWhatItCannotReadOrCreate) {
   EXPECT_EQ(DB_Fix(Path("overrun.dbf").c_str(), Path("b.MDB").c_str()), krv::kErrDbNotDb);
   EXPECT_FALSE(std::filesystem::exists(Path("a.MDB")));
   EXPECT_FALSE(std::filesystem::exists(Path("b.MDB")));
+
+  // The same checks on their own, for callers that replace a database.
+  dbase_test::WriteBytes(Path("short.dbf"), std::vector<unsigned char>(20, 3));
+  const struct {
+    std::string table;
+    int code;
+  } checks[] = {{older, 0}, {Path("missing.dbf"), krv::kErrDbOpen}, {Path("short.dbf"), krv::kErrDbIo},
+                {Path("overrun.dbf"), krv::kErrDbNotDb}};
+  for (const auto& c : checks) EXPECT_EQ(DB_FixCheck(c.table.c_str()), c.code) << c.table;
 }
 
 TEST_F(MdbLinksTest, CancelledFixClosesTheDatabaseWithoutRows) {
