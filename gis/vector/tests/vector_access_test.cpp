@@ -3,6 +3,8 @@
 // the writer (same order, reverse order, chunks, strings already stored).
 #include "gis/vector/vector_access.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -212,16 +214,22 @@ TEST_F(VectorAccessTest, StoredStringsAreReusedAfterLoading) {
 }
 
 // A string the writer cannot add is refused before anything is written:
-// the vertex file does not take a string that the object file's header
-// would then refuse to reference.
+// the vertex file does not take a string, or the first chunks of a long
+// one, that the object file's header or the vertex file's room would then
+// refuse.
 TEST_F(VectorAccessTest, RefusedStringsLeaveTheSetAsItWas) {
-  const double seg[2][2] = {{0, 0}, {1, 1}};
+  // A vertex file whose records end where one chunk of 1024 points still
+  // fits below the 32-bit offset limit, but not two.
+  constexpr std::int32_t kNearTheLimit = 0x7FFFFFFF - (48 + 16 * 1024) - 10;
+  std::vector<double> line;
+  for (int i = 0; i < 2000; ++i) line.push_back(i), line.push_back(-i);
   const struct {
     const char* what;
     void (*damage)(TestSet&);
     int write;  // the mode the set is opened in
     int n;
     int code;
+    std::int32_t vertexEnd = 0;  // the vertex file's records end there
   } cases[] = {
       {"object header counting more records than its area holds", [](TestSet& s) { s.vob.i32(64, 1000); }, 1, 2,
        -32},
@@ -229,6 +237,7 @@ TEST_F(VectorAccessTest, RefusedStringsLeaveTheSetAsItWas) {
        -42},
       {"negative point count", [](TestSet&) {}, 1, -2, -6},
       {"set opened for reading", [](TestSet&) {}, 0, 2, -42},
+      {"vertex file with room for the first chunk only", [](TestSet&) {}, 1, 2000, -42, kNearTheLimit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,11 +246,15 @@ TEST_F(VectorAccessTest, RefusedStringsLeaveTheSetAsItWas) {
     const std::int32_t s = AppendVertex(set.vtx, {{5, 5}, {6, 6}});
     AppendObject(set.vob, Obj(2).S(s, 2));
     c.damage(set);
+    if (c.vertexEnd != 0) set.vtx.i32(76, c.vertexEnd);
     const VEC_NAME names = set.Write(folder.path());
+    if (c.vertexEnd != 0) {
+      ASSERT_EQ(::truncate(names.vertexPath, c.vertexEnd), 0);
+    }
     const auto before = krv_testing::SnapshotFolder(folder.path());
     CVectorAdd add;
     ASSERT_EQ(add.Open(names.objectPath, c.write), 0);
-    EXPECT_EQ(add.AddString(c.n, seg), c.code);
+    EXPECT_EQ(add.AddString(c.n, reinterpret_cast<const double(*)[2]>(line.data())), c.code);
     add.Close();
     EXPECT_EQ(krv_testing::SnapshotFolder(folder.path()), before);
   }
