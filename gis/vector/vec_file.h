@@ -58,7 +58,9 @@ KRV_API int VEC_FIND_FILES(char* objectPath, int flag);
 // Deletes a set: 0 when the object file does not exist; otherwise the code
 // of VEC_FILES, or removes the object file (-32), the vertex file (-42), the
 // label file (-52) and, when the set names no connect string, its link
-// database (-62, also when it does not exist); 0.
+// database (-62, also when it does not exist); 0. The files go one by one:
+// it deletes what is there and reports the first that is missing or cannot
+// be removed, the ones before it being gone.
 KRV_API int VEC_DEL(const char* objectPath);
 
 // Reads |size| bytes at |offset| of an open vector file and puts the file
