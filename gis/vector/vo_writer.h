@@ -14,10 +14,11 @@
 // object's head at the header's end; a command refused there (an island,
 // label or finish before any string, a bad point count) writes nothing.
 // Until the finish the file header is unchanged, so an unfinished object is
-// invisible and the next record overwrites it. Builders are per thread: VO_ADD has one that opens
-// and closes the object file itself, VO_ADD_2_Ext_Multi five slots (0..4)
-// that work on a descriptor the caller keeps open. Two builders must not
-// build in the same object file at the same time.
+// invisible and the next record overwrites it. Builders are per thread:
+// VO_ADD has one that opens and closes the object file itself,
+// VO_ADD_2_Ext_Multi five slots (0..4) that work on a descriptor the caller
+// keeps open. Two builders must not build in the same object file at the
+// same time.
 #pragma once
 
 #include "gis/krv_export.h"
