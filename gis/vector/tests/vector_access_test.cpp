@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -267,9 +268,21 @@ TEST_F(VectorAccessTest, CreateMakesAWritableSet) {
   geo.geo_proj_type = 2;
   CVectorAdd add;
   ASSERT_EQ(add.Create(&names, &geo, 0, 1, 0, 1), 0);
+  const Bytes made = ReadFile(names.objectPath);
+  // An object of two strings: their references follow its head, and the
+  // blocks before the records stay as they were made.
   const double seg[2][2] = {{0, 0}, {1, 1}};
+  const double seg2[2][2] = {{1, 1}, {2, 0}};
   ASSERT_EQ(add.AddString(2, seg), 0);
+  ASSERT_EQ(add.AddString(2, seg2), 0);
   EXPECT_EQ(add.Update(0, 2, 0), 1);
+  add.Close();
+  const Bytes vob = ReadFile(names.objectPath);
+  ASSERT_EQ(vob.size(), 3200u + 108u);
+  EXPECT_EQ(vob.get<std::int32_t>(3200 + 80), 2);
+  EXPECT_EQ(Ref(vob, 3200, 0), std::make_pair(640, 2));
+  EXPECT_EQ(Ref(vob, 3200, 1), std::make_pair(640 + 80, 2));
+  EXPECT_TRUE(std::equal(made.data().begin() + 128, made.data().end(), vob.data().begin() + 128));
 }
 
 }  // namespace
