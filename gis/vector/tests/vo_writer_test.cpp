@@ -14,6 +14,7 @@
 
 #include "gis/vector/tests/vec_bytes.h"
 #include "gis/vector/vec_file.h"
+#include "platform/base/file.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -389,6 +390,15 @@ TEST_F(VoWriterTest, UpdateRefusals) {
   EXPECT_EQ(ReadFile(Vob()).data(), EmptyFile(kObjects, 11).data());
   // A single point gives a point extent.
   ASSERT_EQ(VO_ADD_3(Vob().c_str(), 1, 0, 0, 640, 1), 1);
+  {
+    // The last record is read before the header is written: a read that
+    // fails there leaves the file as it was.
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    plat::ScopedIoFault fault(plat::IoDirection::Read, 2, plat::IoFault::Fail);
+    EXPECT_EQ(VOB_Update(vob, 1, pts, &header), -32);
+    EXPECT_TRUE(fault.fired());
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
+  }
   ASSERT_EQ(VOB_Update(vob, 1, pts, &header), 0);
   const Bytes o = ReadFile(Vob());
   EXPECT_EQ(o.get<double>(3232), 1.0);
