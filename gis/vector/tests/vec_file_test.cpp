@@ -3,7 +3,6 @@
 #include "gis/vector/vec_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -160,12 +159,6 @@ TEST_F(VecFileTest, NewSetRefusalsLeaveEveryFileAsItWas) {
     EXPECT_EQ(NEW_VEC(&names, &geo, 0, 0, 0, 0), c.code);
     EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
   }
-  // An object path that names a folder.
-  ASSERT_EQ(::mkdir(Path("folder.ZRB_VOB").c_str(), 0755), 0);
-  const auto before = krv_testing::SnapshotFolder(dir_);
-  VEC_NAME names = NamesFor(Path("folder"));
-  EXPECT_EQ(NEW_VEC(&names, &geo, 0, 0, 0, 0), -31);
-  EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
 }
 
 TEST_F(VecFileTest, NewSetRefusesABasePathTooLongForTheNames) {

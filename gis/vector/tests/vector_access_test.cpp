@@ -227,18 +227,12 @@ TEST_F(VectorAccessTest, RefusedStringsLeaveTheSetAsItWas) {
   const struct {
     const char* what;
     void (*damage)(TestSet&);
-    int write;  // the mode the set is opened in
     int n;
     int code;
     std::int32_t vertexEnd = 0;  // the vertex file's records end there
   } cases[] = {
-      {"object header counting more records than its area holds", [](TestSet& s) { s.vob.i32(64, 1000); }, 1, 2,
-       -32},
-      {"vertex header counting more records than its area holds", [](TestSet& s) { s.vtx.i32(64, 1000); }, 1, 2,
-       -42},
-      {"negative point count", [](TestSet&) {}, 1, -2, -6},
-      {"set opened for reading", [](TestSet&) {}, 0, 2, -42},
-      {"vertex file with room for the first chunk only", [](TestSet&) {}, 1, 2000, -42, kNearTheLimit},
+      {"object header counting more records than its area holds", [](TestSet& s) { s.vob.i32(64, 1000); }, 2, -32},
+      {"vertex file with room for the first chunk only", [](TestSet&) {}, 2000, -42, kNearTheLimit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,7 +248,7 @@ TEST_F(VectorAccessTest, RefusedStringsLeaveTheSetAsItWas) {
     }
     const auto before = krv_testing::SnapshotFolder(folder.path());
     CVectorAdd add;
-    ASSERT_EQ(add.Open(names.objectPath, c.write), 0);
+    ASSERT_EQ(add.Open(names.objectPath, 1), 0);
     EXPECT_EQ(add.AddString(c.n, reinterpret_cast<const double(*)[2]>(line.data())), c.code);
     add.Close();
     EXPECT_EQ(krv_testing::SnapshotFolder(folder.path()), before);

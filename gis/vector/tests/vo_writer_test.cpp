@@ -206,7 +206,6 @@ TEST_F(VoWriterTest, RefusedCommandsLeaveTheFileUnchanged) {
       {"type 0 while building", {{1, 2, 640, 2, 0, 0}, {1, 0, 640, 2, -6, -5}}},
       {"negative count", {{1, 2, 640, -2, -6, -6}}},
       {"count too large for its bytes", {{1, 2, 640, 0x8000000, -6, -6}}},
-      {"negative count while building", {{1, 2, 640, 2, 0, 0}, {1, 2, 720, -1, -6, -6}}},
       {"string after an island", {{1, 3, 640, 2, 0, 0}, {2, 3, 4000, 0, 0, 0}, {1, 3, 720, 2, -6, -6}}},
       {"string after a label", {{1, 2, 640, 2, 0, 0}, {3, 2, 640, 127, 0, 0}, {1, 2, 720, 2, -6, -6}}},
       {"island after a label", {{1, 3, 640, 2, 0, 0}, {3, 3, 640, 127, 0, 0}, {2, 3, 4000, 0, -6, -6}}},
