@@ -1,11 +1,13 @@
 // dBASE III attribute tables.
 #include "gis/vector/dbase_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "gis/core/err_code.h"
 #include "gis/core/progress.h"
@@ -208,12 +210,31 @@ KRV_API int DB_ADD(int fd, const char* record) {
   // the file does not have; nothing is written after them.
   const std::int64_t file_size = plat::DescriptorSize(fd);
   if (file_size < 0 || offset > static_cast<std::uint64_t>(file_size)) return kErrDbIo;
-  const char end_of_file = 0x1A;
-  if (!plat::WriteExactAt(fd, offset, record, record_length) || !plat::WriteExactAt(fd, offset + record_length, &end_of_file, 1)) {
+  // The bytes the record and its 0x1A go over (the 0x1A, or whatever else
+  // follows the records) are kept, so that an append that fails part way
+  // (a full disk) can put the table back as it was: its old length, those
+  // bytes and the header.
+  std::vector<char> covered;
+  try {
+    covered.resize(std::min<std::uint64_t>(std::uint64_t{record_length} + 1, file_size - offset));
+  } catch (const std::bad_alloc&) {
     return kErrDbIo;
   }
+  if (!plat::ReadExactAt(fd, offset, covered.data(), covered.size())) return kErrDbIo;
+  unsigned char old_header[kDbfHeaderBytes];
+  std::memcpy(old_header, header, sizeof header);
+  const auto put_back = [&] {
+    plat::TruncateDescriptor(fd, file_size);
+    plat::WriteExactAt(fd, offset, covered.data(), covered.size());
+    plat::WriteExactAt(fd, 0, old_header, sizeof old_header);
+    return kErrDbIo;
+  };
+  const char end_of_file = 0x1A;
+  if (!plat::WriteExactAt(fd, offset, record, record_length) || !plat::WriteExactAt(fd, offset + record_length, &end_of_file, 1)) {
+    return put_back();
+  }
   le::put<std::uint32_t>(header, 4, count + 1);
-  if (!plat::WriteExactAt(fd, 0, header, sizeof header)) return kErrDbIo;
+  if (!plat::WriteExactAt(fd, 0, header, sizeof header)) return put_back();
   return static_cast<int>(count + 1);
 }
 

@@ -31,7 +31,9 @@ KRV_API int DBF_CLOSE(int fd);
 // Appends one record (record-length bytes, deletion byte first) to the open
 // table where the counted records end, followed by 0x1A: the new record
 // count, or -62 (also, with nothing written, when the header's records
-// would end past the end of the file).
+// would end past the end of the file). An append whose write fails puts
+// the table back as it was: its old length, the bytes after its records
+// (the 0x1A) and the header with the old count.
 KRV_API int DB_ADD(int fd, const char* record);
 
 }  // extern "C"

@@ -359,21 +359,28 @@ int UpdateLinks(const std::string& database, const std::string& table, const std
   return 0;
 }
 
+// Opens the dBASE table and reads its layout and fields: 0, or the code of
+// a table DB_Fix cannot convert.
+int OpenFixTable(plat::File& dbf, const char* dbf_path, krv::DbfLayout* layout, std::vector<krv::DbfField>* fields) {
+  if (dbf.open(dbf_path, plat::OpenMode::Read) != plat::FileStatus::Ok) return krv::kErrDbOpen;
+  if (const int rc = krv::ReadDbfLayout(dbf, layout)) return rc;
+  if (const int rc = krv::ReadDbfFields(dbf, *layout, fields)) return rc;
+  // Every field must lie inside the record that it is read from.
+  std::size_t record_length = 1;
+  for (const krv::DbfField& field : *fields) record_length += static_cast<std::size_t>(field.length);
+  if (layout->header_length < krv::kDbfHeaderBytes || record_length > layout->record_length) return krv::kErrDbNotDb;
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
 
 KRV_API int DB_Fix(const char* dbf_path, const char* mdb_path) {
   plat::File dbf;
-  if (dbf.open(dbf_path, plat::OpenMode::Read) != plat::FileStatus::Ok) return krv::kErrDbOpen;
   krv::DbfLayout layout;
   std::vector<krv::DbfField> fields;
-  if (const int rc = krv::ReadDbfLayout(dbf, &layout)) return rc;
-  if (const int rc = krv::ReadDbfFields(dbf, layout, &fields)) return rc;
-  // Every field must lie inside the record that it is read from.
-  std::size_t record_length = 1;
-  for (const krv::DbfField& field : fields) record_length += static_cast<std::size_t>(field.length);
-  if (layout.header_length < krv::kDbfHeaderBytes || record_length > layout.record_length) return krv::kErrDbNotDb;
+  if (const int rc = OpenFixTable(dbf, dbf_path, &layout, &fields)) return rc;
   try {
     return FixTable(dbf, layout, fields, mdb_path);
   } catch (const plat::DaoException& e) {
@@ -386,21 +393,26 @@ KRV_API int DB_Copy(const VEC_NAME* from, const VEC_NAME* to, int n, const int* 
   const std::string to_table = FieldText(to->tableName, sizeof to->tableName);
   const int* ids_end = ids + std::max(n, 0);
   try {
+    // The source table, its link field and its rows are opened before the
+    // new database is created, so that a source that cannot be copied
+    // leaves no database behind.
     DaoDatabase source;
     source.Open(DatabaseFile(FieldText(from->databasePath, sizeof from->databasePath)), false, true,
                 FieldText(from->connect, sizeof from->connect));
+    DaoTableDef source_def(&source);
+    source_def.Open(from_table);
+    source_def.GetFieldInfo(kLinkField);  // 3265 when the table has none
+    DaoRecordset in(&source);
+    in.OpenTable(from_table);
+
     DaoDatabase target;
     target.Create(plat::NormalizeSeparators(FieldText(to->databasePath, sizeof to->databasePath)),
                   plat::dbLangGeneral);
-    DaoTableDef source_def(&source);
-    source_def.Open(from_table);
     DaoTableDef target_def(&target);
     target_def.Create(to_table);
     for (int i = 0; i < source_def.GetFieldCount(); ++i) target_def.CreateField(source_def.GetFieldInfo(i));
     target_def.Append();
 
-    DaoRecordset in(&source);
-    in.OpenTable(from_table);
     DaoRecordset out(&target);
     out.OpenTable(to_table);
     const int fields = in.GetFieldCount();
@@ -457,3 +469,10 @@ KRV_API int DB_VOB(const char* object_path, void* work, unsigned work_size) {
 }
 
 }  // extern "C"
+
+KRV_API int DB_FixCheck(const char* dbf_path) {
+  plat::File dbf;
+  krv::DbfLayout layout;
+  std::vector<krv::DbfField> fields;
+  return OpenFixTable(dbf, dbf_path, &layout, &fields);
+}

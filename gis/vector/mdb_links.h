@@ -26,7 +26,10 @@ KRV_API int DB_Fix(const char* dbf_path, const char* mdb_path);
 
 // Creates the database and table `to` names with the fields of `from`'s
 // table and copies the rows whose "ZRB_LINK" is one of the n ids (ascending
-// order); the copy of the row of ids[i] gets the key i + 1.
+// order); the copy of the row of ids[i] gets the key i + 1. `from`'s table
+// and its "ZRB_LINK" field are opened before the new database is created:
+// a source without them (-64) or that cannot be opened leaves no database,
+// and an existing database at `to`'s path is refused as it is.
 KRV_API int DB_Copy(const VEC_NAME* from, const VEC_NAME* to, int n, const int* ids);
 
 // Writes the area ("UGIS_00_A"), length ("UGIS_00_O") and island area
@@ -38,3 +41,11 @@ KRV_API int DB_Copy(const VEC_NAME* from, const VEC_NAME* to, int n, const int* 
 KRV_API int DB_VOB(const char* object_path, void* work, unsigned work_size);
 
 }  // extern "C"
+
+// The checks DB_Fix makes of the dBASE table before it creates anything: 0
+// when it would convert the table, else its code (-61 the table cannot be
+// opened, -62 its header or fields cannot be read, -63 a field runs past
+// the record, -3 no memory). Callers that replace an older database check
+// the table with it before the old database goes. Meant for the library
+// itself; exported with C++ linkage for its tests.
+KRV_API int DB_FixCheck(const char* dbf_path);

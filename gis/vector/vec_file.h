@@ -18,9 +18,13 @@ extern "C" {
 // Creates the three files of a new set from names->objectPath (folder
 // completed from the working folder, extension replaced) and fills in the
 // vertex, label, database and table names. The object file may exist
-// beforehand only when it is empty. 0; -6 (no names or record, or a path too
-// long for the names); -31/-32, -41/-42, -51/-52, having removed whatever
-// it created.
+// beforehand only when it is empty; the vertex and label files must not.
+// All three are opened or created before the first write, so -6 (no names
+// or record, or a path too long for the names), -31 (an object file that
+// is not empty or cannot be opened), -41 and -51 (a vertex or label file
+// that exists or cannot be created) leave every file as it was. A failed
+// write, -32/-42/-52, removes the files the call created and empties an
+// object file that was there empty again. 0 on success.
 KRV_API int NEW_VEC(VEC_NAME* names, GEO_REC* geo, double xmin, double xmax, double ymin, double ymax);
 
 // Open the file read-write (write != 0) or read-only and check its header;
@@ -54,7 +58,9 @@ KRV_API int VEC_FIND_FILES(char* objectPath, int flag);
 // Deletes a set: 0 when the object file does not exist; otherwise the code
 // of VEC_FILES, or removes the object file (-32), the vertex file (-42), the
 // label file (-52) and, when the set names no connect string, its link
-// database (-62, also when it does not exist); 0.
+// database (-62, also when it does not exist); 0. The files go one by one:
+// it deletes what is there and reports the first that is missing or cannot
+// be removed, the ones before it being gone.
 KRV_API int VEC_DEL(const char* objectPath);
 
 // Reads |size| bytes at |offset| of an open vector file and puts the file

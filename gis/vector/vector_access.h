@@ -102,7 +102,10 @@ class KRV_API CVectorAdd : public CVector {
   // Adds the points as string references of the object being built (in
   // chunks of at most 1024 points, each after the first beginning with the
   // last point of the one before); a string equal to a stored one, in the
-  // same or the reverse order, is referenced instead of written. 0 or a code.
+  // same or the reverse order, is referenced instead of written. The headers
+  // of both files (the object file's as the object's builder takes it) and
+  // the vertex file's room for every chunk are checked before the first
+  // string is written. 0 or a code.
   int AddString(int n, const double pts[][2]);
   // Finishes the object; its id or a code.
   int Update(long style, long type, long attribute);

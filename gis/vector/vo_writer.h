@@ -9,12 +9,16 @@
 //   4  finishes the object with this call's style, type and attribute and
 //      returns its id
 //  -1  abandons the object being built
-// in the order strings, islands, labels, finish. Until the finish the file
-// header is unchanged, so an unfinished object is invisible and the next
-// record overwrites it. Builders are per thread: VO_ADD has one that opens
-// and closes the object file itself, VO_ADD_2_Ext_Multi five slots (0..4)
-// that work on a descriptor the caller keeps open. Two builders must not
-// build in the same object file at the same time.
+// in the order strings, islands, labels, finish. The first command of an
+// object reads and checks the header and, unless it is refused, writes the
+// object's head at the header's end; a command refused there (an island,
+// label or finish before any string, a bad point count) writes nothing.
+// Until the finish the file header is unchanged, so an unfinished object is
+// invisible and the next record overwrites it. Builders are per thread:
+// VO_ADD has one that opens and closes the object file itself,
+// VO_ADD_2_Ext_Multi five slots (0..4) that work on a descriptor the caller
+// keeps open. Two builders must not build in the same object file at the
+// same time.
 #pragma once
 
 #include "gis/krv_export.h"
@@ -45,8 +49,9 @@ KRV_API int VO_ADD_2(int fd, int cmd, int style, int type, int attribute, int a,
 KRV_API int VO_ADD_3(const char* objectPath, int type, int style, int attribute, int vertexOffset, int points);
 
 // Appends a vertex record of n points with the caller's value and extra
-// bytes; its offset, or -6 (negative count or extra bytes, no points), -41,
-// -42, -43.
+// bytes (zeros when `extra` is null); its offset, or -6 (negative count or
+// extra bytes, no points), -41, -42, -43. The header, its record area and
+// the room for the record are checked before the first write.
 KRV_API int VV_ADD_Ext(const char* vertexPath, int n, const double pts[][2], int value, int extraBytes,
                        const void* extra);
 // VV_ADD_Ext(path, n, pts, -1, 0, NULL).
@@ -60,7 +65,8 @@ KRV_API int VV_ADD_2(int fd, int n, const double pts[][2]);
 // Finishes the object appended last from its n points: reads the header into
 // *header, clears its dimension state, widens the file extent by the points,
 // and gives the last object record the points' extent and area 0. 0, -6 (no
-// points or no header buffer), -32, -33.
+// points or no header buffer), -32, -33; the header and the last record are
+// read and checked before the header is written.
 KRV_API int VOB_Update(int fd, int n, const double pts[][2], VEC_HEAD* header);
 
 }  // extern "C"

@@ -52,16 +52,34 @@ std::string Existing(const std::string& path) {
 
 bool Remove(const std::string& path) { return plat::RemoveFile(path) == plat::FileStatus::Ok; }
 
-void RemoveAll(std::initializer_list<const std::string*> paths) {
-  for (const std::string* p : paths) Remove(*p);
-}
-
 // Writes the header and GEO_REC of a new vertex or label file; false on a
 // short write.
 bool WriteCompanion(int fd, Kind kind, std::int32_t key, const GEO_REC* geo, double xmin, double xmax,
                     double ymin, double ymax) {
   const VEC_HEAD h = vec::NewHeader(kind, key, static_cast<std::uint8_t>(geo->geo_proj_type), xmin, xmax, ymin, ymax);
   return vec::WriteAll(fd, &h, sizeof h) && vec::WriteAll(fd, geo, sizeof *geo);
+}
+
+// A file of a set being made: its path, its descriptor (-1 until it is
+// open) and whether it was there before (an empty object file).
+struct SetFile {
+  std::string path;
+  int fd = -1;
+  bool existed = false;
+};
+
+// Closes the files of a set that could not be made and puts back what was
+// there: a file the call created is removed, an object file that was there
+// empty is emptied again. Files it did not open are not its own. The code.
+template <std::size_t N>
+int GiveUp(SetFile (&files)[N], int code) {
+  for (SetFile& f : files) {
+    if (f.fd < 0) continue;
+    if (f.existed) plat::TruncateDescriptor(f.fd, 0);
+    vec::CloseFd(f.fd);
+    if (!f.existed) Remove(f.path);
+  }
+  return code;
 }
 
 int OpenKind(const char* path, int write, Kind kind) {
@@ -94,50 +112,34 @@ int NEW_VEC(VEC_NAME* names, GEO_REC* geo, double xmin, double xmax, double ymin
   if (names->tableName[0] == '\0') SetField(names->tableName, "ZRB_VOB");
   if (names->connect[0] == '\0') std::memset(names->connect, 0, sizeof names->connect);
 
-  // Object file: new, or existing and empty.
-  int fd;
+  // The three files are opened before the first byte is written, so that a
+  // set that cannot be made (an object file that is not empty, a vertex or
+  // label file in the way) is refused with every file as it was.
+  SetFile files[3] = {{objectPath}, {vertexPath}, {labelPath}};
+  SetFile& object = files[0];
   if (const plat::FileInfo info = plat::PathInfo(objectPath); info.exists) {
     if (!info.isRegular || info.size != 0) return krv::kErrObjectOpen;
-    fd = vec::OpenFd(objectPath, true);
+    object.existed = true;
+    object.fd = vec::OpenFd(objectPath, true);
   } else {
-    fd = vec::CreateFd(objectPath);
+    object.fd = vec::CreateFd(objectPath);
   }
-  if (fd < 0) return krv::kErrObjectOpen;
+  if (object.fd < 0) return krv::kErrObjectOpen;
+  files[1].fd = vec::CreateFd(vertexPath);
+  if (files[1].fd < 0) return GiveUp(files, krv::kErrVertexOpen);
+  files[2].fd = vec::CreateFd(labelPath);
+  if (files[2].fd < 0) return GiveUp(files, krv::kErrLabelOpen);
+
   const auto geoFlag = static_cast<std::uint8_t>(geo->geo_proj_type);
   const VEC_HEAD oh = vec::NewHeader(Kind::Object, key, geoFlag, xmin, xmax, ymin, ymax);
-  const bool written = vec::WriteAll(fd, &oh, sizeof oh) &&
-                       vec::WriteAll(fd, names->vertexPath, vec::kNamesBytes) &&
-                       vec::WriteAll(fd, geo, sizeof *geo) &&
-                       vec::WriteZeros(fd, vec::kCommentBytes + vec::kProductBytes);
-  vec::CloseFd(fd);
-  if (!written) {
-    RemoveAll({&objectPath});
-    return krv::kErrObjectIo;
-  }
-
-  fd = vec::CreateFd(vertexPath);
-  if (fd < 0) {
-    RemoveAll({&objectPath});
-    return krv::kErrVertexOpen;
-  }
-  const bool vertexWritten = WriteCompanion(fd, Kind::Vertex, key, geo, xmin, xmax, ymin, ymax);
-  vec::CloseFd(fd);
-  if (!vertexWritten) {
-    RemoveAll({&objectPath, &vertexPath});
-    return krv::kErrVertexIo;
-  }
-
-  fd = vec::CreateFd(labelPath);
-  if (fd < 0) {
-    RemoveAll({&objectPath, &vertexPath});
-    return krv::kErrLabelOpen;
-  }
-  const bool labelWritten = WriteCompanion(fd, Kind::Label, key, geo, xmin, xmax, ymin, ymax);
-  vec::CloseFd(fd);
-  if (!labelWritten) {
-    RemoveAll({&objectPath, &vertexPath, &labelPath});
-    return krv::kErrLabelIo;
-  }
+  if (!vec::WriteAll(object.fd, &oh, sizeof oh) || !vec::WriteAll(object.fd, names->vertexPath, vec::kNamesBytes) ||
+      !vec::WriteAll(object.fd, geo, sizeof *geo) || !vec::WriteZeros(object.fd, vec::kCommentBytes + vec::kProductBytes))
+    return GiveUp(files, krv::kErrObjectIo);
+  if (!WriteCompanion(files[1].fd, Kind::Vertex, key, geo, xmin, xmax, ymin, ymax))
+    return GiveUp(files, krv::kErrVertexIo);
+  if (!WriteCompanion(files[2].fd, Kind::Label, key, geo, xmin, xmax, ymin, ymax))
+    return GiveUp(files, krv::kErrLabelIo);
+  for (SetFile& f : files) vec::CloseFd(f.fd);
   return 0;
 }
 

@@ -115,6 +115,20 @@ bool RecordAreaSane(const VEC_HEAD& h, Kind kind) {
          h.count <= (std::int64_t{h.end} - h.first) / kSmallest[static_cast<int>(kind)];
 }
 
+int ReadAppendHeader(int fd, Kind kind, VEC_HEAD& out) {
+  const int rc = ReadHeader(fd, kind, out);
+  if (rc != 0) return rc;
+  return RecordAreaSane(out, kind) ? 0 : IoCode(kind);
+}
+
+int PeekAppendHeader(int fd, Kind kind, VEC_HEAD& out) {
+  const std::int64_t here = plat::Position(fd);
+  if (here < 0) return IoCode(kind);
+  const int rc = ReadAppendHeader(fd, kind, out);
+  if (!SeekTo(fd, here)) return IoCode(kind);
+  return rc;
+}
+
 bool FitsAfter(std::int32_t end, std::int64_t length) {
   return length >= 0 && static_cast<std::int64_t>(end) + length <= INT32_MAX;
 }

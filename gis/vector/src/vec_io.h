@@ -48,6 +48,12 @@ int ReadHeader(int fd, Kind kind, VEC_HEAD& out);
 // kind's smallest size. Appenders and walkers refuse anything else with
 // the kind's I/O code instead of writing over the header.
 bool RecordAreaSane(const VEC_HEAD& h, Kind kind);
+// ReadHeader, then RecordAreaSane (the kind's I/O code when it fails): the
+// header an appender goes by, checked before its first write.
+int ReadAppendHeader(int fd, Kind kind, VEC_HEAD& out);
+// The same with the descriptor's file position put back, for a descriptor
+// an object is being built on (its commands write at the position).
+int PeekAppendHeader(int fd, Kind kind, VEC_HEAD& out);
 // A record of `length` bytes can be appended at `end` without its end
 // offset leaving the 32-bit range.
 bool FitsAfter(std::int32_t end, std::int64_t length);

@@ -58,9 +58,7 @@ int AppendRecord(int fd, VEC_HEAD& h, VL_HEAD& head, const char* text, int n) {
 
 int Append(int ref[2], int fd, const VL_HEAD* source, const char* text, int len) {
   VEC_HEAD h;
-  const int rc = vec::ReadHeader(fd, Kind::Label, h);
-  if (rc != 0) return rc;
-  if (!vec::RecordAreaSane(h, Kind::Label)) return krv::kErrLabelIo;
+  if (const int rc = vec::ReadAppendHeader(fd, Kind::Label, h); rc != 0) return rc;
   VL_HEAD head = *source;
   int n = text ? std::clamp(len, 0, kTextMax) : 0;
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;

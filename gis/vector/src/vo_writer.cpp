@@ -80,15 +80,34 @@ bool CommitObject(int fd, VEC_HEAD& h, std::int32_t length) {
   return vec::CommitRecord(fd, h, length);
 }
 
-// Reads and checks the header on b.fd and writes the new head at its end.
-int Begin(VO_BUILDER& b, int type, int style, int attribute) {
-  const int rc = vec::ReadHeader(b.fd, Kind::Object, b.header);
-  if (rc != 0) return rc;
-  if (!vec::RecordAreaSane(b.header, Kind::Object)) return krv::kErrObjectIo;
-  b.head = NewHead(b.header, type, style, attribute);
-  if (!vec::WriteAt(b.fd, b.header.end, &b.head, sizeof b.head)) return krv::kErrObjectIo;
+// The refusal of `command` with point or record count `count` on the
+// builder as it stands (-6, -4 for an unknown command), or 0. Commands come
+// in the order strings, islands, labels, finish; a string behind an island
+// or a label would be read as one of them.
+int Refusal(const VO_BUILDER& b, int command, int count) {
+  switch (command) {
+    case 1:
+      if (count < 0 || count > kMaxPoints || b.islandWord >= 0 || b.labelWord >= 0) return krv::kErrBadParam;
+      return 0;
+    case 2: return b.strings == 0 || b.labelWord >= 0 ? krv::kErrBadParam : 0;
+    case 3:
+    case 4: return b.strings == 0 ? krv::kErrBadParam : 0;
+    case -1: return 0;
+    default: return vec::kErrUnknownCommand;
+  }
+}
+
+// Reads and checks the header on b.fd and, when `command` may begin the
+// object, writes the new head at its end. A command that cannot begin one
+// (an island, label or finish before any string, a bad count) is refused
+// before anything is written.
+int Begin(VO_BUILDER& b, int command, int count, int type, int style, int attribute) {
+  if (const int rc = vec::ReadAppendHeader(b.fd, Kind::Object, b.header); rc != 0) return rc;
   b.strings = b.islands = b.labels = 0;
   b.islandWord = b.labelWord = -1;
+  if (const int refused = Refusal(b, command, count); refused != 0) return refused;
+  b.head = NewHead(b.header, type, style, attribute);
+  if (!vec::WriteAt(b.fd, b.header.end, &b.head, sizeof b.head)) return krv::kErrObjectIo;
   return 0;
 }
 
@@ -111,24 +130,19 @@ Step Refuse(int code) { return {code, true}; }
 
 // Commands 1 to 4 on a builder that has begun.
 Step Run(VO_BUILDER& b, int command, int style, int type, int attribute, int a, int count) {
+  if (const int refused = Refusal(b, command, count); refused != 0) return Refuse(refused);
   const int fd = b.fd;
   switch (command) {
-    case 1: {
-      if (count < 0 || count > kMaxPoints) return Refuse(krv::kErrBadParam);
-      // A string behind an island or label would be read as one of them.
-      if (b.islandWord >= 0 || b.labelWord >= 0) return Refuse(krv::kErrBadParam);
+    case 1:
       if (count == 0) return {0, false};
       if (!WriteInt(fd, a) || !WriteInt(fd, 16 * count)) return {krv::kErrObjectIo, false};
       b.strings += 1;
       return {0, false};
-    }
     case 2:
-      if (b.strings == 0 || b.labelWord >= 0) return Refuse(krv::kErrBadParam);
       if (!PlaceWord(fd, b.islandWord, b.islands) || !WriteInt(fd, a)) return {krv::kErrObjectIo, false};
       b.islands += 1;
       return {0, false};
     case 3:
-      if (b.strings == 0) return Refuse(krv::kErrBadParam);
       if (!PlaceWord(fd, b.islandWord, b.islands) || !PlaceWord(fd, b.labelWord, b.labels))
         return {krv::kErrObjectIo, false};
       if (count == 0) return {0, false};
@@ -136,17 +150,17 @@ Step Run(VO_BUILDER& b, int command, int style, int type, int attribute, int a, 
       b.labels += 1;
       return {0, false};
     case 4: {
-      if (b.strings == 0) return Refuse(krv::kErrBadParam);
+      // The record's length is known before its count words are placed.
+      const std::int64_t length =
+          92 + 8 * static_cast<std::int64_t>(b.strings) + 4 * static_cast<std::int64_t>(b.islands) +
+          8 * static_cast<std::int64_t>(b.labels);
+      if (!vec::FitsAfter(b.header.end, length)) return {krv::kErrObjectIo, false};
       if (!PlaceWord(fd, b.islandWord, b.islands) || !PlaceWord(fd, b.labelWord, b.labels))
         return {krv::kErrObjectIo, false};
       if (b.islands > 0 && (!vec::SeekTo(fd, b.islandWord) || !WriteInt(fd, b.islands)))
         return {krv::kErrObjectIo, false};
       if (b.labels > 0 && (!vec::SeekTo(fd, b.labelWord) || !WriteInt(fd, b.labels)))
         return {krv::kErrObjectIo, false};
-      const std::int64_t length =
-          92 + 8 * static_cast<std::int64_t>(b.strings) + 4 * static_cast<std::int64_t>(b.islands) +
-          8 * static_cast<std::int64_t>(b.labels);
-      if (!vec::FitsAfter(b.header.end, length)) return {krv::kErrObjectIo, false};
       b.head.length = static_cast<std::int32_t>(length);
       b.head.nStrings = b.strings;
       b.head.type = type;
@@ -185,10 +199,9 @@ Box ExtentOf(int n, const double pts[][2]) {
 // Appends a vertex record on an open descriptor: the offset or a code.
 int AppendString(int fd, int n, const double pts[][2], int value, int extraBytes, const void* extra) {
   VEC_HEAD h;
-  const int rc = vec::ReadHeader(fd, Kind::Vertex, h);
-  if (rc != 0) return rc;
+  if (const int rc = vec::ReadAppendHeader(fd, Kind::Vertex, h); rc != 0) return rc;
   const std::int64_t length = 48 + 16 * static_cast<std::int64_t>(n) + extraBytes;
-  if (!vec::RecordAreaSane(h, Kind::Vertex) || !vec::FitsAfter(h.end, length)) return krv::kErrVertexIo;
+  if (!vec::FitsAfter(h.end, length)) return krv::kErrVertexIo;
   const Box box = ExtentOf(n, pts);
   vec::Widen(h, box.xmin, box.xmax, box.ymin, box.ymax);
   VV_HEAD head{};
@@ -201,9 +214,13 @@ int AppendString(int fd, int n, const double pts[][2], int value, int extraBytes
   head.xmax = box.xmax;
   head.ymax = box.ymax;
   const std::int32_t start = h.end;
+  // The record holds its extra bytes whether or not the caller gives them:
+  // without data they are zeros, so that the header's end stays inside the
+  // file.
+  const auto extraCount = static_cast<std::size_t>(extraBytes);
   if (!vec::WriteAt(fd, start, &head, sizeof head) ||
       !vec::WriteAll(fd, pts, 16 * static_cast<std::size_t>(n)) ||
-      (extraBytes > 0 && extra && !vec::WriteAll(fd, extra, static_cast<std::size_t>(extraBytes))))
+      !(extra ? vec::WriteAll(fd, extra, extraCount) : vec::WriteZeros(fd, extraCount)))
     return krv::kErrVertexIo;
   if (!vec::CommitRecord(fd, h, head.length)) return krv::kErrVertexIo;
   return start;
@@ -231,7 +248,7 @@ int VO_ADD(int command, const char* objectPath, int style, int type, int attribu
   if (builder.fd < 0) {
     builder.fd = vec::OpenFd(vec::CopyPath(objectPath), true);
     if (builder.fd < 0) return krv::kErrObjectOpen;
-    const int rc = Begin(builder, type, style, attribute);
+    const int rc = Begin(builder, command, b, type, style, attribute);
     if (rc != 0) {
       GoIdle(builder);
       return rc;
@@ -263,7 +280,7 @@ int VO_ADD_2_Ext_Multi(int fd, int command, int style, int type, int attribute, 
   if (s.restart) {
     if (fd < 0) return krv::kErrObjectIo;
     builder.fd = fd;
-    const int rc = Begin(builder, type, style, attribute);
+    const int rc = Begin(builder, command, b, type, style, attribute);
     if (rc != 0) return rc;
     s.restart = false;
   }
@@ -337,14 +354,15 @@ int VOB_Update(int fd, int n, const double pts[][2], VEC_HEAD* header) {
   constexpr std::int32_t kPart = 88;
   if (!vec::RecordAreaSane(h, Kind::Object) || static_cast<std::int64_t>(h.last) + kPart > h.end)
     return krv::kErrObjectIo;
-  h.state = 0;
-  const Box box = ExtentOf(n, pts);
-  vec::Widen(h, box.xmin, box.xmax, box.ymin, box.ymax);
-  if (!vec::WriteAt(fd, 0, &h, sizeof h)) return krv::kErrObjectIo;
+  // The last record is read before the header is written.
   VO_HEAD head;
   static_assert(sizeof head + 4 == kPart);
   unsigned char part[kPart];
   if (!vec::ReadAt(fd, h.last, part, sizeof part)) return krv::kErrObjectIo;
+  h.state = 0;
+  const Box box = ExtentOf(n, pts);
+  vec::Widen(h, box.xmin, box.xmax, box.ymin, box.ymax);
+  if (!vec::WriteAt(fd, 0, &h, sizeof h)) return krv::kErrObjectIo;
   std::memcpy(&head, part, sizeof head);
   head.xmin = box.xmin;
   head.xmax = box.xmax;

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "gis/vector/dbase_table.h"
 #include "gis/vector/tests/dbase_bytes.h"
 #include "gis/vector/tests/run_command.h"
+#include "platform/base/file.h"
 
 namespace {
 
@@ -132,10 +135,29 @@ TEST_F(DbaseTableTest, AppendedRecordsAreCountedAndEndWithTheEndOfFileByte) {
   EXPECT_EQ(Bytes(path), b);
 }
 
+// Runs fn in a child process whose writes cannot take a file past `cap`
+// bytes (such a write fails instead of raising SIGXFSZ); fn's result, which
+// must lie in -128..127.
+int UnderFileSizeCap(rlim_t cap, const std::function<int()>& fn) {
+  const pid_t child = ::fork();
+  if (child < 0) return INT_MIN;
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(static_cast<unsigned char>(fn()));
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return INT_MIN;
+  return static_cast<signed char>(WEXITSTATUS(status));
+}
+
 // A record goes where the records the header counts end, which must lie
 // within the file: at its end, or before the 0x1A (or anything else) that
 // follows the records. A header that counts records the file does not
 // hold, or a header longer than the file, is refused with nothing written.
+// An append whose writes fail part way (the file-size cap stops them, or a
+// write fails) leaves the table byte for byte as it was.
 TEST_F(DbaseTableTest, AppendingGoesWhereTheCountedRecordsEndWithinTheFile) {
   const struct {
     const char* name;
@@ -145,6 +167,9 @@ TEST_F(DbaseTableTest, AppendingGoesWhereTheCountedRecordsEndWithinTheFile) {
     std::size_t file_length;
     bool end_mark;  // the file's last byte is 0x1A
     int result;
+    rlim_t cap = 0;             // the file-size cap the append runs under
+    int failing_write = 0;      // the write call that fails, from the first
+    plat::IoFault fault = plat::IoFault::Fail;
   } cases[] = {
       {"92-byte file counting 2.1 billion records", 4620, 2, 2114125826u, 92, false, -62},
       {"header longer than the file", 200, 10, 0, 100, false, -62},
@@ -153,6 +178,12 @@ TEST_F(DbaseTableTest, AppendingGoesWhereTheCountedRecordsEndWithinTheFile) {
       {"records end at the end, no 0x1A", 65, 11, 2, 65 + 2 * 11, false, 3},
       {"records end before the 0x1A", 65, 11, 2, 65 + 2 * 11 + 1, true, 3},
       {"empty table without the 0x1A", 65, 11, 0, 65, false, 1},
+      {"cap stops the record part way", 65, 166, 48, 8034, true, -62, 8192},
+      {"cap stops the record at the 0x1A", 65, 166, 48, 8034, true, -62, 8034},
+      {"cap stops the record over bytes after the records", 65, 11, 2, 65 + 2 * 11 + 5, false, -62, 65 + 2 * 11 + 7},
+      {"cap stops the 0x1A", 65, 11, 2, 65 + 2 * 11 + 1, true, -62, 65 + 3 * 11},
+      {"the 0x1A's write fails", 65, 11, 2, 65 + 2 * 11 + 1, true, -62, 0, 2},
+      {"the header's write fails half way", 65, 11, 2, 65 + 2 * 11 + 1, true, -62, 0, 3, plat::IoFault::ShortThenFail},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -172,7 +203,15 @@ TEST_F(DbaseTableTest, AppendingGoesWhereTheCountedRecordsEndWithinTheFile) {
     const int fd = DBF_OPEN(path.c_str(), 1);
     ASSERT_GE(fd, 0);
     const std::string record(c.record_length, '*');
-    EXPECT_EQ(DB_ADD(fd, record.c_str()), c.result);
+    if (c.cap != 0) {
+      EXPECT_EQ(UnderFileSizeCap(c.cap, [&] { return DB_ADD(fd, record.c_str()); }), c.result);
+    } else if (c.failing_write != 0) {
+      plat::ScopedIoFault fault(plat::IoDirection::Write, c.failing_write, c.fault, ENOSPC);
+      EXPECT_EQ(DB_ADD(fd, record.c_str()), c.result);
+      EXPECT_TRUE(fault.fired()) << "the case must reach its fault";
+    } else {
+      EXPECT_EQ(DB_ADD(fd, record.c_str()), c.result);
+    }
     DBF_CLOSE(fd);
     // The length first: a table grown far past its records is not read back.
     const std::size_t length = c.result < 0 ? c.file_length : c.header_length + c.result * c.record_length + 1;
@@ -248,19 +287,12 @@ TEST_F(DbaseTableTest, CancelLeavesNoTableBehind) {
 // table is removed.
 TEST_F(DbaseTableTest, WriteFailureGivesTheIoCodeAndRemovesTheFile) {
   const std::string path = Path("full.dbf");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{40, 40};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    auto fields = Fields({Field("NAME", 'C', 10), Field("DEPTH", 'N', 8, 2)});
-    ::_exit(-DBF_NEW(path.c_str(), 2, fields.data()));
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 62);
+  EXPECT_EQ(UnderFileSizeCap(40,
+                             [&] {
+                               auto fields = Fields({Field("NAME", 'C', 10), Field("DEPTH", 'N', 8, 2)});
+                               return DBF_NEW(path.c_str(), 2, fields.data());
+                             }),
+            -62);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

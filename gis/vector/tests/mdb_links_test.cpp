@@ -16,6 +16,7 @@
 #include "gis/vector/mdb_links.h"
 #include "gis/vector/tests/dbase_bytes.h"
 #include "platform/dao/tests/sqlite_rows.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -184,6 +185,15 @@ TEST_F(MdbLinksTest, FixRefusesWhatItCannotReadOrCreate) {
   EXPECT_EQ(DB_Fix(Path("overrun.dbf").c_str(), Path("b.MDB").c_str()), krv::kErrDbNotDb);
   EXPECT_FALSE(std::filesystem::exists(Path("a.MDB")));
   EXPECT_FALSE(std::filesystem::exists(Path("b.MDB")));
+
+  // The same checks on their own, for callers that replace a database.
+  dbase_test::WriteBytes(Path("short.dbf"), std::vector<unsigned char>(20, 3));
+  const struct {
+    std::string table;
+    int code;
+  } checks[] = {{older, 0}, {Path("missing.dbf"), krv::kErrDbOpen}, {Path("short.dbf"), krv::kErrDbIo},
+                {Path("overrun.dbf"), krv::kErrDbNotDb}};
+  for (const auto& c : checks) EXPECT_EQ(DB_FixCheck(c.table.c_str()), c.code) << c.table;
 }
 
 TEST_F(MdbLinksTest, CancelledFixClosesTheDatabaseWithoutRows) {
@@ -214,6 +224,8 @@ TEST_F(MdbLinksTest, CopyTakesTheRowsOfTheGivenIdsAndRenumbersThem) {
   EXPECT_EQ(SqliteRows(from, "SELECT count(*) FROM " + Quoted(from_table, '"')), std::vector<std::string>{"5"});
 }
 
+// A copy that fails comes back as its database code and leaves every file
+// as it was: no new database, and one in the way unchanged.
 TEST_F(MdbLinksTest, DatabaseFailuresComeBackAsTheirCodes) {
   const std::string from = Path("from.MDB");
   MakeLinkDatabase(from, "links", {{"a", "1"}});
@@ -229,10 +241,13 @@ TEST_F(MdbLinksTest, DatabaseFailuresComeBackAsTheirCodes) {
       {Names(from, "links", "ODBC;DSN=survey"), Names(Path("t2.MDB"), "t"), krv::kErrDbIo, "ISAM"},
       {Names(from, "links"), Names(Path("taken.MDB"), "t"), krv::kErrDbIo, "already exists"},
       {Names(Path("nolink.MDB"), "links"), Names(Path("t3.MDB"), "t"), krv::kErrDbFieldNotFound, nullptr},
+      {Names(from, "no such table"), Names(Path("t4.MDB"), "t"), krv::kErrDbFieldNotFound, nullptr},
       {Names(from, "links"), Names(Path("no/folder.MDB"), "t"), krv::kErrDbNotDb, nullptr},
   };
   for (const auto& c : cases) {
+    const auto before = krv_testing::SnapshotFolder(folder_.path());
     EXPECT_EQ(DB_Copy(&c.from, &c.to, 1, ids), c.code) << c.from.databasePath << " -> " << c.to.databasePath;
+    EXPECT_TRUE(krv_testing::SnapshotFolder(folder_.path()) == before) << "files changed: " << c.to.databasePath;
     if (c.message != nullptr) {
       char text[320] = {};
       Error_String(c.code, text);

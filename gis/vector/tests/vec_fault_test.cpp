@@ -1,6 +1,7 @@
 // Vector sets under injected write faults: a set or label file whose
-// creation fails is reported and leaves no file behind that looks like a
-// member of a set.
+// creation fails is reported and leaves the folder as it was: no file
+// behind that looks like a member of a set, and an empty object file that
+// was there before still there and empty.
 #include <cstring>
 #include <string>
 
@@ -9,12 +10,13 @@
 #include "gis/vector/tests/vec_bytes.h"
 #include "gis/vector/vec_file.h"
 #include "platform/base/file.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 using namespace vectest;
 
-enum class Writer { NewSet, NewLabelFile };
+enum class Writer { NewSet, NewSetOverEmptyObject, NewLabelFile };
 
 struct VecFault {
   const char* name;
@@ -32,10 +34,12 @@ TEST_P(VecFaultTest, FailedCreationIsReportedAndLeavesNothing) {
   geo.geo_proj_type = 2;
   geo.geo_zone = 31;
   const std::string base = Path("set");
+  if (c.writer == Writer::NewSetOverEmptyObject) WriteFile(base + ".ZRB_VOB", Bytes());
+  const auto before = krv_testing::SnapshotFolder(dir_);
   int rc;
   {
     plat::ScopedIoFault fault(plat::IoDirection::Write, c.nth, c.fault, ENOSPC);
-    if (c.writer == Writer::NewSet) {
+    if (c.writer != Writer::NewLabelFile) {
       VEC_NAME names{};
       std::strncpy(names.objectPath, base.c_str(), sizeof names.objectPath - 1);
       rc = NEW_VEC(&names, &geo, 0, 1, 0, 1);
@@ -46,9 +50,7 @@ TEST_P(VecFaultTest, FailedCreationIsReportedAndLeavesNothing) {
     ASSERT_TRUE(fault.fired()) << "the case must reach its fault";
   }
   EXPECT_LT(rc, 0);
-  EXPECT_FALSE(Exists(base + ".ZRB_VOB"));
-  EXPECT_FALSE(Exists(base + ".ZRB_VTX"));
-  EXPECT_FALSE(Exists(base + ".ZRB_VLB"));
+  EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                     VecFault{"set_object_body_fails", Writer::NewSet, 2, plat::IoFault::Fail},
                     VecFault{"set_later_file_fails", Writer::NewSet, 5, plat::IoFault::Fail},
                     VecFault{"set_later_file_half_written", Writer::NewSet, 6, plat::IoFault::ShortThenFail},
+                    VecFault{"set_over_empty_object_header_half_written", Writer::NewSetOverEmptyObject, 1,
+                             plat::IoFault::ShortThenFail},
+                    VecFault{"set_over_empty_object_label_fails", Writer::NewSetOverEmptyObject, 8,
+                             plat::IoFault::Fail},
                     VecFault{"label_file_header_fails", Writer::NewLabelFile, 1, plat::IoFault::Fail},
                     VecFault{"label_file_half_written", Writer::NewLabelFile, 1, plat::IoFault::ShortThenFail}),
     [](const testing::TestParamInfo<VecFault>& info) { return std::string(info.param.name); });

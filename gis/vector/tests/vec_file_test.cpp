@@ -7,11 +7,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gis/vector/tests/vec_bytes.h"
 #include "gis/vector/vector_access.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -128,31 +130,35 @@ TEST_F(VecFileTest, NewSetOverAnEmptyObjectFileIsAllowed) {
   EXPECT_EQ(FileSize(Path("t.ZRB_VOB")), 3200);
 }
 
-TEST_F(VecFileTest, NewSetFailureRemovesWhatItCreated) {
+// A set that cannot be made is refused before anything is written: every
+// file that was there stays as it was (an empty object file included), and
+// none is made.
+TEST_F(VecFileTest, NewSetRefusalsLeaveEveryFileAsItWas) {
   GEO_REC geo = Utm();
-  // A non-empty object file is refused and left alone.
-  WriteFile(Path("a.ZRB_VOB"), Bytes(5));
-  VEC_NAME a = NamesFor(Path("a"));
-  EXPECT_EQ(NEW_VEC(&a, &geo, 0, 0, 0, 0), -31);
-  EXPECT_EQ(FileSize(Path("a.ZRB_VOB")), 5);
-  EXPECT_FALSE(Exists(Path("a.ZRB_VTX")));
-
-  // A vertex file in the way: the object file just written is gone.
-  WriteFile(Path("b.ZRB_VTX"), Bytes(5));
-  VEC_NAME b = NamesFor(Path("b"));
-  EXPECT_EQ(NEW_VEC(&b, &geo, 0, 0, 0, 0), -41);
-  EXPECT_FALSE(Exists(Path("b.ZRB_VOB")));
-  EXPECT_EQ(FileSize(Path("b.ZRB_VTX")), 5);
-
-  // A label file in the way: object and vertex files are gone, the empty
-  // object file that was there before included.
-  WriteFile(Path("c.ZRB_VOB"), Bytes());
-  WriteFile(Path("c.ZRB_VLB"), Bytes(5));
-  VEC_NAME c = NamesFor(Path("c"));
-  EXPECT_EQ(NEW_VEC(&c, &geo, 0, 0, 0, 0), -51);
-  EXPECT_FALSE(Exists(Path("c.ZRB_VOB")));
-  EXPECT_FALSE(Exists(Path("c.ZRB_VTX")));
-  EXPECT_EQ(FileSize(Path("c.ZRB_VLB")), 5);
+  struct File {
+    const char* extension;
+    std::size_t length;
+  };
+  const struct {
+    const char* title;
+    std::vector<File> there;
+    int code;
+  } cases[] = {
+      {"object_not_empty", {{".ZRB_VOB", 5}}, -31},
+      {"vertex_in_the_way", {{".ZRB_VTX", 5}}, -41},
+      {"label_in_the_way", {{".ZRB_VLB", 5}}, -51},
+      {"empty_object_and_vertex", {{".ZRB_VOB", 0}, {".ZRB_VTX", 5}}, -41},
+      {"empty_object_and_label", {{".ZRB_VOB", 0}, {".ZRB_VLB", 5}}, -51},
+      {"empty_object_and_empty_vertex", {{".ZRB_VOB", 0}, {".ZRB_VTX", 0}}, -41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (const File& f : c.there) WriteFile(Path(std::string(c.title) + f.extension), Bytes(f.length));
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    VEC_NAME names = NamesFor(Path(c.title));
+    EXPECT_EQ(NEW_VEC(&names, &geo, 0, 0, 0, 0), c.code);
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
+  }
 }
 
 TEST_F(VecFileTest, NewSetRefusesABasePathTooLongForTheNames) {

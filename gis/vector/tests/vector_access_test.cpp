@@ -3,12 +3,16 @@
 // the writer (same order, reverse order, chunks, strings already stored).
 #include "gis/vector/vector_access.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gis/vector/tests/vec_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -210,6 +214,47 @@ TEST_F(VectorAccessTest, StoredStringsAreReusedAfterLoading) {
   EXPECT_EQ(ReadFile(names.vertexPath).get<std::int32_t>(64), 2);
 }
 
+// A string the writer cannot add is refused before anything is written:
+// the vertex file does not take a string, or the first chunks of a long
+// one, that the object file's header or the vertex file's room would then
+// refuse.
+TEST_F(VectorAccessTest, RefusedStringsLeaveTheSetAsItWas) {
+  // A vertex file whose records end where one chunk of 1024 points still
+  // fits below the 32-bit offset limit, but not two.
+  constexpr std::int32_t kNearTheLimit = 0x7FFFFFFF - (48 + 16 * 1024) - 10;
+  std::vector<double> line;
+  for (int i = 0; i < 2000; ++i) line.push_back(i), line.push_back(-i);
+  const struct {
+    const char* what;
+    void (*damage)(TestSet&);
+    int n;
+    int code;
+    std::int32_t vertexEnd = 0;  // the vertex file's records end there
+  } cases[] = {
+      {"object header counting more records than its area holds", [](TestSet& s) { s.vob.i32(64, 1000); }, 2, -32},
+      {"vertex file with room for the first chunk only", [](TestSet&) {}, 2000, -42, kNearTheLimit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    krv_testing::TempFolder folder;
+    TestSet set;
+    const std::int32_t s = AppendVertex(set.vtx, {{5, 5}, {6, 6}});
+    AppendObject(set.vob, Obj(2).S(s, 2));
+    c.damage(set);
+    if (c.vertexEnd != 0) set.vtx.i32(76, c.vertexEnd);
+    const VEC_NAME names = set.Write(folder.path());
+    if (c.vertexEnd != 0) {
+      ASSERT_EQ(::truncate(names.vertexPath, c.vertexEnd), 0);
+    }
+    const auto before = krv_testing::SnapshotFolder(folder.path());
+    CVectorAdd add;
+    ASSERT_EQ(add.Open(names.objectPath, 1), 0);
+    EXPECT_EQ(add.AddString(c.n, reinterpret_cast<const double(*)[2]>(line.data())), c.code);
+    add.Close();
+    EXPECT_EQ(krv_testing::SnapshotFolder(folder.path()), before);
+  }
+}
+
 TEST_F(VectorAccessTest, CreateMakesAWritableSet) {
   VEC_NAME names{};
   std::snprintf(names.objectPath, sizeof names.objectPath, "%s/new", dir_.c_str());
@@ -217,9 +262,21 @@ TEST_F(VectorAccessTest, CreateMakesAWritableSet) {
   geo.geo_proj_type = 2;
   CVectorAdd add;
   ASSERT_EQ(add.Create(&names, &geo, 0, 1, 0, 1), 0);
+  const Bytes made = ReadFile(names.objectPath);
+  // An object of two strings: their references follow its head, and the
+  // blocks before the records stay as they were made.
   const double seg[2][2] = {{0, 0}, {1, 1}};
+  const double seg2[2][2] = {{1, 1}, {2, 0}};
   ASSERT_EQ(add.AddString(2, seg), 0);
+  ASSERT_EQ(add.AddString(2, seg2), 0);
   EXPECT_EQ(add.Update(0, 2, 0), 1);
+  add.Close();
+  const Bytes vob = ReadFile(names.objectPath);
+  ASSERT_EQ(vob.size(), 3200u + 108u);
+  EXPECT_EQ(vob.get<std::int32_t>(3200 + 80), 2);
+  EXPECT_EQ(Ref(vob, 3200, 0), std::make_pair(640, 2));
+  EXPECT_EQ(Ref(vob, 3200, 1), std::make_pair(640 + 80, 2));
+  EXPECT_TRUE(std::equal(made.data().begin() + 128, made.data().end(), vob.data().begin() + 128));
 }
 
 }  // namespace

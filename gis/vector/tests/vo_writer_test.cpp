@@ -14,6 +14,8 @@
 
 #include "gis/vector/tests/vec_bytes.h"
 #include "gis/vector/vec_file.h"
+#include "platform/base/file.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -165,40 +167,77 @@ TEST_F(VoWriterTest, AreaStylesGetTheFillBit) {
   }
 }
 
-// Every refusal leaves the header as it was and the builder ready to start
-// the next object at the same place.
+// The four forms of the incremental builder: by path, and on a descriptor
+// in slot 0 (VO_ADD_2, VO_ADD_2_Ext) or another slot.
+enum class Form { ByPath, Short, Ext, Multi };
+
+int Command(Form form, const std::string& vob, int fd, int command, int type, int a, int b) {
+  switch (form) {
+    case Form::ByPath: return VO_ADD(command, vob.c_str(), 0, type, 0, a, b);
+    case Form::Short: return VO_ADD_2(fd, command, 0, type, 0, a, b);
+    case Form::Ext: return VO_ADD_2_Ext(fd, command, 0, type, 0, a, b, nullptr);
+    case Form::Multi: return VO_ADD_2_Ext_Multi(fd, command, 0, type, 0, a, b, nullptr, 3);
+  }
+  return 0;
+}
+
+// A refused command writes nothing: the folder is the same before and after
+// it, whether it is an object's first command (nothing begun, so no head is
+// written past the header's end) or a later one. The header stays as it
+// was throughout, and the builder is ready to start the next object at the
+// same place.
 TEST_F(VoWriterTest, RefusedCommandsLeaveTheFileUnchanged) {
   const std::string vob = Vob();
   const Bytes before = ReadFile(vob);
   struct Call {
-    int command, type, a, b, result;
+    int command, type, a, b;
+    int byPath, byDescriptor;  // results
   };
   struct Case {
     const char* what;
-    std::vector<Call> calls;
+    std::vector<Call> calls;  // the last one is refused
   };
   const Case cases[] = {
-      {"finish without a string", {{1, 2, 640, 0, 0}, {4, 2, 0, 0, -6}}},
-      {"island first", {{2, 3, 4000, 0, -6}}},
-      {"label first", {{3, 2, 640, 127, -6}}},
-      {"bad type", {{1, 8, 640, 2, -6}}},
-      {"type 0 while building", {{1, 2, 640, 2, 0}, {1, 0, 640, 2, -6}}},
-      {"negative count", {{1, 2, 640, -2, -6}}},
-      {"count too large for its bytes", {{1, 2, 640, 0x8000000, -6}}},
-      {"string after an island", {{1, 3, 640, 2, 0}, {2, 3, 4000, 0, 0}, {1, 3, 720, 2, -6}}},
-      {"string after a label", {{1, 2, 640, 2, 0}, {3, 2, 640, 127, 0}, {1, 2, 720, 2, -6}}},
-      {"island after a label", {{1, 3, 640, 2, 0}, {3, 3, 640, 127, 0}, {2, 3, 4000, 0, -6}}},
-      {"unknown command", {{5, 2, 640, 2, -4}}},
-      {"unknown command with a bad type", {{5, 9, 640, 2, -6}}},
-      {"unknown command while building", {{1, 2, 640, 2, 0}, {0, 2, 0, 0, -4}}},
-      {"abandon", {{1, 2, 640, 2, 0}, {-1, 2, 0, 0, 6}}},
+      {"finish first", {{4, 2, 0, 0, -6, -6}}},
+      {"finish without a string", {{1, 2, 640, 0, 0, 0}, {4, 2, 0, 0, -6, -6}}},
+      {"island first", {{2, 3, 4000, 0, -6, -6}}},
+      {"label first", {{3, 2, 640, 127, -6, -6}}},
+      {"bad type", {{1, 8, 640, 2, -6, -5}}},
+      {"type 0 while building", {{1, 2, 640, 2, 0, 0}, {1, 0, 640, 2, -6, -5}}},
+      {"negative count", {{1, 2, 640, -2, -6, -6}}},
+      {"count too large for its bytes", {{1, 2, 640, 0x8000000, -6, -6}}},
+      {"string after an island", {{1, 3, 640, 2, 0, 0}, {2, 3, 4000, 0, 0, 0}, {1, 3, 720, 2, -6, -6}}},
+      {"string after a label", {{1, 2, 640, 2, 0, 0}, {3, 2, 640, 127, 0, 0}, {1, 2, 720, 2, -6, -6}}},
+      {"island after a label", {{1, 3, 640, 2, 0, 0}, {3, 3, 640, 127, 0, 0}, {2, 3, 4000, 0, -6, -6}}},
+      {"unknown command", {{5, 2, 640, 2, -4, -4}}},
+      {"unknown command with a bad type", {{5, 9, 640, 2, -6, -5}}},
+      {"unknown command while building", {{1, 2, 640, 2, 0, 0}, {0, 2, 0, 0, -4, -4}}},
+      {"abandon", {{1, 2, 640, 2, 0, 0}, {-1, 2, 0, 0, 6, 0}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const Call& call : c.calls) EXPECT_EQ(VO_ADD(call.command, vob.c_str(), 0, call.type, 0, call.a, call.b), call.result);
-    const Bytes now = ReadFile(vob);
-    EXPECT_EQ(std::vector<std::uint8_t>(now.data().begin(), now.data().begin() + 3200), before.data());
+  const int fd = VOB_OPEN(vob.c_str(), 1);
+  ASSERT_GE(fd, 0);
+  for (const Form form : {Form::ByPath, Form::Short, Form::Ext, Form::Multi}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", form " << static_cast<int>(form));
+      // Each case starts from the empty file (the same file, so that the
+      // descriptor stays on it): a head written past its end shows.
+      WriteFile(vob, before);
+      for (std::size_t i = 0; i < c.calls.size(); ++i) {
+        const Call& call = c.calls[i];
+        const bool last = i + 1 == c.calls.size();
+        const auto folder = krv_testing::SnapshotFolder(dir_);
+        EXPECT_EQ(Command(form, vob, fd, call.command, call.type, call.a, call.b),
+                  form == Form::ByPath ? call.byPath : call.byDescriptor);
+        if (last) {
+          EXPECT_EQ(krv_testing::SnapshotFolder(dir_), folder) << "the refused call wrote";
+        }
+      }
+      const Bytes now = ReadFile(vob);
+      EXPECT_EQ(std::vector<std::uint8_t>(now.data().begin(), now.data().begin() + 3200), before.data());
+    }
   }
+  WriteFile(vob, before);
+  VOB_CLOSE(fd);
   // An unknown command opens nothing: the file did not grow.
   EXPECT_EQ(VO_ADD(7, Path("missing").c_str(), 0, 2, 0, 0, 0), -4);
   // The next object starts afresh at the first record with id 1.
@@ -314,6 +353,26 @@ TEST_F(VoWriterTest, VertexRecords) {
   EXPECT_EQ(VV_ADD(Vob().c_str(), 1, pts), -43);
   EXPECT_EQ(VV_ADD_2(-1, 1, pts), -42);
   EXPECT_EQ(ReadFile(Vtx()).data(), v.data());
+
+  // Extra bytes without their data are stored as zeros, by path and on a
+  // descriptor: the header's end stays the file's end, so the file opens
+  // again.
+  ASSERT_EQ(VV_ADD_Ext(Vtx().c_str(), 1, pts, 9, 6, nullptr), 805);
+  const int fd = VTX_OPEN(Vtx().c_str(), 1);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(VV_ADD_2_Ext(fd, 2, pts, 10, 3, nullptr), 805 + 70);
+  VTX_CLOSE(fd);
+  v = ReadFile(Vtx());
+  ASSERT_EQ(v.size(), 805u + 70u + 83u);
+  EXPECT_EQ(v.get<std::int32_t>(76), 805 + 70 + 83);
+  EXPECT_EQ(v.get<std::int32_t>(805), 70);
+  EXPECT_EQ(v.get<std::int32_t>(805 + 12), 6);
+  EXPECT_EQ(v.get<std::int32_t>(875 + 12), 3);
+  for (std::size_t at = 805 + 64; at < 875; ++at) EXPECT_EQ(v.get<std::uint8_t>(at), 0) << at;
+  for (std::size_t at = 875 + 80; at < v.size(); ++at) EXPECT_EQ(v.get<std::uint8_t>(at), 0) << at;
+  const int again = VTX_OPEN(Vtx().c_str(), 0);
+  EXPECT_GE(again, 0);
+  VTX_CLOSE(again);
 }
 
 TEST_F(VoWriterTest, UpdateRefusals) {
@@ -330,6 +389,15 @@ TEST_F(VoWriterTest, UpdateRefusals) {
   EXPECT_EQ(ReadFile(Vob()).data(), EmptyFile(kObjects, 11).data());
   // A single point gives a point extent.
   ASSERT_EQ(VO_ADD_3(Vob().c_str(), 1, 0, 0, 640, 1), 1);
+  {
+    // The last record is read before the header is written: a read that
+    // fails there leaves the file as it was.
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    plat::ScopedIoFault fault(plat::IoDirection::Read, 2, plat::IoFault::Fail);
+    EXPECT_EQ(VOB_Update(vob, 1, pts, &header), -32);
+    EXPECT_TRUE(fault.fired());
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
+  }
   ASSERT_EQ(VOB_Update(vob, 1, pts, &header), 0);
   const Bytes o = ReadFile(Vob());
   EXPECT_EQ(o.get<double>(3232), 1.0);
