@@ -97,9 +97,9 @@ int TakeChannelRecords(C_KIF& d, C_KIF& s, KIF_CHAN_HEAD& dh, const KIF_CHAN_HEA
 // Looks at both files as they stand, before either is opened for the copy
 // (opening a version 3.0 file upgrades it in place, which a refused copy
 // leaves undone): each opens on its channel, the source on the
-// destination's grid, the two share one georeference and their channels one
-// known data type (a 3.0 channel's as its upgrade makes it). 0, -21, -22,
-// -23 or -6.
+// destination's grid, the two share one georeference, and their channels
+// (a 3.0 channel's as its upgrade makes it) have sample sizes their rows
+// can move in and one known data type. 0, -21, -22, -23 or -6.
 int CheckFiles(const char* dst, int dst_channel, const char* src, int src_channel) {
   kif::OpenFile d, s;
   if (int rc = kif::OpenChecked(kif::CopyPath(dst), plat::OpenMode::ReadWrite, dst_channel, nullptr, d); rc != 0) {
@@ -115,6 +115,7 @@ int CheckFiles(const char* dst, int dst_channel, const char* src, int src_channe
   KIF_CHAN_HEAD dh, sh;
   if (int rc = kif::ReadOpenedChanHeader(d, dst_channel, &dh); rc != 0) return rc;
   if (int rc = kif::ReadOpenedChanHeader(s, src_channel, &sh); rc != 0) return rc;
+  if (!kif::SampleSizeHolds(dh, d.head) || !kif::SampleSizeHolds(sh, s.head)) return kErrImageIo;
   return dh.data_type != sh.data_type || kif::FindValueType(sh.data_type) == nullptr ? kErrBadParam : 0;
 }
 

@@ -176,6 +176,12 @@ TEST_F(KifCopy, RefusalsWriteNothing) {
          kiftest::MakeVersion30(b, 1, {.title = "Depth", .valid_max = 255});
        },
        nullptr, 0, -6},
+      {"version 3.0 destination whose 16-bit Loads would become 32-bit integers", [](Bytes& b) { b = Strip(6); },
+       [](Bytes& b) {
+         b = Strip(4);
+         kiftest::MakeVersion30(b, 1, {.title = "Loads", .valid_max = 255});
+       },
+       0, -22},
       {"version 3.0 destination whose float Loads become 32-bit integers, float source",
        [](Bytes& b) { b = Strip(7); },
        [](Bytes& b) {
