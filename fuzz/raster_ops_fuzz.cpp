@@ -1,7 +1,8 @@
 // KIF files through the raster operations: class counts (stored back into
 // the file), counts inside a polygon, slope angles into a new file, a map
-// window cut into a new file, channel copies from and into the input, a
-// channel filled with one value, the header's records written back by the
+// window cut into a new file, channel copies from and into the input (into
+// it also from a copy of it whose channel records differ), a channel
+// filled with one value, the header's records written back by the
 // file-level functions and by C_KIF's setters, and the associated files
 // found again; a write that is refused leaves the input as it was, and the
 // input keeps its length throughout.
@@ -95,6 +96,39 @@ void SetChannelRecords(C_KIF& k, const std::string& path) {
   checked("SetKIFNames", [&] { return k.SetKIFNames(&names); });
 }
 
+// A copy of the input as it stands, as file `name`, whose channel 1
+// records differ from the input's: another title, look-up table, comments,
+// classes and product records, and a valid range wider at both ends. A
+// channel copy from it gives the input records to take: all of them into a
+// channel without data, the wider range into one with data.
+std::string OtherRecords(const std::string& input, const char* name) {
+  const std::string bytes = fuzz::ReadFileBytes(input);
+  const std::string path =
+      fuzz::WriteInput(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  C_KIF k;
+  if (k.Open(path.c_str(), 1, 1, nullptr) != 0) return path;
+  KIF_CHAN_HEAD head;
+  if (k.GetChanHeader(&head) == 0) {
+    std::snprintf(head.title, sizeof head.title, "Other");
+    head.valid_min -= 1;
+    head.valid_max += 1;
+    k.SetChanHeader(&head);
+  }
+  short lut[3][256];
+  std::memset(lut, 0x3C, sizeof lut);
+  k.SetLUT(lut);
+  char comments[1024];
+  std::memset(comments, 'o', sizeof comments);
+  k.SetChanComments(comments);
+  THM_TABLE classes[3];
+  std::memset(classes, 0x3C, sizeof classes);
+  k.SetThematic(3, classes);
+  unsigned char products[512];
+  std::memset(products, 0x3C, sizeof products);
+  k.SetProductRecords(products);
+  return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -124,7 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MakeValid(valid);
   KIF_Copy(valid.c_str(), 1, input.c_str(), 1, 2);
-  KIF_Copy(input.c_str(), 1, valid.c_str(), 1, 1);
+  fuzz::RefusalKeepsFile("KIF_Copy from a valid file", input,
+                         [&] { return KIF_Copy(input.c_str(), 1, valid.c_str(), 1, 1); });
+  const std::string other = OtherRecords(input, "other.ZRB_QIF");
+  for (unsigned flags : {0u, 2u}) {
+    fuzz::RefusalKeepsFile("KIF_Copy from other records", input,
+                           [&] { return KIF_Copy(input.c_str(), 1, other.c_str(), 1, flags); });
+  }
   std::remove(out.c_str());
 
   KIF_SET(input.c_str(), 1, 7, work.data(), static_cast<int>(work.size() * 8));

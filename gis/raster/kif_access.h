@@ -51,7 +51,10 @@ class KRV_API C_KIF {
   // path; the column maps are rebuilt when needed.
   C_KIF& operator=(C_KIF& other);
 
-  // Life cycle.
+  // Life cycle. Open checks the file, the channel and the view (cell sizes
+  // above 0; nullptr: the file's own grid) before anything else; a version
+  // 3.0 file is then upgraded in place (KIF_30_To_31, whose error it
+  // returns), also when it is opened for reading.
   int Open(const char* path, int channel, int write, KIF_HEAD* view);
   int Close();
   int SetCurrentChannel(int n);

@@ -17,9 +17,19 @@ extern "C" {
 // destination channel without data (has_data 0) first takes the source
 // channel's header, look-up table, associated names, comments, thematic
 // classes and product records; one with data only widens its valid range.
-// 0 (also when the images do not meet), -1/-2 quit/cancel, -3, -6
-// (different georeferences or data types), -21, -22 (also an image that
-// does not hold the data its header declares), -23.
+// Every check whose answer is known beforehand is made before the first
+// write: both files open on their channels and share one georeference and
+// one known data type (a version 3.0 file, which opening upgrades in place,
+// is upgraded only once these pass); where the images meet, the destination
+// is a strip file, a strip holds at least one source sample and the first
+// strip reads. Past them the copy works strip by strip: a later failure
+// (I/O, a cancel) leaves the records taken and the strips written before
+// it. 0 (also when the images do not meet), -1/-2 quit/cancel, -3 (also
+// not one source sample in a strip: a source far finer than the
+// destination), -6 (different georeferences or data types, a tiled
+// destination), -21, -22 (also an image that does not hold the data its
+// header declares, a tiled source without a tile record, and with bit 0 or
+// 1 a tiled destination without one), -23.
 KRV_API int KIF_Copy(const char* dst, int dst_channel, const char* src, int src_channel, unsigned flags);
 
 // Cuts the map window {top, left, right, bottom} (clamped to the image) out
@@ -30,7 +40,9 @@ KRV_API int KIF_Copy(const char* dst, int dst_channel, const char* src, int src_
 // complete, so an existing `dst` is never lost. 0 when done or declined,
 // -2 for an empty window (after clamping, a right edge at or left of the
 // left edge or a bottom at or above the top: equal edges are empty), -1
-// when the row buffer cannot be had, else the code of the failing step.
+// when the row buffer cannot be had, else the code of the failing step. A
+// version 3.0 source, which opening upgrades in place, is upgraded only
+// once its channel, the window and its data type pass.
 KRV_API int DllImage_Extract(HWND owner, const char* src, const char* dst, int channel, double top, double left,
                              double right, double bottom);
 

@@ -93,20 +93,25 @@ int C_KIF::Open(const char* path, int channel, int write, KIF_HEAD* view) {
   Close();
   write_ = write != 0;
   const std::string name = kif::CopyPath(path);
-  if (name.empty() || file_.open(name, ModeOf(write_)) != plat::FileStatus::Ok) return kErrImageOpen;
-  if (kif::ReadAt(file_, 0, &file_head_, sizeof file_head_) != 0) return kErrImageIo;
-  if (!kif::HasKifBanner(file_head_)) return kErrImageNotImage;
+  // Views, column maps and strip windows are sized by the header: a file
+  // that does not hold what it declares is refused before any of them. A
+  // version 3.0 file is upgraded in place (rewritten as 3.1) only once the
+  // channel and the view pass on it as it stands; the upgrade changes
+  // neither the channel count nor the grid.
+  kif::OpenFile f;
+  const int rc = kif::OpenChecked(name, ModeOf(write_), channel, view, f);
+  file_ = std::move(f.file);
+  file_head_ = f.head;
+  if (rc != 0) return rc;
   if (kif::HasVersion(file_head_, kif::kVersion30)) {
     file_.close();
-    if (int rc = KIF_30_To_31(name.c_str()); rc != 0) return rc;
-    if (file_.open(name, ModeOf(write_)) != plat::FileStatus::Ok) return kErrImageOpen;
-    if (kif::ReadAt(file_, 0, &file_head_, sizeof file_head_) != 0) return kErrImageIo;
+    if (int up = KIF_30_To_31(name.c_str()); up != 0) return up;
+    const int again = kif::OpenKif(name, ModeOf(write_), f);
+    file_ = std::move(f.file);
+    file_head_ = f.head;
+    if (again != 0) return again;
+    if (int ch = kif::CheckChannel(file_head_, channel); ch != 0) return ch;
   }
-  if (!kif::HasKifBanner(file_head_) || !kif::HasVersion(file_head_, kif::kVersion)) return kErrImageNotImage;
-  // Views, column maps and strip windows are sized by the header: a file
-  // that does not hold what it declares is refused before any of them.
-  if (!kif::HoldsDeclaredData(file_head_, file_.size())) return kErrImageIo;
-  if (int rc = kif::CheckChannel(file_head_, channel); rc != 0) return rc;
   channel_ = channel;
   std::memset(path_, 0, sizeof path_);
   std::memcpy(path_, name.data(), name.size());

@@ -17,6 +17,7 @@
 #include "gis/core/progress.h"
 #include "gis/raster/kif_access.h"
 #include "gis/raster/kif_chain.h"
+#include "gis/raster/kif_coords.h"
 #include "gis/raster/src/kif_io.h"
 #include "gis/raster/src/kif_sample_loops.h"
 #include "gis/raster/src/kif_type_switch.h"
@@ -93,36 +94,112 @@ int TakeChannelRecords(C_KIF& d, C_KIF& s, KIF_CHAN_HEAD& dh, const KIF_CHAN_HEA
   return d.SetProductRecords(r->products);
 }
 
-// Copies the strips of window `w`, combining them by the flags with the
-// destination's stored samples, read as they are (`raw`, on the
-// destination's channel) so that cells the copy keeps are written back
-// unchanged.
-int CopyStrips(C_KIF& d, C_KIF& s, kif::LineReader* raw, const tagKIF_LIMITS& w, int type, unsigned flags,
-               char* sbuf, char* dbuf) {
-  const int run = s.GetBufPixels(kStripBytes);
-  if (run <= 0) return run < 0 ? run : kErrNoMemory;
-  std::int64_t row = w.first_row, col = w.first_col;
-  const auto combine = kif::RunFor<Combine>(type);
-  if (raw != nullptr && combine == nullptr) return kErrBadParam;
-  PCT_LONG(1, -1, kif::LibraryString(203));
-  for (;;) {
-    if (int stop = kif::Stop(); stop != 0) return stop;
-    PCT_LONG(1, d.GetPercentDone(), nullptr);
-    const int n = s.GetStrip(sbuf, run);
-    if (n <= 0) return n;
-    char* out = sbuf;
-    if (raw != nullptr) {
-      if (int rc = raw->read(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row), dbuf, n); rc != 0) {
-        return rc;
-      }
-      combine(reinterpret_cast<unsigned char*>(dbuf), reinterpret_cast<const unsigned char*>(sbuf),
-              static_cast<std::size_t>(n), flags);
-      out = dbuf;
-    }
-    if (int rc = d.SetStrip(out, n); rc < 0) return rc;
-    kif::StepStrip(row, col, n, w.first_col, w.last_col);
+// Looks at both files as they stand, before either is opened for the copy
+// (opening a version 3.0 file upgrades it in place, which a refused copy
+// leaves undone): each opens on its channel, the source on the
+// destination's grid, the two share one georeference, and their channels
+// (a 3.0 channel's as its upgrade makes it) have sample sizes their rows
+// can move in and one known data type. 0, -21, -22, -23 or -6.
+int CheckFiles(const char* dst, int dst_channel, const char* src, int src_channel) {
+  kif::OpenFile d, s;
+  if (int rc = kif::OpenChecked(kif::CopyPath(dst), plat::OpenMode::ReadWrite, dst_channel, nullptr, d); rc != 0) {
+    return rc;
   }
+  if (int rc = kif::OpenChecked(kif::CopyPath(src), plat::OpenMode::Read, src_channel, &d.head, s); rc != 0) {
+    return rc;
+  }
+  GEO_REC dg, sg;
+  if (int rc = kif::ReadAt(d.file, d.head.georec_offset, &dg, sizeof dg); rc != 0) return rc;
+  if (int rc = kif::ReadAt(s.file, s.head.georec_offset, &sg, sizeof sg); rc != 0) return rc;
+  if (Geo_Rec_Cmp(&dg, &sg) != 0) return kErrBadParam;
+  KIF_CHAN_HEAD dh, sh;
+  if (int rc = kif::ReadOpenedChanHeader(d, dst_channel, &dh); rc != 0) return rc;
+  if (int rc = kif::ReadOpenedChanHeader(s, src_channel, &sh); rc != 0) return rc;
+  if (!kif::SampleSizeHolds(dh, d.head) || !kif::SampleSizeHolds(sh, s.head)) return kErrImageIo;
+  return dh.data_type != sh.data_type || kif::FindValueType(sh.data_type) == nullptr ? kErrBadParam : 0;
 }
+
+// The strip copy of a window, the strips combined by the flags with the
+// destination's stored samples, read as they are (on the destination's
+// channel) so that cells the copy keeps are written back unchanged.
+// Start does everything up to the first write: it sets the strip windows,
+// opens the stored samples, sizes the strips (-3 when not one source
+// sample fits the buffer) and reads and combines the first strip (-22 from
+// a tiled source without a tile record); a tiled destination, which strips
+// are not written into, is refused then (-6). So whatever refuses the copy
+// before its first strip refuses it before the destination's records are
+// taken. Run then writes strip by strip.
+class StripCopy {
+ public:
+  StripCopy(C_KIF& d, C_KIF& s, unsigned flags, char* sbuf, char* dbuf)
+      : d_(d), s_(s), flags_(flags), sbuf_(sbuf), dbuf_(dbuf) {}
+
+  int Start(const char* dst, int dst_channel, const KIF_CHAN_HEAD& dh, const tagKIF_LIMITS& w, int type) {
+    w_ = w;
+    row_ = w.first_row, col_ = w.first_col;
+    tagKIF_LIMITS dw = w;
+    if (int rc = s_.SetStripLimits(&w_); rc != 0) return rc;
+    if (int rc = d_.SetStripLimits(&dw); rc != 0) return rc;
+    if ((flags_ & 3) != 0) {
+      if (int rc = kif::OpenKif(kif::CopyPath(dst), plat::OpenMode::Read, stored_); rc != 0) return rc;
+      // The records the copy takes leave the channel's type, and with it
+      // the sample size the stored rows are read in, as they are.
+      if (int rc = raw_.open(stored_.file.fd(), stored_.head, dh, dst_channel); rc != 0) return rc;
+      combine_ = kif::RunFor<Combine>(type);
+      reads_stored_ = true;
+    }
+    run_ = s_.GetBufPixels(kStripBytes);
+    if (run_ <= 0) return run_ < 0 ? run_ : kErrNoMemory;
+    if (reads_stored_ && combine_ == nullptr) return kErrBadParam;
+    ready_ = Read();
+    if (ready_ < 0) return ready_;
+    KIF_HEAD grid;
+    d_.GetMainHeader(&grid);
+    return grid.line_bytes == 0 ? kErrBadParam : 0;
+  }
+
+  int Run() {
+    PCT_LONG(1, -1, kif::LibraryString(203));
+    int n = ready_;
+    while (n > 0) {
+      if (int stop = kif::Stop(); stop != 0) return stop;
+      PCT_LONG(1, d_.GetPercentDone(), nullptr);
+      if (int rc = d_.SetStrip(reads_stored_ ? dbuf_ : sbuf_, n); rc < 0) return rc;
+      kif::StepStrip(row_, col_, n, w_.first_col, w_.last_col);
+      n = Read();
+    }
+    return n;
+  }
+
+ private:
+  // Reads the next source strip and, with the flags, combines it with the
+  // destination's stored samples: its sample count, 0 after the last, or
+  // an error.
+  int Read() {
+    const int n = s_.GetStrip(sbuf_, run_);
+    if (n <= 0 || !reads_stored_) return n;
+    if (int rc = raw_.read(static_cast<std::int32_t>(col_), static_cast<std::int32_t>(row_), dbuf_, n); rc != 0) {
+      return rc;
+    }
+    combine_(reinterpret_cast<unsigned char*>(dbuf_), reinterpret_cast<const unsigned char*>(sbuf_),
+             static_cast<std::size_t>(n), flags_);
+    return n;
+  }
+
+  C_KIF& d_;
+  C_KIF& s_;
+  unsigned flags_;
+  char* sbuf_;
+  char* dbuf_;
+  tagKIF_LIMITS w_{};
+  std::int64_t row_ = 0, col_ = 0;
+  kif::OpenFile stored_;
+  kif::LineReader raw_;
+  bool reads_stored_ = false;
+  decltype(kif::RunFor<Combine>(0)) combine_ = nullptr;
+  int run_ = 0;
+  int ready_ = 0;  // samples of the strip read and not yet written
+};
 
 }  // namespace
 
@@ -136,6 +213,7 @@ int KIF_Copy(const char* dst, int dst_channel, const char* src, int src_channel,
     second.reset(new (std::nothrow) char[kStripBytes]);
     if (!second) return kErrNoMemory;
   }
+  if (int rc = CheckFiles(dst, dst_channel, src, src_channel); rc != 0) return rc;
 
   C_KIF d;
   if (int rc = d.Open(dst, dst_channel, 1, nullptr); rc != 0) return rc;
@@ -143,31 +221,19 @@ int KIF_Copy(const char* dst, int dst_channel, const char* src, int src_channel,
   d.GetMainHeader(&grid);
   C_KIF s;
   if (int rc = s.Open(src, src_channel, 0, &grid); rc != 0) return rc;
-
-  GEO_REC dg, sg;
-  if (int rc = d.GetGeoRec(&dg); rc != 0) return rc;
-  if (int rc = s.GetGeoRec(&sg); rc != 0) return rc;
-  if (Geo_Rec_Cmp(&dg, &sg) != 0) return kErrBadParam;
   KIF_CHAN_HEAD dh, sh;
   if (int rc = d.GetChanHeader(&dh); rc != 0) return rc;
   if (int rc = s.GetChanHeader(&sh); rc != 0) return rc;
-  if (dh.data_type != sh.data_type || kif::FindValueType(sh.data_type) == nullptr) return kErrBadParam;
-  if (int rc = TakeChannelRecords(d, s, dh, sh); rc != 0) return rc;
 
   KIF_HEAD view;
   s.GetMainHeader(&view);
-  tagKIF_LIMITS w{std::max(view.first_col, grid.first_col), std::min(view.last_col, grid.last_col),
-                  std::max(view.first_row, grid.first_row), std::min(view.last_row, grid.last_row)};
-  if (w.first_col > w.last_col || w.first_row > w.last_row) return 0;
-  if (int rc = s.SetStripLimits(&w); rc != 0) return rc;
-  if (int rc = d.SetStripLimits(&w); rc != 0) return rc;
-  if ((flags & 3) == 0) return CopyStrips(d, s, nullptr, w, sh.data_type, flags, first.get(), first.get());
-  kif::OpenFile stored;
-  if (int rc = kif::OpenKif(kif::CopyPath(dst), plat::OpenMode::Read, stored); rc != 0) return rc;
-  if (int rc = d.GetChanHeader(&dh); rc != 0) return rc;
-  kif::LineReader raw;
-  if (int rc = raw.open(stored.file.fd(), stored.head, dh, dst_channel); rc != 0) return rc;
-  return CopyStrips(d, s, &raw, w, sh.data_type, flags, first.get(), second.get());
+  const tagKIF_LIMITS w{std::max(view.first_col, grid.first_col), std::min(view.last_col, grid.last_col),
+                        std::max(view.first_row, grid.first_row), std::min(view.last_row, grid.last_row)};
+  if (w.first_col > w.last_col || w.first_row > w.last_row) return TakeChannelRecords(d, s, dh, sh);
+  StripCopy copy(d, s, flags, first.get(), second.get());
+  if (int rc = copy.Start(dst, dst_channel, dh, w, sh.data_type); rc != 0) return rc;
+  if (int rc = TakeChannelRecords(d, s, dh, sh); rc != 0) return rc;
+  return copy.Run();
 }
 
 }  // extern "C"
@@ -198,22 +264,43 @@ std::string TemporaryBeside(const std::string& dst) {
   }
 }
 
-// The window {top, left, right, bottom} clamped to the image on `s`'s grid,
+// The window {top, left, right, bottom} clamped to the image of header `h`,
 // as columns and rows; false when it is empty (as given or after clamping:
 // a right edge at or left of the left edge, a bottom at or above the top)
 // or not finite.
-bool ClampWindow(C_KIF& s, double top, double left, double right, double bottom, tagKIF_LIMITS* out) {
+bool ClampWindow(const KIF_HEAD& h, double top, double left, double right, double bottom, tagKIF_LIMITS* out) {
   if (!std::isfinite(top) || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom)) return false;
   if (right <= left || bottom >= top) return false;
-  KIF_HEAD h;
-  s.GetMainHeader(&h);
-  top = std::min(top, s.FileY_2_MapY(h.first_row));
-  left = std::max(left, s.FileX_2_MapX(h.first_col));
-  right = std::min(right, s.FileX_2_MapX(h.last_col));
-  bottom = std::max(bottom, s.FileY_2_MapY(h.last_row));
+  top = std::min(top, FileY_2_MapY(&h, h.first_row));
+  left = std::max(left, FileX_2_MapX(&h, h.first_col));
+  right = std::min(right, FileX_2_MapX(&h, h.last_col));
+  bottom = std::max(bottom, FileY_2_MapY(&h, h.last_row));
   if (right <= left || bottom >= top) return false;
-  *out = {s.MapX_2_FileX(left), s.MapX_2_FileX(right), s.MapY_2_FileY(top), s.MapY_2_FileY(bottom)};
+  *out = {MapX_2_FileX(&h, left), MapX_2_FileX(&h, right), MapY_2_FileY(&h, top), MapY_2_FileY(&h, bottom)};
   return out->first_col <= out->last_col && out->first_row <= out->last_row;
+}
+
+// Looks at the source as it stands, before it is opened for the extraction
+// (opening a version 3.0 file upgrades it in place, which a refused
+// extraction leaves undone): it opens on `channel`, the window clamped to
+// it (into `w`) is not empty (-2) and the channel's data type (a 3.0
+// channel's as its upgrade makes it) is known. 0, else the code, shown.
+int LookAtSource(HWND owner, const std::string& src, int channel, double top, double left, double right,
+                 double bottom, tagKIF_LIMITS* w) {
+  kif::OpenFile f;
+  if (int rc = kif::OpenChecked(src, plat::OpenMode::Read, channel, nullptr, f); rc != 0) {
+    Tell(owner, "Unable to Open File:%s ", src);
+    return rc;
+  }
+  if (!ClampWindow(f.head, top, left, right, bottom, w)) {
+    Tell(owner, "Wrong input Parameters");
+    return -2;
+  }
+  KIF_CHAN_HEAD chan;
+  int rc = kif::ReadOpenedChanHeader(f, channel, &chan);
+  if (rc == 0 && kif::FindValueType(chan.data_type) == nullptr) rc = kErrBadParam;
+  if (rc != 0) Tell(owner, "Unable to Read File Header in :%s ", src);
+  return rc;
 }
 
 // The records of the source channel that the new file takes.
@@ -308,15 +395,12 @@ int CopyRows(HWND owner, C_KIF& s, C_KIF& d, const tagKIF_LIMITS& w, int sample)
 
 int Extract(HWND owner, const std::string& src, const std::string& dst, const std::string& temp, int channel,
             double top, double left, double right, double bottom) {
+  tagKIF_LIMITS w;
+  if (int rc = LookAtSource(owner, src, channel, top, left, right, bottom, &w); rc != 0) return rc;
   C_KIF s;
   if (int rc = s.Open(src.c_str(), channel, 0, nullptr); rc != 0) {
     Tell(owner, "Unable to Open File:%s ", src);
     return rc;
-  }
-  tagKIF_LIMITS w;
-  if (!ClampWindow(s, top, left, right, bottom, &w)) {
-    Tell(owner, "Wrong input Parameters");
-    return -2;
   }
   SourceRecords r;
   if (int rc = ReadSource(owner, s, src, r); rc != 0) return rc;

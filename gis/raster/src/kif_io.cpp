@@ -28,6 +28,14 @@ int OpenKif(const std::string& path, plat::OpenMode mode, OpenFile& out, bool re
 
 int CheckChannel(const KIF_HEAD& h, int channel) { return channel >= 1 && channel <= h.n_channels ? 0 : -6; }
 
+int OpenChecked(const std::string& path, plat::OpenMode mode, int channel, const KIF_HEAD* view, OpenFile& out) {
+  if (int rc = OpenKif(path, mode, out, false); rc != 0) return rc;
+  if (!HasKifBanner(out.head) || !(HasVersion(out.head, kVersion) || HasVersion(out.head, kVersion30))) return -23;
+  if (!HoldsDeclaredData(out.head, out.length)) return -22;
+  if (int rc = CheckChannel(out.head, channel); rc != 0) return rc;
+  return view != nullptr && (!(view->cell_x > 0) || !(view->cell_y > 0)) ? -6 : 0;
+}
+
 int OpenChannel(const char* path, plat::OpenMode mode, int channel, OpenFile& out, KIF_CHAN_HEAD* chan) {
   if (int rc = OpenKif(CopyPath(path), mode, out); rc != 0) return rc;
   if (int rc = CheckChannel(out.head, channel); rc != 0) return rc;

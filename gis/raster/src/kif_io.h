@@ -40,6 +40,22 @@ inline const TypeInfo* ChannelType(const KIF_CHAN_HEAD& ch, const KIF_HEAD& h) {
   return t != nullptr && SampleSizeHolds(ch, h) ? t : nullptr;
 }
 
+// Opens a KIF file as it stands for the checks an open of `channel` with
+// `view` (nullptr: the file's own grid) makes before it works on the file:
+// a file of version 3.1, or of version 3.0 not yet upgraded, that holds the
+// data its header declares (HoldsDeclaredData) and the channel, and a view
+// of positive cell sizes. Nothing is written: an open upgrades a 3.0 file
+// only after these checks (a copy or an extraction only after those of its
+// other file and its window too). 0, -21, -22 (short header, or a file that
+// does not hold its data), -23 (not a KIF file of either version), -6
+// (channel or view).
+int OpenChecked(const std::string& path, plat::OpenMode mode, int channel, const KIF_HEAD* view, OpenFile& out);
+
+// The header of `channel` of a file opened by OpenChecked as it reads once
+// the file is opened: as stored in a 3.1 file, as the upgrade writes it in a
+// 3.0 file. 0 or -22. Defined with the upgrade, whose conversion it applies.
+int ReadOpenedChanHeader(OpenFile& f, int channel, KIF_CHAN_HEAD* out);
+
 // Moves a strip cursor over `n` samples of a window of columns
 // `first_col`..`last_col`: to the next row's first column after the last
 // column. The cursor is 64-bit, so that stepping past a window that ends at

@@ -180,6 +180,20 @@ int CreateBeside(const std::string& path, plat::File& file, std::string* name) {
 
 }  // namespace
 
+namespace kif {
+
+int ReadOpenedChanHeader(OpenFile& f, int channel, KIF_CHAN_HEAD* out) {
+  const std::int64_t at = ChanBlockOffset(f.head, channel);
+  if (!HasVersion(f.head, kVersion30)) return ReadAt(f.file, at, out, sizeof *out);
+  KIF_CHAN_HEAD_30 old;
+  if (int rc = ReadAt(f.file, at, &old, sizeof old); rc != 0) return rc;
+  bool to_int32 = false;
+  *out = Upgrade(old, f.head, &to_int32);
+  return 0;
+}
+
+}  // namespace kif
+
 extern "C" {
 
 int KIF_30_To_31(const char* path) {

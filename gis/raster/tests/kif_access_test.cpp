@@ -58,23 +58,34 @@ class KifAccess : public kiftest::TempDir {
   }
 };
 
+// A refused open changes nothing: a version 3.0 file is upgraded in place
+// only once its channel and the view pass, whether it is opened for
+// reading or for writing.
 TEST_F(KifAccess, OpenChecksFileVersionAndChannel) {
   const std::string good = TwoChannels();
+  KIF_HEAD flat{};  // a view whose cells have no height
+  flat.cell_x = 1;
   struct Case {
     const char* what;
     std::size_t offset;  // byte changed in the file, or 0 for none
     const char* text;
     int channel;
     int rc;
+    int write = 0;
+    KIF_HEAD* view = nullptr;
   };
   const Case cases[] = {
       {"channel 1", 0, nullptr, 1, 0},
       {"channel 2", 0, nullptr, 2, 0},
       {"channel 0", 0, nullptr, 0, -6},
       {"channel past the count", 0, nullptr, 3, -6},
+      {"a view whose cells have no height", 0, nullptr, 1, -6, 0, &flat},
       {"banner", 0, "Kor-W Image", 1, -23},
       {"cpu", 24, "i87", 1, -23},
       {"version", 16, "3.2", 1, -23},
+      {"version 3.0, channel past the count", 16, "3.0", 3, -6},
+      {"version 3.0, channel past the count, for writing", 16, "3.0", 3, -6, 1},
+      {"version 3.0, a view whose cells have no height", 16, "3.0", 1, -6, 0, &flat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,8 +93,11 @@ TEST_F(KifAccess, OpenChecksFileVersionAndChannel) {
     if (c.text != nullptr) b.text(c.offset, c.text);
     const std::string path = Path("case.ZRB_QIF");
     WriteFile(path, b);
+    const auto before = krv_testing::SnapshotFolder(dir_);
     C_KIF k;
-    EXPECT_EQ(k.Open(path.c_str(), c.channel, 0, nullptr), c.rc);
+    EXPECT_EQ(k.Open(path.c_str(), c.channel, c.write, c.view), c.rc);
+    k.Close();
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
   }
   C_KIF k;
   EXPECT_EQ(k.Open(Path("missing.ZRB_QIF").c_str(), 1, 0, nullptr), -21);

@@ -102,6 +102,30 @@ inline void PutChan(Bytes& b, int ch, const Chan& c) {
   b.u8(at + 251, c.has_label);
 }
 
+// A version 3.0 channel header (no data type of its own: the main
+// header's applies).
+struct Chan30 {
+  std::string title{};
+  double valid_min = 0, valid_max = 0;
+  std::uint8_t unit_type = 0;
+};
+
+inline void PutChan30(Bytes& b, int ch, const Chan30& c) {
+  const std::size_t at = ChanAt(ch);
+  b.text(at + 32, c.title);
+  b.f64(at + 184, c.valid_min);
+  b.f64(at + 192, c.valid_max);
+  b.u8(at + 204, c.unit_type);
+}
+
+// Turns a file into version 3.0, channel `ch`'s header in the 3.0 layout
+// (its other fields zero).
+inline void MakeVersion30(Bytes& b, int ch, const Chan30& c) {
+  b.text(16, "3.0");
+  for (std::size_t i = 0; i < 256; ++i) b.u8(ChanAt(ch) + i, 0);
+  PutChan30(b, ch, c);
+}
+
 // Appends a tile record (108-byte header at literal offsets, then `data`)
 // and links it to the previous record; returns its offset.
 inline std::size_t AppendTile(Bytes& b, std::size_t prev, std::int32_t fc, std::int32_t lc, std::int32_t fr,

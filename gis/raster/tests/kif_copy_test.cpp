@@ -52,15 +52,15 @@ const CopyCell kCells[] = {
     {"zero source keeps a stored no-data destination", 0, 3000, {0, 3000, 3000, 3000}},
 };
 
-class KifCopy : public kiftest::TempDir {
- protected:
-  Head Grid(int first_col, int last_col) const {
-    Head h;
-    h.first_col = first_col, h.last_col = last_col, h.first_row = 2, h.last_row = 3;
-    h.origin_x = 100, h.origin_y = 500, h.cell_x = 2, h.cell_y = 2;
-    return h;
-  }
-};
+// Columns `first_col`..`last_col`, rows 2..3 of cells 2 x 2.
+Head Grid(int first_col, int last_col) {
+  Head h;
+  h.first_col = first_col, h.last_col = last_col, h.first_row = 2, h.last_row = 3;
+  h.origin_x = 100, h.origin_y = 500, h.cell_x = 2, h.cell_y = 2;
+  return h;
+}
+
+class KifCopy : public kiftest::TempDir {};
 
 TEST_F(KifCopy, CombinesCellsByFlags) {
   const int n = static_cast<int>(std::size(kCells));
@@ -98,41 +98,127 @@ TEST_F(KifCopy, CopiesOnlyWhereTheImagesMeet) {
   for (int c = 1; c <= 6; ++c) EXPECT_EQ(GetSample(out, 1, c, 2), expected[c - 1]) << "column " << c;
 }
 
-TEST_F(KifCopy, RefusesOtherGeoreferenceOrTypeAndWritesNothing) {
+// The images of the refusal table, on zone 31: columns 1..4 of Grid, of
+// `type`, as strips; or 8-bit and tiled, with one tile record over columns
+// 1..4 or none.
+Bytes Strip(int type) {
+  Bytes b = MakeStrip(Grid(1, 4), type, 0, 255);
+  b.i32(1280 + 84, 31);
+  return b;
+}
+
+Bytes Tiled(Head h, double vmin, double vmax, bool with_tile) {
+  h.line_bytes = 0;
+  Bytes b = MakeStrip(h, 1, vmin, vmax);
+  b.i32(1280 + 84, 31);
+  if (with_tile) kiftest::AppendTile(b, 0, 1, 4, 2, 3, 4, std::vector<std::uint8_t>(8, 9));
+  return b;
+}
+
+// A refused copy leaves both files as they were, and makes none: neither
+// the destination's records (it takes the source's when its channel has no
+// data, a wider valid range when it has) nor its samples are written, and
+// a version 3.0 file is not upgraded. Every check whose answer is known
+// before the first write is made before it: the files, georeferences and
+// types, then whatever refuses the strips (a tiled destination, a tiled
+// source without a tile record, strips of not one source sample).
+TEST_F(KifCopy, RefusalsWriteNothing) {
   // The destination's channel block moved to 3000 bytes before the file's
   // end: its header, look-up table and names lie inside, its comments,
   // classes and product records do not, so it cannot take the source's
-  // records and none of them is written.
+  // records.
   const auto cut_block = [](Bytes& b) {
     const std::size_t at = b.size() - 3000;
     for (std::size_t i = 0; i < 256; ++i) b.u8(at + i, b.get<std::uint8_t>(ChanAt(1) + i));
     b.u8(at + 132, 0);  // a channel without data takes every record
     b.i32(228, static_cast<std::int32_t>(at));
   };
+  const auto zone_32 = [](Bytes& b) { b.i32(1280 + 84, 32); };
   struct Case {
     const char* what;
-    int src_type;
-    std::int32_t src_zone;
+    void (*src_edit)(Bytes&);
     void (*dst_edit)(Bytes&);
+    unsigned flags;
     int rc;
-  } cases[] = {{"zone differs", 1, 32, nullptr, -6},
-               {"type differs", 3, 31, nullptr, -6},
-               {"destination block cut short", 1, 31, cut_block, -22}};
+    const char* src_name = "src.kif";
+  } cases[] = {
+      {"zone differs", zone_32, nullptr, 0, -6},
+      {"type differs", [](Bytes& b) { b = Strip(3); }, nullptr, 0, -6},
+      {"destination block cut short", nullptr, cut_block, 0, -22},
+      {"tiled destination", nullptr, [](Bytes& b) { b = Tiled(Grid(1, 4), 0, 255, true); }, 0, -6},
+      {"tiled destination, flags 2", nullptr, [](Bytes& b) { b = Tiled(Grid(1, 4), 0, 255, true); }, 2, -6},
+      {"tiled destination without a tile record, flags 1", nullptr,
+       [](Bytes& b) { b = Tiled(Grid(1, 4), 0, 255, false); }, 1, -22},
+      {"tiled destination with data, the source's range wider", nullptr,
+       [](Bytes& b) {
+         b = Tiled(Grid(1, 4), 10, 200, true);
+         b.u8(ChanAt(1) + 132, 1);
+       },
+       0, -6},
+      {"tiled source without a tile record", [](Bytes& b) { b = Tiled(Grid(1, 4), 0, 255, false); }, nullptr, 0, -22},
+      {"source cells far finer than the destination's: no strip holds one source sample",
+       [](Bytes& b) {
+         // A tiled source over the destination's cells, 70,000 columns to
+         // each of them: a strip of one sample needs more than the buffer.
+         Head h = Grid(70000, 630000);
+         h.cell_x = 2.0 / 70000;
+         b = Tiled(h, 0, 255, false);
+         kiftest::AppendTile(b, 0, 70000, 70001, 2, 3, 2, std::vector<std::uint8_t>(4, 9));
+       },
+       nullptr, 0, -3},
+      {"version 3.0 destination, source missing", nullptr,
+       [](Bytes& b) { kiftest::MakeVersion30(b, 1, {.title = "Mask", .valid_max = 255}); }, 0, -21, "missing.kif"},
+      {"version 3.0 destination, zone differs", zone_32,
+       [](Bytes& b) { kiftest::MakeVersion30(b, 1, {.title = "Mask", .valid_max = 255}); }, 0, -6},
+      {"version 3.0 source, zone differs",
+       [](Bytes& b) {
+         b.i32(1280 + 84, 32);
+         kiftest::MakeVersion30(b, 1, {.title = "Depth", .valid_max = 255});
+       },
+       nullptr, 0, -6},
+      {"version 3.0 destination whose 16-bit Loads would become 32-bit integers", [](Bytes& b) { b = Strip(6); },
+       [](Bytes& b) {
+         b = Strip(4);
+         kiftest::MakeVersion30(b, 1, {.title = "Loads", .valid_max = 255});
+       },
+       0, -22},
+      {"version 3.0 destination whose float Loads become 32-bit integers, float source",
+       [](Bytes& b) { b = Strip(7); },
+       [](Bytes& b) {
+         b = Strip(7);
+         kiftest::MakeVersion30(b, 1, {.title = "Loads", .valid_max = 255});
+       },
+       0, -6},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes src = MakeStrip(Grid(1, 4), c.src_type, 0, 255);
-    Bytes dst = MakeStrip(Grid(1, 4), 1, 0, 255);
-    src.i32(1280 + 84, c.src_zone);
-    dst.i32(1280 + 84, 31);
+    krv_testing::TempFolder folder;
+    Bytes src = Strip(1);
+    Bytes dst = Strip(1);
     PutSample(src, 1, 2, 2, 77);
+    if (c.src_edit) c.src_edit(src);
+    if (c.dst_edit) c.dst_edit(dst);
+    // Records the destination would take.
     src.text(ChanAt(1) + 32, "Depth");
     src.i16(ChanAt(1) + 256 + 2 * 10, 1234);
-    if (c.dst_edit) c.dst_edit(dst);
-    WriteFile(Path("src.kif"), src);
-    WriteFile(Path("dst.kif"), dst);
-    EXPECT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, 0), c.rc);
-    EXPECT_EQ(ReadFile(Path("dst.kif")).data(), dst.data());
+    WriteFile(folder / "src.kif", src);
+    WriteFile(folder / "dst.kif", dst);
+    const auto before = krv_testing::SnapshotFolder(folder.path());
+    EXPECT_EQ(KIF_Copy((folder / "dst.kif").c_str(), 1, (folder / c.src_name).c_str(), 1, c.flags), c.rc);
+    EXPECT_EQ(krv_testing::SnapshotFolder(folder.path()), before);
   }
+}
+
+// Images that do not meet copy no cells, so nothing refuses the strips: the
+// destination takes the records, tiled or not.
+TEST_F(KifCopy, ImagesThatDoNotMeetTakeOnlyTheRecords) {
+  Bytes src = MakeStrip(Grid(11, 14), 1, 0, 255);
+  src.i32(1280 + 84, 31);
+  src.text(ChanAt(1) + 32, "Depth");
+  WriteFile(Path("src.kif"), src);
+  WriteFile(Path("dst.kif"), Tiled(Grid(1, 4), 0, 255, false));
+  ASSERT_EQ(KIF_Copy(Path("dst.kif").c_str(), 1, Path("src.kif").c_str(), 1, 0), 0);
+  EXPECT_EQ(ReadFile(Path("dst.kif")).textAt(ChanAt(1) + 32, 32), "Depth");
 }
 
 TEST_F(KifCopy, ChannelWithoutDataTakesTheSourceRecordsOneWithDataWidensItsRange) {
@@ -262,10 +348,21 @@ TEST_F(KifExtract, MatchesGdalTranslateOfTheSameWindow) {
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
+// A refused extraction makes no file and changes none: a version 3.0
+// source is upgraded only once its window and data type pass.
 TEST_F(KifExtract, RefusedWindowsCreateNothing) {
+  const Bytes source = ReadFile(src_);
+  const auto version_30 = [](Bytes& b) { kiftest::MakeVersion30(b, 1, {.title = "Backscatter", .valid_max = 65535}); };
+  const auto unknown_type_30 = [](Bytes& b) {
+    kiftest::MakeVersion30(b, 1, {.title = "Backscatter", .valid_max = 65535});
+    b.i16(52, 9);  // the main header's data type, which a 3.0 channel takes
+  };
   struct Case {
     const char* what;
     double top, left, right, bottom;
+    void (*edit)(Bytes&) = nullptr;  // of the source
+    int rc = -2;
+    std::string text = "Wrong input Parameters";
   } cases[] = {
       {"wholly left of the image", Y(8), X(-10), X(1), Y(10)},
       {"wholly below the image", Y(20), X(5), X(8), Y(30)},
@@ -278,18 +375,23 @@ TEST_F(KifExtract, RefusedWindowsCreateNothing) {
       {"right edge on the first column", Y(8), X(-10), X(3), Y(10)},
       {"bottom on the first row", Y(0), X(6), X(10), Y(5)},
       {"not a number", std::nan(""), X(6), X(10), Y(10)},
+      {"wholly left of a version 3.0 image", Y(8), X(-10), X(1), Y(10), version_30},
+      {"a version 3.0 image of an unknown data type", Y(7), X(6), X(10), Y(9), unknown_type_30, -6,
+       "Unable to Read File Header in :" + src_ + " "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    Bytes b = source;
+    if (c.edit) c.edit(b);
+    WriteFile(src_, b);
+    const auto before = krv_testing::SnapshotFolder(dir_);
     boxes_.clear();
-    EXPECT_EQ(DllImage_Extract(nullptr, src_.c_str(), dst_.c_str(), 1, c.top, c.left, c.right, c.bottom), -2);
+    EXPECT_EQ(DllImage_Extract(nullptr, src_.c_str(), dst_.c_str(), 1, c.top, c.left, c.right, c.bottom), c.rc);
     ASSERT_EQ(boxes_.calls().size(), 1u);
-    EXPECT_EQ(boxes_.calls()[0].text, "Wrong input Parameters");
+    EXPECT_EQ(boxes_.calls()[0].text, c.text);
     EXPECT_EQ(boxes_.calls()[0].caption, "Krv_Main Error");
-    EXPECT_FALSE(kiftest::Exists(dst_));
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before) << "no file is made or changed, none left";
   }
-  EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir_ + "' | grep -v source.kif)\"").c_str()), 0)
-      << "no temporary file is left";
 }
 
 TEST_F(KifExtract, AnExistingFileIsKeptUnlessTheNewOneIsComplete) {

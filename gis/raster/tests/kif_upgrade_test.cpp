@@ -20,26 +20,12 @@ namespace {
 
 using kiftest::Bytes;
 using kiftest::ChanAt;
+using kiftest::PutChan30;
 using kiftest::Head;
 using kiftest::ReadFile;
 using kiftest::WriteFile;
 
 constexpr std::int32_t kIntBackground = std::numeric_limits<std::int32_t>::min();
-
-// A version 3.0 channel header at literal offsets.
-struct Chan30 {
-  std::string title{};
-  double valid_min = 0, valid_max = 0;
-  std::uint8_t unit_type = 0;
-};
-
-void PutChan30(Bytes& b, int ch, const Chan30& c) {
-  const std::size_t at = ChanAt(ch);
-  b.text(at + 32, c.title);
-  b.f64(at + 184, c.valid_min);
-  b.f64(at + 192, c.valid_max);
-  b.u8(at + 204, c.unit_type);
-}
 
 std::vector<std::string> Files(const std::string& dir) {
   std::vector<std::string> names;
