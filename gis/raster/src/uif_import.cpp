@@ -19,7 +19,6 @@
 #include "gis/raster/kif_area.h"
 #include "gis/raster/kif_file.h"
 #include "gis/raster/src/kif_io.h"
-#include "gis/vector/dbase_format.h"
 #include "gis/vector/dbase_table.h"
 #include "gis/vector/mdb_links.h"
 #include "platform/base/paths.h"
@@ -161,21 +160,6 @@ KIF_HEAD MakeTemplate(const OldImage& old, int selected) {
   return t;
 }
 
-// A table with fields of its own becomes a link database through DB_Fix,
-// which reads each record field by field: every field must lie inside the
-// record (-63), and the header must be readable (-61, -62).
-int CheckTableRecords(const std::string& table) {
-  plat::File file;
-  if (file.open(table, OpenMode::Read) != FileStatus::Ok) return kErrDbOpen;
-  DbfLayout layout;
-  std::vector<DbfField> fields;
-  if (int rc = ReadDbfLayout(file, &layout); rc != 0) return rc;
-  if (int rc = ReadDbfFields(file, layout, &fields); rc != 0) return rc;
-  std::int64_t record = 1;
-  for (const DbfField& field : fields) record += field.length;
-  return layout.header_length < kDbfHeaderBytes || record > layout.record_length ? kErrDbNotDb : 0;
-}
-
 // The link database of new channel k (from 0) among those with a table:
 // the first "<name>.MDB", later ones "<name>_<k + 1>.MDB".
 std::string DatabasePath(const std::string& new_path, bool first, int k) {
@@ -228,8 +212,10 @@ int Import::CheckTables(const OldImage& old) {
     const std::string table = kif::CopyPath(sel_[c].dbf_path);
     const int user = DBF_USER_FIELDS(table.c_str());
     if (user < 0) return user;
+    // A table with fields of its own becomes a link database through
+    // DB_Fix: the same checks, made before anything exists.
     if (user == 1) {
-      if (int rc = CheckTableRecords(table); rc != 0) return rc;
+      if (int rc = DB_FixCheck(table.c_str()); rc != 0) return rc;
     }
     user_fields_[static_cast<std::size_t>(c)] = user;
   }
