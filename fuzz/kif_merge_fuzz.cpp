@@ -9,10 +9,15 @@
 // output over that extent would be a real one of more than 64 MB: making
 // it is the program's legitimate (and slow) work. Other inputs whose cell
 // limits lie far from the partner are skipped for the same reason.
+//
+// Each call writes over an earlier output: a refused call must leave it as
+// it was (every input is checked before the output is touched).
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/kif_merge_input.h"
@@ -81,10 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string out = fuzz::PathOf("merged.ZRB_QIF");
   const auto* list = reinterpret_cast<const char(*)[260]>(names.data());
   const int op = static_cast<int>(size % 6);
-  if (near || !tiled || NoLargeStripOutput(h, true)) mergekif2(nullptr, list, 2, out.c_str(), nullptr, op, 0, 0, 0, 0);
-  MergeNewKif(nullptr, list, 2, out.c_str(), nullptr, op, 0, 0, 0, 0);
-  diffkif(nullptr, path.c_str(), partner.c_str(), out.c_str(), 0, 0, 0, 0, 5);
-  if (near || !tiled || NoLargeStripOutput(h, false)) diffkif(nullptr, path.c_str(), path.c_str(), out.c_str(), 0, 0, 0, 0, 5);
-  Merge_SS_SB(nullptr, partner.c_str(), path.c_str(), out.c_str(), 0, 0, 0, 0);
+  // The earlier output: a small mosaic of its own.
+  static const std::vector<std::uint8_t> earlier = fuzz::MergeMosaic(false, 2 * kPartnerShift);
+  const auto overEarlier = [&](const char* what, const std::function<int()>& call) {
+    fuzz::WriteInput("merged.ZRB_QIF", earlier.data(), earlier.size());
+    fuzz::RefusalKeepsFile(what, out, call);
+  };
+  if (near || !tiled || NoLargeStripOutput(h, true)) {
+    overEarlier("mergekif2", [&] { return mergekif2(nullptr, list, 2, out.c_str(), nullptr, op, 0, 0, 0, 0); });
+  }
+  overEarlier("MergeNewKif", [&] { return MergeNewKif(nullptr, list, 2, out.c_str(), nullptr, op, 0, 0, 0, 0); });
+  overEarlier("diffkif", [&] { return diffkif(nullptr, path.c_str(), partner.c_str(), out.c_str(), 0, 0, 0, 0, 5); });
+  if (near || !tiled || NoLargeStripOutput(h, false)) {
+    overEarlier("diffkif of itself",
+                [&] { return diffkif(nullptr, path.c_str(), path.c_str(), out.c_str(), 0, 0, 0, 0, 5); });
+  }
+  overEarlier("Merge_SS_SB", [&] { return Merge_SS_SB(nullptr, partner.c_str(), path.c_str(), out.c_str(), 0, 0, 0, 0); });
   return 0;
 }

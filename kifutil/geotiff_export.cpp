@@ -20,6 +20,7 @@
 #include "gis/raster/kif_coords.h"
 #include "gis/raster/kif_file.h"
 #include "kifutil/epsg_codes.h"
+#include "kifutil/kif_records.h"
 #include "platform/base/file.h"
 #include "platform/base/numbers.h"
 
@@ -100,25 +101,26 @@ bool SetMercatorKeys(GTIF* gtif, const GEO_REC& geo) {
          SetDoubleKey(gtif, ProjFalseNorthingGeoKey, geo.false_northing);
 }
 
+// Whether the keys can describe a georeference: kOk; kUnsupported when it
+// has no code the export can write; kTagFailed for the transverse Mercator
+// family without an EPSG code, which the keys do not describe further.
+int KeysRefusal(const GEO_REC& geo) {
+  if (ProjectedCsType(geo) == 0) return kUnsupported;
+  return geo.geo_proj_code / 100 == 34 ? kTagFailed : kOk;
+}
+
 // Writes the GeoTIFF keys, the tie point and the pixel scale. (x_left,
 // y_top) is the centre of the first exported cell.
 int WriteGeoKeys(const KIF_CHAN_HEAD& chan, const KIF_HEAD& head, const GEO_REC& geo, GTIF* gtif,
                  const char* /*tiffPath*/, TIFF* tif, short rasterType, double x_left, double /*x_right*/,
                  double /*y_bottom*/, double y_top) {
-  const int code = ProjectedCsType(geo);
-  if (code == 0) return kUnsupported;
+  if (const int rc = KeysRefusal(geo); rc != kOk) return rc;
   if (!SetShortKey(gtif, GTModelTypeGeoKey, ModelTypeProjected) || !SetShortKey(gtif, GTRasterTypeGeoKey, rasterType) ||
-      !SetShortKey(gtif, ProjectedCSTypeGeoKey, code) || !SetShortKey(gtif, ProjLinearUnitsGeoKey, kMetre) ||
-      !SetShortKey(gtif, GeogAngularUnitsGeoKey, kDegree)) {
+      !SetShortKey(gtif, ProjectedCSTypeGeoKey, ProjectedCsType(geo)) ||
+      !SetShortKey(gtif, ProjLinearUnitsGeoKey, kMetre) || !SetShortKey(gtif, GeogAngularUnitsGeoKey, kDegree)) {
     return kTagFailed;
   }
-  const int family = geo.geo_proj_code / 100;
-  if (family == 34) {
-    // Transverse Mercator without a code: not described further.
-    SetShortKey(gtif, ProjectionGeoKey, kUserDefined);
-    return kTagFailed;
-  }
-  if (family == 18 && !SetMercatorKeys(gtif, geo)) return kTagFailed;
+  if (geo.geo_proj_code / 100 == 18 && !SetMercatorKeys(gtif, geo)) return kTagFailed;
   if (rasterType == kPixelIsPoint) SetShortKey(gtif, VerticalUnitsGeoKey, kMetre);
 
   double z = 0.0;
@@ -240,8 +242,50 @@ int SetPaletteTags(TIFF* tif, const std::int16_t (&lut)[3][256]) {
   return kOk;
 }
 
+// The world file's path beside an image: its extension replaced by ".TFW".
+std::string WorldFilePath(const char* imagePath) {
+  std::string path = imagePath;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+  return path + ".TFW";
+}
+
+// Writes the world file at `path`: 0; -1 with nothing touched when it
+// cannot be created; -1 with the file removed again when it was created (or
+// emptied) and its lines could not be written whole.
+int WriteWorldFile(const std::string& path, double x, double y, double dx, double dy) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return -1;
+  // Lines end with a carriage return and a line feed.
+  std::string text = plat::FormatC("%.014lf\r\n", dx);
+  text += "0.00000000000000\r\n0.00000000000000\r\n";
+  text += plat::FormatC("%.014lf\r\n", -dy);
+  text += plat::FormatC("%.014lf\r\n", x);
+  text += plat::FormatC("%.014lf\r\n", y);
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) == 0 && written) return 0;
+  plat::RemoveFile(path);
+  return -1;
+}
+
+// The files an export has made: the TIFF and its world file once created
+// or emptied. A failed export removes them again.
+struct MadeFiles {
+  std::string tif;
+  std::string world;
+  void remove() const {
+    if (!tif.empty()) plat::RemoveFile(tif);
+    if (!world.empty()) plat::RemoveFile(world);
+  }
+};
+
+// Every check comes before the TIFF or the world file is created or
+// emptied: the look-up table, the KIF file and its channel, the window, the
+// data type, the size, the georeference (geoKeys), the reading of the rows
+// over the window, and outputs that are not the KIF file or each other.
 int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys, bool worldFile, double x_min,
-           double x_max, double y_min, double y_max, COLORREF background) {
+           double x_max, double y_min, double y_max, COLORREF background, MadeFiles* made) {
   std::int16_t lut[3][256];
   if (KIF_LUT(0, channel, lut, kifPath) < 0) return kLutFailed;
   lut[0][0] = GetRValue(background);
@@ -250,7 +294,7 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
 
   Resources res;
   res.kif = kifPath != nullptr ? plat::OpenDescriptor(kifPath, plat::OpenMode::Read) : -1;
-  if (res.kif < 0) return kIoFailed;
+  if (res.kif < 0 || tiffPath == nullptr) return kIoFailed;
   KIF_HEAD head;
   KIF_CHAN_HEAD chan;
   if (!plat::ReadExactAt(res.kif, 0, &head, sizeof head) || channel < 1 || channel > head.n_channels ||
@@ -278,9 +322,35 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   } catch (const std::bad_alloc&) {
     return kIoFailed;
   }
+  GEO_REC geo{};
+  if (geoKeys) {
+    if (!plat::ReadExactAt(res.kif, head.georec_offset, &geo, sizeof geo)) return kIoFailed;
+    if (const int rc = KeysRefusal(geo); rc != kOk) return rc;
+  }
+  // The rows must be readable over the window (a tiled file without tiles,
+  // or with records cut short there, is not).
+  kif::LineReader reader;
+  if (reader.open(res.kif, head, chan, channel) != 0 ||
+      !LinesReadable(HandleFromFd(res.kif), head, chan, channel, {w.first_col, w.last_col, w.first_row, w.last_row})) {
+    return kIoFailed;
+  }
+  // Neither output may be the KIF file, nor the world file the TIFF.
+  const std::string world = WorldFilePath(tiffPath);
+  if (plat::SameFile(tiffPath, kifPath) ||
+      (worldFile && (world == tiffPath || plat::SameFile(world, kifPath)))) {
+    return kIoFailed;
+  }
 
-  res.tif = XTIFFOpen(tiffPath, "w");
-  if (res.tif == nullptr) return kIoFailed;
+  // The TIFF is created, or emptied when it exists, here: from now on a
+  // failure removes it.
+  const int fd = plat::OpenDescriptor(tiffPath, plat::OpenMode::CreateTruncate);
+  if (fd < 0) return kIoFailed;
+  made->tif = tiffPath;
+  res.tif = XTIFFFdOpen(fd, tiffPath, "w");
+  if (res.tif == nullptr) {
+    plat::CloseDescriptor(fd);
+    return kIoFailed;
+  }
   res.gtif = GTIFNew(res.tif);
   if (res.gtif == nullptr) return kTagFailed;
 
@@ -292,16 +362,15 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   const double y_bottom = head.origin_y - w.last_row * head.cell_y;
   const double y_top = head.origin_y - w.first_row * head.cell_y;
   if (geoKeys) {
-    GEO_REC geo;
-    if (!plat::ReadExactAt(res.kif, head.georec_offset, &geo, sizeof geo)) return kIoFailed;
     const int rc = WriteGeoKeys(chan, head, geo, res.gtif, tiffPath, res.tif, rasterType, x_left, x_right, y_bottom,
                                 y_top);
     if (rc != kOk) return rc;
   }
-  if (worldFile && write_tfw(tiffPath, x_left, y_top, head.cell_x, head.cell_y) != 0) return kIoFailed;
+  if (worldFile) {
+    if (WriteWorldFile(world, x_left, y_top, head.cell_x, head.cell_y) != 0) return kIoFailed;
+    made->world = world;
+  }
 
-  kif::LineReader reader;
-  if (reader.open(res.kif, head, chan, channel) != 0) return kIoFailed;
   for (std::int64_t i = 0; i < w.rows(); ++i) {
     const auto row = static_cast<int>(w.first_row + i);
     for (std::int64_t at = 0; at < w.columns(); at += piece) {
@@ -329,8 +398,12 @@ extern "C" {
 KIFUTIL_API int newtiff3(const char* tiffPath, const char* kifPath, int /*unused1*/, int /*unused2*/, int channel,
                          int geoKeys, int worldFile, double x_min, double x_max, double y_min, double y_max,
                          COLORREF background) {
-  return kifutil::Export(tiffPath, kifPath, channel, geoKeys != 0, worldFile != 0, x_min, x_max, y_min, y_max,
-                         background);
+  kifutil::MadeFiles made;
+  const int rc = kifutil::Export(tiffPath, kifPath, channel, geoKeys != 0, worldFile != 0, x_min, x_max, y_min,
+                                 y_max, background, &made);
+  // Removed once the export has closed them.
+  if (rc != 0) made.remove();
+  return rc;
 }
 
 KIFUTIL_API int newtiff2(const char* tiffPath, const char* kifPath, int unused1, int unused2, int channel,
@@ -344,22 +417,7 @@ KIFUTIL_API int newtiff(const char* tiffPath, const char* kifPath, int unused1, 
 }
 
 KIFUTIL_API int write_tfw(const char* imagePath, double x, double y, double dx, double dy) {
-  std::string path = imagePath;
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::size_t dot = path.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-  path += ".TFW";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return -1;
-  // Lines end with a carriage return and a line feed.
-  std::string text = plat::FormatC("%.014lf\r\n", dx);
-  text += "0.00000000000000\r\n0.00000000000000\r\n";
-  text += plat::FormatC("%.014lf\r\n", -dy);
-  text += plat::FormatC("%.014lf\r\n", x);
-  text += plat::FormatC("%.014lf\r\n", y);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int closed = std::fclose(f);
-  return written ? closed : -1;
+  return kifutil::WriteWorldFile(kifutil::WorldFilePath(imagePath), x, y, dx, dy);
 }
 
 KIFUTIL_API int GetTag270String(const CONTACT_RECORD* record, const GEOREF_MAPPING* mapping, int coordinateType,

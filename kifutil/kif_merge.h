@@ -9,10 +9,14 @@
 // no data in inputs and output alike, and so is every input sample outside
 // its channel's valid range.
 //
-// Results: 0 success; -1 after a message box. No input is written; an
-// output that is one of the inputs is refused before anything is made, and
-// a failure after the output was made removes it (and the track set the
-// merge made beside it).
+// Results: 0 success; -1 after a message box. No input is written. Every
+// refusal of the inputs comes before an existing output or its track set is
+// touched, and leaves them as they were: an output that is one of the
+// inputs, an input whose rows a strip output cannot read over its extent (a
+// tiled input without tiles, or with records cut short there), and input
+// track sets that cannot be merged (one whose records cannot be read, or
+// sets on two projections). A failure after the output was made (a failed
+// write) removes it (and the track set the merge made beside it).
 #pragma once
 
 #include "kifutil/kifutil_export.h"
@@ -39,9 +43,10 @@ KIFUTIL_API int diffkif(HWND progress, const char* first, const char* second, co
                         double x_max, double y_min, double y_max, int mode);
 
 // Merges 1 to 200 files as mergekif2 does into a new tiled file: tiles of
-// 200 map units on a side, only those that receive data written. 0; -1
-// after a box; or the negative code of a tile step after a "Kifutil
-// Error" box.
+// 200 map units on a side, only those that receive data written (a tiled
+// input's records count where they hold samples: one without tiles adds
+// nothing). 0; -1 after a box; or the negative code of a tile step after a
+// "Kifutil Error" box.
 KIFUTIL_API int MergeNewKif(HWND progress, const char (*names)[260], int count, const char* output,
                             const int* channels, int op, double x_min, double x_max, double y_min, double y_max);
 // MergeNewKif without a window.

@@ -135,12 +135,22 @@ KIFUTIL_API int UpdateChan(HANDLE file, const double* minValues, const double* m
   std::memcpy(&head, info + kInfoHead, sizeof head);
   const auto channels = static_cast<std::int16_t>(head.n_channels);
   if (channels < 1) return ReportFailure(kStrNoData, kCaptionRecords);
-  // Each channel header is written back where it was just read whole, so
-  // nothing is written beyond what the file holds.
+  // Every channel header is read whole before the first is written: a
+  // channel block the file does not hold is refused with nothing changed,
+  // and each header is written back where it was read, so nothing is
+  // written beyond what the file holds.
+  std::vector<KIF_CHAN_HEAD> heads;
+  try {
+    heads.resize(static_cast<std::size_t>(channels));
+  } catch (const std::bad_alloc&) {
+    return ReportFailure(kStrNoMemory, kCaptionRecords);
+  }
   for (short i = 0; i < channels; ++i) {
     if (lec_chan_kif(file, info, i) != 0) return -1;
-    KIF_CHAN_HEAD chan;
-    std::memcpy(&chan, info + kInfoChan, sizeof chan);
+    std::memcpy(&heads[static_cast<std::size_t>(i)], info + kInfoChan, sizeof(KIF_CHAN_HEAD));
+  }
+  for (short i = 0; i < channels; ++i) {
+    KIF_CHAN_HEAD& chan = heads[static_cast<std::size_t>(i)];
     chan.valid_min = minValues[i];
     chan.valid_max = maxValues[i];
     std::memcpy(info + kInfoChan, &chan, sizeof chan);
@@ -160,3 +170,45 @@ KIFUTIL_API int GetLine(HANDLE file, KIF_HEAD header, KIF_CHAN_HEAD chanHeader, 
 }
 
 }  // extern "C"
+
+namespace kifutil {
+
+bool LinesReadable(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& chan, int channel, const CellArea& area) {
+  const CellArea a = {std::max<std::int64_t>(area.first_col, head.first_col),
+                      std::min<std::int64_t>(area.last_col, head.last_col),
+                      std::max<std::int64_t>(area.first_row, head.first_row),
+                      std::min<std::int64_t>(area.last_row, head.last_row)};
+  if (a.last_col < a.first_col || a.last_row < a.first_row) return true;
+  const int fd = FdFromHandle(file);
+  const std::int64_t length = plat::DescriptorSize(fd);
+  if (length < 0) return false;
+  if (head.line_bytes != 0) return kif::HoldsDeclaredData(head, length);
+  // The reader's own terms (kif::LineReader): a channel of an unknown type
+  // reads nothing, one of another sample size is refused, and the chain is
+  // walked by its record headers.
+  const int sample = std::abs(int{head.bytes_per_sample});
+  const kif::TypeInfo* type = kif::FindValueType(chan.data_type);
+  if (type == nullptr) return true;
+  if (type->bytes != sample) return false;
+  kif::TileChain chain(fd, head.data_offset, length, false);
+  bool any = false;
+  while (chain.Next()) {
+    any = true;
+    const KIF_TILE_HEAD& t = chain.head();
+    const std::int64_t c0 = std::max<std::int64_t>(t.first_col, a.first_col);
+    const std::int64_t c1 = std::min<std::int64_t>(t.last_col, a.last_col);
+    const std::int64_t r0 = std::max<std::int64_t>(t.first_row, a.first_row);
+    const std::int64_t r1 = std::min<std::int64_t>(t.last_row, a.last_row);
+    if (c1 < c0 || r1 < r0) continue;
+    // A record's samples lie at offsets that grow (or shrink) steadily with
+    // the row: its first and last rows over the area bound all the others.
+    const std::int64_t bytes = (c1 - c0 + 1) * sample;
+    for (const std::int64_t row : {r0, r1}) {
+      const std::int64_t pos = kif::TileSampleOffset(chain.pos(), t, head.n_channels, channel, c0, row, sample);
+      if (pos < 0 || pos > length - bytes) return false;
+    }
+  }
+  return any;
+}
+
+}  // namespace kifutil

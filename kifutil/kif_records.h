@@ -64,7 +64,9 @@ KIFUTIL_API int maz_kif(HWND progress, HANDLE file, const KIF_HEAD* header);
 KIFUTIL_API int open_kif_file(const char* path, void* info, HANDLE* file);
 
 // Sets valid_min/valid_max of every channel from the two arrays (one value
-// per channel).
+// per channel). Every channel header is read before the first is written:
+// a file without channels (a box) or one that does not hold a channel's
+// header whole is refused with -1 and nothing written.
 KIFUTIL_API int UpdateChan(HANDLE file, const double* minValues, const double* maxValues);
 
 // Reads `count` samples of channel `channel` (1-based), row `row`, from
@@ -80,3 +82,25 @@ KIFUTIL_API HINSTANCE get_kifutilhinstance();
 KIFUTIL_API BOOL DllMain(HINSTANCE module, DWORD reason, void* reserved);
 
 }  // extern "C"
+
+namespace kifutil {
+
+// The cells first_col..last_col, first_row..last_row of a file (inclusive).
+struct CellArea {
+  std::int64_t first_col;
+  std::int64_t last_col;
+  std::int64_t first_row;
+  std::int64_t last_row;
+};
+
+// True when GetLine reads every row segment of channel `channel` (1-based)
+// over the part of `area` inside the file's cell limits without failing on
+// what the file holds, so that a writer can refuse the file before it
+// writes anything: nothing to read; a strip file that holds what its header
+// declares; or a tiled file whose chain has a record, whose channel type
+// (when known) has the file's sample size, and whose records over the area
+// hold the samples read from them. Reads the main header's data offset and
+// the tile headers only.
+bool LinesReadable(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& chan, int channel, const CellArea& area);
+
+}  // namespace kifutil

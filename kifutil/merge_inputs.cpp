@@ -331,13 +331,19 @@ std::int64_t OutputLineBytes(const KIF_MERGE_ITEM& m, int tiled) {
   return size <= kif::kMaxFileBytes ? line_bytes : -1;
 }
 
+int CheckKifOutput(const KIF_MERGE_ITEM& merged, int tiled) {
+  if (!(merged.cell_y > 0) || !(merged.cell_x > 0)) return 1;
+  return OutputLineBytes(merged, tiled) < 0 ? Fail(kStrBadLimits) : 0;
+}
+
+int ReportOutputCheck(int rc, int caption) { return rc == 1 ? ReportFailure(kCaptionRecords, caption) : rc; }
+
 int CreateKifOutput(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled, std::int32_t product_flags,
                     const OutputChannel* channels, int n) {
-  if (!(merged->cell_y > 0) || !(merged->cell_x > 0)) return 1;
-  const KIF_MERGE_ITEM& m = *merged;
   // Refused before anything is made.
+  if (const int rc = CheckKifOutput(*merged, tiled); rc != 0) return rc;
+  const KIF_MERGE_ITEM& m = *merged;
   const std::int64_t line_bytes = OutputLineBytes(m, tiled);
-  if (line_bytes < 0) return Fail(kStrBadLimits);
   merged->line_bytes = static_cast<std::int32_t>(line_bytes);
   const KIF_HEAD h = OutputHeader(m, static_cast<std::int32_t>(line_bytes), product_flags);
   const std::int64_t size = tiled == 0 ? kif::StripFileSize(h) : h.data_offset;
@@ -443,6 +449,19 @@ int ReadSamplesAt(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& chan, 
       return rc;
     }
     for (; k < j; ++k) out[k] = UnsignedSample(scratch.data(), head.data_type, places[k] - lo);
+  }
+  return 0;
+}
+
+CellArea MergedCells(const KIF_MERGE_ITEM& merged) {
+  return {merged.first_col, merged.last_col, merged.first_row, merged.last_row};
+}
+
+int CheckInputRows(HANDLE file, const KIF_MERGE_ITEM& item, const CellArea& area) {
+  KIF_HEAD head;
+  KIF_CHAN_HEAD chan;
+  if (!ReadInputHeaders(file, item.channel, &head, &chan) || !LinesReadable(file, head, chan, item.channel + 1, area)) {
+    return Fail(kStrReadFailed);
   }
   return 0;
 }

@@ -19,6 +19,7 @@
 
 #include "geodesy/geo_rec.h"
 #include "gis/raster/kif_file.h"
+#include "kifutil/kif_records.h"
 #include "platform/base/file.h"
 #include "platform/base/file_handle.h"
 #include "platform/base/win_types.h"
@@ -152,6 +153,17 @@ struct OutputChannel {
 // or backwards, or a strip file beyond the 2 GiB a KIF file can hold).
 std::int64_t OutputLineBytes(const KIF_MERGE_ITEM& merged, int tiled);
 
+// The refusals of the output's creation, made before anything is created:
+// 1 (no box) when a cell size is not positive; -1 after a box ("invalid
+// geographical limit") when no KIF file can be the output (OutputLineBytes);
+// otherwise 0.
+int CheckKifOutput(const KIF_MERGE_ITEM& merged, int tiled);
+
+// A result of CheckKifOutput or the creators as the drivers report it: 1
+// (a cell size that is not positive) becomes the box of string 1 under
+// `caption` and -1; other results are returned as they are.
+int ReportOutputCheck(int rc, int caption);
+
 // CreateMergedKif with the output's product flags and channel blocks given:
 // one block is written per entry of `channels`.
 int CreateKifOutput(HWND progress, const char* path, KIF_MERGE_ITEM* merged, int tiled, std::int32_t product_flags,
@@ -189,6 +201,15 @@ std::uint32_t UnsignedSample(const std::uint8_t* samples, int type, std::int64_t
 int ReadSamplesAt(HANDLE file, const KIF_HEAD& head, const KIF_CHAN_HEAD& chan, int channel, std::int64_t first,
                   std::int64_t row, std::int64_t count, const std::int64_t* places, std::size_t n, std::uint32_t* out,
                   std::vector<std::uint8_t>& scratch);
+
+// The cells of a merged record's extent.
+CellArea MergedCells(const KIF_MERGE_ITEM& merged);
+
+// Refuses, before an output is made, an input (open as `file`, its record
+// `item`) whose channel cannot be read over `area` (cells of its own grid)
+// as the row loops read it (LinesReadable): a tiled input without tiles, or
+// with records cut short there. 0, or -1 after a box ("Unable to read file").
+int CheckInputRows(HANDLE file, const KIF_MERGE_ITEM& item, const CellArea& area);
 
 // Writes the merged running range into the output's first channel header.
 // 0, or -1 after the record layer's box.

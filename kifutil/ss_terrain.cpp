@@ -22,6 +22,33 @@ constexpr int kStrNotTerrain = 24;
 
 int Fail(int id) { return ReportFailure(id, kCaptionMerge); }
 
+// Where the fill reads: the output's R rows and C columns over the merged
+// extent from row fr and column fc (on the terrain's grid), and the side
+// scan's cells nearest their centres, whose columns lie from sFirst on,
+// sCount of them (at least one).
+struct SsSbGrid {
+  double cx, cy, ox, oy;
+  const KIF_HEAD& sh;
+  std::int64_t fr, fc, R, C, sFirst, sCount;
+  SsSbGrid(const KIF_MERGE_ITEM& merged, const KIF_HEAD& sideScan)
+      : cx(merged.cell_x), cy(merged.cell_y), ox(GridOriginX(cx)), oy(GridOriginY(cy)), sh(sideScan) {
+    fr = GridIndex((oy - merged.y_max) / cy);
+    fc = GridIndex((merged.x_min - ox) / cx);
+    R = GridIndex((oy - merged.y_min) / cy) - fr + 1;
+    C = GridIndex((merged.x_max - ox) / cx) - fc + 1;
+    sFirst = sideScanCol(0);
+    sCount = std::max<std::int64_t>(1, sideScanCol(C - 1) - sFirst + 1);
+  }
+  // Side-scan samples are taken at the centres of the output's cells (the
+  // overlap's own limits lie on the side scan's grid, not on this one).
+  std::int64_t sideScanCol(std::int64_t c) const {
+    return GridIndex((ox + static_cast<double>(fc + c) * cx - sh.origin_x) / sh.cell_x);
+  }
+  std::int64_t sideScanRow(std::int64_t r) const {
+    return GridIndex((sh.origin_y - (oy - static_cast<double>(fr + r) * cy)) / sh.cell_y);
+  }
+};
+
 // The buffers of one piece of a row of the fill.
 struct FillPiece {
   std::vector<std::uint8_t> terrain, scratch, out[2];
@@ -55,6 +82,19 @@ int CreateSsSbKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged) {
   return CreateKifOutput(progress, path, merged, 0, kScaledSideScanFlag, channels, 2);
 }
 
+int CheckSsSbInputs(HANDLE sideScanFile, const KIF_MERGE_ITEM* sideScan, HANDLE terrainFile,
+                    const KIF_MERGE_ITEM* terrain, const KIF_MERGE_ITEM& merged) {
+  KIF_HEAD sh;
+  KIF_CHAN_HEAD sc;
+  if (!ReadInputHeaders(sideScanFile, sideScan->channel, &sh, &sc)) return Fail(kStrReadFailed);
+  const SsSbGrid g(merged, sh);
+  if (g.R < 1 || g.C < 1) return Fail(kStrNoOverlap);
+  const CellArea terrainCells = {g.fc, g.fc + g.C - 1, g.fr, g.fr + g.R - 1};
+  const CellArea sideScanCells = {g.sFirst, g.sFirst + g.sCount - 1, g.sideScanRow(0), g.sideScanRow(g.R - 1)};
+  if (CheckInputRows(terrainFile, *terrain, terrainCells) != 0) return -1;
+  return CheckInputRows(sideScanFile, *sideScan, sideScanCells);
+}
+
 int FillSsSbKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HANDLE sideScanFile,
                 const KIF_MERGE_ITEM* sideScan, HANDLE terrainFile, const KIF_MERGE_ITEM* terrain) {
   KIF_HEAD sh, th;
@@ -63,19 +103,10 @@ int FillSsSbKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HANDLE sid
       !ReadInputHeaders(terrainFile, terrain->channel, &th, &tc)) {
     return Fail(kStrReadFailed);
   }
-  const double cx = merged->cell_x, cy = merged->cell_y;
-  const double oy = GridOriginY(cy), ox = GridOriginX(cx);
-  const std::int64_t fr = GridIndex((oy - merged->y_max) / cy), lr = GridIndex((oy - merged->y_min) / cy);
-  const std::int64_t fc = GridIndex((merged->x_min - ox) / cx), lc = GridIndex((merged->x_max - ox) / cx);
-  const std::int64_t R = lr - fr + 1, C = lc - fc + 1;
+  const SsSbGrid g(*merged, sh);
+  const std::int64_t R = g.R, C = g.C, sFirst = g.sFirst, sCount = g.sCount;
   if (R < 1 || C < 1) return Fail(kStrNoOverlap);
-  const std::int64_t rowOff = fr - merged->first_row, colOff = fc - merged->first_col;
-  // Side-scan samples are taken at the centres of the output's cells (the
-  // overlap's own limits lie on the side scan's grid, not on this one).
-  auto centreX = [&](std::int64_t c) { return ox + static_cast<double>(fc + c) * cx; };
-  const std::int64_t sFirst = GridIndex((centreX(0) - sh.origin_x) / sh.cell_x);
-  const std::int64_t sCount =
-      std::max<std::int64_t>(1, GridIndex((centreX(C - 1) - sh.origin_x) / sh.cell_x) - sFirst + 1);
+  const std::int64_t rowOff = g.fr - merged->first_row, colOff = g.fc - merged->first_col;
   // Each row is filled in pieces of its columns, so that the buffers do not
   // grow with the rows of the output or of the side scan.
   const std::int64_t piece = std::min(C, kif::kPieceSamples);
@@ -93,8 +124,7 @@ int FillSsSbKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HANDLE sid
   const std::int64_t dataStart = kif::DataOffset(2);
   for (std::int64_t r = 0; r < R; ++r) {
     ProgressStep(progress, r, R);
-    const double y = oy - static_cast<double>(fr + r) * cy;
-    const std::int64_t sRow = GridIndex((sh.origin_y - y) / sh.cell_y);
+    const std::int64_t sRow = g.sideScanRow(r);
     for (std::int64_t c0 = 0; c0 < C; c0 += piece) {
       const std::int64_t n = std::min(piece, C - c0);
       const std::size_t bytes = static_cast<std::size_t>(n * 2);
@@ -107,9 +137,9 @@ int FillSsSbKif(HWND progress, HANDLE output, KIF_MERGE_ITEM* merged, HANDLE sid
         if (!plat::ReadExactAt(fd, pos[ch], rows.out[ch].data(), bytes)) return Fail(kStrReadFailed);
       }
       for (std::int64_t k = 0; k < n; ++k) {
-        rows.places[static_cast<std::size_t>(k)] = GridIndex((centreX(c0 + k) - sh.origin_x) / sh.cell_x) - sFirst;
+        rows.places[static_cast<std::size_t>(k)] = g.sideScanCol(c0 + k) - sFirst;
       }
-      if (ReadInputSegment(terrainFile, th, tc, terrain->channel, fc + c0, fr + r, rows.terrain.data(), n) != 0 ||
+      if (ReadInputSegment(terrainFile, th, tc, terrain->channel, g.fc + c0, g.fr + r, rows.terrain.data(), n) != 0 ||
           ReadSamplesAt(sideScanFile, sh, sc, sideScan->channel, sFirst, sRow, sCount, rows.places.data(),
                         static_cast<std::size_t>(n), rows.sideScan.data(), rows.scratch) != 0) {
         return Fail(kStrReadFailed);
@@ -172,8 +202,12 @@ extern "C" KIFUTIL_API int Merge_SS_SB(HWND progress, const char* sideScanPath, 
   if (ComputeKifDifference(in[0].handle(), in[1].handle(), items, &merged) != 0) return -1;
   const std::string out = plat::TextBeforeControl(output, 259);
   if (SameFile(paths[0], out) || SameFile(paths[1], out)) return Fail(kStrCreateFailed);
-  const int made = CreateSsSbKif(progress, out.c_str(), &merged);
-  if (made != 0) return made == 1 ? Fail(kCaptionRecords) : -1;
+  // Every refusal comes before the output is created (or emptied).
+  if (ReportOutputCheck(CheckKifOutput(merged, 0), kCaptionMerge) != 0 ||
+      CheckSsSbInputs(in[0].handle(), &items[0], in[1].handle(), &items[1], merged) != 0 ||
+      ReportOutputCheck(CreateSsSbKif(progress, out.c_str(), &merged), kCaptionMerge) != 0) {
+    return -1;
+  }
   ProgressPos(progress, 0);
   OpenFile o;
   int rc = o.open(out, plat::OpenMode::ReadWrite) ? 0 : Fail(kStrOpenFailed);

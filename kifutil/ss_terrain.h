@@ -18,6 +18,12 @@ int InitSsSbItem(KIF_MERGE_ITEM* merged, const KIF_MERGE_ITEM* terrain);
 // 0; 1 (no box) when a cell size is not positive; -1 after a box.
 int CreateSsSbKif(HWND progress, const char* path, KIF_MERGE_ITEM* merged);
 
+// Refuses, before the output is made, inputs whose rows the fill could not
+// read where it reads them (CheckInputRows): the terrain under the output's
+// cells, the side scan nearest their centres. 0, or -1 after a box.
+int CheckSsSbInputs(HANDLE sideScanFile, const KIF_MERGE_ITEM* sideScan, HANDLE terrainFile,
+                    const KIF_MERGE_ITEM* terrain, const KIF_MERGE_ITEM& merged);
+
 // Fills the output over the merged extent: channel 1 the terrain value and
 // channel 2 the side-scan value where both hold data, else 0 in both; the
 // written terrain values' range is tracked in `merged`. 0 or -1 after a box.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gis/vector/vector_access.h"
 #include "gis/vector/vo_index.h"
 #include "kifutil/kif_merge.h"
 #include "kifutil/kif_records.h"
@@ -63,8 +64,7 @@ int ReadInputFile(const std::string& path, KIF_MERGE_ITEM* item, int caption) {
 
 // The result of CreateMergedKif as the drivers report it.
 int CreateOutput(HWND progress, const std::string& path, KIF_MERGE_ITEM* merged, int caption, int tiled = 0) {
-  const int rc = CreateMergedKif(progress, path.c_str(), merged, tiled);
-  return rc == 1 ? ReportFailure(kCaptionRecords, caption) : rc;
+  return ReportOutputCheck(CreateMergedKif(progress, path.c_str(), merged, tiled), caption);
 }
 
 // The part of mergekif2 from the reading of the inputs to the creation of
@@ -88,6 +88,70 @@ int PrepareMerge(const std::vector<std::string>& paths, std::vector<KIF_MERGE_IT
   // before it was read.
   for (const std::string& p : paths) {
     if (SameFile(p, output) || SameFile(TrackSet(p).objects, outTracks.objects)) return Fail(kStrCreateFailed);
+  }
+  return 0;
+}
+
+// Reads every object of a track set as VOB_MERGE copies it (each string
+// of each live object); false when a read fails.
+bool TrackObjectsReadable(CVector& set) {
+  std::vector<double> pts;
+  for (int rc = set.SetFirstObject(); rc != 1; rc = set.SetNextObject()) {
+    if (rc < 0) return false;
+    const int strings = set.GetObjectHeader()->nStrings;
+    for (int i = 0; i < strings; ++i) {
+      const int n = set.CheckObjectString(i);
+      if (n <= 0) continue;
+      try {
+        pts.resize(2 * static_cast<std::size_t>(n));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      VV_HEAD head;
+      if (set.GetObjectString(i, &head, reinterpret_cast<double(*)[2]>(pts.data())) < 0) return false;
+    }
+  }
+  return true;
+}
+
+// The input track sets that MergeAll hands to VOB_MERGE one by one, checked
+// before the output is made: VOB_MERGE takes a set that opens with objects,
+// makes the output's set on the first one's georeference and refuses a
+// later one on another projection, or one whose georeference or objects
+// cannot be read. A set it passes over (none, no objects, a first object
+// that cannot be read) is passed over here too. 0, or -1 after a box.
+int CheckTrackSets(const std::vector<std::string>& paths, const std::vector<KIF_MERGE_ITEM>& items,
+                   const TrackSet& outTracks) {
+  bool first = true;
+  GEO_REC reference;
+  for (int i = static_cast<int>(paths.size()) - 1; i >= 0; --i) {
+    if (items[i].merge_state != 1) continue;
+    const TrackSet tracks(paths[i]);
+    if (std::strcmp(tracks.objects, outTracks.objects) == 0) continue;
+    CVector set;
+    if (set.Open(tracks.objects, 0) != 0) continue;
+    GEO_REC geo;
+    if (set.GetGeoRec(&geo) != 0) return Fail(kStrTrackMerge);
+    if (first) {
+      reference = geo;
+      first = false;
+    } else if (Geo_Rec_Cmp(&geo, &reference) != 0) {
+      return Fail(kStrTrackMerge);
+    }
+    if (!TrackObjectsReadable(set)) return Fail(kStrTrackMerge);
+  }
+  return 0;
+}
+
+// Refuses, before the output is made, an input the target cannot read over
+// the merged extent. 0, or -1 after a box.
+int CheckInputs(const std::vector<std::string>& paths, const std::vector<KIF_MERGE_ITEM>& items,
+                const KIF_MERGE_ITEM& merged, MergeTarget& target) {
+  for (int i = static_cast<int>(paths.size()) - 1; i >= 0; --i) {
+    if (items[i].merge_state != 1) continue;
+    OpenFile in(paths[i], plat::OpenMode::Read);
+    if (!in.ok()) return Fail(kStrOpenFailed);
+    if (target.checkInput(in.handle(), items[i], merged) != 0) return -1;
   }
   return 0;
 }
@@ -118,6 +182,9 @@ int MergeAll(HWND progress, const std::vector<std::string>& paths, const std::ve
 class StripTarget : public MergeTarget {
  public:
   StripTarget(HWND progress, int op) : progress_(progress), op_(op) {}
+  int checkInput(HANDLE input, const KIF_MERGE_ITEM& item, const KIF_MERGE_ITEM& merged) override {
+    return CheckInputRows(input, item, MergedCells(merged));
+  }
   int add(HANDLE output, const std::string&, HANDLE input, const KIF_MERGE_ITEM& item,
           KIF_MERGE_ITEM* merged) override {
     return MergeInputIntoKif(progress_, output, merged, input, &item, op_);
@@ -301,6 +368,10 @@ int RunMerge(HWND progress, const char (*names)[260], int count, const char* out
     ApplyMergeWindow(&merged, window[0], window[1], window[2], window[3]);
   }
   if (target.check(merged) != 0) return -1;
+  if (ReportOutputCheck(CheckKifOutput(merged, target.tiled()), kCaptionMerge) != 0 ||
+      CheckInputs(paths, items, merged, target) != 0 || CheckTrackSets(paths, items, outTracks) != 0) {
+    return -1;
+  }
   if (CreateOutput(progress, out, &merged, kCaptionMerge, target.tiled()) != 0) return -1;
   // The output's track set is this output's: one already there goes.
   outTracks.remove();
@@ -346,6 +417,10 @@ KIFUTIL_API int diffkif(HWND progress, const char* first, const char* second, co
   if (ComputeKifDifference(in[0].handle(), in[1].handle(), items, &merged) != 0) return -1;
   const std::string out = plat::TextBeforeControl(output, 259);
   if (SameFile(paths[0], out) || SameFile(paths[1], out)) return ReportFailure(kStrCreateFailed, kCaptionDifference);
+  if (ReportOutputCheck(CheckKifOutput(merged, 0), kCaptionDifference) != 0) return -1;
+  for (int i = 0; i < 2; ++i) {
+    if (CheckInputRows(in[i].handle(), items[i], MergedCells(merged)) != 0) return -1;
+  }
   if (CreateOutput(progress, out, &merged, kCaptionDifference) != 0) return -1;
   OutputCleanup cleanup(out);
   ProgressPos(progress, 0);

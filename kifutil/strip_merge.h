@@ -32,6 +32,11 @@ class MergeTarget {
   virtual int tiled() const { return 0; }
   // Refuses a merged grid before anything is made: 0, or -1 after a box.
   virtual int check(const KIF_MERGE_ITEM&) { return 0; }
+  // Refuses, before anything is made, an input (open read-only as `input`)
+  // that add() could not read over the merged extent: 0, or -1 after a box.
+  // The tiled merge reads a tiled input only where its records hold the
+  // samples, and nothing of one without tiles: it refuses none here.
+  virtual int checkInput(HANDLE, const KIF_MERGE_ITEM&, const KIF_MERGE_ITEM&) { return 0; }
   // Gets ready to take inputs once the output was made: 0 or a negative code.
   virtual int open(const std::string&, KIF_MERGE_ITEM*) { return 0; }
   // Merges one input (opened read-only as `input`) into the output (open
@@ -42,10 +47,14 @@ class MergeTarget {
 
 // The merge of 1 or 2 to 200 named files into a new output made anew: the
 // inputs read and checked (the last name is the reference), the union or
-// window, the refusal of an output that is an input, the creation, the
-// inputs merged from the last name to the first with their track sets, the
-// running range written, and the output and its track set removed after a
-// later failure. 0, or the failing step's negative result after its box.
+// window, the refusal of an output that is an input, of an input the
+// target cannot read over the merged extent and of input track sets that
+// cannot be merged (one that cannot be read, or sets on two projections),
+// all before an existing output or its track set is touched; then the
+// creation, the inputs merged from the last name to the first with their
+// track sets, the running range written, and the output and its track set
+// removed after a later failure. 0, or the failing step's negative result
+// after its box.
 int RunMerge(HWND progress, const char (*names)[260], int count, const char* output, const int* channels,
              const double window[4], MergeTarget& target);
 

@@ -1,12 +1,16 @@
 // GeoTIFF and world-file export, checked with libtiff and the independent
 // tools tiffinfo, listgeo, gdalinfo and gdallocationinfo.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 
 #include "gis/raster/tests/kif_bytes.h"
 #include "kifutil/geotiff_export.h"
+#include "kifutil/tests/merge_files.h"
 #include "testing/machine_needs.h"
 
 namespace {
@@ -130,6 +135,16 @@ class GeoTiffExport : public kiftest::TempDir {
     h.cell_y = 3;
     return h;
   }
+  // A tiled file of head8's extent, valid range 1 to 200, without records.
+  Bytes Tiled8() const {
+    Head h = head8();
+    h.line_bytes = 0;
+    Bytes b = kiftest::MakeFile(h);
+    kiftest::PutChan(b, 1, Chan{.valid_min = 1, .valid_max = 200});
+    PutGreyRamp(b);
+    PutGeo(b, Geo{});
+    return b;
+  }
   std::string Kif8(const Geo& g = Geo{}, const std::string& kind = "NARIX GEO_ENCODE", const std::string& name = "a.kif") {
     const Head h = head8();
     Bytes b = kiftest::MakeFile(h);
@@ -142,6 +157,22 @@ class GeoTiffExport : public kiftest::TempDir {
     return Path(name);
   }
 };
+
+// Runs `call` in a child process whose files may not grow past `cap` bytes:
+// a write beyond fails as on a full disk. The call's result, or -1 when the
+// child did not end by itself.
+int RunCapped(rlim_t cap, const std::function<int()>& call) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(call());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 TEST(GeoTiffText, DescriptionCarriesTheMappingHexAndTheRecordKeywords) {
   GEOREF_MAPPING m{};
@@ -304,7 +335,7 @@ TEST_F(GeoTiffExport, ProjectedCoordinateSystemCodes) {
     const std::string tif = Path("p.tif");
     std::remove(tif.c_str());
     EXPECT_EQ(newtiff(tif.c_str(), kif.c_str(), 0, 0, 1, 1, 0), c.result);
-    EXPECT_TRUE(kiftest::Exists(tif));  // tags were written before the keys
+    EXPECT_EQ(kiftest::Exists(tif), c.result == 0);  // refused before the TIFF is made
     if (c.epsg != 0) {
       // The raw key directory holds the code; GDAL resolves it to the zone.
       const std::string info = Tool("tiffinfo '" + tif + "'");
@@ -412,12 +443,7 @@ TEST_F(GeoTiffExport, WindowsChooseTheCellsAndTheirTie) {
 }
 
 TEST_F(GeoTiffExport, TiledFilesAndFailures) {
-  Head h = head8();
-  h.line_bytes = 0;
-  Bytes b = kiftest::MakeFile(h);
-  kiftest::PutChan(b, 1, Chan{.valid_min = 1, .valid_max = 200});
-  PutGreyRamp(b);
-  PutGeo(b, Geo{});
+  Bytes b = Tiled8();
   const std::size_t t1 = kiftest::AppendTile(b, 0, 100, 101, 50, 51, 2, {1, 2, 3, 4});
   kiftest::AppendTile(b, t1, 101, 102, 51, 52, 2, {250, 9, 7, 8});  // 250: out of range
   kiftest::WriteFile(Path("t.kif"), b);
@@ -443,9 +469,109 @@ TEST_F(GeoTiffExport, TiledFilesAndFailures) {
   cut.resize(cut.size() - 1);
   kiftest::WriteFile(Path("cut.kif"), cut);
   EXPECT_EQ(newtiff(tif.c_str(), Path("cut.kif").c_str(), 0, 0, 1, 0, 0), 3);
-  // The world file cannot be written (a folder holds its name): the export fails.
+  // The world file cannot be written (a folder holds its name): the export
+  // fails, and the TIFF it made goes.
   ASSERT_EQ(::mkdir(Path("t.TFW").c_str(), 0755), 0);
   EXPECT_EQ(newtiff(Path("t.tif").c_str(), Kif8().c_str(), 0, 0, 1, 0, 1), 4);
+  EXPECT_FALSE(kiftest::Exists(Path("t.tif")));
 }
+
+// An export that is refused, or that fails once it has begun its files
+// (a write beyond the child's file-size cap): it returns its code, and the
+// TIFF and world file it would have written are as they were before,
+// removed where they are new, untouched where they exist.
+class ExportRefusals;
+
+struct Refusal {
+  const char* what;
+  int rc;
+  rlim_t cap;       // 0: none
+  bool existing;    // out.tif and out.TFW hold an earlier export's bytes
+  std::function<std::function<int()>(ExportRefusals&)> setup;
+};
+
+class ExportRefusals : public GeoTiffExport, public ::testing::WithParamInterface<Refusal> {
+ public:
+  std::string File(const std::string& name) const { return Path(name); }
+  std::string Put(const std::string& name, const Bytes& b) const {
+    kiftest::WriteFile(Path(name), b);
+    return Path(name);
+  }
+  std::string Mosaic(const Geo& g = Geo{}) { return Kif8(g); }
+  // A tiled side-scan file of head8's extent with one record of its first
+  // two rows, or none; `cut` bytes off its end.
+  std::string Tiled(bool record, std::size_t cut = 0) {
+    Bytes b = Tiled8();
+    if (record) kiftest::AppendTile(b, 0, 100, 103, 50, 51, 4, {1, 2, 3, 4, 5, 6, 7, 8});
+    b.resize(b.size() - cut);
+    return Put("t.kif", b);
+  }
+  // An 8-bit strip file of 300 x 100 cells: a TIFF of some 30 kB.
+  std::string Wide() {
+    Head h = head8();
+    h.last_col = h.first_col + 299;
+    h.last_row = h.first_row + 99;
+    Bytes b = kiftest::MakeFile(h);
+    kiftest::PutChan(b, 1, Chan{.valid_max = 255});
+    PutGreyRamp(b);
+    PutGeo(b, Geo{});
+    return Put("wide.kif", b);
+  }
+  static std::function<int()> Export(const std::string& tif, const std::string& kif, int geoKeys = 1, int world = 1) {
+    return [tif, kif, geoKeys, world] { return newtiff(tif.c_str(), kif.c_str(), 0, 0, 1, geoKeys, world); };
+  }
+};
+
+const Refusal kRefusals[] = {
+    {"ProjectionWithoutCode", 1, 0, true,
+     [](ExportRefusals& t) {
+       return ExportRefusals::Export(t.File("out.tif"), t.Mosaic(Geo{.zone = 0, .proj_code = 4008, .datum_code = 50}));
+     }},
+    {"TransverseMercatorWithoutCode", 2, 0, true,
+     [](ExportRefusals& t) {
+       return ExportRefusals::Export(t.File("out.tif"), t.Mosaic(Geo{.zone = 0, .proj_code = 3403, .datum_code = 47}));
+     }},
+    {"TiledWithoutTiles", 4, 0, true,
+     [](ExportRefusals& t) { return ExportRefusals::Export(t.File("out.tif"), t.Tiled(false)); }},
+    {"TileRecordCutShort", 4, 0, true,
+     [](ExportRefusals& t) { return ExportRefusals::Export(t.File("out.tif"), t.Tiled(true, 2)); }},
+    {"TiffIsTheKifFile", 4, 0, true,
+     [](ExportRefusals& t) {
+       const std::string kif = t.Mosaic();
+       return ExportRefusals::Export(kif, kif);
+     }},
+    {"WorldFileIsTheKifFile", 4, 0, true,
+     [](ExportRefusals& t) {
+       const std::string kif = t.Put("k.TFW", kiftest::ReadFile(t.Mosaic()));
+       return ExportRefusals::Export(t.File("k.tif"), kif);
+     }},
+    {"WorldFileIsTheTiff", 4, 0, true,
+     [](ExportRefusals& t) { return ExportRefusals::Export(t.File("w.TFW"), t.Mosaic()); }},
+    // Writes that fail: what was begun goes, what was not begun stays.
+    {"NoRoomForTheTiffHeader", 4, 4, true,
+     [](ExportRefusals& t) {
+       std::remove(t.File("out.tif").c_str());
+       return ExportRefusals::Export(t.File("out.tif"), t.Mosaic());
+     }},
+    {"NoRoomForTheWorldFile", 4, 64, false,
+     [](ExportRefusals& t) { return ExportRefusals::Export(t.File("out.tif"), t.Mosaic()); }},
+    {"NoRoomForTheRows", 4, 8192, false,
+     [](ExportRefusals& t) { return ExportRefusals::Export(t.File("out.tif"), t.Wide()); }},
+};
+
+TEST_P(ExportRefusals, CodeAndEveryFileAsItWas) {
+  const Refusal& c = GetParam();
+  if (c.existing) {
+    Put("out.tif", Bytes(std::vector<std::uint8_t>{'o', 'l', 'd', ' ', 't', 'i', 'f'}));
+    Put("out.TFW", Bytes(std::vector<std::uint8_t>{'o', 'l', 'd', ' ', 't', 'f', 'w'}));
+  }
+  const std::function<int()> call = c.setup(*this);
+  const auto before = krv_testing::SnapshotFolder(dir_);
+  EXPECT_EQ(c.cap == 0 ? call() : RunCapped(c.cap, call), c.rc);
+  EXPECT_EQ(mergetest::ChangedFiles(before, krv_testing::SnapshotFolder(dir_)), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportRefusals, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

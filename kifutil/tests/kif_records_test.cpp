@@ -125,7 +125,7 @@ TEST_F(KifRecords, OpenFillsTheBufferOrLeavesNoHandle) {
   EXPECT_EQ(boxes_.calls().size(), 1u);
 }
 
-TEST_F(KifRecords, UpdateChanSetsEveryRangeOrRefusesAFileWithoutChannels) {
+TEST_F(KifRecords, UpdateChanSetsEveryRange) {
   Head head;
   head.n_channels = 3;
   Bytes b = kiftest::MakeFile(head);
@@ -144,21 +144,50 @@ TEST_F(KifRecords, UpdateChanSetsEveryRangeOrRefusesAFileWithoutChannels) {
   EXPECT_EQ(after.get<double>(kiftest::ChanAt(2) + 200), 20.25);
   EXPECT_EQ(after.get<double>(kiftest::ChanAt(3) + 200), 65535);
   EXPECT_EQ(after.textAt(kiftest::ChanAt(3) + 32, 32), "t3");  // the rest of the header stays
+  EXPECT_TRUE(boxes_.calls().empty());
+}
 
-  head.n_channels = 0;
-  const Bytes empty = kiftest::MakeFile(head);
-  const std::string emptyPath = Write(empty, "empty.kif");
-  {
-    Fd fd(emptyPath);
-    const double v[] = {1};
-    EXPECT_EQ(UpdateChan(fd.handle(), v, v), -1);
-    EXPECT_EQ(UpdateChan(INVALID_HANDLE_VALUE, v, v), -1);
+// Refused record writes: one box (or none), the file as it was.
+TEST_F(KifRecords, RefusedRecordWritesLeaveTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    int channels;          // in the header
+    std::size_t length;    // the bytes the file holds (0: all)
+    bool invalidHandle;
+    const char* box;       // "" for none
+  };
+  const Case cases[] = {
+      {"no channels", 0, 0, false, "No Data In Image file"},
+      {"an invalid handle", 1, 0, true, ""},
+      // Channel 1's header is whole, channel 2's is cut: none is written.
+      {"channel 2's block past the end", 3, static_cast<std::size_t>(kiftest::ChanAt(2)) + 100, false,
+       "Unable to read file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Head head;
+    head.n_channels = c.channels;
+    Bytes b = kiftest::MakeFile(head);
+    for (int ch = 1; ch <= c.channels; ++ch) kiftest::PutChan(b, ch, Chan{.valid_min = 3, .valid_max = 7});
+    if (c.length != 0) b.resize(c.length);
+    const std::string path = Write(b);
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    boxes_.clear();
+    {
+      Fd fd(path);
+      const double v[] = {1, 2, 3};
+      EXPECT_EQ(UpdateChan(c.invalidHandle ? INVALID_HANDLE_VALUE : fd.handle(), v, v), -1);
+    }
+    EXPECT_EQ(mergetest::ChangedFiles(before, krv_testing::SnapshotFolder(dir_)), std::vector<std::string>{});
+    const auto calls = boxes_.calls();
+    if (*c.box == '\0') {
+      EXPECT_TRUE(calls.empty());
+    } else {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].text, c.box);
+      EXPECT_EQ(calls[0].caption, "Kifutil functions");
+    }
   }
-  EXPECT_EQ(kiftest::ReadFile(emptyPath).data(), empty.data());
-  const auto calls = boxes_.calls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].text, "No Data In Image file");
-  EXPECT_EQ(calls[0].caption, "Kifutil functions");
 }
 
 TEST_F(KifRecords, ZeroFillWritesEveryLineAndMovesTheProgressBar) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "gis/raster/tests/kif_bytes.h"
 #include "gis/vector/tests/vec_bytes.h"
 #include "kifutil/kif_records.h"
+#include "testing/temp_folder.h"
 
 namespace mergetest {
 
@@ -127,6 +129,18 @@ inline Bytes MakeInput(const Input& in) {
   return b;
 }
 
+// A tiled input with its chain cut: `cut` bytes off its one record's end
+// (the whole record, header and samples: a tiled file without tiles).
+inline Bytes CutTiles(Input in, std::size_t cut) {
+  in.tiled = true;
+  Bytes b = MakeInput(in);
+  b.resize(b.size() - std::min(cut, b.size()));
+  return b;
+}
+inline std::size_t TileRecordBytes(const Input& in) {
+  return 108 + static_cast<std::size_t>(in.width() * in.bytes() * in.height()) * in.values.size();
+}
+
 // A track set "<stem>_track" beside an image path, with `lines` two-point
 // line objects.
 inline void MakeTrackSet(const std::string& dir, const std::string& stem, int lines, int geo_code = 231) {
@@ -141,6 +155,32 @@ inline void MakeTrackSet(const std::string& dir, const std::string& stem, int li
     vectest::AppendObject(set.vob, vectest::Obj(2).S(v, 2).Box(1000.0, 1010.0, y, y));
   }
   set.Write(dir, stem + "_track");
+}
+
+// The second object record of the track set "<stem>_track" given a length
+// no record can have: the objects from the second on cannot be read.
+inline void BreakSecondTrackObject(const std::string& dir, const std::string& stem) {
+  const std::string path = dir + "/" + stem + "_track.ZRB_VOB";
+  Bytes b = kiftest::ReadFile(path);
+  const auto first = static_cast<std::size_t>(b.get<std::int32_t>(68));
+  const auto second = first + static_cast<std::size_t>(b.get<std::int32_t>(first + 4));
+  b.i32(second + 4, 8);
+  kiftest::WriteFile(path, b);
+}
+
+// The names of the files that differ between two pictures of a folder
+// (made, removed, grown, cut or changed): none when a call changed nothing.
+inline std::vector<std::string> ChangedFiles(const krv_testing::FolderFiles& before,
+                                             const krv_testing::FolderFiles& after) {
+  std::vector<std::string> names;
+  for (const auto& [name, file] : before) {
+    const auto it = after.find(name);
+    if (it == after.end() || it->second != file) names.push_back(name);
+  }
+  for (const auto& [name, file] : after) {
+    if (before.count(name) == 0) names.push_back(name);
+  }
+  return names;
 }
 
 // Objects in the object file of a track set (-1 when there is none).

@@ -44,6 +44,11 @@ class SsTerrain : public kiftest::TempDir {
     kiftest::WriteFile(Path(name), MakeInput(in));
     return Path(name);
   }
+  // A tiled copy of `in` whose one record lacks its last two bytes.
+  std::string Cut(const Input& in, const std::string& name) {
+    kiftest::WriteFile(Path(name), CutTiles(in, 2));
+    return Path(name);
+  }
   // A terrain surface of 20 x 20 one-metre cells from column kCol, row kRow,
   // with depths that vary from cell to cell.
   static Input Terrain() {
@@ -152,8 +157,13 @@ TEST_F(SsTerrain, Refusals) {
       {Write(apart, "a.ZRB_QIF"), t, out, "Image files do not overlapp"},
       {s, Path("none.ZRB_QIF"), out, "Unable to open input file"},
       {s, t, t, "Unable to create file"},
+      // A tiled terrain read up to the common data, whose last row cannot
+      // be read: refused before the output is made.
+      {s, Cut(Terrain(), "cut.ZRB_QIF"), out, "Unable to read file"},
   };
-  const auto before = kiftest::ReadFile(t).data();
+  // The output of an earlier combination: a refusal leaves it as it was.
+  Write(Terrain(), "o.ZRB_QIF");
+  const auto before = krv_testing::SnapshotFolder(dir_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
     const std::size_t seen = boxes_.calls().size();
@@ -161,9 +171,8 @@ TEST_F(SsTerrain, Refusals) {
     ASSERT_EQ(boxes_.calls().size(), seen + 1);
     EXPECT_EQ(boxes_.calls().back().text, c.box);
     EXPECT_EQ(boxes_.calls().back().caption, "Merge Functions");
-    EXPECT_FALSE(kiftest::Exists(out));
+    EXPECT_EQ(ChangedFiles(before, krv_testing::SnapshotFolder(dir_)), std::vector<std::string>{});
   }
-  EXPECT_EQ(kiftest::ReadFile(t).data(), before);
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ class StripMerge : public kiftest::TempDir {
     for (const auto& c : boxes_.calls()) t.push_back(c.text);
     return t;
   }
+  std::string Put(const std::string& name, const Bytes& b) {
+    kiftest::WriteFile(Path(name), b);
+    return Path(name);
+  }
   std::string Dir() const { return dir_; }
   std::string File(const std::string& name) const { return Path(name); }
 
@@ -258,36 +262,56 @@ const Refusal kRefusals[] = {
                       {-3e7, 1000, 5000, 6000}};
      },
      "Error in image file parameter : invalid geographical limit"},
+    // Input track sets are merged one by one into the output's: a later
+    // one that cannot be merged is refused before the output is made.
     {"TrackSetsOfOtherProjections",
      [](StripMerge& t) {
        MakeTrackSet(t.Dir(), "a", 1, 231);
        MakeTrackSet(t.Dir(), "b", 1, 232);
-       MakeTrackSet(t.Dir(), "o", 4);
        return Refused{{t.Write(Input(), "a.ZRB_QIF"), t.Write(Input(), "b.ZRB_QIF")}, t.File("o.ZRB_QIF")};
      },
      "Unable to merge the VOB file associated to the mosaic"},
+    {"TrackSetRecordBroken",
+     [](StripMerge& t) {
+       MakeTrackSet(t.Dir(), "a", 2);
+       BreakSecondTrackObject(t.Dir(), "a");
+       MakeTrackSet(t.Dir(), "b", 1);
+       return Refused{{t.Write(Input(), "a.ZRB_QIF"), t.Write(Input(), "b.ZRB_QIF")}, t.File("o.ZRB_QIF")};
+     },
+     "Unable to merge the VOB file associated to the mosaic"},
+    // A tiled input whose rows over the output cannot be read: refused
+    // before the output is made, after the inputs merged before it were.
+    {"TiledInputWithoutTiles",
+     [](StripMerge& t) {
+       const Input in;
+       kiftest::WriteFile(t.File("n.ZRB_QIF"), CutTiles(in, TileRecordBytes(in)));
+       return Refused{{t.File("n.ZRB_QIF"), t.Write(Input().Fill(kCol, kRow, 2, 2, 9), "a.ZRB_QIF")},
+                      t.File("o.ZRB_QIF")};
+     },
+     "Unable to read file"},
+    {"TileRecordCutShort",
+     [](StripMerge& t) {
+       kiftest::WriteFile(t.File("c.ZRB_QIF"), CutTiles(Input().Fill(kCol, kRow, 10, 8, 4), 3));
+       return Refused{{t.File("c.ZRB_QIF"), t.Write(Input(), "a.ZRB_QIF")}, t.File("o.ZRB_QIF")};
+     },
+     "Unable to read file"},
 };
 
 class MergeRefusals : public StripMerge, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(MergeRefusals, OneBoxNoOutputInputsUnchanged) {
+TEST_P(MergeRefusals, OneBoxAndEveryFileAsItWas) {
+  // The output of an earlier merge and its track set: a refused merge
+  // leaves them as they were, as it leaves its inputs.
+  kiftest::WriteFile(File("o.ZRB_QIF"), MakeInput(Input().Fill(kCol, kRow, 3, 3, 5)));
+  MakeTrackSet(Dir(), "o", 4);
   const Refused r = GetParam().setup(*this);
-  std::vector<std::vector<std::uint8_t>> before;
-  for (const std::string& n : r.names) before.push_back(kiftest::ReadFile(n).data());
-  const std::string existing = kiftest::Exists(r.out) ? "" : r.out;
+  const auto before = krv_testing::SnapshotFolder(Dir());
   EXPECT_EQ(Merge(r.names, r.out, 0, nullptr, r.window[0], r.window[1], r.window[2], r.window[3]), -1);
   const auto calls = boxes_.calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().text, GetParam().box);
   EXPECT_EQ(calls.back().caption, "Merge Functions");
-  if (!existing.empty()) {
-    EXPECT_FALSE(kiftest::Exists(existing));
-  }
-  EXPECT_FALSE(kiftest::Exists(File("o_track.ZRB_VOB")));
-  for (std::size_t i = 0; i < r.names.size(); ++i) EXPECT_EQ(kiftest::ReadFile(r.names[i]).data(), before[i]);
-  if (kiftest::Exists(File("a_track.ZRB_VOB"))) {
-    EXPECT_GT(TrackObjects(File("a_track.ZRB_VOB")), 0);
-  }
+  EXPECT_EQ(ChangedFiles(before, krv_testing::SnapshotFolder(Dir())), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Merges, MergeRefusals, ::testing::ValuesIn(kRefusals),
@@ -345,8 +369,13 @@ TEST_F(Difference, Refusals) {
        "Merge Functions"},
       {pa, File("none.ZRB_QIF"), out, "Unable to open input file", "Computing File difference"},
       {pa, pa, pa, "Unable to create file", "Computing File difference"},
+      // Its rows overlap and are read up to the common data; its last row
+      // cannot be: refused before the output is made.
+      {Put("cut.ZRB_QIF", CutTiles(a, 3)), pa, out, "Unable to read file", "Merge Functions"},
   };
-  const auto before = kiftest::ReadFile(pa).data();
+  // The output of an earlier difference: a refusal leaves it as it was.
+  kiftest::WriteFile(out, MakeInput(Input().Fill(kCol, kRow, 3, 3, 5)));
+  const auto before = krv_testing::SnapshotFolder(Dir());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
     const std::size_t seen = boxes_.calls().size();
@@ -354,9 +383,8 @@ TEST_F(Difference, Refusals) {
     ASSERT_EQ(boxes_.calls().size(), seen + 1);
     EXPECT_EQ(boxes_.calls().back().text, c.box);
     EXPECT_EQ(boxes_.calls().back().caption, c.caption);
-    EXPECT_FALSE(kiftest::Exists(out));
+    EXPECT_EQ(ChangedFiles(before, krv_testing::SnapshotFolder(Dir())), std::vector<std::string>{});
   }
-  EXPECT_EQ(kiftest::ReadFile(pa).data(), before);
 }
 
 }  // namespace

@@ -222,6 +222,10 @@ TEST_F(TiledMerge, Refusals) {
   Input coarse;
   coarse.cell = 500;  // tiles narrower than a cell
   const std::string ok = Write(Input(), "ok.ZRB_QIF");
+  // Track sets on two projections: the second cannot be merged into the
+  // output's, which takes the first one's.
+  MakeTrackSet(dir_, "ok", 1, 231);
+  MakeTrackSet(dir_, "utm32", 1, 232);
   struct Case {
     std::vector<std::string> names;
     std::string out, box;
@@ -230,17 +234,22 @@ TEST_F(TiledMerge, Refusals) {
       {{}, Path("o.ZRB_QIF"), "At leats 2 input file must be selected"},
       {{Write(coarse, "c.ZRB_QIF")}, Path("o.ZRB_QIF"), "Error in Image parameter : bad data format"},
       {{ok}, ok, "Unable to create file"},
+      {{Write(Input(), "utm32.ZRB_QIF"), ok}, Path("o.ZRB_QIF"),
+       "Unable to merge the VOB file associated to the mosaic"},
   };
-  const auto before = kiftest::ReadFile(ok).data();
+  // The output of an earlier merge and its track set: a refused merge
+  // leaves them as they were, as it leaves its inputs.
+  Write(Input().Fill(kCol, kRow, 3, 3, 5), "o.ZRB_QIF");
+  MakeTrackSet(dir_, "o", 4);
+  const auto before = krv_testing::SnapshotFolder(dir_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
     const Names n = Of(c.names);
     EXPECT_EQ(MergeNewKif(nullptr, Ptr(n), static_cast<int>(n.size()), c.out.c_str(), nullptr, 0, 0, 0, 0, 0), -1);
     ASSERT_FALSE(boxes_.calls().empty());
     EXPECT_EQ(boxes_.calls().back().text, c.box);
-    EXPECT_FALSE(kiftest::Exists(Path("o.ZRB_QIF")));
+    EXPECT_EQ(ChangedFiles(before, krv_testing::SnapshotFolder(dir_)), std::vector<std::string>{});
   }
-  EXPECT_EQ(kiftest::ReadFile(ok).data(), before);
 }
 
 // The tiles planned over the merged extent may be no more than the output
