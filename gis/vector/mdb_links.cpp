@@ -99,6 +99,19 @@ std::int32_t RecordKey(std::string_view text) {
   return key >= INT32_MIN && key <= INT32_MAX ? static_cast<std::int32_t>(key) : 0;
 }
 
+// The fields of the link table made from a dBASE table's fields: its user
+// fields, then the link field, as a table definition takes them. Throws the
+// definition's refusal (a name given twice in any case, the link field's
+// among them, or a text size outside 1..255).
+std::vector<plat::DaoFieldInfo> LinkTableFields(const std::vector<krv::DbfField>& fields) {
+  std::vector<plat::DaoFieldInfo> out;
+  for (const krv::DbfField& field : fields) {
+    if (IsUserField(field)) out.push_back(plat::DaoDefineField(out, {field.name, LinkFieldType(field.type), field.length}));
+  }
+  out.push_back(plat::DaoDefineField(out, {kLinkField, plat::dbLong, 4}));
+  return out;
+}
+
 int FixTable(plat::File& dbf, const krv::DbfLayout& layout, const std::vector<krv::DbfField>& fields,
              const char* mdb_path) {
   std::vector<char> record;
@@ -112,10 +125,7 @@ int FixTable(plat::File& dbf, const krv::DbfLayout& layout, const std::vector<kr
   const std::string table = plat::TitleOf(mdb_path);
   DaoTableDef def(&db);
   def.Create(table);
-  for (const krv::DbfField& field : fields) {
-    if (IsUserField(field)) def.CreateField(field.name, LinkFieldType(field.type), field.length);
-  }
-  def.CreateField(kLinkField, plat::dbLong, 4);
+  for (const plat::DaoFieldInfo& field : LinkTableFields(fields)) def.CreateField(field);
   def.Append();
 
   DaoRecordset rs(&db);
@@ -369,6 +379,13 @@ int OpenFixTable(plat::File& dbf, const char* dbf_path, krv::DbfLayout* layout, 
   std::size_t record_length = 1;
   for (const krv::DbfField& field : *fields) record_length += static_cast<std::size_t>(field.length);
   if (layout->header_length < krv::kDbfHeaderBytes || record_length > layout->record_length) return krv::kErrDbNotDb;
+  // The new table must take every field, so that nothing is created for a
+  // table whose definition would be refused.
+  try {
+    LinkTableFields(*fields);
+  } catch (const plat::DaoException& e) {
+    return CodeOf(e);
+  }
   return 0;
 }
 

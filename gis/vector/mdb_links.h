@@ -44,8 +44,10 @@ KRV_API int DB_VOB(const char* object_path, void* work, unsigned work_size);
 
 // The checks DB_Fix makes of the dBASE table before it creates anything: 0
 // when it would convert the table, else its code (-61 the table cannot be
-// opened, -62 its header or fields cannot be read, -63 a field runs past
-// the record, -3 no memory). Callers that replace an older database check
+// opened, -62 its header or fields cannot be read, or the new table would
+// not take its fields (two of one name in any case, "ZRB_LINK" among them,
+// or a text field of no size), -63 a field runs past the record, -3 no
+// memory). Callers that replace an older database check
 // the table with it before the old database goes. Meant for the library
 // itself; exported with C++ linkage for its tests.
 KRV_API int DB_FixCheck(const char* dbf_path);

@@ -436,6 +436,10 @@ void DaoTableDef::CreateField(const std::string& name, short type, long size, lo
 
 void DaoTableDef::CreateField(const DaoFieldInfo& field) {
   if (appended_) Throw(dao_error::kInvalidArgument, "The table '" + name_ + "' exists already.");
+  fields_.push_back(DaoDefineField(fields_, field));
+}
+
+DaoFieldInfo DaoDefineField(const std::vector<DaoFieldInfo>& before, const DaoFieldInfo& field) {
   DaoFieldInfo f = field;
   switch (f.type) {
     case dbBoolean: f.size = 1; break;
@@ -448,11 +452,11 @@ void DaoTableDef::CreateField(const DaoFieldInfo& field) {
     default: Throw(dao_error::kInvalidArgument, "Invalid type of the field '" + f.name + "'.");
   }
   if (f.name.empty()) Throw(dao_error::kInvalidArgument, "A field needs a name.");
-  for (const DaoFieldInfo& other : fields_) {
+  for (const DaoFieldInfo& other : before) {
     if (SameName(other.name, f.name)) Throw(dao_error::kFieldDefinedTwice, "The field '" + f.name + "' is defined twice.");
   }
   f.attributes = dbUpdatableField | (f.type == dbText ? dbVariableField : 0);
-  fields_.push_back(std::move(f));
+  return f;
 }
 
 void DaoTableDef::Append() {

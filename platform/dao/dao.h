@@ -115,6 +115,11 @@ class DaoDatabase {
   std::string path_;
 };
 
+// The field as a table definition that holds `before` takes it (its size
+// set from its type); throws what DaoTableDef::CreateField throws for it.
+// Lets a caller check a whole definition before it creates anything.
+DaoFieldInfo DaoDefineField(const std::vector<DaoFieldInfo>& before, const DaoFieldInfo& field);
+
 class DaoTableDef {
  public:
   explicit DaoTableDef(DaoDatabase* database) : db_(database) {}

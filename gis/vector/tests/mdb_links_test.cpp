@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -183,16 +184,35 @@ TEST_F(MdbLinksTest, FixRefusesWhatItCannotReadOrCreate) {
   overrun[10] = 11;
   dbase_test::WriteBytes(Path("overrun.dbf"), overrun);
   EXPECT_EQ(DB_Fix(Path("overrun.dbf").c_str(), Path("b.MDB").c_str()), krv::kErrDbNotDb);
+  // Fields the new table would not take: no database is begun for them.
+  const struct {
+    const char* name;
+    std::vector<std::array<char, 32>> fields;
+  } untaken[] = {
+      {"twice.dbf", {Field("NAME", 'C', 5), Field("name", 'C', 5)}},
+      {"empty.dbf", {Field("NAME", 'C', 5), Field("EMPTY", 'C', 0)}},
+      {"link.dbf", {Field("Zrb_Link", 'N', 4)}},
+  };
+  for (const auto& t : untaken) {
+    dbase_test::WriteBytes(Path(t.name), dbase_test::Table(t.fields, {}));
+    EXPECT_EQ(DB_Fix(Path(t.name).c_str(), Path("c.MDB").c_str()), krv::kErrDbIo) << t.name;
+  }
   EXPECT_FALSE(std::filesystem::exists(Path("a.MDB")));
   EXPECT_FALSE(std::filesystem::exists(Path("b.MDB")));
+  EXPECT_FALSE(std::filesystem::exists(Path("c.MDB")));
 
   // The same checks on their own, for callers that replace a database.
   dbase_test::WriteBytes(Path("short.dbf"), std::vector<unsigned char>(20, 3));
   const struct {
     std::string table;
     int code;
-  } checks[] = {{older, 0}, {Path("missing.dbf"), krv::kErrDbOpen}, {Path("short.dbf"), krv::kErrDbIo},
-                {Path("overrun.dbf"), krv::kErrDbNotDb}};
+  } checks[] = {{older, 0},
+                {Path("missing.dbf"), krv::kErrDbOpen},
+                {Path("short.dbf"), krv::kErrDbIo},
+                {Path("overrun.dbf"), krv::kErrDbNotDb},
+                {Path("twice.dbf"), krv::kErrDbIo},
+                {Path("empty.dbf"), krv::kErrDbIo},
+                {Path("link.dbf"), krv::kErrDbIo}};
   for (const auto& c : checks) EXPECT_EQ(DB_FixCheck(c.table.c_str()), c.code) << c.table;
 }
 
