@@ -105,7 +105,9 @@ class KRV_API CVectorAdd : public CVector {
   // same or the reverse order, is referenced instead of written. The headers
   // of both files (the object file's as the object's builder takes it) and
   // the vertex file's room for every chunk are checked before the first
-  // string is written. 0 or a code.
+  // string is written: room for each chunk as if none were reused, so a
+  // string near the vertex file's 2 GiB end is refused (-42) even when its
+  // chunks are stored already. 0 or a code.
   int AddString(int n, const double pts[][2]);
   // Finishes the object; its id or a code.
   int Update(long style, long type, long attribute);
