@@ -21,11 +21,17 @@ extern "C" {
 
 // Creates the GIS, read from the project file at path or, without a path
 // (null, empty or dots only), empty in memory. The entry count or a code.
+// The list and the record are read and checked (-13, -8, a short record,
+// a broken chunk) before a missing sub-file is added or an older list's
+// sub-file grows: a refused project file is left as it was.
 KRV_API int GIS_Create(const char* path);
-// Writes the GIS into the project file; the entry count or a code.
+// Writes the GIS into the project file; the entry count or a code. Both
+// sub-files are looked up before the first write: a broken chunk in front
+// of either leaves the project file as it was.
 KRV_API int GIS_Save(const char* path);
-// Resets every window, writes the GIS when path is not empty and empties
-// all tables; 0 or the container's error (the tables are then kept).
+// Resets every window, writes the GIS when path is not empty (as GIS_Save)
+// and empties all tables; 0 or the container's error (the tables are then
+// kept).
 KRV_API int GIS_Destroy(const char* path);
 
 // Adds a file as a new entry; its slot number (1-based). A name of 64
