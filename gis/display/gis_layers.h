@@ -8,7 +8,8 @@
 // Results: -14 when no GIS has been created (every call except GIS_Create,
 // GIS_Save, GIS_Destroy and GIS_Get_Pointer), -15 list full, -16 no entry of
 // that name or number, -17 duplicate name, -13 a "GIS" sub-file that is not
-// a layer list, -8 the stored georeference cannot be set up, -6 bad
+// a layer list (also one whose entries would start past its end), -8 the
+// stored georeference cannot be set up, -6 bad
 // argument; project container errors and file identification errors
 // (map_file_id.h) are passed on unchanged.
 #pragma once

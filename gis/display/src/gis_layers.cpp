@@ -152,7 +152,9 @@ int ConvertOldList(CProjFile& pf, int used) {
 }
 
 // Reads the "GIS" sub-file of `used` bytes into the tables; *old_list tells
-// a "GIS 2.00" list, whose sub-file still has to grow. Reads only.
+// a "GIS 2.00" list, whose sub-file still has to grow. Reads only. A list
+// whose entries would start past the end of its sub-file is no layer list:
+// the sub-file would grow by as much to hold them.
 int ReadGis(CProjFile& pf, int used, bool* old_list) {
   GIS_HEAD head;
   const int rc = ReadSub(pf, kGisSubFile, 0, &head, kHeadBytes);
@@ -160,7 +162,7 @@ int ReadGis(CProjFile& pf, int used, bool* old_list) {
   const bool v210 = std::memcmp(head.banner, GIS_BANNER, sizeof head.banner) == 0;
   const bool v200 = std::memcmp(head.banner, GIS_BANNER_V200, sizeof head.banner) == 0;
   if ((!v210 && !v200) || head.count < 0 || head.count > GIS_MAX_ENTRIES || head.first_offset < kHeadBytes ||
-      head.first_offset > kMaxFirstOffset)
+      head.first_offset > kMaxFirstOffset || head.first_offset > used)
     return krv::kErrGisNotGis;
   GIS_Header = head;
   std::memcpy(GIS_Header.banner, GIS_BANNER, sizeof GIS_Header.banner);

@@ -244,9 +244,10 @@ TEST_F(GisLayers, StoredListsThatAreNotLayerListsAreRefused) {
 
 // Refused calls leave the project file as it was: everything is read and
 // checked before the first write. A record whose projection cannot be set up
-// (-8) or that is short (-6) adds no list and grows no older one; a broken
-// chunk between the record and the list (-12) is met before the record is
-// written.
+// (-8) or that is short (-6) adds no list and grows no older one; a list
+// whose entries would start past its sub-file (-13) grows nothing, now or
+// when saved; a broken chunk between the record and the list (-12) is met
+// before the record is written.
 TEST_F(GisLayers, RefusedCallsLeaveTheProjectAsItWas) {
   Bytes unknown_projection = layertest::GeoBytes(7);
   unknown_projection.i32(80, 2);      // projected
@@ -287,6 +288,22 @@ TEST_F(GisLayers, RefusedCallsLeaveTheProjectAsItWas) {
          PutSubFile(project, "GEOREC", unknown_projection);
        },
        GIS_Create, -8},
+      {"create: a list whose entries start past its sub-file",
+       [&](const std::string& project) {
+         Bytes far = list;
+         far.i32(12, 100000);
+         PutSubFile(project, "GIS", far);
+         PutSubFile(project, "GEOREC", layertest::GeoBytes(7));
+       },
+       GIS_Create, -13},
+      {"create: an older list whose entries start past its sub-file",
+       [&](const std::string& project) {
+         Bytes far = old_list;
+         far.i32(12, 100000);
+         PutSubFile(project, "GIS", far);
+         PutSubFile(project, "GEOREC", layertest::GeoBytes(7));
+       },
+       GIS_Create, -13},
       {"create: a short record, no list yet",
        [&](const std::string& project) { PutSubFile(project, "GEOREC", Bytes(100)); }, GIS_Create, -6},
       {"save: a broken chunk between the record and the list", broken_between, GIS_Save, -12},
