@@ -257,9 +257,17 @@ TEST_F(GisLayers, RefusedCallsLeaveTheProjectAsItWas) {
   list.i32(12, 64);
   Bytes old_list(64);
   old_list.text(0, "GIS 2.00");
-  old_list.i32(12, 64);
+  using Make = std::function<void(const std::string&)>;
+  // The list, its entries starting at `first`, beside the record.
+  const auto beside = [](Bytes stored, const Bytes& record, std::int32_t first = 64) -> Make {
+    stored.i32(12, first);
+    return [stored, record](const std::string& project) {
+      PutSubFile(project, "GIS", stored);
+      PutSubFile(project, "GEOREC", record);
+    };
+  };
   // The record, a small sub-file whose chunk size is then broken, the list.
-  const auto broken_between = [&](const std::string& project) {
+  const Make broken_between = [&](const std::string& project) {
     PutSubFile(project, "GEOREC", layertest::GeoBytes(7));
     PutSubFile(project, "X", Bytes(16));
     PutSubFile(project, "GIS", list);
@@ -267,7 +275,6 @@ TEST_F(GisLayers, RefusedCallsLeaveTheProjectAsItWas) {
     std::memset(&bytes[64 + 40 + 512], 0, 4);
     krv_testing::WriteBytes(project, bytes);
   };
-  using Make = std::function<void(const std::string&)>;
   const struct {
     const char* name;
     Make make;
@@ -276,34 +283,14 @@ TEST_F(GisLayers, RefusedCallsLeaveTheProjectAsItWas) {
   } cases[] = {
       {"create: a record of no known projection, no list yet",
        [&](const std::string& project) { PutSubFile(project, "GEOREC", unknown_projection); }, GIS_Create, -8},
-      {"create: a record of no known projection beside its list",
-       [&](const std::string& project) {
-         PutSubFile(project, "GIS", list);
-         PutSubFile(project, "GEOREC", unknown_projection);
-       },
+      {"create: a record of no known projection beside its list", beside(list, unknown_projection), GIS_Create,
+       -8},
+      {"create: a record of no known projection beside an older list", beside(old_list, unknown_projection),
        GIS_Create, -8},
-      {"create: a record of no known projection beside an older list",
-       [&](const std::string& project) {
-         PutSubFile(project, "GIS", old_list);
-         PutSubFile(project, "GEOREC", unknown_projection);
-       },
-       GIS_Create, -8},
-      {"create: a list whose entries start past its sub-file",
-       [&](const std::string& project) {
-         Bytes far = list;
-         far.i32(12, 100000);
-         PutSubFile(project, "GIS", far);
-         PutSubFile(project, "GEOREC", layertest::GeoBytes(7));
-       },
+      {"create: a list whose entries start past its sub-file", beside(list, layertest::GeoBytes(7), 100000),
        GIS_Create, -13},
       {"create: an older list whose entries start past its sub-file",
-       [&](const std::string& project) {
-         Bytes far = old_list;
-         far.i32(12, 100000);
-         PutSubFile(project, "GIS", far);
-         PutSubFile(project, "GEOREC", layertest::GeoBytes(7));
-       },
-       GIS_Create, -13},
+       beside(old_list, layertest::GeoBytes(7), 100000), GIS_Create, -13},
       {"create: a short record, no list yet",
        [&](const std::string& project) { PutSubFile(project, "GEOREC", Bytes(100)); }, GIS_Create, -6},
       {"save: a broken chunk between the record and the list", broken_between, GIS_Save, -12},
