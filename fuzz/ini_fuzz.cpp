@@ -1,6 +1,7 @@
 // INI files: every section and key the file names, read as text and as
 // numbers through both the profile functions and their wide-buffer forms,
-// then one value written back.
+// then one value written back by an atomic replace, which leaves the file as
+// it was when it fails.
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       GetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(), 16, file);
     }
   }
-  plat::WriteProfileString(sections.empty() ? "Fuzz" : sections.front().c_str(), "Key", "Value", file);
+  const char* section = sections.empty() ? "Fuzz" : sections.front().c_str();
+  fuzz::RefusalKeepsFile("WriteProfileString", path,
+                         [&] { return plat::WriteProfileString(section, "Key", "Value", file) ? 0 : -1; });
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "fuzz/vector_set.h"
 #include "geodesy/geo_rec.h"
 #include "gis/core/proj_file.h"
+#include "gis/display/gis_records.h"
 #include "gis/display/tests/symbol_library.h"
 #include "gis/display/tests/world_line_bytes.h"
 #include "gis/raster/colour_tables.h"
@@ -182,6 +183,44 @@ void ProjectSeeds() {
     pf.SF_Delete("VIEW");
   }
   Seed("project", "three-chunks", fuzz::ReadFileBytes(path));
+
+  // A layer list of one vector entry in each layout, beside its record.
+  for (const bool old : {false, true}) {
+    const std::string list_path = fuzz::PathOf(old ? "old-list.prj" : "list.prj");
+    {
+      CProjFile pf;
+      if (pf.Open(list_path.c_str()) != 1) return;
+      GEO_REC geo{};
+      std::strcpy(geo.geo_proj_name, "Geographic");
+      geo.geo_proj_type = 1;
+      geo.geo_zone = 7;
+      geo.geo_proj_code = 100;
+      pf.SF_New("GEOREC", sizeof geo);
+      pf.SF_Write("GEOREC", 0, reinterpret_cast<char*>(&geo), sizeof geo);
+      const int entry_bytes = old ? sizeof(GIS_ENTRY_V200) : sizeof(GIS_ENTRY);
+      std::vector<char> list(sizeof(GIS_HEAD) + static_cast<std::size_t>(entry_bytes));
+      GIS_HEAD head{};
+      std::memcpy(head.banner, old ? GIS_BANNER_V200 : GIS_BANNER, sizeof head.banner);
+      head.count = 1;
+      head.first_offset = sizeof head;
+      head.xmin = 10, head.xmax = 20, head.cell_x = 1, head.ymin = 30, head.ymax = 40, head.cell_y = 1;
+      std::memcpy(list.data(), &head, sizeof head);
+      const auto put = [&list](auto e) {
+        std::strcpy(e.name, "roads");
+        std::strcpy(e.path, "roads.ZRB_VOB");
+        e.type = 'V';
+        std::memcpy(list.data() + sizeof(GIS_HEAD), &e, sizeof e);
+      };
+      if (old) {
+        put(GIS_ENTRY_V200{});
+      } else {
+        put(GIS_ENTRY{});
+      }
+      pf.SF_New("GIS", static_cast<int>(list.size()));
+      pf.SF_Write("GIS", 0, list.data(), static_cast<int>(list.size()));
+    }
+    Seed("project", old ? "old-layer-list" : "layer-list", fuzz::ReadFileBytes(list_path));
+  }
 }
 
 // A coast, an island and a rock in UTM zone 31, and a file whose record

@@ -27,7 +27,8 @@ MOSAIC_SETUP Setup(std::int16_t kind) {
 
 // Paints two batch windows of 6 x 5 cells into the mosaic at `path`, the
 // second two columns east of the first, beside the extent the header holds
-// (or anywhere in an empty mosaic).
+// (or anywhere in an empty mosaic). A window that the file cannot take is
+// refused before anything is written.
 void Paint(const char* path, MOSAIC_SETUP* setup, const KIF_HEAD& header) {
   mosaic::MosaicPainter painter;
   painter.header_image = header;
@@ -42,7 +43,10 @@ void Paint(const char* path, MOSAIC_SETUP* setup, const KIF_HEAD& header) {
   for (int batch = 0; batch < 2; ++batch) {
     std::vector<std::uint8_t> grid(kCols * kRows), hits(grid.size(), 1);
     for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<std::uint8_t>(i % 7 == 3 ? 0 : 1 + i);
-    mosaic::WriteMosaicTile(setup, &painter, grid.data(), hits.data(), box, 1, 1000.0);
+    fuzz::RefusalKeepsFile("WriteMosaicTile", path, [&] {
+      const int rc = mosaic::WriteMosaicTile(setup, &painter, grid.data(), hits.data(), box, 1, 1000.0);
+      return rc == mosaic::kPaintWriteFailed ? -rc : rc;
+    });
     box.first_col += 2;
   }
   mosaic::OpenMosaicOutputHandle(1, nullptr, &painter.paint_file);

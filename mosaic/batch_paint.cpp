@@ -218,18 +218,58 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
     painter->last_tile_offset = 0;
     painter->tile_header_image = KIF_TILE_HEAD{};
   }
-  // Where a new tile goes, and that the window's line fits a tile, are
-  // settled before anything is grown or written: a file that cannot take
-  // the tile is left as it was.
+  // Where the window goes, that its record fits a tile and the file's 2 GiB
+  // and that there is memory for it are settled before anything is grown or
+  // written: a file that cannot take the window is left as it was, and the
+  // header claims no extent that no tile covers.
   if (painter->tile_header_image.size == 0 && painter->chain_end < 0 && !FindChainEnd(painter)) {
     DropTile(painter, true);
     return WriteFailed();
   }
   if (!TileLineFits(box.cols, h.bytes_per_sample)) return WriteFailed();
-  const std::int64_t new_tile_size = std::int64_t{box.cols} * box.rows + kTileHead;
-  if (painter->tile_header_image.size == 0 && !kif::TileAppendFits(painter->chain_end, new_tile_size)) {
+  const std::int32_t bps = h.bytes_per_sample;
+  KIF_TILE_HEAD& cur = painter->tile_header_image;
+  const bool new_tile = cur.size == 0;
+  // The record: a new tile of exactly the window appended to the chain, or
+  // the current tile grown to the union of itself and the window, which
+  // replaces the chain's last record in place.
+  KIF_TILE_HEAD t = cur;
+  std::int64_t offset = painter->last_tile_offset;
+  if (new_tile) {
+    t = KIF_TILE_HEAD{};
+    t.first_col = box.first_col;
+    t.last_col = w_last_col;
+    t.first_row = box.first_row;
+    t.last_row = w_last_row;
+    t.prev = painter->last_tile_offset;
+    offset = painter->chain_end;
+  } else {
+    t.first_row = std::min(cur.first_row, box.first_row);
+    t.last_row = std::max(cur.last_row, w_last_row);
+    t.first_col = std::min(cur.first_col, box.first_col);
+    t.last_col = std::max(cur.last_col, w_last_col);
+  }
+  const std::int64_t width = std::int64_t{t.last_col} - t.first_col + 1;
+  const std::int64_t height = std::int64_t{t.last_row} - t.first_row + 1;
+  const std::int64_t size = width * height + kTileHead;
+  if (!kif::TileAppendFits(offset, size) || !TileLineFits(width, bps)) {
+    if (!new_tile) DropTile(painter, false);
     return WriteFailed();
   }
+  // A chain never ends beyond the file: one cut short since its end was
+  // found is looked up afresh by the next batch.
+  const std::int64_t length = plat::DescriptorSize(painter->paint_file);
+  if (length < 0 || offset > length) {
+    DropTile(painter, true);
+    return WriteFailed();
+  }
+  t.line_bytes = static_cast<std::int32_t>(width * bps);
+  std::unique_ptr<std::uint8_t[]> record(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+  if (!record) {
+    DropTile(painter, false);
+    return WriteFailed();
+  }
+
   if (!first_batch) {
     h.first_row = std::min(h.first_row, box.first_row);
     h.last_row = std::max(h.last_row, w_last_row);
@@ -259,97 +299,49 @@ int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t
 
   if (gap_fill != 0 && box.rows > 4 && box.cols > 4) FillHoles(grid, hits, box.cols, box.rows);
 
-  const std::int32_t bps = h.bytes_per_sample;
-  KIF_TILE_HEAD& cur = painter->tile_header_image;
-  if (cur.size == 0) {
-    // A new tile of exactly the window, appended to the chain.
-    const std::int64_t offset = painter->chain_end;
-    const std::int64_t size = new_tile_size;
-    KIF_TILE_HEAD t{};
-    t.first_col = box.first_col;
-    t.last_col = w_last_col;
-    t.first_row = box.first_row;
-    t.last_row = w_last_row;
-    t.line_bytes = static_cast<std::int32_t>(std::int64_t{box.cols} * bps);
-    painter->tile_buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
-    if (!painter->tile_buffer) {
-      DropTile(painter, false);
-      return WriteFailed();
-    }
-    std::uint8_t* cells = painter->tile_buffer.get() + kTileHead;
+  std::uint8_t* cells = record.get() + kTileHead;
+  if (new_tile) {
     std::memcpy(cells, grid, static_cast<std::size_t>(size - kTileHead));
-    if (!kif::AppendTile(painter->paint_file, offset, painter->last_tile_offset, &t, cells,
-                         static_cast<std::size_t>(size - kTileHead))) {
-      DropTile(painter, true);
-      return WriteFailed();
+  } else {
+    // Each row of the grown tile is written once: the old tile's row with
+    // zeros around it, or zeros; then the window's cells that hold data.
+    const std::int64_t old_cols = std::int64_t{cur.last_col} - cur.first_col + 1;
+    const std::int64_t left = std::int64_t{cur.first_col} - t.first_col;
+    const std::int64_t right = width - left - old_cols;
+    const std::uint8_t* old_cells = painter->tile_buffer.get() + kTileHead;
+    for (std::int64_t r = 0; r < height; ++r) {
+      std::uint8_t* row = cells + r * width;
+      const std::int64_t old_r = r + t.first_row - cur.first_row;
+      if (old_r < 0 || old_r > std::int64_t{cur.last_row} - cur.first_row) {
+        std::memset(row, 0, static_cast<std::size_t>(width));
+        continue;
+      }
+      std::memset(row, 0, static_cast<std::size_t>(left));
+      std::memcpy(row + left, old_cells + old_r * old_cols, static_cast<std::size_t>(old_cols));
+      std::memset(row + left + old_cols, 0, static_cast<std::size_t>(right));
     }
-    std::memcpy(painter->tile_buffer.get(), &t, sizeof t);
-    painter->last_tile_offset = static_cast<std::int32_t>(offset);
-    painter->chain_end = offset + size;
-    cur = t;
-    return rc;
-  }
-
-  // The current tile grows to the union of itself and the window and is
-  // rewritten in place: it is the last record of the file.
-  KIF_TILE_HEAD t = cur;
-  t.first_row = std::min(cur.first_row, box.first_row);
-  t.last_row = std::max(cur.last_row, w_last_row);
-  t.first_col = std::min(cur.first_col, box.first_col);
-  t.last_col = std::max(cur.last_col, w_last_col);
-  const std::int64_t width = std::int64_t{t.last_col} - t.first_col + 1;
-  const std::int64_t height = std::int64_t{t.last_row} - t.first_row + 1;
-  const std::int64_t size = width * height + kTileHead;
-  const std::int64_t offset = painter->last_tile_offset;
-  if (!kif::TileAppendFits(offset, size) || !TileLineFits(width, bps)) {
-    DropTile(painter, false);
-    return WriteFailed();
-  }
-  t.line_bytes = static_cast<std::int32_t>(width * bps);
-  // Each row of the grown tile is written once: the old tile's row with
-  // zeros around it, or zeros; then the window's cells that hold data.
-  std::unique_ptr<std::uint8_t[]> grown(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
-  if (!grown) {
-    DropTile(painter, false);
-    return WriteFailed();
-  }
-  std::uint8_t* cells = grown.get() + kTileHead;
-  const std::int64_t old_cols = std::int64_t{cur.last_col} - cur.first_col + 1;
-  const std::int64_t left = std::int64_t{cur.first_col} - t.first_col;
-  const std::int64_t right = width - left - old_cols;
-  const std::uint8_t* old_cells = painter->tile_buffer.get() + kTileHead;
-  for (std::int64_t r = 0; r < height; ++r) {
-    std::uint8_t* row = cells + r * width;
-    const std::int64_t old_r = r + t.first_row - cur.first_row;
-    if (old_r < 0 || old_r > std::int64_t{cur.last_row} - cur.first_row) {
-      std::memset(row, 0, static_cast<std::size_t>(width));
-      continue;
-    }
-    std::memset(row, 0, static_cast<std::size_t>(left));
-    std::memcpy(row + left, old_cells + old_r * old_cols, static_cast<std::size_t>(old_cols));
-    std::memset(row + left + old_cols, 0, static_cast<std::size_t>(right));
-  }
-  for (std::int64_t r = 0; r < box.rows; ++r) {
-    std::uint8_t* dst = cells + (r + box.first_row - t.first_row) * width + (box.first_col - t.first_col);
-    const std::uint8_t* src = grid + r * box.cols;
-    for (std::int32_t c = 0; c < box.cols; ++c) {
-      if (src[c] != 0) dst[c] = src[c];
+    for (std::int64_t r = 0; r < box.rows; ++r) {
+      std::uint8_t* dst = cells + (r + box.first_row - t.first_row) * width + (box.first_col - t.first_col);
+      const std::uint8_t* src = grid + r * box.cols;
+      for (std::int32_t c = 0; c < box.cols; ++c) {
+        if (src[c] != 0) dst[c] = src[c];
+      }
     }
   }
-  // The grown record replaces the chain's last record in place.
   if (!kif::AppendTile(painter->paint_file, offset, t.prev, &t, cells, static_cast<std::size_t>(size - kTileHead))) {
     DropTile(painter, true);
     return WriteFailed();
   }
-  std::memcpy(grown.get(), &t, sizeof t);
+  std::memcpy(record.get(), &t, sizeof t);
+  painter->last_tile_offset = static_cast<std::int32_t>(offset);
   painter->chain_end = offset + size;
   cur = t;
   // A tile larger than the square of the swath is closed: the next batch
-  // starts a new one.
-  if (swath * swath < static_cast<double>(height) * static_cast<double>(width) * h.cell_x * h.cell_x) {
+  // starts a new one. A new tile stays open.
+  if (!new_tile && swath * swath < static_cast<double>(height) * static_cast<double>(width) * h.cell_x * h.cell_x) {
     DropTile(painter, false);
   } else {
-    painter->tile_buffer = std::move(grown);
+    painter->tile_buffer = std::move(record);
   }
   return rc;
 }

@@ -27,7 +27,11 @@ int AccumulateCell(std::uint8_t* grid, std::uint8_t* hits, int c, int r, int col
 
 // Grows the mosaic's extent by the window, fills holes (with gap_fill) and
 // writes the window into the current tile or a new one. `hits` serves as
-// scratch. `swath` is the full swath width of the latest ping.
+// scratch. `swath` is the full swath width of the latest ping. Where the
+// record goes, that it fits a tile's line, the chain's 2 GiB and the file,
+// and the memory for it are settled before the main header is written: a
+// refused window leaves the file, and the header the painter keeps, as
+// they were.
 int WriteMosaicTile(MOSAIC_SETUP* settings, MosaicPainter* painter, std::uint8_t* grid, std::uint8_t* hits,
                     const BatchBox& box, int gap_fill, double swath);
 

@@ -202,7 +202,9 @@ int CProjFile::SF_New(const char* name, int size) {
   // First fit: the first free chunk that holds the sub-file, taken whole.
   std::int32_t offset = -1;
   std::int32_t chunk_size = 0;
+  std::int32_t chain_end = m_head.first;
   const int rc = Walk([&](std::int32_t at, const PROJ_CHUNK& chunk) {
+    chain_end = at + chunk.size;
     if (chunk.used != 0 || chunk.size - kRecordSize < size) return kWalkOn;
     offset = at;
     chunk_size = chunk.size;
@@ -211,6 +213,10 @@ int CProjFile::SF_New(const char* name, int size) {
   if (rc < 0) return rc;
   const bool append = offset < 0;
   if (append) {
+    // A record appended at the end offset joins the chain only when the
+    // chain reaches it: records that end short of it (a count too small)
+    // would make the bytes between part of a broken chain.
+    if (chain_end != m_head.end) return krv::kErrGisIo;
     if (m_head.end > INT32_MAX - kRecordSize - size) return krv::kErrBadParam;
     offset = m_head.end;
     chunk_size = size + kRecordSize;
@@ -289,15 +295,25 @@ int CProjFile::SF_Delete(const char* name) {
   if (!m_file.isOpen()) return krv::kErrGisMissing;
   if (m_head.count <= 0) return krv::kErrBadParam;
 
+  // The sub-file's record with the records on either side: the one after
+  // it is walked as well, so that a broken one is refused before anything
+  // is merged with it. Without one after it the chunk is the chain's last.
   std::int32_t prev_offset = -1;
   PROJ_CHUNK prev{};
   std::int32_t offset = -1;
   PROJ_CHUNK chunk{};
+  std::int32_t next_offset = -1;
+  PROJ_CHUNK next{};
   const int rc = Walk([&](std::int32_t at, const PROJ_CHUNK& record) {
+    if (offset >= 0) {
+      next_offset = at;
+      next = record;
+      return 0;
+    }
     if (record.used != 0 && NameIs(record, name)) {
       offset = at;
       chunk = record;
-      return 0;
+      return kWalkOn;
     }
     prev_offset = at;
     prev = record;
@@ -312,7 +328,7 @@ int CProjFile::SF_Delete(const char* name) {
   std::int32_t dropped = prev_free ? 1 : 0;
   PROJ_HEAD head = m_head;
 
-  if (offset + chunk.size >= m_head.end) {
+  if (next_offset < 0) {
     // The last chunk (with a free one before it) is cut off the file. The
     // header goes first: a file longer than its end offset still reads well.
     head.count -= 1 + dropped;
@@ -320,8 +336,6 @@ int CProjFile::SF_Delete(const char* name) {
     if (WriteHead(head) != 0) return krv::kErrGisIo;
     if (m_file.truncate(static_cast<std::uint64_t>(start)) != plat::FileStatus::Ok) return krv::kErrGisIo;
   } else {
-    PROJ_CHUNK next;
-    if (ReadChunk(offset + chunk.size, &next) != 0) return krv::kErrGisIo;
     if (next.used == 0) {
       size += next.size;
       ++dropped;

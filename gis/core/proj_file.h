@@ -52,7 +52,8 @@ class KRV_API CProjFile {
   int Open(const char* path);
 
   // Creates a sub-file of size zero bytes; 0, or -14 (no file open), -6 (bad
-  // size, existing name), -12, -3.
+  // size, existing name), -12 (also a chain of records that ends short of
+  // the end offset, where a new sub-file would be appended), -3.
   int SF_New(const char* name, int size);
   // The used size of a sub-file; -14, -6 (no such sub-file), -12.
   int SF_Info(const char* name);
@@ -62,8 +63,9 @@ class KRV_API CProjFile {
   int SF_Write(const char* name, int offset, char* data, int size);
   // 0, or -14, -6 (no such sub-file, new name taken), -12.
   int SF_Rename(const char* old_name, const char* new_name);
-  // 0, or -14, -6, -12; the chunk becomes free and merges with free
-  // neighbours, or is cut off when it is the last.
+  // 0, or -14, -6, -12 (also a broken record after the sub-file's); the
+  // chunk becomes free and merges with free neighbours, or is cut off when
+  // it is the chain's last.
   int SF_Delete(const char* name);
   // Changes the used size; bytes gained are zero. 0, or -14, -6, -12, -3,
   // -1/-2 when stopped while the sub-file had to move.

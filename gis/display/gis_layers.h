@@ -8,7 +8,8 @@
 // Results: -14 when no GIS has been created (every call except GIS_Create,
 // GIS_Save, GIS_Destroy and GIS_Get_Pointer), -15 list full, -16 no entry of
 // that name or number, -17 duplicate name, -13 a "GIS" sub-file that is not
-// a layer list, -8 the stored georeference cannot be set up, -6 bad
+// a layer list (also one whose entries would start past its end), -8 the
+// stored georeference cannot be set up, -6 bad
 // argument; project container errors and file identification errors
 // (map_file_id.h) are passed on unchanged.
 #pragma once
@@ -21,11 +22,17 @@ extern "C" {
 
 // Creates the GIS, read from the project file at path or, without a path
 // (null, empty or dots only), empty in memory. The entry count or a code.
+// The list and the record are read and checked (-13, -8, a short record,
+// a broken chunk) before a missing sub-file is added or an older list's
+// sub-file grows: a refused project file is left as it was.
 KRV_API int GIS_Create(const char* path);
-// Writes the GIS into the project file; the entry count or a code.
+// Writes the GIS into the project file; the entry count or a code. Both
+// sub-files are looked up before the first write: a broken chunk in front
+// of either leaves the project file as it was.
 KRV_API int GIS_Save(const char* path);
-// Resets every window, writes the GIS when path is not empty and empties
-// all tables; 0 or the container's error (the tables are then kept).
+// Resets every window, writes the GIS when path is not empty (as GIS_Save)
+// and empties all tables; 0 or the container's error (the tables are then
+// kept).
 KRV_API int GIS_Destroy(const char* path);
 
 // Adds a file as a new entry; its slot number (1-based). A name of 64

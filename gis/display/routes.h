@@ -8,8 +8,14 @@
 //
 // Results: -6 bad argument, not a vector layer, or no live object with that
 // id; -16 no entry of that name; -3 no memory; -62 no route of that name;
-// vector-file errors and link-database errors (-60 to -65) are passed on. A
-// failure after the object was written leaves the object in the set.
+// vector-file errors and link-database errors (-60 to -65) are passed on.
+// An add checks the arguments, the work buffer and the link row it will
+// store (database, table, fields, a route name that fits its field) before
+// it appends anything: such a refusal leaves every file as it was. A later
+// failure (an I/O error) leaves the object in the set. A remove deletes
+// what is there and reports what is missing: the object goes although its
+// row cannot be removed, and a route's row goes although its object is
+// missing or already deleted.
 #pragma once
 
 #include "gis/krv_export.h"

@@ -104,7 +104,8 @@ KRV_API int VectOneLine(HWND hwnd, int mode, CDWordArray* clicks, VECT_LINE_PARA
 KRV_API int VectArrow(HWND hwnd, int mode, CDWordArray* clicks, VECT_ARROW_PARAMS* p);
 KRV_API int VectRect(HWND hwnd, int mode, CDWordArray* clicks, VECT_RECT_PARAMS* p);
 // n clicked points; a line needs 2, an area 3 (else nothing happens). An
-// area is closed on its first point. Result 1.
+// area is closed on its first point. A type outside 1..7 is shown as -6
+// before anything is written. Result 1.
 KRV_API int VectPoly(HWND hwnd, int n, CDWordArray* clicks, VECT_POLY_PARAMS* p);
 // One click. 1 when the set has a link database (the notice was posted),
 // 0 when it has none; 1 after a failure.

@@ -24,6 +24,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/messages/sync_event.h"
 #include "platform/messages/window.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -378,8 +379,10 @@ TEST_F(PaintTest, WriteFailuresAreReportedAndKeptAsTheRunsResult) {
 // inside the channel block or past the end of the file (as the header the
 // painter keeps declares it, or because the file was cut short since it was
 // opened) takes no tile. Nor does a window whose line of samples, at the
-// header's sample size, overflows a tile's line length. Each is refused
-// before anything is written: the file keeps its length and its bytes.
+// header's sample size, overflows a tile's line length, nor one that would
+// grow the current tile past 2 GiB or whose tile the file was cut short of.
+// Each is refused before anything is written: every file keeps its length
+// and its bytes, and the header the painter keeps claims no more extent.
 TEST_F(PaintTest, AFileWhoseChainCannotTakeATileIsLeftAsItWas) {
   using Make = std::function<void(const std::string& path, KIF_HEAD* image)>;
   // A run's mosaic as created, then changed by `change`.
@@ -389,10 +392,20 @@ TEST_F(PaintTest, AFileWhoseChainCannotTakeATileIsLeftAsItWas) {
       change(path, image);
     };
   };
+  const Make as_created = run_mosaic([](const std::string&, KIF_HEAD*) {});
+  constexpr std::int32_t kCol = 42000100, kRow = 37999000;
+  // Painted before the refused window: nothing, or one cell that opens a
+  // tile (then `after` runs on the file).
+  struct Tile {
+    bool open = false;
+    std::function<void(const std::string& path)> after = [](const std::string&) {};
+  };
   struct Case {
     const char* name;
     Make make;  // writes the file and sets the header image the painter keeps
     std::int32_t cols;  // of the painted window (one row)
+    Tile tile{};
+    std::int32_t away = 0;  // rows and columns between the open tile and the window
   } cases[] = {
       {"a strip mosaic",
        [](const std::string& path, KIF_HEAD* image) {
@@ -415,31 +428,42 @@ TEST_F(PaintTest, AFileWhoseChainCannotTakeATileIsLeftAsItWas) {
        run_mosaic([](const std::string& path, KIF_HEAD*) { ASSERT_EQ(::truncate(path.c_str(), 16000), 0); }), 5},
       {"samples too wide for a tile's line",
        run_mosaic([](const std::string&, KIF_HEAD* image) { image->bytes_per_sample = 32767; }), 65540},
+      {"an open tile that the window would grow past 2 GiB", as_created, 5, {true}, 50000},
+      {"an open tile that the file was cut short of", as_created, 5,
+       {true, [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 16000), 0); }}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_.file("refused.ZRB_QIF");
     MosaicPainter p;
     c.make(path, &p.header_image);
-    const Bytes before = ReadFile(path);
     ASSERT_EQ(OpenMosaicOutputHandle(0, path.c_str(), &p.paint_file), 0);
-    std::vector<std::uint8_t> grid(static_cast<std::size_t>(c.cols), 9), hits(grid.size(), 1);
     BatchBox box;
-    box.cols = c.cols;
     box.rows = 1;
-    box.first_col = 42000100;
-    box.first_row = 37999000;
+    box.first_col = kCol;
+    box.first_row = kRow;
+    if (c.tile.open) {
+      std::uint8_t cell = 7, hit = 1;
+      box.cols = 1;
+      ASSERT_EQ(WriteMosaicTile(setup_.get(), &p, &cell, &hit, box, 0, 100), 0);
+      ASSERT_NE(p.tile_header_image.size, 0);
+      c.tile.after(path);
+    }
+    const krv_testing::FolderFiles before = krv_testing::SnapshotFolder(dir_.path());
+    const KIF_HEAD kept = p.header_image;
+    std::vector<std::uint8_t> grid(static_cast<std::size_t>(c.cols), 9), hits(grid.size(), 1);
+    box.cols = c.cols;
+    box.first_col += c.away;
+    box.first_row += c.away;
     boxes_.clear();
     EXPECT_EQ(WriteMosaicTile(setup_.get(), &p, grid.data(), hits.data(), box, 0, 100), kPaintWriteFailed);
     EXPECT_EQ(boxes_.calls().size(), 1u);
     EXPECT_EQ(p.tile_header_image.size, 0);
+    EXPECT_EQ(std::memcmp(&p.header_image, &kept, sizeof kept), 0);
     OpenMosaicOutputHandle(1, nullptr, &p.paint_file);
-    // The length first: a tile written far past the end is not read back.
-    const auto length = std::filesystem::file_size(path);
-    EXPECT_EQ(length, before.size());
-    if (length == before.size()) {
-      EXPECT_EQ(ReadFile(path), before);
-    }
+    const krv_testing::FolderFiles after = krv_testing::SnapshotFolder(dir_.path());
+    EXPECT_TRUE(after == before) << "refused file of " << before.at("refused.ZRB_QIF").first << " bytes, now "
+                                 << after.at("refused.ZRB_QIF").first;
     std::remove(path.c_str());
   }
 }

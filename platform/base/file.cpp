@@ -38,6 +38,28 @@ bool OffsetFits(std::uint64_t offset, std::size_t count) {
 // count covers.
 std::atomic<std::uint64_t> g_changes{0};
 
+// Flushes a folder's entries to the disk, so that a file made or renamed in
+// it stays there after a power loss. A file system that cannot sync a
+// folder (EINVAL) has nothing more to flush.
+FileStatus SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FileStatusFromErrno(errno);
+  int r;
+  do {
+    r = ::fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  const int err = r == 0 ? 0 : errno;
+  ::close(fd);
+  return err == EINVAL ? FileStatus::Ok : FileStatusFromErrno(err);
+}
+
+// The folder of a path ("." when it names none).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 std::uint64_t FileChangeCount() { return g_changes.load(std::memory_order_acquire); }
@@ -601,7 +623,10 @@ FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes) 
   }
   if (st != FileStatus::Ok) return st;
   if (existed) ::fchmod(tmp.fd(), old.st_mode & 07777);
+  // The content reaches the disk before it takes the target's name: a
+  // failed write or sync leaves the target as it was.
   st = tmp.writeAt(0, bytes.data(), bytes.size());
+  if (st == FileStatus::Ok) st = tmp.sync();
   if (st == FileStatus::Ok) st = tmp.close();
   if (st != FileStatus::Ok) {
     tmp.close();
@@ -614,7 +639,8 @@ FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes) 
     FileStatus r = FileStatusFromErrno(err);
     return r == FileStatus::Ok ? FileStatus::IoError : r;
   }
-  return FileStatus::Ok;
+  // Then the folder, so that the rename itself survives a power loss.
+  return SyncFolder(FolderOf(target));
 }
 
 bool FileExists(const std::string& path) {

@@ -137,8 +137,12 @@ class MappedFile {
 std::optional<std::string> ReadWholeFile(const std::string& path, FileStatus* status = nullptr);
 // Replaces a file's content safely: writes a temporary file in the same
 // folder, syncs it and renames it over the target, so a reader sees either
-// the old or the new content, never half of it. The file keeps the mode of
-// the file it replaces (0666 & ~umask when new).
+// the old or the new content, never half of it; then syncs the folder, so
+// that the new content is the one found after a power loss. A failed write
+// or sync of the temporary file removes it and leaves the target as it was;
+// a failed sync of the folder is reported too, the new content then in
+// place. The file keeps the mode of the file it replaces (0666 & ~umask
+// when new).
 FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);       // exists and is not a folder

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,38 @@ TEST_F(ProjFileTest, BrokenChainsAreReadErrorsAndRecordsBeyondTheEndAreIgnored) 
   CProjFile pf;
   ASSERT_EQ(pf.Open(path().c_str()), 0);
   EXPECT_EQ(pf.SF_Info("A"), -12);
+}
+
+// Writes to a chain that cannot take them are refused before anything is
+// written: a sub-file appended where a count too small ends the chain short
+// of the end offset would join the bytes between to the chain, and a
+// delete would merge with a broken record after it.
+TEST_F(ProjFileTest, RefusedWritesLeaveTheFileAsItWas) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::function<int(CProjFile&)> call;
+    int result;
+  } cases[] = {
+      {"a new sub-file where the chain ends short of the end offset",
+       Header(1, 164) + Record(50, "A", 10) + Fill(10, 'a') + Fill(50, 'x'),
+       [](CProjFile& pf) { return pf.SF_New("B", 5); }, -12},
+      {"a sub-file grown into a new chunk where the chain ends short of the end offset",
+       Header(1, 164) + Record(50, "A", 10) + Fill(10, 'a') + Fill(50, 'x'),
+       [](CProjFile& pf) { return pf.SF_Resize("A", 500); }, -12},
+      {"a delete beside a broken record",
+       Header(2, 164) + Record(50, "A", 10) + Fill(10, 'a') + Record(0, "", 0) + Fill(10, 'b'),
+       [](CProjFile& pf) { return pf.SF_Delete("A"); }, -12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(path(), c.file);
+    const krv_testing::FolderFiles before = krv_testing::SnapshotFolder(tmp_.path());
+    CProjFile pf;
+    ASSERT_EQ(pf.Open(path().c_str()), 0);
+    EXPECT_EQ(c.call(pf), c.result);
+    EXPECT_EQ(krv_testing::SnapshotFolder(tmp_.path()), before);
+  }
 }
 
 // Injected faults while packing: the pack reports the failure and the

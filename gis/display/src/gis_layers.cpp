@@ -81,12 +81,28 @@ int WriteSub(CProjFile& pf, const char* name, std::int64_t offset, const void* b
   return rc < 0 ? rc : (rc == size ? 0 : krv::kErrGisIo);
 }
 
-// Makes the sub-file exist with at least size bytes; 0 or a code.
-int EnsureSubFile(CProjFile& pf, const char* name, int size) {
-  const int used = pf.SF_Info(name);
+// Makes the sub-file, of `used` bytes (-6 when missing), hold at least size
+// bytes; 0 or a code.
+int EnsureSubFile(CProjFile& pf, const char* name, int used, int size) {
   if (used == krv::kErrBadParam) return pf.SF_New(name, size);
   if (used < 0) return used;
   return used < size ? pf.SF_Resize(name, size) : 0;
+}
+
+// The used size of a sub-file, -6 when it is missing, or the container's
+// error (a broken chunk) as a failure.
+bool LookUp(CProjFile& pf, const char* name, int* used, int* rc) {
+  *used = pf.SF_Info(name);
+  *rc = *used == krv::kErrBadParam ? 0 : std::min(*used, 0);
+  return *rc == 0;
+}
+
+// Reads size bytes at offset of a sub-file of `used` bytes that grows
+// before it is written: bytes beyond `used` read as the zeros it gains.
+int ReadGrowing(CProjFile& pf, const char* name, int used, std::int64_t offset, void* buf, int size) {
+  std::memset(buf, 0, static_cast<std::size_t>(size));
+  const std::int64_t n = std::clamp<std::int64_t>(used - offset, 0, size);
+  return n == 0 ? 0 : ReadSub(pf, name, offset, buf, static_cast<int>(n));
 }
 
 // Text fields of a stored entry end inside their fields.
@@ -96,11 +112,12 @@ void TerminateTexts(GIS_ENTRY* e) {
   e->path[sizeof e->path - 1] = '\0';
 }
 
-// Reads the entries of a "GIS 2.00" list into the new layout. Image entries
-// are refilled from their files (or removed when their files are gone).
-int ConvertOldList(CProjFile& pf) {
-  const int rc = EnsureSubFile(pf, kGisSubFile, GisSubFileSize(GIS_Header.first_offset));
-  if (rc < 0) return rc;
+// Reads the entries of a "GIS 2.00" list of `used` bytes into the new
+// layout. Image entries are refilled from their files (or removed when their
+// files are gone). The sub-file grows to the new size only once everything
+// has been read and checked; until then bytes beyond its used size read as
+// the zeros it gains.
+int ConvertOldList(CProjFile& pf, int used) {
   if (pf.SF_Info(kGeoSubFile) >= kGeoBytes) {
     const int geo_rc = ReadSub(pf, kGeoSubFile, 0, &GIS_GeoRec, kGeoBytes);
     if (geo_rc < 0) return geo_rc;
@@ -108,8 +125,8 @@ int ConvertOldList(CProjFile& pf) {
   const int count = GIS_Header.count;
   for (int i = 0; i < count; ++i) {
     GIS_ENTRY_V200 old;
-    const int read_rc =
-        ReadSub(pf, kGisSubFile, GIS_Header.first_offset + std::int64_t{i} * kOldEntryBytes, &old, kOldEntryBytes);
+    const int read_rc = ReadGrowing(pf, kGisSubFile, used, GIS_Header.first_offset + std::int64_t{i} * kOldEntryBytes,
+                                    &old, kOldEntryBytes);
     if (read_rc < 0) return read_rc;
     GIS_ENTRY& e = GIS_Entry_Table[i];
     std::memset(&e, 0, sizeof e);
@@ -134,26 +151,23 @@ int ConvertOldList(CProjFile& pf) {
   return 0;
 }
 
-int ReadGis(CProjFile& pf) {
-  const int used = pf.SF_Info(kGisSubFile);
-  if (used == krv::kErrBadParam) {
-    EmptyHeader(kFileFirstOffset);
-    int rc = pf.SF_New(kGisSubFile, GIS_SUBFILE_SIZE);
-    if (rc == 0) rc = WriteSub(pf, kGisSubFile, 0, &GIS_Header, kHeadBytes);
-    return rc;
-  }
-  if (used < 0) return used;
+// Reads the "GIS" sub-file of `used` bytes into the tables; *old_list tells
+// a "GIS 2.00" list, whose sub-file still has to grow. Reads only. A list
+// whose entries would start past the end of its sub-file is no layer list:
+// the sub-file would grow by as much to hold them.
+int ReadGis(CProjFile& pf, int used, bool* old_list) {
   GIS_HEAD head;
   const int rc = ReadSub(pf, kGisSubFile, 0, &head, kHeadBytes);
   if (rc < 0) return rc;
   const bool v210 = std::memcmp(head.banner, GIS_BANNER, sizeof head.banner) == 0;
   const bool v200 = std::memcmp(head.banner, GIS_BANNER_V200, sizeof head.banner) == 0;
   if ((!v210 && !v200) || head.count < 0 || head.count > GIS_MAX_ENTRIES || head.first_offset < kHeadBytes ||
-      head.first_offset > kMaxFirstOffset)
+      head.first_offset > kMaxFirstOffset || head.first_offset > used)
     return krv::kErrGisNotGis;
   GIS_Header = head;
   std::memcpy(GIS_Header.banner, GIS_BANNER, sizeof GIS_Header.banner);
-  if (v200) return ConvertOldList(pf);
+  *old_list = v200;
+  if (v200) return ConvertOldList(pf, used);
   if (head.count == 0) return 0;
   const int read_rc = ReadSub(pf, kGisSubFile, head.first_offset, GIS_Entry_Table, head.count * kEntryBytes);
   if (read_rc < 0) {
@@ -164,26 +178,63 @@ int ReadGis(CProjFile& pf) {
   return 0;
 }
 
-int ReadGeoRec(CProjFile& pf) {
-  const int used = pf.SF_Info(kGeoSubFile);
-  if (used == krv::kErrBadParam) {
-    const int rc = pf.SF_New(kGeoSubFile, kGeoBytes);
-    return rc < 0 ? rc : WriteSub(pf, kGeoSubFile, 0, &GIS_GeoRec, kGeoBytes);
-  }
-  if (used < 0) return used;
+// Reads the stored record into GIS_GeoRec and sets up its projection
+// blocks; -8 when they cannot be set up.
+int ReadGeoRec(CProjFile& pf, LLNE_PARAMS blocks[2]) {
   const int rc = ReadSub(pf, kGeoSubFile, 0, &GIS_GeoRec, kGeoBytes);
   if (rc < 0) return rc;
-  return LL_NE_DATA(&GIS_GeoRec, &GIS_Proj_Blocks[0], &GIS_Proj_Blocks[1]) != 0 ? krv::kErrFunction : 0;
+  return LL_NE_DATA(&GIS_GeoRec, &blocks[0], &blocks[1]) != 0 ? krv::kErrFunction : 0;
 }
 
-// Writes the header, the used entries in table order and the record.
+// Reads the GIS from an open project: the list, then the record. Everything
+// is read and checked before the first write, so that a list that is not a
+// layer list, a record whose projection cannot be set up, a short record or
+// a broken chunk leave the project file as it was. Then a missing "GIS"
+// sub-file is added with the empty header, an older list's sub-file grows
+// to hold every entry and a missing "GEOREC" is added with the zero record.
+int ReadProject(CProjFile& pf) {
+  int gis_used = 0, geo_used = 0, rc = 0;
+  if (!LookUp(pf, kGisSubFile, &gis_used, &rc)) return rc;
+  const bool new_list = gis_used == krv::kErrBadParam;
+  bool old_list = false;
+  if (new_list) {
+    EmptyHeader(kFileFirstOffset);
+  } else {
+    rc = ReadGis(pf, gis_used, &old_list);
+  }
+  // The table holds what was read; the count says so.
+  if (GisCreated()) GIS_Header.count = CountUsed();
+  if (rc < 0 || !LookUp(pf, kGeoSubFile, &geo_used, &rc)) return rc;
+  LLNE_PARAMS blocks[2] = {};
+  if (geo_used != krv::kErrBadParam && (rc = ReadGeoRec(pf, blocks)) < 0) return rc;
+
+  if (new_list) {
+    rc = pf.SF_New(kGisSubFile, GIS_SUBFILE_SIZE);
+    if (rc == 0) rc = WriteSub(pf, kGisSubFile, 0, &GIS_Header, kHeadBytes);
+  } else if (old_list) {
+    rc = EnsureSubFile(pf, kGisSubFile, gis_used, GisSubFileSize(GIS_Header.first_offset));
+  }
+  if (rc == 0 && geo_used == krv::kErrBadParam) {
+    rc = pf.SF_New(kGeoSubFile, kGeoBytes);
+    if (rc == 0) rc = WriteSub(pf, kGeoSubFile, 0, &GIS_GeoRec, kGeoBytes);
+  }
+  if (rc < 0) return rc;
+  std::memcpy(GIS_Proj_Blocks, blocks, sizeof blocks);
+  return 0;
+}
+
+// Writes the header, the used entries in table order and the record. Both
+// sub-files are looked up before the first write, so that a broken chunk in
+// front of either leaves the project file as it was.
 int WriteGis(const char* path) {
   CProjFile pf;
   int rc = pf.Open(path);
   if (rc < 0) return rc;
-  rc = EnsureSubFile(pf, kGeoSubFile, kGeoBytes);
+  int geo_used = 0, gis_used = 0;
+  if (!LookUp(pf, kGeoSubFile, &geo_used, &rc) || !LookUp(pf, kGisSubFile, &gis_used, &rc)) return rc;
+  rc = EnsureSubFile(pf, kGeoSubFile, geo_used, kGeoBytes);
+  if (rc == 0) rc = EnsureSubFile(pf, kGisSubFile, gis_used, GisSubFileSize(GIS_Header.first_offset));
   if (rc == 0) rc = WriteSub(pf, kGeoSubFile, 0, &GIS_GeoRec, kGeoBytes);
-  if (rc == 0) rc = EnsureSubFile(pf, kGisSubFile, GisSubFileSize(GIS_Header.first_offset));
   if (rc == 0) rc = WriteSub(pf, kGisSubFile, 0, &GIS_Header, kHeadBytes);
   if (rc < 0) return rc;
   std::vector<GIS_ENTRY> used;
@@ -337,14 +388,10 @@ KRV_API int GIS_Create(const char* path) {
     return 0;
   }
   CProjFile pf;
-  int rc = pf.Open(path);
+  const int rc = pf.Open(path);
   if (rc < 0) return rc;
-  rc = ReadGis(pf);
-  // The table holds what was read; the count says so.
-  if (GisCreated()) GIS_Header.count = CountUsed();
-  if (rc < 0) return rc;
-  rc = ReadGeoRec(pf);
-  return rc < 0 ? rc : GIS_Header.count;
+  const int read = ReadProject(pf);
+  return read < 0 ? read : GIS_Header.count;
 }
 
 KRV_API int GIS_Save(const char* path) {

@@ -47,8 +47,10 @@ class LinkTable {
         connect_(plat::FieldText(names.connect, sizeof names.connect)) {}
 
   // Adds the row of a new object: "UGIS_00_O" the length, the other
-  // measures 0, and the route name when there is one.
-  int Add(std::int32_t id, double length, const char* route_name) {
+  // measures 0, and the route name when there is one. With `store` false
+  // the row is filled and given up: the database, its table, the fields and
+  // the route name that fits its field are checked, and nothing is written.
+  int Add(std::int32_t id, double length, const char* route_name, bool store = true) {
     return Run([&](plat::DaoDatabase& db) {
       plat::DaoRecordset rs(&db);
       rs.OpenTable(table_);
@@ -58,7 +60,11 @@ class LinkTable {
       rs.SetFieldValue("UGIS_00_I", DaoValue::Double(0));
       rs.SetFieldValue(kLinkField, DaoValue::Long(id));
       if (route_name != nullptr) rs.SetFieldValue(kRouteField, DaoValue::Text(route_name));
-      rs.Update();
+      if (store) {
+        rs.Update();
+      } else {
+        rs.CancelUpdate();
+      }
       return 0;
     });
   }
@@ -151,25 +157,30 @@ int RecomputeExtents(int slot, const VEC_NAME& names) {
 }
 
 // Appends a one-string object of n points to the entry's set with its link
-// row, takes the set's new extent and draws the object in the windows.
+// row, takes the set's new extent and draws the object in the windows. The
+// work buffer and the link row (database, table, fields, the route name's
+// length) are had and checked before the first string is appended.
 int AddObject(const char* entry, int type, int style, int attribute, int n, const double (*pts)[2],
               const char* route_name) {
   VEC_NAME names{};
   const int slot = VectorEntry(entry, &names);
   if (slot < 0) return slot;
+  std::unique_ptr<double[]> work(new (std::nothrow) double[kWorkBytes / sizeof(double)]);
+  if (work == nullptr) return krv::kErrNoMemory;
+  LinkTable links(names);
+  int r = links.Add(0, 0.0, route_name, false);
+  if (r < 0) return r;
   const int vertex = VV_ADD(names.vertexPath, n, pts);
   if (vertex < 0) return vertex;
   const int id = VO_ADD_3(names.objectPath, type, style, attribute, vertex, n);
   if (id < 0) return id;
-  std::unique_ptr<double[]> work(new (std::nothrow) double[kWorkBytes / sizeof(double)]);
-  if (work == nullptr) return krv::kErrNoMemory;
   VEC_HEAD h;
-  int r = VO_CALC2(&names, id, &h, work.get(), kWorkBytes);
+  r = VO_CALC2(&names, id, &h, work.get(), kWorkBytes);
   if (r < 0) return r;
   VO_HEAD object;
   r = VO_FIND(&object, names.objectPath, id);
   if (r < 0) return r;
-  r = LinkTable(names).Add(id, type == kObjectLine ? object.lengthM : 0.0, route_name);
+  r = links.Add(id, type == kObjectLine ? object.lengthM : 0.0, route_name);
   if (r < 0) return r;
 
   GIS_ENTRY& e = GIS_Entry_Table[slot];

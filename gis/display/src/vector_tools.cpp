@@ -38,6 +38,9 @@ constexpr int kMaxStringPoints = 1024;
 constexpr int kArrowBytes = 524288;
 constexpr int kObjectStyle = 1;
 constexpr int kDrawSymbol = 20;
+// The object types a set holds (VO_HEAD::type).
+constexpr int kFirstObjectType = 1;
+constexpr int kLastObjectType = 7;
 
 using Point = double[2];
 
@@ -306,6 +309,9 @@ int VectPoly(HWND hwnd, int n, CDWordArray* clicks, VECT_POLY_PARAMS* p) {
   const std::optional<std::string> path = PathOf(hwnd, p->path);
   MapPoint first;
   if (!path || !MapOrShow(hwnd, pixels.front(), &first)) return 1;
+  // A type the set cannot hold is refused before any string is appended.
+  if (p->type < kFirstObjectType || p->type > kLastObjectType)
+    return Error_Msg(hwnd, krv::kErrBadParam, nullptr, path->c_str()), 1;
   std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
   if (!work) return 1;
   VEC_NAME names{};

@@ -20,6 +20,7 @@
 #include "gis/display/map_file_id.h"
 #include "gis/display/tests/display_window.h"
 #include "gis/display/tests/layer_fixtures.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -241,15 +242,72 @@ TEST_F(GisLayers, StoredListsThatAreNotLayerListsAreRefused) {
   }
 }
 
-TEST_F(GisLayers, AStoredRecordWithoutAProjectionIsRefused) {
-  ASSERT_EQ(GIS_Create(project_.c_str()), 0);
-  Bytes geo = layertest::GeoBytes(7);
-  geo.i32(80, 2);       // projected
-  geo.i32(92, 99999);   // by no known projection
-  CProjFile pf;
-  ASSERT_GE(pf.Open(project_.c_str()), 0);
-  ASSERT_EQ(pf.SF_Write("GEOREC", 0, reinterpret_cast<char*>(geo.data().data()), 512), 512);
-  EXPECT_EQ(GIS_Create(project_.c_str()), -8);
+// Refused calls leave the project file as it was: everything is read and
+// checked before the first write. A record whose projection cannot be set up
+// (-8) or that is short (-6) adds no list and grows no older one; a list
+// whose entries would start past its sub-file (-13) grows nothing, now or
+// when saved; a broken chunk between the record and the list (-12) is met
+// before the record is written.
+TEST_F(GisLayers, RefusedCallsLeaveTheProjectAsItWas) {
+  Bytes unknown_projection = layertest::GeoBytes(7);
+  unknown_projection.i32(80, 2);      // projected
+  unknown_projection.i32(92, 99999);  // by no known projection
+  Bytes list(64 + 464);
+  list.text(0, "GIS 2.10");
+  list.i32(12, 64);
+  Bytes old_list(64);
+  old_list.text(0, "GIS 2.00");
+  using Make = std::function<void(const std::string&)>;
+  // The list, its entries starting at `first`, beside the record.
+  const auto beside = [](Bytes stored, const Bytes& record, std::int32_t first = 64) -> Make {
+    stored.i32(12, first);
+    return [stored, record](const std::string& project) {
+      PutSubFile(project, "GIS", stored);
+      PutSubFile(project, "GEOREC", record);
+    };
+  };
+  // The record, a small sub-file whose chunk size is then broken, the list.
+  const Make broken_between = [&](const std::string& project) {
+    PutSubFile(project, "GEOREC", layertest::GeoBytes(7));
+    PutSubFile(project, "X", Bytes(16));
+    PutSubFile(project, "GIS", list);
+    std::string bytes = krv_testing::ReadBytes(project);
+    std::memset(&bytes[64 + 40 + 512], 0, 4);
+    krv_testing::WriteBytes(project, bytes);
+  };
+  const struct {
+    const char* name;
+    Make make;
+    std::function<int(const char*)> call;
+    int result;
+  } cases[] = {
+      {"create: a record of no known projection, no list yet",
+       [&](const std::string& project) { PutSubFile(project, "GEOREC", unknown_projection); }, GIS_Create, -8},
+      {"create: a record of no known projection beside its list", beside(list, unknown_projection), GIS_Create,
+       -8},
+      {"create: a record of no known projection beside an older list", beside(old_list, unknown_projection),
+       GIS_Create, -8},
+      {"create: a list whose entries start past its sub-file", beside(list, layertest::GeoBytes(7), 100000),
+       GIS_Create, -13},
+      {"create: an older list whose entries start past its sub-file",
+       beside(old_list, layertest::GeoBytes(7), 100000), GIS_Create, -13},
+      {"create: a short record, no list yet",
+       [&](const std::string& project) { PutSubFile(project, "GEOREC", Bytes(100)); }, GIS_Create, -6},
+      {"save: a broken chunk between the record and the list", broken_between, GIS_Save, -12},
+      {"destroy: a broken chunk between the record and the list", broken_between, GIS_Destroy, -12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    krv_testing::TempFolder folder;
+    const std::string project = folder / "map.prj";
+    c.make(project);
+    const krv_testing::FolderFiles before = krv_testing::SnapshotFolder(folder.path());
+    ASSERT_EQ(GIS_Create(nullptr), 0);
+    EXPECT_EQ(c.call(project.c_str()), c.result);
+    const krv_testing::FolderFiles after = krv_testing::SnapshotFolder(folder.path());
+    EXPECT_TRUE(after == before) << "project of " << before.begin()->second.first << " bytes, now "
+                                 << (after.count("map.prj") != 0 ? after.at("map.prj").first : 0);
+  }
 }
 
 // A list in the older layout: 384-byte entries; image entries are refilled

@@ -4,6 +4,7 @@
 // nothing. A scene with routes and symbols is written to routes_symbols.png
 // in the build folder for people to look at.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "gis/vector/vo_edit.h"
 #include "platform/dao/dao.h"
 #include "platform/gdi/gui_app.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -269,57 +271,83 @@ TEST_F(Routes, DrawnAtOnceWhereTheLayerIsShown) {
   EXPECT_EQ(Image_Paint(other_layer.hwnd()), 0);  // not showing the layer: left alone
 }
 
+// Refused calls leave every file as it was: the arguments, the entry and
+// the link row an add will store (database, table, fields, a route name
+// that fits its field) are checked before the first string is appended.
+// Rows that change the fixture (`prepare`) come last.
 TEST_F(Routes, RefusalsTouchNothing) {
   MakeLayers();
   std::vector<double> pts(2 * 1025, 0.0);
   for (int i = 0; i < 1025; ++i) pts[2 * static_cast<std::size_t>(i)] = i;
-  const std::int64_t objects = vectest::FileSize(plan_), vertices = vectest::FileSize(Path("plan.ZRB_VTX"));
+  const double* p = pts.data();
+  const std::string long_name(101, 'r');  // the field holds 100 characters
+  const auto sql = [this](const std::string& statement) {
+    return [this, statement] { tooltest::Run("sqlite3 " + tooltest::ShellWord(Path("plan.MDB")) + " " +
+                                             tooltest::ShellWord(statement)); };
+  };
   const int descriptors = fdtest::OpenDescriptors();
   const struct {
     const char* what;
+    std::function<int()> call;
     int result;
+    std::function<void()> prepare = [] {};
   } cases[] = {
-      {"one point", GIS_Route_Add("plan", "r", 5, 1, 1, pts.data())},
-      {"1025 points", GIS_Route_Add("plan", "r", 5, 1, 1025, pts.data())},
-      {"style 0", GIS_Route_Add("plan", "r", 5, 0, 2, pts.data())},
-      {"colour beyond 24 bits", GIS_Route_Add("plan", "r", 0x1000000, 1, 2, pts.data())},
-      {"no points", GIS_Route_Add("plan", "r", 5, 1, 2, nullptr)},
-      {"no route name", GIS_Route_Add("plan", nullptr, 5, 1, 2, pts.data())},
-      {"no entry name", GIS_Route_Add(nullptr, "r", 5, 1, 2, pts.data())},
-      {"raster entry", GIS_Route_Add("seabed", "r", 5, 1, 2, pts.data())},
-      {"symbol 0", GIS_Symbol_Add("plan", 0, 1, 1)},
-      {"symbol on a raster entry", GIS_Symbol_Add("seabed", 1, 1, 1)},
-      {"delete from a raster entry", GIS_Route_Del("seabed", "r")},
-      {"delete without a name", GIS_Route_Del("plan", nullptr)},
-      {"symbol delete on a raster entry", GIS_Symbol_Del("seabed", 1)},
+      {"one point", [&] { return GIS_Route_Add("plan", "r", 5, 1, 1, p); }, -6},
+      {"1025 points", [&] { return GIS_Route_Add("plan", "r", 5, 1, 1025, p); }, -6},
+      {"style 0", [&] { return GIS_Route_Add("plan", "r", 5, 0, 2, p); }, -6},
+      {"colour beyond 24 bits", [&] { return GIS_Route_Add("plan", "r", 0x1000000, 1, 2, p); }, -6},
+      {"no points", [&] { return GIS_Route_Add("plan", "r", 5, 1, 2, nullptr); }, -6},
+      {"no route name", [&] { return GIS_Route_Add("plan", nullptr, 5, 1, 2, p); }, -6},
+      {"no entry name", [&] { return GIS_Route_Add(nullptr, "r", 5, 1, 2, p); }, -6},
+      {"raster entry", [&] { return GIS_Route_Add("seabed", "r", 5, 1, 2, p); }, -6},
+      {"symbol 0", [] { return GIS_Symbol_Add("plan", 0, 1, 1); }, -6},
+      {"symbol on a raster entry", [] { return GIS_Symbol_Add("seabed", 1, 1, 1); }, -6},
+      {"delete from a raster entry", [] { return GIS_Route_Del("seabed", "r"); }, -6},
+      {"delete without a name", [] { return GIS_Route_Del("plan", nullptr); }, -6},
+      {"symbol delete on a raster entry", [] { return GIS_Symbol_Del("seabed", 1); }, -6},
+      {"route on no entry", [&] { return GIS_Route_Add("nothing", "r", 5, 1, 2, p); }, -16},
+      {"symbol on no entry", [] { return GIS_Symbol_Add("nothing", 1, 1, 1); }, -16},
+      {"route delete on no entry", [] { return GIS_Route_Del("nothing", "r"); }, -16},
+      {"symbol delete on no entry", [] { return GIS_Symbol_Del("nothing", 1); }, -16},
+      {"a route name longer than its field", [&] { return GIS_Route_Add("plan", long_name.c_str(), 5, 1, 2, p); },
+       -62},
+      {"a link table without the route name field", [&] { return GIS_Route_Add("plan", "r", 5, 1, 2, p); }, -64,
+       sql("ALTER TABLE ZRB_VOB DROP COLUMN ROUTE_NAME")},
+      {"no link table of the set's name", [] { return GIS_Symbol_Add("plan", 1, 1, 1); }, -62,
+       sql("ALTER TABLE ZRB_VOB RENAME TO other")},
+      {"no link database", [&] { return GIS_Route_Add("plan", "r", 5, 1, 2, p); }, -62,
+       [this] { ASSERT_EQ(::unlink(Path("plan.MDB").c_str()), 0); }},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.result, -6) << c.what;
-  EXPECT_EQ(GIS_Route_Add("nothing", "r", 5, 1, 2, pts.data()), -16);
-  EXPECT_EQ(GIS_Symbol_Add("nothing", 1, 1, 1), -16);
-  EXPECT_EQ(GIS_Route_Del("nothing", "r"), -16);
-  EXPECT_EQ(GIS_Symbol_Del("nothing", 1), -16);
-  EXPECT_EQ(fdtest::OpenDescriptors(), descriptors);
-  EXPECT_EQ(vectest::FileSize(plan_), objects);
-  EXPECT_EQ(vectest::FileSize(Path("plan.ZRB_VTX")), vertices);
-  EXPECT_EQ(Rows(), std::vector<std::string>{});
-  // The longest route is taken.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    const krv_testing::FolderFiles before = krv_testing::SnapshotFolder(dir_);
+    EXPECT_EQ(c.call(), c.result);
+    EXPECT_TRUE(krv_testing::SnapshotFolder(dir_) == before);
+    EXPECT_EQ(fdtest::OpenDescriptors(), descriptors);
+  }
+}
+
+// The longest route is taken.
+TEST_F(Routes, ARouteOf1024PointsIsTaken) {
+  MakeLayers();
+  std::vector<double> pts(2 * 1024, 0.0);
+  for (int i = 0; i < 1024; ++i) pts[2 * static_cast<std::size_t>(i)] = i;
   EXPECT_GT(GIS_Route_Add("plan", "long", 5, 1, 1024, pts.data()), 0);
   EXPECT_EQ(Rows().size(), 1u);
 }
 
+// Without the link database a symbol is still removed: the database's code
+// comes back.
 TEST_F(Routes, MissingDatabase) {
   MakeLayers();
+  const int symbol = GIS_Symbol_Add("plan", 1, 10, 10);
+  ASSERT_GT(symbol, 0);
   ASSERT_EQ(::unlink(Path("plan.MDB").c_str()), 0);
-  const double pts[] = {10, 10, 40, 10};
   const int descriptors = fdtest::OpenDescriptors();
-  // The object stays written; the database's code comes back.
-  const int r = GIS_Route_Add("plan", "r", 5, 1, 2, pts);
-  EXPECT_LE(r, -60);
-  EXPECT_GE(r, -65);
-  EXPECT_EQ(Object(2).type, 2);
-  EXPECT_EQ(GIS_Route_Del("plan", "r"), r);
-  EXPECT_EQ(GIS_Symbol_Del("plan", 2), r);  // removed all the same
-  EXPECT_LT(Object(2).type, 0);
+  EXPECT_EQ(GIS_Route_Del("plan", "r"), -62);
+  EXPECT_EQ(GIS_Symbol_Del("plan", symbol), -62);  // removed all the same
+  EXPECT_LT(Object(symbol).type, 0);
   EXPECT_EQ(fdtest::OpenDescriptors(), descriptors);
 }
 

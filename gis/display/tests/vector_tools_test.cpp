@@ -458,8 +458,12 @@ TEST_F(DrawingTools, BadSetsAndBadCallsLeaveTheFilesAlone) {
   auto arrow = WithPath(VECT_ARROW_PARAMS{0, 0, 2, 2, kColour, {}}, names_.objectPath);
   EXPECT_EQ(VectArrow(stranger, 0, &two, &arrow), 1);
   DestroyWindow(stranger);
+  // An object type the set cannot hold: no string is appended for it.
+  auto bad_type = WithPath(VECT_POLY_PARAMS{0, 9, kColour, 1, 0, nullptr, {}}, names_.objectPath);
+  EXPECT_EQ(VectPoly(host_.hwnd(), 2, &two, &bad_type), 1);
   EXPECT_EQ(Texts(), (std::vector<std::string>{ErrorBox(-31, missing), ErrorBox(-33, foreign), ErrorBox(-31, missing),
-                                               ErrorBox(-6, ""), ErrorBox(-4, "")}));
+                                               ErrorBox(-6, ""), ErrorBox(-4, ""),
+                                               ErrorBox(-6, names_.objectPath)}));
   // Too few values: the exception, before anything is written.
   auto poly = WithPath(VECT_POLY_PARAMS{0, 2, kColour, 1, 0, nullptr, {}}, names_.objectPath);
   EXPECT_THROW(VectPoly(host_.hwnd(), 3, &two, &poly), CInvalidArgException);
