@@ -179,7 +179,8 @@ int VO_DelRepeatObjects(const VEC_NAME* names, void* work, int workBytes, void* 
   vec::SetFiles fs;
   rc = fs.OpenObject(names, true);
   if (rc == 0) rc = fs.OpenCompanions(names, false);
-  if (rc == 0) rc = FindRepeats(fs, static_cast<double*>(work), vec::WorkPoints(static_cast<unsigned>(workBytes)), found);
+  const int cap = vec::WorkPoints(static_cast<unsigned>(workBytes));
+  if (rc == 0) rc = FindRepeats(fs, static_cast<double*>(work), cap, found);
   if (rc != 0) return rc;
   // Every kill is planned and checked, the label file opened with it, before
   // the marks are cleared.
