@@ -12,7 +12,6 @@
 #include "gis/core/file_utils.h"
 #include "gis/core/geodetic.h"
 #include "gis/core/progress.h"
-#include "gis/vector/dbase_format.h"
 #include "gis/vector/mdb_links.h"
 #include "gis/vector/src/vec_io.h"
 #include "platform/base/file.h"
@@ -50,21 +49,7 @@ constexpr Font kFonts[6] = {{"Arial", 34, 0}, {"Arial", 34, 1}, {"Brush Script M
 // Font types 3 and 4 and those outside the table have no face of their own.
 bool FontReplaced(int type) { return type < 0 || type > 5 || type == 3 || type == 4; }
 
-// The old link table read as its conversion reads it: the header, the
-// field descriptors, and fields that lie inside the record. 0, -61, -62,
-// -63, -3.
-int CheckTable(const char* path) {
-  plat::File dbf;
-  if (dbf.open(path, plat::OpenMode::Read) != plat::FileStatus::Ok) return kErrDbOpen;
-  krv::DbfLayout layout;
-  std::vector<krv::DbfField> fields;
-  if (const int rc = krv::ReadDbfLayout(dbf, &layout)) return rc;
-  if (const int rc = krv::ReadDbfFields(dbf, layout, &fields)) return rc;
-  std::size_t record = 1;
-  for (const krv::DbfField& field : fields) record += static_cast<std::size_t>(field.length);
-  return layout.header_length < krv::kDbfHeaderBytes || record > layout.record_length ? kErrDbNotDb : 0;
-}
-
+// Whether a link table is given.
 bool Given(const char* table) { return table != nullptr && *table != '\0'; }
 
 // Pairs {old offset, new offset} of records, appended in ascending old
@@ -427,7 +412,7 @@ int Upgrade::Run(const char* oldTable) {
   // The table is checked before anything is made, and before the link
   // database of the new set's name is replaced.
   if (Given(oldTable)) {
-    if (int rc = CheckTable(oldTable); rc != 0) return rc;
+    if (int rc = DB_FixCheck(oldTable); rc != 0) return rc;
   }
   Fd old_vtx, old_vob;
   old_vtx.fd = vec::OpenFd(plat::ChangeExtension(old_object_, ".VTX"), false);
