@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -72,15 +73,28 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 int RefusalKeepsFile(const char* what, const std::string& path, const std::function<int()>& call) {
-  const std::string before = ReadFileBytes(path);
+  return RefusalKeepsFile(what, std::vector<std::string>{path}, call);
+}
+
+int RefusalKeepsFile(const char* what, const std::vector<std::string>& paths, const std::function<int()>& call) {
+  // Each file's bytes, none for a file that is not there.
+  std::vector<std::optional<std::string>> before;
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    before.push_back(std::filesystem::exists(path, ec) ? std::optional(ReadFileBytes(path)) : std::nullopt);
+  }
   const int rc = call();
   if (rc >= 0) return rc;
-  // The length first: a file grown far out is not read back.
-  std::error_code ec;
-  const auto length = std::filesystem::file_size(path, ec);
-  if (ec || length != before.size() || ReadFileBytes(path) != before) {
-    std::fprintf(stderr, "%s refused (%d) but changed %s\n", what, rc, path.c_str());
-    std::abort();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    // The length first: a file grown far out is not read back.
+    std::error_code ec;
+    const auto length = std::filesystem::file_size(paths[i], ec);
+    const bool kept = before[i] ? !ec && length == before[i]->size() && ReadFileBytes(paths[i]) == *before[i]
+                                : !std::filesystem::exists(paths[i], ec);
+    if (!kept) {
+      std::fprintf(stderr, "%s refused (%d) but changed %s\n", what, rc, paths[i].c_str());
+      std::abort();
+    }
   }
   return rc;
 }

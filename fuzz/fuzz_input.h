@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
@@ -29,5 +30,9 @@ std::string ReadFileBytes(const std::string& path);
 // refused write (a negative result) leaves the file byte for byte as it
 // was: when it does not, the process aborts, naming `what` on stderr.
 int RefusalKeepsFile(const char* what, const std::string& path, const std::function<int()>& call);
+
+// The same for a write to several files: a refusal leaves every one of them
+// (a file that was not there is not there after it either).
+int RefusalKeepsFile(const char* what, const std::vector<std::string>& paths, const std::function<int()>& call);
 
 }  // namespace fuzz

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
@@ -136,6 +137,8 @@ SetBytes ReadFiles(const VEC_NAME& names) {
   return {ReadFileBytes(names.objectPath), ReadFileBytes(names.vertexPath), ReadFileBytes(names.labelPath)};
 }
 
+std::vector<std::string> Paths(const VEC_NAME& names) { return {names.objectPath, names.vertexPath, names.labelPath}; }
+
 // Bytes an edit may append to each file.
 struct Appends {
   std::size_t object = 0, vertex = 0, label = 0;
@@ -147,23 +150,36 @@ struct Appends {
 // otherwise `files` holds what the edit left.
 template <typename Edit>
 void Checked(const VEC_NAME& names, SetBytes& files, const char* what, const Appends& may, Edit edit) {
-  const int rc = edit();
+  const int rc = RefusalKeepsFile(what, Paths(names), edit);
   SetBytes after = ReadFiles(names);
-  const char* fault = nullptr;
-  if (rc < 0 && (after.object != files.object || after.vertex != files.vertex || after.label != files.label)) {
-    fault = "refused but wrote";
-  } else if (after.object.size() > files.object.size() + may.object ||
-             after.vertex.size() > files.vertex.size() + may.vertex ||
-             after.label.size() > files.label.size() + may.label) {
-    fault = "grew a file by more than it appends";
-  }
-  if (fault) {
-    std::fprintf(stderr, "%s (%d) %s: object %zu -> %zu, vertex %zu -> %zu, label %zu -> %zu bytes\n", what, rc,
-                 fault, files.object.size(), after.object.size(), files.vertex.size(), after.vertex.size(),
+  if (after.object.size() > files.object.size() + may.object ||
+      after.vertex.size() > files.vertex.size() + may.vertex || after.label.size() > files.label.size() + may.label) {
+    std::fprintf(stderr,
+                 "%s (%d) grew a file by more than it appends: object %zu -> %zu, vertex %zu -> %zu, label %zu -> "
+                 "%zu bytes\n",
+                 what, rc, files.object.size(), after.object.size(), files.vertex.size(), after.vertex.size(),
                  files.label.size(), after.label.size());
     std::abort();
   }
   files = std::move(after);
+}
+
+// Copies objects of the set into a copy of the valid set, as a program
+// copies an object from one set into another: a refused copy leaves the
+// destination's files as they were.
+void CopyObjects(const VEC_NAME& from) {
+  const Saved& valid = Valid();
+  static const VEC_NAME to = [] {
+    VEC_NAME n{};
+    std::snprintf(n.objectPath, sizeof n.objectPath, "%s", PathOf("copy.ZRB_VOB").c_str());
+    std::snprintf(n.vertexPath, sizeof n.vertexPath, "%s", PathOf("copy.ZRB_VTX").c_str());
+    std::snprintf(n.labelPath, sizeof n.labelPath, "%s", PathOf("copy.ZRB_VLB").c_str());
+    return n;
+  }();
+  WriteAll(to.objectPath, valid.object);
+  WriteAll(to.vertexPath, valid.vertex);
+  WriteAll(to.labelPath, valid.label);
+  for (int id = 1; id <= 4; ++id) RefusalKeepsFile("copy", Paths(to), [&] { return VO_COPY(&to, &from, id); });
 }
 
 // What moving or rotating object `id` with a work buffer of `bytes` may
@@ -268,6 +284,7 @@ void FuzzSetFile(char (VEC_NAME::*which)[256], const std::uint8_t* data, std::si
   }
   WriteAll(valid.names.*which, bytes);
   ReadSet(valid.names);
+  CopyObjects(valid.names);
   EditSet(valid.names);
   // The edits change the other files too.
   WriteAll(valid.names.objectPath, valid.object);

@@ -1,8 +1,8 @@
 // Vector sets for the fuzz targets: a valid set made once per process by
 // the set writer (areas, lines and labels), and the walk a program makes
 // over a set: every object and island with their strings and scan-line
-// intervals, every label, and the nearest label; and the edits a program
-// makes to a set.
+// intervals, every label, and the nearest label; and the copies and edits
+// a program makes to a set.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,11 @@ const std::string& MaskImage();
 // Reads everything of the set whose object file is `names.objectPath`.
 void ReadSet(const VEC_NAME& names);
 
-// Writes the input over one file of the valid set, reads the set, edits it
-// (moves, rotations, label texts, a kill), and puts the valid files back.
-// An edit that refuses but writes, or grows a file by more than it
-// appends, aborts.
+// Writes the input over one file of the valid set, reads the set, copies
+// its objects into another valid set, edits it (moves, rotations, label
+// texts, a kill), and puts the valid files back. A copy or an edit that
+// refuses but writes, or an edit that grows a file by more than it appends,
+// aborts.
 void FuzzSetFile(char (VEC_NAME::*which)[256], const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzz

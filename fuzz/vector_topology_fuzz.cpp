@@ -1,12 +1,15 @@
 // Vector sets, the post-processing steps: the input replaces the object
 // file (first byte even) or the vertex file (odd) of a valid set, and the
 // set is validated, checked for node connections, searched for islands and
-// for repeated areas. The set's files are put back afterwards.
+// for repeated areas; a search that is refused leaves the set's files as
+// they were. The set's files are put back afterwards.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "fuzz/vector_set.h"
 #include "gis/vector/vec_topology.h"
 
@@ -52,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int failing = 0;
   VOB_CK(&names, &failing);
   NODE_CK(&names);
-  ISLANDS(&names, work, sizeof work, pairs, sizeof pairs);
-  VO_DelRepeatObjects(&names, work, sizeof work, pairs, sizeof pairs);
+  const std::vector<std::string> files = {names.objectPath, names.vertexPath, names.labelPath};
+  fuzz::RefusalKeepsFile("ISLANDS", files, [&] { return ISLANDS(&names, work, sizeof work, pairs, sizeof pairs); });
+  fuzz::RefusalKeepsFile("VO_DelRepeatObjects", files,
+                         [&] { return VO_DelRepeatObjects(&names, work, sizeof work, pairs, sizeof pairs); });
   Put(names.objectPath, valid.object);
   Put(names.vertexPath, valid.vertex);
   Put(names.labelPath, valid.label);

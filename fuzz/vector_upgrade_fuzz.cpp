@@ -1,9 +1,12 @@
 // Conversion of version-1 vector sets: the input holds the old vertex,
 // object and label files (two little-endian 32-bit lengths, then the vertex
 // file, the object file and the rest as the label file); the set is
-// converted and the new set read as a program reads it, then removed.
+// converted and the new set read as a program reads it, then removed. A
+// refused conversion leaves none of the new set's files.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/vector_set.h"
@@ -33,10 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string old_path = fuzz::WriteInput("old.VOB", data + vtx, vob_size);
   fuzz::WriteInput("old.VLB", data + vtx + vob_size, size - vtx - vob_size);
   const std::string new_path = fuzz::PathOf("new.ZRB_VOB");
-  if (VOB1_2_VOB2(old_path.c_str(), new_path.c_str(), nullptr) >= 0) {
+  const std::vector<std::string> made = {new_path, fuzz::PathOf("new.ZRB_VTX"), fuzz::PathOf("new.ZRB_VLB")};
+  const int rc = fuzz::RefusalKeepsFile("VOB1_2_VOB2", made,
+                                        [&] { return VOB1_2_VOB2(old_path.c_str(), new_path.c_str(), nullptr); });
+  if (rc >= 0) {
     VEC_NAME names{};
     if (VEC_FILES(&names, new_path.c_str()) == 0) fuzz::ReadSet(names);
   }
-  for (const char* name : {"new.ZRB_VOB", "new.ZRB_VTX", "new.ZRB_VLB"}) std::remove(fuzz::PathOf(name).c_str());
+  for (const std::string& path : made) std::remove(path.c_str());
   return 0;
 }

@@ -1,7 +1,8 @@
 // Vector sets, reprojection: the first byte picks the file of the source
 // set that the rest of the input replaces (0 objects, 1 vertices, 2
 // labels); the source's other files are a valid set in UTM zone 31 on
-// WGS 84, the destination an empty set in zone 31 on European 1950.
+// WGS 84, the destination an empty set in zone 31 on European 1950, which
+// a refused reprojection leaves as it was.
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Put(dst[k], s.empty[k].data(), s.empty[k].size());
   }
   std::vector<double> work(2051);
-  VEC_XFORM(&s.source, &s.destination, work.data(), static_cast<unsigned>(work.size() * sizeof(double)));
+  fuzz::RefusalKeepsFile("VEC_XFORM", std::vector<std::string>{dst[0], dst[1], dst[2]}, [&] {
+    return VEC_XFORM(&s.source, &s.destination, work.data(), static_cast<unsigned>(work.size() * sizeof(double)));
+  });
   return 0;
 }

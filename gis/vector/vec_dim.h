@@ -7,6 +7,13 @@
 // buffer smaller than two points is refused with -6. Strings are read in
 // chunks of it, each chunk after the first beginning with the last point of
 // the one before.
+//
+// VO_CALC, VO_CALC2, VO_LIMIT and VV_LIMIT work in steps: they rewrite the
+// derived extents, lengths and areas record by record as they measure them,
+// and the file header last. A damaged record met later ends the walk with
+// its code and leaves the records before it measured: those values are
+// derived from the strings, so the file stays valid, and the next walk
+// measures again.
 #pragma once
 
 #include "gis/krv_export.h"
@@ -16,22 +23,26 @@ extern "C" {
 
 // Measures the objects whose dimensions are pending (all of them when the
 // header's state has bit 2, resetting the file extent) and widens the file
-// extent by them. 0, -35 (an object refers to a deleted string: it is
-// deleted), -6, -31..-33, -41..-43, -1, -2.
+// extent by them, object by object. 0, -35 (an object refers to a deleted
+// string: it is deleted as it is met, and the walk ends), -6, -31..-33,
+// -41..-43, -1, -2.
 KRV_API int VO_CALC(const VEC_NAME* names, double* work, unsigned bytes);
 
 // Measures the first live object with that id and widens the file extent by
-// it; a non-area object clears the dimension state. The header is given
-// back. 0, -6 (no such object), -35, -31..-33, -41..-43, -1, -2.
+// it; a non-area object clears the dimension state. The object's head is
+// rewritten, then the header, which is given back. 0, -6 (no such object),
+// -35 (the object refers to a deleted string: it is deleted), -31..-33,
+// -41..-43, -1, -2.
 KRV_API int VO_CALC2(const VEC_NAME* names, int id, VEC_HEAD* header, double* work, unsigned bytes);
 
-// Measures every live object and recomputes the file extent from them. The
-// header is given back. 0, -6, -32 (an object refers to a deleted string),
-// -31..-33, -41..-43, -1, -2.
+// Measures every live object, object by object, and recomputes the file
+// extent from them. The header is given back. 0, -6, -32 (a live object
+// refers to a deleted string: it is deleted as it is met, and the walk
+// ends), -31..-33, -41..-43, -1, -2.
 KRV_API int VO_LIMIT(const VEC_NAME* names, VEC_HEAD* header, double* work, unsigned bytes);
 
-// Recomputes the extent of every live vertex record and widens the vertex
-// file's extent by them. 0, -6, -41..-43, -1, -2.
+// Recomputes the extent of every live vertex record, record by record, and
+// widens the vertex file's extent by them. 0, -6, -41..-43, -1, -2.
 KRV_API int VV_LIMIT(const char* vertexPath, double* work, unsigned bytes);
 
 // Centroid of the first object with that id: the centre of its extent

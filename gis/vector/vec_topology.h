@@ -18,7 +18,10 @@ extern "C" {
 // label extents, checks node connections, measures the objects and links
 // the islands, with progress in slot 2. 0; -8 when a problem was reported
 // in a message box captioned `caption`; -3; or the failing step's code
-// (also shown in an error box; -1 and -2 are shown by none).
+// (also shown in an error box; -1 and -2 are shown by none). The steps run
+// one after another and each writes its own results: a step that fails
+// leaves those of the steps before it (recomputed extents and dimensions,
+// which the next run recomputes), and the set stays valid.
 KRV_API int VEC_DIM(HWND owner, const char* caption, const char* objectPath);
 
 // Validates every string reference of the live objects: -35 (wrong number
@@ -54,7 +57,12 @@ KRV_API int OBJ_REPEAT(int objectFd, int vertexFd, int offsetA, const VO_HEAD* a
 // Kills the marked area objects (style with bit 31 set) that repeat another
 // area object; of two marked areas repeating each other one survives. The
 // marks are cleared. `pairs` reads the found pairs in blocks of whole 8-byte
-// pairs. The number of objects killed, or a negative code.
+// pairs. The number of objects killed; -6; -31..-33, -41..-43 and -51..-53
+// (the files, the label file only when there is something to kill); -32,
+// -42, -52 (a string or label head that a kill would mark deleted lies
+// outside its file's record area); -70, -72, -3; -1, -2. Every kill is
+// planned and checked before the first mark is cleared: a refusal leaves
+// the set as it was.
 KRV_API int VO_DelRepeatObjects(const VEC_NAME* names, void* work, int workBytes, void* pairs, unsigned pairBytes);
 
 }  // extern "C"

@@ -96,7 +96,10 @@ extern "C" {
 // the table conversion's result; negative: -3, -41/-42 old vertex file,
 // -40 new vertex file, -31/-32 old object file, -30 new object file,
 // -70/-72 temporary files, -6 a vertex or island offset that is no record
-// start, -51/-52 old label file, -50 new label file, -1/-2 stopped. After a
+// start, -51/-52 old label file, -50 new label file, -1/-2 stopped; with a
+// table, -61 (it cannot be opened), -62 (its header or field descriptors
+// cannot be read), -63 (no table), checked before anything is made and
+// before the link database of the new set's name is replaced. After a
 // negative result none of the files it created is left.
 KRV_API int VOB1_2_VOB2(const char* oldObjectPath, const char* newObjectPath, const char* oldTablePath);
 

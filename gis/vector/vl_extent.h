@@ -36,10 +36,11 @@ extern "C" {
 
 // Recomputes the label file's extent from the boxes its live texts cover
 // when drawn in their fonts, sizes, angles and placements (labels with a
-// height above 0 and below 1,000,000). The records are not changed. 0, -51,
-// -52, -53 (also: a GEO_REC projection type other than 0, 1 or 2), -3 (no
-// drawing context or no text measurement), -81 (a font cannot be made),
-// -1, -2.
+// height above 0 and below 1,000,000). The records are not changed: only
+// the header is written, once every label has been read and measured, so a
+// refusal leaves the file as it was. 0, -51, -52, -53 (also: a GEO_REC
+// projection type other than 0, 1 or 2), -3 (no drawing context or no text
+// measurement), -81 (a font cannot be made), -1, -2.
 KRV_API int VL_LIMIT(const char* labelPath);
 
 // The live label (colour below 0x2000000) whose anchor is nearest to

@@ -22,7 +22,9 @@ KRV_API int VO_DEL(const char* objectPath, int id);
 
 // Deletes the first live object with that id with the strings and labels
 // that no other live object uses. 1; -6 (no live object with that id),
-// -31..-33, -41..-43, -51..-53, -1, -2.
+// -31..-33, -41..-43, -51..-53 (-42 / -52 also: a string or label head it
+// would mark deleted lies outside its file's record area, checked before
+// anything is written), -1, -2.
 KRV_API int VO_KILL(const VEC_NAME* names, int id);
 
 // Offset of the first live object record after the one at startOffset (from
@@ -33,7 +35,9 @@ KRV_API int VV_REF(VO_HEAD* out, const char* objectPath, int startOffset, int ve
 
 // Appends a copy of an object of the source set, with copies of its strings
 // (islands and labels are not copied), to the destination set: the new id;
-// -3, -6, -31..-33, -41..-43, -1, -2.
+// -3, -6, -31..-33, -41..-43, -1, -2. Every string is read and checked, and
+// the destination's vertex file must have room for them all, before the
+// first is appended: a refusal leaves the destination as it was.
 KRV_API int VO_COPY(const VEC_NAME* destination, const VEC_NAME* source, int id);
 
 // Move an object, its strings and its labels by (dx, dy), or rotate them by

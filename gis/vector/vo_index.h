@@ -10,7 +10,9 @@ extern "C" {
 
 // Creates or truncates the index file and writes one VOL_ENTRY per live
 // record in file order (ascending ids for a file that was only appended
-// to). 0, -70, -72, -31, -32, -33, -1, -2.
+// to). 0, -70, -72, -31, -32, -33, -1, -2. Every record head is read and
+// checked (and the walk polled for a stop) before the index file is made or
+// truncated: a refusal leaves an existing index as it was.
 KRV_API int VOB_Indx(const char* indexPath, const char* objectPath);
 
 // Binary search of an open index file: the record offset of the entry with
@@ -32,7 +34,12 @@ KRV_API int VO_SORT(const VEC_NAME* names, char* outPath, const double cell[2], 
 
 // Copies the live objects of one or two object files into the output set
 // (created when missing); equal strings are stored once. Failures are shown
-// in a box captioned "VOB_MERGE Error". 0 or a negative code.
+// in a box captioned "VOB_MERGE Error". 0 or a negative code. Every input is
+// read whole first and refused where the copy would be (-32, -41..-43 a
+// damaged record, string or vertex file, -5 an object type outside 1..7, -6
+// an object without points) before the output or its companions are touched; an existing
+// output's record area is checked before anything is appended. Then the
+// output's dimensions are computed (VO_CALC, object by object).
 KRV_API int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* output);
 
 }  // extern "C"

@@ -66,14 +66,13 @@ long long Crossings(const StringFiles& f, const std::vector<std::int32_t>& refs,
 
 // A label's text; 0 or -52 when the record does not lie in the file.
 int LabelText(BlockReader& lbl, const VEC_HEAD& lh, std::int32_t offset, std::string& text) {
-  if (offset < lh.first || static_cast<std::int64_t>(offset) + 122 > lh.end) return krv::kErrLabelIo;
+  if (!vec::LabelHeadInside(lh, offset)) return krv::kErrLabelIo;
   std::int16_t length;
   if (!lbl.Read(static_cast<std::int64_t>(offset) + 120, &length, sizeof length)) return krv::kErrLabelIo;
-  if (length < 0 || length > vec::kLabelTextMax || static_cast<std::int64_t>(offset) + 122 + length > lh.end) {
-    return krv::kErrLabelIo;
-  }
+  const std::int64_t start = static_cast<std::int64_t>(offset) + vec::kLabelHeadBytes;
+  if (length < 0 || length > vec::kLabelTextMax || start + length > lh.end) return krv::kErrLabelIo;
   text.resize(static_cast<std::size_t>(length));
-  return lbl.Read(static_cast<std::int64_t>(offset) + 122, text.data(), text.size()) ? 0 : krv::kErrLabelIo;
+  return lbl.Read(start, text.data(), text.size()) ? 0 : krv::kErrLabelIo;
 }
 
 bool Within(const vec::Summary& in, const vec::Summary& out) {

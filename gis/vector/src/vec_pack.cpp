@@ -12,7 +12,7 @@
 #include "gis/core/err_code.h"
 #include "gis/core/file_utils.h"
 #include "gis/core/progress.h"
-#include "gis/vector/src/vec_io.h"
+#include "gis/vector/src/vec_walk.h"
 #include "platform/base/file.h"
 #include "platform/base/paths.h"
 
@@ -325,7 +325,7 @@ int VLB_Pack(char* labelPath) {
   for (int i = 0; i < s.h.count; ++i) {
     const int stop = STOPIT(nullptr);
     if (stop != 0) return stop;
-    if (off + vec::kLabelHeadBytes + 1 > s.h.end) return krv::kErrLabelIo;
+    if (!vec::LabelHeadInside(s.h, off)) return krv::kErrLabelIo;
     const auto record = s.get<std::int32_t>(off + 4);
     if (record < vec::kLabelHeadBytes + 1 || off + record > s.h.end) return krv::kErrLabelIo;
     const bool keep = s.get<std::int16_t>(off + 120) != 0;

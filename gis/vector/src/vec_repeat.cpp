@@ -8,7 +8,6 @@
 #include "gis/core/progress.h"
 #include "gis/vector/src/vec_topology_parts.h"
 #include "gis/vector/vec_topology.h"
-#include "gis/vector/vo_edit.h"
 
 using vec::BlockReader;
 using vec::StringFiles;
@@ -94,7 +93,7 @@ int RepeatsOf(const StringFiles& f, vec::SummaryPages& pages, std::size_t i, vec
 // so that 0x80000000 stays what it is instead of overflowing).
 int ClearMarks(vec::SetFiles& fs) {
   BlockReader obj(fs.ofd);
-  return vec::WalkObjects(obj, fs.oh, vec::kPoll, [&](vec::ObjectRecord& rec) {
+  return vec::WalkObjects(obj, fs.oh, 0, [&](vec::ObjectRecord& rec) {
     if (rec.head.style >= 0) return 0;
     rec.head.style = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(rec.head.style));
     obj.Drop();
@@ -102,20 +101,39 @@ int ClearMarks(vec::SetFiles& fs) {
   });
 }
 
-// Finds the pairs of repeating areas and clears the marks.
-int FindRepeats(const VEC_NAME* names, double* work, int cap, vec::PairFile& pairs) {
-  vec::SetFiles fs;
-  int rc = fs.OpenObject(names, true);
-  if (rc == 0) rc = fs.OpenCompanions(names, false);
-  if (rc != 0) return rc;
+// Finds the pairs of repeating areas of the open set.
+int FindRepeats(vec::SetFiles& fs, double* work, int cap, vec::PairFile& pairs) {
   BlockReader obj(fs.ofd), vtx(fs.vfd);
   const StringFiles f{&obj, &fs.oh, &vtx, &fs.vh, work, cap};
   vec::SummaryPages pages;
   // Summaries of the areas; aux is the style word.
-  rc = vec::SummariseAreas(obj, fs.oh, pages, [](const vec::ObjectRecord& rec) { return rec.head.style; });
+  int rc = vec::SummariseAreas(obj, fs.oh, pages, [](const vec::ObjectRecord& rec) { return rec.head.style; });
   if (rc != 0) return rc;
-  rc = vec::ForEachSummary(pages, vec::kTextRepeats, [&](std::size_t i) { return RepeatsOf(f, pages, i, pairs); });
-  return rc != 0 ? rc : ClearMarks(fs);
+  return vec::ForEachSummary(pages, vec::kTextRepeats, [&](std::size_t i) { return RepeatsOf(f, pages, i, pairs); });
+}
+
+// Plans the kills of the marked objects of the pairs. A marked object goes
+// only while the object it repeats stays: of two marked objects repeating
+// each other, the first killed keeps the other. The number planned, or a
+// negative code.
+int PlanKills(const VEC_NAME* names, vec::PairFile& found, void* pairs, unsigned pairBytes,
+              vec::ObjectKiller& killer) {
+  if (found.count() == 0) return 0;
+  int rc = killer.Open(names);
+  if (rc != 0) return rc;
+  std::unordered_set<std::int32_t> killed;
+  rc = found.ForEachBlock(pairs, pairBytes, [&](const std::int32_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int32_t marked = p[2 * i], other = p[2 * i + 1];
+      if (killed.count(marked) || killed.count(other)) continue;
+      const int k = killer.Plan(marked);
+      if (k == krv::kErrBadParam) continue;  // no live object with that id any more
+      if (k < 0) return k;
+      killed.insert(marked);
+    }
+    return 0;
+  });
+  return rc != 0 ? rc : static_cast<int>(killed.size());
 }
 
 }  // namespace
@@ -158,23 +176,20 @@ int VO_DelRepeatObjects(const VEC_NAME* names, void* work, int workBytes, void* 
   vec::PairFile found;
   int rc = found.Create();
   if (rc != 0) return rc;
-  rc = FindRepeats(names, static_cast<double*>(work), vec::WorkPoints(static_cast<unsigned>(workBytes)), found);
+  vec::SetFiles fs;
+  rc = fs.OpenObject(names, true);
+  if (rc == 0) rc = fs.OpenCompanions(names, false);
+  const int cap = vec::WorkPoints(static_cast<unsigned>(workBytes));
+  if (rc == 0) rc = FindRepeats(fs, static_cast<double*>(work), cap, found);
   if (rc != 0) return rc;
-  // A marked object goes only while the object it repeats stays: of two
-  // marked objects repeating each other, the first killed keeps the other.
-  std::unordered_set<std::int32_t> killed;
-  rc = found.ForEachBlock(pairs, pairBytes, [&](const std::int32_t* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::int32_t marked = p[2 * i], other = p[2 * i + 1];
-      if (killed.count(marked) || killed.count(other)) continue;
-      const int k = VO_KILL(names, marked);
-      if (k == krv::kErrBadParam) continue;  // no live object with that id any more
-      if (k < 0) return k;
-      killed.insert(marked);
-    }
-    return 0;
-  });
-  return rc != 0 ? rc : static_cast<int>(killed.size());
+  // Every kill is planned and checked, the label file opened with it, before
+  // the marks are cleared.
+  vec::ObjectKiller killer;
+  const int kills = PlanKills(names, found, pairs, pairBytes, killer);
+  if (kills < 0) return kills;
+  rc = ClearMarks(fs);
+  if (rc == 0) rc = killer.Write();
+  return rc != 0 ? rc : kills;
 }
 
 }  // extern "C"

@@ -1,12 +1,15 @@
 // Pieces shared by the topology functions: object summaries kept in pages
-// for the pairwise searches, pair files, and the string comparisons of the
-// island and repeat tests.
+// for the pairwise searches, pair files, the string comparisons of the
+// island and repeat tests, and the deletion of objects planned before it is
+// written.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "gis/core/progress.h"
@@ -137,6 +140,34 @@ int SummariseAreas(BlockReader& obj, const VEC_HEAD& oh, SummaryPages& pages, Au
   });
   return walked != 0 ? walked : pages.Finish();
 }
+
+// Deletes live objects with the strings and labels that no other live
+// object uses, as VO_KILL does one object at a time (defined with it). Every
+// deletion is planned and the records it marks are checked before the
+// first is written, so that a refusal leaves the three files as they were.
+class ObjectKiller {
+ public:
+  // Opens the set's three files read-write and checks their headers: 0 or
+  // the code of the first that fails (-31..-33, -41..-43, -51..-53).
+  int Open(const VEC_NAME* names);
+  // Plans deleting the first live object with the id, the objects planned
+  // before counting as deleted already: 0, -6 (no such object), -32, or
+  // -42 / -52 when a string or label head it would mark deleted lies
+  // outside its file's record area. Nothing is written.
+  int Plan(int id);
+  // Writes the planned deletions (negated types, vertex states and label
+  // text lengths 0) and the object header's dimension state 2; nothing when
+  // none is planned. 0, or -32, -42, -52 when a write fails.
+  int Write();
+
+ private:
+  FdGuard guard_;
+  VEC_HEAD oh_{}, vh_{}, lh_{};
+  int ofd_ = -1, vfd_ = -1, lfd_ = -1;
+  BlockReader obj_{-1};
+  std::vector<std::pair<std::int64_t, std::int32_t>> types_;  // {record offset, negated type}
+  std::unordered_set<std::int64_t> objects_, strings_, labels_;
+};
 
 // The object and vertex files a string test reads, with the work buffer
 // for points.

@@ -49,6 +49,9 @@ constexpr Font kFonts[6] = {{"Arial", 34, 0}, {"Arial", 34, 1}, {"Brush Script M
 // Font types 3 and 4 and those outside the table have no face of their own.
 bool FontReplaced(int type) { return type < 0 || type > 5 || type == 3 || type == 4; }
 
+// Whether a link table is given.
+bool Given(const char* table) { return table != nullptr && *table != '\0'; }
+
 // Pairs {old offset, new offset} of records, appended in ascending old
 // order to a temporary file and found by binary search.
 class OffsetPairs {
@@ -226,7 +229,7 @@ int Upgrade::Objects(int oldFd, const char* oldTable) {
   VEC_NAME names{};
   plat::CopyToField(names.vertexPath, plat::ChangeExtension(new_object_, ".ZRB_VTX"));
   plat::CopyToField(names.labelPath, plat::ChangeExtension(new_object_, ".ZRB_VLB"));
-  if (oldTable != nullptr && *oldTable != '\0') {
+  if (Given(oldTable)) {
     const std::string database = plat::ChangeExtension(new_object_, ".MDB");
     plat::CopyToField(names.databasePath, database);
     plat::CopyToField(names.tableName, plat::TitleOf(new_object_));
@@ -406,6 +409,11 @@ int Upgrade::Labels() {
 }
 
 int Upgrade::Run(const char* oldTable) {
+  // The table is checked before anything is made, and before the link
+  // database of the new set's name is replaced.
+  if (Given(oldTable)) {
+    if (int rc = DB_FixCheck(oldTable); rc != 0) return rc;
+  }
   Fd old_vtx, old_vob;
   old_vtx.fd = vec::OpenFd(plat::ChangeExtension(old_object_, ".VTX"), false);
   if (old_vtx.fd < 0) return kErrVertexOpen;
@@ -425,7 +433,7 @@ int Upgrade::Run(const char* oldTable) {
   vtx_.Close();
   vob_.Close();
   vlb_.Close();
-  if (oldTable != nullptr && *oldTable != '\0') {
+  if (Given(oldTable)) {
     const std::string database = plat::ChangeExtension(new_object_, ".MDB");
     plat::RemoveFile(database);
     created_.push_back(database);

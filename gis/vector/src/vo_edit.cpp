@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -13,6 +14,7 @@
 
 #include "gis/core/err_code.h"
 #include "gis/core/progress.h"
+#include "gis/vector/src/vec_topology_parts.h"
 #include "gis/vector/src/vec_walk.h"
 #include "gis/vector/vo_writer.h"
 
@@ -26,12 +28,14 @@ constexpr double kRadPerDeg = 0.017453292519943295;
 
 std::int64_t Abs(std::int32_t v) { return std::llabs(static_cast<long long>(v)); }
 
-// Offsets among `wanted` that a live record other than the one at `self`
-// refers to (vertex strings, or labels when `labels`).
-int UsedElsewhere(BlockReader& r, const VEC_HEAD& h, std::int32_t self, const std::unordered_set<std::int64_t>& wanted,
-                  bool labels, std::unordered_set<std::int64_t>& used) {
+using Offsets = std::unordered_set<std::int64_t>;
+
+// Offsets among `wanted` that a live record other than those at the offsets
+// of `skip` refers to (vertex strings, or labels when `labels`).
+int UsedElsewhere(BlockReader& r, const VEC_HEAD& h, const Offsets& skip, const Offsets& wanted, bool labels,
+                  Offsets& used) {
   return vec::WalkObjects(r, h, 0, [&](ObjectRecord& rec) {
-    if (rec.offset == self || rec.head.type < 0) return 0;
+    if (skip.count(rec.offset) || rec.head.type < 0) return 0;
     const auto& list = labels ? rec.labels : rec.refs;
     for (std::size_t i = 0; i < list.size(); i += 2) {
       const std::int64_t at = labels ? list[i] : Abs(list[i]);
@@ -115,9 +119,9 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
   if (vfd < 0) return vfd;
   const int lfd = g.add(vec::OpenLabelFile(names->labelPath, true, lh));
   if (lfd < 0) return lfd;
-  std::unordered_set<std::int64_t> mine, shared, done;
+  Offsets mine, shared, done;
   for (int i = 0; i < rec.strings(); ++i) mine.insert(Abs(rec.refs[2 * i]));
-  rc = UsedElsewhere(obj, oh, rec.offset, mine, false, shared);
+  rc = UsedElsewhere(obj, oh, {rec.offset}, mine, false, shared);
   if (rc != 0) return rc;
   // Points and label heads are rewritten where the object's references
   // place them. Nothing moves unless every string and label head named lies
@@ -247,6 +251,74 @@ int Transform(const VEC_NAME* names, int id, const Motion& m, double* work, unsi
 
 }  // namespace
 
+namespace vec {
+
+int ObjectKiller::Open(const VEC_NAME* names) {
+  ofd_ = guard_.add(OpenObjectFile(names->objectPath, true, oh_));
+  if (ofd_ < 0) return ofd_;
+  vfd_ = guard_.add(OpenVertexFile(names->vertexPath, true, vh_));
+  if (vfd_ < 0) return vfd_;
+  lfd_ = guard_.add(OpenLabelFile(names->labelPath, true, lh_));
+  if (lfd_ < 0) return lfd_;
+  obj_ = BlockReader(ofd_);
+  return 0;
+}
+
+int ObjectKiller::Plan(int id) {
+  ObjectRecord rec;
+  int rc = WalkObjects(obj_, oh_, 0, [&](ObjectRecord& r) {
+    if (r.head.id != id || r.head.type < 0 || objects_.count(r.offset)) return 0;
+    rec = std::move(r);
+    return 1;
+  });
+  if (rc != 1) return rc == 0 ? krv::kErrBadParam : rc;
+  // What no other live object uses is marked deleted where the references
+  // place it: each such vertex and label head must lie inside its file's
+  // record area.
+  Offsets strings, labels, usedStrings, usedLabels, skip = objects_;
+  skip.insert(rec.offset);
+  for (int i = 0; i < rec.strings(); ++i) strings.insert(Abs(rec.refs[2 * i]));
+  for (std::size_t i = 0; i < rec.labels.size(); i += 2) labels.insert(rec.labels[i]);
+  rc = UsedElsewhere(obj_, oh_, skip, strings, false, usedStrings);
+  if (rc == 0) rc = UsedElsewhere(obj_, oh_, skip, labels, true, usedLabels);
+  if (rc != 0) return rc;
+  for (std::int64_t at : strings) {
+    if (!usedStrings.count(at) && !VertexHeadInside(vh_, at)) return krv::kErrVertexIo;
+  }
+  for (std::int64_t at : labels) {
+    if (!usedLabels.count(at) && !LabelHeadInside(lh_, at)) return krv::kErrLabelIo;
+  }
+  for (std::int64_t at : strings) {
+    if (!usedStrings.count(at)) strings_.insert(at);
+  }
+  for (std::int64_t at : labels) {
+    if (!usedLabels.count(at)) labels_.insert(at);
+  }
+  objects_.insert(rec.offset);
+  types_.emplace_back(rec.offset, rec.head.type > 0 ? -rec.head.type : rec.head.type);
+  return 0;
+}
+
+int ObjectKiller::Write() {
+  if (types_.empty()) return 0;
+  for (const auto& [at, type] : types_) {
+    if (!WriteAt(ofd_, at + offsetof(VO_HEAD, type), &type, sizeof type)) return krv::kErrObjectIo;
+  }
+  // A vertex record's state and the three bytes after it.
+  const std::int32_t zero = 0;
+  for (std::int64_t at : strings_) {
+    if (!WriteAt(vfd_, at + offsetof(VV_HEAD, state), &zero, sizeof zero)) return krv::kErrVertexIo;
+  }
+  const std::int16_t none = 0;
+  for (std::int64_t at : labels_) {
+    if (!WriteAt(lfd_, at + offsetof(VL_HEAD, text), &none, sizeof none)) return krv::kErrLabelIo;
+  }
+  oh_.state = 2;
+  return WriteAt(ofd_, 0, &oh_, sizeof oh_) ? 0 : krv::kErrObjectIo;
+}
+
+}  // namespace vec
+
 extern "C" {
 
 int VO_FIND(VO_HEAD* out, const char* objectPath, int id) {
@@ -283,47 +355,11 @@ int VO_DEL(const char* objectPath, int id) {
 
 int VO_KILL(const VEC_NAME* names, int id) {
   if (!names) return krv::kErrBadParam;
-  vec::FdGuard g;
-  VEC_HEAD oh, vh, lh;
-  const int ofd = g.add(vec::OpenObjectFile(names->objectPath, true, oh));
-  if (ofd < 0) return ofd;
-  const int vfd = g.add(vec::OpenVertexFile(names->vertexPath, true, vh));
-  if (vfd < 0) return vfd;
-  const int lfd = g.add(vec::OpenLabelFile(names->labelPath, true, lh));
-  if (lfd < 0) return lfd;
-  BlockReader r(ofd);
-  ObjectRecord rec;
-  int rc = vec::FindObject(r, oh, id, true, 0, rec);
-  if (rc != 0) return rc;
-
-  // What no other live object uses is marked deleted where the references
-  // place it: nothing is written unless every such vertex and label head
-  // lies inside its file's record area.
-  std::unordered_set<std::int64_t> strings, labels, usedStrings, usedLabels;
-  for (int i = 0; i < rec.strings(); ++i) strings.insert(Abs(rec.refs[2 * i]));
-  for (std::size_t i = 0; i < rec.labels.size(); i += 2) labels.insert(rec.labels[i]);
-  rc = UsedElsewhere(r, oh, rec.offset, strings, false, usedStrings);
-  if (rc == 0) rc = UsedElsewhere(r, oh, rec.offset, labels, true, usedLabels);
-  if (rc != 0) return rc;
-  for (std::int64_t at : strings) {
-    if (!usedStrings.count(at) && !vec::VertexHeadInside(vh, at)) return krv::kErrVertexIo;
-  }
-  for (std::int64_t at : labels) {
-    if (!usedLabels.count(at) && !vec::LabelHeadInside(lh, at)) return krv::kErrLabelIo;
-  }
-
-  if (rec.head.type > 0) rec.head.type = -rec.head.type;
-  if (!vec::WriteAt(ofd, rec.offset, &rec.head, sizeof rec.head)) return krv::kErrObjectIo;
-  const std::int32_t zero = 0;
-  for (std::int64_t at : strings) {
-    if (!usedStrings.count(at) && !vec::WriteAt(vfd, at + 4, &zero, 4)) return krv::kErrVertexIo;
-  }
-  const std::int16_t none = 0;
-  for (std::int64_t at : labels) {
-    if (!usedLabels.count(at) && !vec::WriteAt(lfd, at + 120, &none, 2)) return krv::kErrLabelIo;
-  }
-  oh.state = 2;
-  return vec::WriteAt(ofd, 0, &oh, sizeof oh) ? 1 : krv::kErrObjectIo;
+  vec::ObjectKiller killer;
+  int rc = killer.Open(names);
+  if (rc == 0) rc = killer.Plan(id);
+  if (rc == 0) rc = killer.Write();
+  return rc == 0 ? 1 : rc;
 }
 
 int VV_REF(VO_HEAD* out, const char* objectPath, int startOffset, int vertexOffset) {
@@ -378,23 +414,31 @@ int VO_COPY(const VEC_NAME* destination, const VEC_NAME* source, int id) {
   head.back = doh.end - doh.last;
   head.id = doh.nextId;
   head.length = static_cast<std::int32_t>(length);
-  std::vector<std::int32_t> tail;
-  std::vector<double> pts;
+  // Every string is read and checked, and the destination's vertex file
+  // must take them all, before the first is appended.
   BlockReader vr(svfd);
+  std::int64_t appended = 0, most = 0;
   for (int i = 0; i < rec.strings(); ++i) {
     const int stop = STOPIT(nullptr);
     if (stop != 0) return stop;
+    VV_HEAD v;
+    std::int64_t n;
+    if (rec.refs[2 * i + 1] < 0 || !vec::ReadStringHead(vr, svh, rec, i, v, n)) return krv::kErrVertexIo;
+    appended += 48 + 16 * n;
+    most = std::max(most, n);
+  }
+  if (!vec::RecordAreaSane(dvh, vec::Kind::Vertex) || !vec::FitsAfter(dvh.end, appended)) return krv::kErrVertexIo;
+  std::vector<double> pts;
+  try {
+    pts.resize(2 * static_cast<std::size_t>(most));
+  } catch (const std::bad_alloc&) {
+    return krv::kErrNoMemory;
+  }
+  std::vector<std::int32_t> tail;
+  for (int i = 0; i < rec.strings(); ++i) {
     const std::int32_t ref = rec.refs[2 * i];
     const std::int32_t bytes = rec.refs[2 * i + 1];
-    VV_HEAD v;
-    if (!vec::ReadVertexHead(vr, svh, Abs(ref), v) || bytes < 0 || bytes / 16 > vec::VertexPoints(v))
-      return krv::kErrVertexIo;
     const int n = bytes / 16;
-    try {
-      pts.resize(2 * static_cast<std::size_t>(n));
-    } catch (const std::bad_alloc&) {
-      return krv::kErrNoMemory;
-    }
     if (n > 0 && !vr.Read(Abs(ref) + 48, pts.data(), 16 * static_cast<std::size_t>(n))) return krv::kErrVertexIo;
     const int at = VV_ADD_2(dvfd, n, reinterpret_cast<const double(*)[2]>(pts.data()));
     if (at < 0) return at;

@@ -65,6 +65,23 @@ bool KeyLess(const char* a, const char* b) {
   return x < y;
 }
 
+// Visits the heads of the `count` records from `first`: fn(offset, head)
+// returns 0 to go on or a code to stop with. 0, fn's code, -32 on a head
+// outside the record area; with `poll`, -1/-2 from STOPIT before each.
+template <typename Fn>
+int ForEachHead(BlockReader& r, const VEC_HEAD& h, bool poll, Fn fn) {
+  if (!vec::RecordAreaSane(h, vec::Kind::Object)) return krv::kErrObjectIo;
+  std::int64_t off = h.first;
+  for (int i = 0; i < h.count; ++i) {
+    if (const int stop = vec::BeforeRecord(poll ? vec::kPoll : 0)) return stop;
+    VO_HEAD head;
+    if (!vec::ReadObjectHead(r, h, off, head)) return krv::kErrObjectIo;
+    if (const int rc = fn(off, head)) return rc;
+    off += head.length;
+  }
+  return 0;
+}
+
 // Shows a merge failure.
 void MergeError(HWND owner, const char* format, const char* path = nullptr) {
   char text[600];
@@ -72,8 +89,11 @@ void MergeError(HWND owner, const char* format, const char* path = nullptr) {
   MessageBox(owner, text, "VOB_MERGE Error", MB_OK | MB_ICONERROR);
 }
 
-// Copies the live objects of `in` into `out`.
-int CopyObjects(HWND owner, CVector& in, CVectorAdd& out) {
+// Copies the live objects of `in` into `out`; without `out`, reads them as
+// the copy does and refuses what the copy would refuse (an unreadable
+// record or string, an object the writer would not finish), so that a
+// merge checks every input before it writes.
+int CopyObjects(HWND owner, CVector& in, CVectorAdd* out) {
   std::vector<double> pts;
   for (int rc = in.SetFirstObject(); rc != 1; rc = in.SetNextObject()) {
     if (rc < 0) {
@@ -81,6 +101,7 @@ int CopyObjects(HWND owner, CVector& in, CVectorAdd& out) {
       return rc;
     }
     const VO_HEAD head = *in.GetObjectHeader();
+    int strings = 0;
     for (int i = 0; i < head.nStrings; ++i) {
       const int n = in.CheckObjectString(i);
       if (n <= 0) continue;
@@ -95,13 +116,21 @@ int CopyObjects(HWND owner, CVector& in, CVectorAdd& out) {
         MergeError(owner, "Unable to Read File");
         return got;
       }
-      const int added = out.AddString(got, reinterpret_cast<const double(*)[2]>(pts.data()));
+      strings += got > 0;
+      const int added = out ? out->AddString(got, reinterpret_cast<const double(*)[2]>(pts.data())) : 0;
       if (added < 0) {
         MergeError(owner, "Unable to _write in File");
         return added;
       }
     }
-    const int id = out.Update(head.style, head.type, head.attribute);
+    // The writer finishes objects of types 1 to 7 with at least one string.
+    int id = 0;
+    if (out)
+      id = out->Update(head.style, head.type, head.attribute);
+    else if (head.type > 7)
+      id = vec::kErrBadArgument;
+    else if (strings == 0)
+      id = krv::kErrBadParam;
     if (id < 0) {
       MergeError(owner, "Unable to _write in File");
       return id;
@@ -119,31 +148,27 @@ int VOB_Indx(const char* indexPath, const char* objectPath) {
   VEC_HEAD h;
   const int ofd = g.add(vec::OpenObjectFile(objectPath, false, h));
   if (ofd < 0) return ofd;
+  // Every head is read and checked before the index is made or truncated.
+  BlockReader r(ofd);
+  int rc = ForEachHead(r, h, true, [](std::int64_t, const VO_HEAD&) { return 0; });
+  if (rc != 0) return rc;
   const std::string ipath = vec::CopyPath(indexPath);
   const int ifd = g.add(ipath.empty() ? -1 : plat::OpenDescriptor(ipath, plat::OpenMode::CreateTruncate));
   if (ifd < 0) return krv::kErrTempCreate;
-  if (!vec::RecordAreaSane(h, vec::Kind::Object)) return krv::kErrObjectIo;
-  BlockReader r(ofd);
   EntryWriter w(ifd);
-  std::int64_t off = h.first;
-  for (int i = 0; i < h.count; ++i) {
-    const int stop = STOPIT(nullptr);
-    if (stop != 0) return stop;
-    VO_HEAD head;
-    if (!vec::ReadObjectHead(r, h, off, head)) return krv::kErrObjectIo;
-    if (head.type >= 0) {
-      VOL_ENTRY e{};
-      e.id = head.id;
-      e.offset = static_cast<std::int32_t>(off);
-      e.xmin = head.xmin;
-      e.xmax = head.xmax;
-      e.ymin = head.ymin;
-      e.ymax = head.ymax;
-      e.type = head.type;
-      if (!w.Add(&e, sizeof e)) return krv::kErrTempIo;
-    }
-    off += head.length;
-  }
+  rc = ForEachHead(r, h, false, [&](std::int64_t off, const VO_HEAD& head) {
+    if (head.type < 0) return 0;
+    VOL_ENTRY e{};
+    e.id = head.id;
+    e.offset = static_cast<std::int32_t>(off);
+    e.xmin = head.xmin;
+    e.xmax = head.xmax;
+    e.ymin = head.ymin;
+    e.ymax = head.ymax;
+    e.type = head.type;
+    return w.Add(&e, sizeof e) ? 0 : krv::kErrTempIo;
+  });
+  if (rc != 0) return rc;
   return w.Flush() ? 0 : krv::kErrTempIo;
 }
 
@@ -202,27 +227,21 @@ int VO_SORT(const VEC_NAME* names, char* outPath, const double cell[2], int* cou
     return code;
   };
   if (fd < 0) return fail(krv::kErrTempCreate);
-  if (!vec::RecordAreaSane(oh, vec::Kind::Object)) return fail(krv::kErrObjectIo);
   const bool geographic = oh.geoFlag == 1;
   const double x0 = (geographic ? -180.0 : -21000000.0) - cell[0] / 2;
   const double yTop = (geographic ? 90.0 : 21000000.0) + cell[1] / 2;
   BlockReader r(ofd);
   EntryWriter w(fd);
-  std::int64_t off = oh.first;
   int n = 0;
-  for (int i = 0; i < oh.count; ++i) {
-    const int stop = STOPIT(nullptr);
-    if (stop != 0) return fail(stop);
-    VO_HEAD head;
-    if (!vec::ReadObjectHead(r, oh, off, head)) return fail(krv::kErrObjectIo);
-    if (head.type == 1) {
-      const std::int32_t e[3] = {head.id, Truncated((head.xmin - x0) / cell[0] + 0.5),
-                                 Truncated((yTop - head.ymax) / cell[1] + 0.5)};
-      if (!w.Add(e, sizeof e)) return fail(krv::kErrTempIo);
-      ++n;
-    }
-    off += head.length;
-  }
+  const int walked = ForEachHead(r, oh, true, [&](std::int64_t, const VO_HEAD& head) {
+    if (head.type != 1) return 0;
+    const std::int32_t e[3] = {head.id, Truncated((head.xmin - x0) / cell[0] + 0.5),
+                               Truncated((yTop - head.ymax) / cell[1] + 0.5)};
+    if (!w.Add(e, sizeof e)) return krv::kErrTempIo;
+    ++n;
+    return 0;
+  });
+  if (walked != 0) return fail(walked);
   if (!w.Flush()) return fail(krv::kErrTempIo);
   const int rc = vec::SortFileBlocks(fd, 0, n, kPointEntry, block, static_cast<char*>(work), krv::kErrTempIo, true,
                                      KeyLess<8>);
@@ -265,6 +284,12 @@ int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* ou
     if (used[i]) in[i].GetVOBHeader(&h[i]);
   VEC_HEAD box = used[0] ? h[0] : h[1];
   if (used[0] && used[1]) vec::Widen(box, h[1].xmin, h[1].xmax, h[1].ymin, h[1].ymax);
+  // Every input is read whole before the output or its companions are
+  // touched.
+  for (int i = 0; i < 2; ++i) {
+    const int checked = used[i] ? CopyObjects(owner, in[i], nullptr) : 0;
+    if (checked != 0) return checked;
+  }
 
   const bool existed = plat::FileExists(out);
   if (!existed) {
@@ -290,7 +315,10 @@ int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* ou
     }
     if (existed) {
       GEO_REC have;
-      if (add.GetGeoRec(&have) != 0) {
+      VEC_HEAD oh;
+      add.GetVOBHeader(&oh);
+      // Objects are appended behind the output's records.
+      if (add.GetGeoRec(&have) != 0 || !vec::RecordAreaSane(oh, vec::Kind::Object)) {
         MergeError(owner, "Unable to Read File:%s ", out.c_str());
         return krv::kErrObjectIo;
       }
@@ -301,7 +329,7 @@ int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* ou
     }
     rc = 0;
     for (int i = 0; i < 2 && rc == 0; ++i)
-      if (used[i]) rc = CopyObjects(owner, in[i], add);
+      if (used[i]) rc = CopyObjects(owner, in[i], &add);
     add.Close();
   }
   in[0].Close();

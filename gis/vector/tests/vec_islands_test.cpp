@@ -239,10 +239,14 @@ TEST_P(IslandsTest, BadReferencesLeaveTheObjectFileAsItWas) {
     std::int32_t value;
     int expected;
   };
-  for (const Bad& bad : {Bad{"LabelPastTheEnd", 100, 99999, -52}, Bad{"StringPastTheEnd", 84, 99999, -42},
-                         Bad{"LengthPastTheEnd", 4, 5000, -32}, Bad{"IslandsPastTheRecord", 92, 1000, -32}}) {
+  // The labels "Lake" at 640 and "" at 767 end at 890: a head at 768 has no
+  // room for the NUL behind its text.
+  for (const Bad& bad : {Bad{"LabelPastTheEnd", 100, 99999, -52}, Bad{"LabelWithoutRoomForItsNul", 100, 768, -52},
+                         Bad{"StringPastTheEnd", 84, 99999, -42}, Bad{"LengthPastTheEnd", 4, 5000, -32},
+                         Bad{"IslandsPastTheRecord", 92, 1000, -32}}) {
     TestSet set;
     const std::int32_t lake = Label(set, "Lake");
+    Label(set, "");
     Area(set, Square(0, 0, 100), lake, "Lake");
     const std::int32_t inner = Area(set, Square(10, 10, 10), lake, "Lake");
     set.vob.i32(static_cast<std::size_t>(inner) + bad.field, bad.value);

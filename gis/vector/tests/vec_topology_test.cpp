@@ -15,11 +15,13 @@
 #include "gis/vector/tests/topology_fixture.h"
 #include "gis/vector/vec_file.h"
 #include "gis/vector/vo_edit.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 using namespace vectest;
 using topotest::AddObject;
+using topotest::Square;
 using topotest::Str;
 
 const std::vector<P> kLine = {{0, 0}, {5, 0}, {5, 5}};
@@ -316,19 +318,47 @@ TEST_F(DelRepeatTest, AMarkOfBit31AloneStaysAndNothingElseChanges) {
   EXPECT_EQ(Style(ReadFile(names.objectPath), a), INT32_MIN);
 }
 
+// A refusal leaves every file of the set as it was: the buffers, every
+// pair's strings, the files the kills need and every record a kill marks
+// deleted are checked before the first mark is cleared.
 TEST_F(DelRepeatTest, RefusesBadBuffersAndBadFiles) {
-  TestSet set;
-  const std::int32_t a = AddObject(set, 3, {{kTri}});
-  const std::int32_t b = AddObject(set, 3, {{kTri}});
-  set.vob.i32(static_cast<std::size_t>(b) + 16, kMark);
-  set.vob.i32(static_cast<std::size_t>(a) + 84, 999999);  // A's string past the vertex file
-  const VEC_NAME names = set.Write(dir_);
-  const Bytes before = ReadFile(names.objectPath);
-  EXPECT_EQ(Run(names, 7), -6);
-  EXPECT_EQ(VO_DelRepeatObjects(&names, work.data(), 31, pairs.data(), 64), -6);
-  EXPECT_EQ(VO_DelRepeatObjects(&names, work.data(), -1, pairs.data(), 64), -6);
-  EXPECT_EQ(Run(names, 64), -42);
-  EXPECT_EQ(ReadFile(names.objectPath).data(), before.data());
+  // A second pair: a marked area whose label lies past the label file.
+  auto secondPair = [](TestSet& set) {
+    const std::vector<P> ring = Square(10, 10, 2);
+    AddObject(set, 3, {{ring}});
+    const std::int32_t v = AppendVertex(set.vtx, ring);
+    AppendObject(set.vob, Obj(3).S(v, 5).Box(10, 12, 10, 12).Style(kMark).Label(99999, 124));
+  };
+  const struct {
+    const char* name;
+    std::function<void(TestSet&)> change;          // of the set: area a, and b marked repeating it
+    std::function<void(const VEC_NAME&)> files;    // once the set is written
+    int workBytes;
+    unsigned pairBytes;
+    int expected;
+  } cases[] = {
+      {"pair block below one pair", {}, {}, 512, 7, -6},
+      {"work buffer below two points", {}, {}, 31, 64, -6},
+      {"negative work buffer size", {}, {}, -1, 64, -6},
+      {"string past the vertex file", [](TestSet& set) { set.vob.i32(3200 + 84, 999999); }, {}, 512, 64, -42},
+      {"no label file", {}, [](const VEC_NAME& n) { std::remove(n.labelPath); }, 512, 64, -51},
+      {"label file of another kind", {}, [](const VEC_NAME& n) { WriteFile(n.labelPath, EmptyFile(kVertices, 7)); },
+       512, 64, -53},
+      {"a later kill's label past the label file", secondPair, {}, 512, 64, -52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSet set;
+    AddObject(set, 3, {{kTri}});
+    const std::int32_t b = AddObject(set, 3, {{kTri}});
+    set.vob.i32(static_cast<std::size_t>(b) + 16, kMark);
+    if (c.change) c.change(set);
+    const VEC_NAME names = set.Write(dir_);
+    if (c.files) c.files(names);
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    EXPECT_EQ(VO_DelRepeatObjects(&names, work.data(), c.workBytes, pairs.data(), c.pairBytes), c.expected);
+    EXPECT_TRUE(krv_testing::SnapshotFolder(dir_) == before);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gis/vector/tests/vec1_bytes.h"
 #include "gis/vector/vector_access.h"
 #include "platform/dao/tests/sqlite_rows.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -44,10 +45,13 @@ class VecUpgradeTest : public kiftest::TempDir {
  protected:
   void TearDown() override { GIS_Escape(0); }
 
-  int Convert(const OldSet& s, const char* table = nullptr) {
+  void WriteOld(const OldSet& s) {
     kiftest::WriteFile(Path("old.VTX"), s.vtx);
     kiftest::WriteFile(Path("old.VOB"), s.vob);
     kiftest::WriteFile(Path("old.VLB"), s.vlb);
+  }
+  int Convert(const OldSet& s, const char* table = nullptr) {
+    WriteOld(s);
     return VOB1_2_VOB2(Path("old.VOB").c_str(), Path("new.ZRB_VOB").c_str(), table);
   }
   bool NoNewFiles() const {
@@ -253,17 +257,43 @@ struct BadCase {
   const char* what;
   void (*change)(OldSet&);
   int want;
+  // The old table given, when there is one: its bytes, none for a table
+  // that is not there.
+  bool table = false;
+  std::vector<unsigned char> (*tableBytes)() = nullptr;
 };
 
 class VecBadTest : public VecUpgradeTest, public ::testing::WithParamInterface<BadCase> {};
 
+// A refused conversion leaves the folder as it was: no new file is left,
+// and the link database of the new set's name, which a conversion with a
+// table replaces, keeps its bytes.
 TEST_P(VecBadTest, BadOldSetsLeaveNoNewFiles) {
   const BadCase& c = GetParam();
   OldSet s;
   c.change(s);
-  EXPECT_EQ(Convert(s), c.want) << c.what;
-  EXPECT_TRUE(NoNewFiles()) << c.what;
+  WriteOld(s);
+  kiftest::WriteFile(Path("new.MDB"), Bytes(64));
+  if (c.tableBytes) dbase_test::WriteBytes(Path("old.dbf"), c.tableBytes());
+  const auto before = krv_testing::SnapshotFolder(dir_);
+  const std::string table = Path("old.dbf");
+  EXPECT_EQ(VOB1_2_VOB2(Path("old.VOB").c_str(), Path("new.ZRB_VOB").c_str(), c.table ? table.c_str() : nullptr),
+            c.want)
+      << c.what;
+  EXPECT_TRUE(krv_testing::SnapshotFolder(dir_) == before) << c.what;
 }
+
+void Unchanged(OldSet&) {}
+
+// A table of one character field of length 5, changed at `at`.
+template <std::size_t At, unsigned char Value>
+std::vector<unsigned char> TableWith() {
+  auto b = dbase_test::Table({dbase_test::Field("NAME", 'C', 5)}, {" Rocks"});
+  b[At] = Value;
+  return b;
+}
+
+std::vector<unsigned char> CutTable() { return std::vector<unsigned char>(20, 3); }
 
 INSTANTIATE_TEST_SUITE_P(
     Bad, VecBadTest,
@@ -285,7 +315,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"label text beyond the record", [](OldSet& s) { s.vlb.u8(512 + 104, 200); }, -52},
         BadCase{"label count past the end", [](OldSet& s) { s.vlb.i32(64, 4); }, -52},
         BadCase{"short vertex header", [](OldSet& s) { s.vtx = Bytes(100); }, -42},
-        BadCase{"short georeference", [](OldSet& s) { s.vob = Bytes(300); }, -32}));
+        BadCase{"short georeference", [](OldSet& s) { s.vob = Bytes(300); }, -32},
+        BadCase{"table that is not there", Unchanged, -61, true},
+        BadCase{"table shorter than its header", Unchanged, -62, true, CutTable},
+        BadCase{"table header shorter than 32 bytes", Unchanged, -63, true, TableWith<8, 31>},
+        BadCase{"table fields longer than its records", Unchanged, -63, true, TableWith<10, 5>},
+        BadCase{"table field descriptors past its end", Unchanged, -62, true, TableWith<8, 200>}));
 
 TEST_F(VecUpgradeTest, MissingOldFilesAndExistingNewFiles) {
   const OldSet s;

@@ -10,6 +10,7 @@
 
 #include "gis/core/escape.h"
 #include "gis/vector/tests/vec_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -194,12 +195,14 @@ TEST_F(VoEditTest, RotationTurnsPointsExtentsAndLabels) {
 }
 
 // Moving, rotating and killing rewrite points, heads and marks where the
-// object's references place them. Nothing is written unless every record
-// they rewrite lies inside its file's record area and no rewrite would
-// change a record the edit still reads: a refusal leaves the three files
-// with their bytes. Accepted rows check what was written.
+// object's references place them; a copy appends the object and its strings
+// to another set. Nothing is written unless every record they rewrite or
+// copy lies inside its file's record area and no rewrite would change a
+// record the edit still reads: a refusal leaves every file of the folder
+// (the set and the copy's destination) with its bytes. Accepted rows check
+// what was written.
 TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
-  enum Op { kMove, kRotate, kKill };
+  enum Op { kMove, kRotate, kKill, kCopy };
   // The object's own string at 640, (0, 0) and (1, 1), moved by (1, 2) or
   // turned by 90 degrees about (5, 5).
   auto moved = [](const VEC_NAME& n) {
@@ -220,6 +223,15 @@ TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
   auto killed = [](const VEC_NAME& n) {
     EXPECT_EQ(ReadFile(n.vertexPath).get<std::int32_t>(640 + 4), 0);
     EXPECT_EQ(ReadFile(n.labelPath).get<std::int16_t>(640 + 120), 0);
+  };
+  // The copy in the empty destination "d": one object, its strings after
+  // one another.
+  auto copied = [&](const VEC_NAME&) {
+    const Bytes o = ReadFile(dir_ + "/d.ZRB_VOB"), v = ReadFile(dir_ + "/d.ZRB_VTX");
+    EXPECT_EQ(o.get<std::int32_t>(64), 1);
+    EXPECT_EQ(o.get<std::int32_t>(3200 + 84), 640);
+    EXPECT_EQ(v.get<std::int32_t>(64), 2);
+    EXPECT_EQ(v.get<double>(640 + 48 + 16), 1.0);
   };
   // A second string right after the object's own one, which another object
   // also names; `over` extends the own string's length over its head.
@@ -284,6 +296,12 @@ TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
       {"string ending where a shared string starts", kMove, [&](TestSet& s, Obj& o) { sharedAfter(s, o, 0); }, 1,
        moved},
       {"a string named twice", kRotate, [](TestSet&, Obj& o) { o.S(640, 2); }, 0, turned},
+      // The second string's byte count runs past its record: the first is
+      // not appended to the destination either.
+      {"copy of a string longer than its record", kCopy,
+       [](TestSet& s, Obj& o) { o.S(AppendVertex(s.vtx, {{2, 2}}), 2); }, -42, {}},
+      {"copy of strings inside their records", kCopy,
+       [](TestSet& s, Obj& o) { o.S(AppendVertex(s.vtx, {{2, 2}}), 1); }, 1, copied},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,18 +313,17 @@ TEST_F(VoEditTest, EditsWriteNothingUnlessTheReferencedRecordsLieInTheirAreas) {
     AppendObject(set.vob, o);
     set.vob.f64(96, -100), set.vob.f64(104, 100), set.vob.f64(112, -100), set.vob.f64(120, 100);
     const VEC_NAME names = set.Write(dir_);
-    const Bytes before[3] = {ReadFile(names.objectPath), ReadFile(names.vertexPath), ReadFile(names.labelPath)};
+    const VEC_NAME destination = TestSet{}.Write(dir_, "d");
+    const auto before = krv_testing::SnapshotFolder(dir_);
     int result = 0;
     switch (c.op) {
       case kMove: result = VO_TRANS(&names, 1, 1, 2, work.data(), bytes()); break;
       case kRotate: result = VO_ROT(&names, 1, 5, 5, 90, work.data(), bytes()); break;
       case kKill: result = VO_KILL(&names, 1); break;
+      case kCopy: result = VO_COPY(&destination, &names, 1); break;
     }
     EXPECT_EQ(result, c.result);
-    const char* paths[3] = {names.objectPath, names.vertexPath, names.labelPath};
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(ReadFile(paths[k]).data() == before[k].data(), c.result < 0) << paths[k];
-    }
+    EXPECT_EQ(krv_testing::SnapshotFolder(dir_) == before, c.result < 0);
     if (c.written) c.written(names);
   }
 }

@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gis/vector/tests/vec_bytes.h"
 #include "platform/base/msgbox.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -172,6 +176,64 @@ TEST_F(VoMergeTest, DifferentProjectionsAreRefused) {
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].caption, "VOB_MERGE Error");
   EXPECT_EQ(boxes.calls()[0].text, "Unable to merge VOB Files: Files have not same Projection ");
+}
+
+// A refused index or merge leaves every file of the folder as it was: the
+// object file is read whole before an index is made or truncated, and every
+// input before the output or its companions are touched.
+TEST_F(VoMergeTest, IndexAndMergeRefusalsLeaveEveryFileAsItWas) {
+  // The object file of a set of `n` lines, and a record of it changed.
+  auto damaged = [this](const std::string& title, int n, std::size_t at, std::int32_t value) {
+    const VEC_NAME set = Make(title, n, 3512);
+    Bytes o = ReadFile(set.objectPath);
+    o.i32(at, value);
+    WriteFile(set.objectPath, o);
+    return std::string(set.objectPath);
+  };
+  auto merge = [this, damaged](const std::string& row, bool outputExists, std::size_t at, std::int32_t value) {
+    const VEC_NAME first = Make(row + "/a", 2, 3512);
+    const std::string second = damaged(row + "/b", 2, at, value);
+    const std::string out = Path(row + "/out.ZRB_VOB");
+    if (outputExists) {
+      Make(row + "/out", 1, 3512);
+    } else {
+      WriteFile(Path(row + "/out.ZRB_VTX"), Bytes(700));
+      WriteFile(Path(row + "/out.ZRB_VLB"), Bytes(700));
+    }
+    return [first, second, out] { return VOB_MERGE(nullptr, first.objectPath, second.c_str(), out.c_str()); };
+  };
+  auto index = [this, damaged](const std::string& row, std::size_t at, std::int32_t value) {
+    const std::string objects = damaged(row + "/s", 2, at, value);
+    const std::string list = Path(row + "/s.VOL");
+    WriteFile(list, Bytes(72));
+    return [objects, list] { return VOB_Indx(list.c_str(), objects.c_str()); };
+  };
+  const struct {
+    const char* name;
+    std::function<std::function<int()>(const std::string& row)> make;  // the files and the call
+    int expected;
+  } cases[] = {
+      {"index of a record running past the record area",
+       [&](const std::string& row) { return index(row, 3300 + 4, 5000); }, -32},
+      {"index of a header counting more records than its area holds",
+       [&](const std::string& row) { return index(row, 64, 1000); }, -32},
+      {"merge into an existing output, the second input's second record cut",
+       [&](const std::string& row) { return merge(row, true, 3300 + 4, 91); }, -32},
+      {"merge into a new output beside its companions, the second input's second record cut",
+       [&](const std::string& row) { return merge(row, false, 3300 + 4, 91); }, -32},
+      {"merge of an object of a type the writer does not finish",
+       [&](const std::string& row) { return merge(row, true, 3300 + 12, 9); }, -5},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string row = "r" + std::to_string(n++);
+    std::filesystem::create_directory(Path(row));
+    const std::function<int()> call = c.make(row);
+    const auto before = krv_testing::SnapshotFolder(Path(row));
+    EXPECT_EQ(call(), c.expected);
+    EXPECT_TRUE(krv_testing::SnapshotFolder(Path(row)) == before);
+  }
 }
 
 }  // namespace
