@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "gis/vector/vector_access.h"
 #include "gis/vector/vo_index.h"
 #include "kifutil/kif_merge.h"
 #include "kifutil/kif_records.h"
@@ -92,34 +91,12 @@ int PrepareMerge(const std::vector<std::string>& paths, std::vector<KIF_MERGE_IT
   return 0;
 }
 
-// Reads every object of a track set as VOB_MERGE copies it (each string
-// of each live object); false when a read fails.
-bool TrackObjectsReadable(CVector& set) {
-  std::vector<double> pts;
-  for (int rc = set.SetFirstObject(); rc != 1; rc = set.SetNextObject()) {
-    if (rc < 0) return false;
-    const int strings = set.GetObjectHeader()->nStrings;
-    for (int i = 0; i < strings; ++i) {
-      const int n = set.CheckObjectString(i);
-      if (n <= 0) continue;
-      try {
-        pts.resize(2 * static_cast<std::size_t>(n));
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
-      VV_HEAD head;
-      if (set.GetObjectString(i, &head, reinterpret_cast<double(*)[2]>(pts.data())) < 0) return false;
-    }
-  }
-  return true;
-}
-
 // The input track sets that MergeAll hands to VOB_MERGE one by one, checked
 // before the output is made: VOB_MERGE takes a set that opens with objects,
 // makes the output's set on the first one's georeference and refuses a
-// later one on another projection, or one whose georeference or objects
-// cannot be read. A set it passes over (none, no objects, a first object
-// that cannot be read) is passed over here too. 0, or -1 after a box.
+// later one on another projection, or one it would not copy whole (its own
+// check of an input, with its box). A set it passes over (one that does not
+// open) is passed over here too. 0, or -1 after a box.
 int CheckTrackSets(const std::vector<std::string>& paths, const std::vector<KIF_MERGE_ITEM>& items,
                    const TrackSet& outTracks) {
   bool first = true;
@@ -128,17 +105,16 @@ int CheckTrackSets(const std::vector<std::string>& paths, const std::vector<KIF_
     if (items[i].merge_state != 1) continue;
     const TrackSet tracks(paths[i]);
     if (std::strcmp(tracks.objects, outTracks.objects) == 0) continue;
-    CVector set;
-    if (set.Open(tracks.objects, 0) != 0) continue;
     GEO_REC geo;
-    if (set.GetGeoRec(&geo) != 0) return Fail(kStrTrackMerge);
+    const int rc = VOB_MergeInput(nullptr, tracks.objects, &geo);
+    if (rc == 1) continue;
+    if (rc != 0) return Fail(kStrTrackMerge);
     if (first) {
       reference = geo;
       first = false;
     } else if (Geo_Rec_Cmp(&geo, &reference) != 0) {
       return Fail(kStrTrackMerge);
     }
-    if (!TrackObjectsReadable(set)) return Fail(kStrTrackMerge);
   }
   return 0;
 }

@@ -37,9 +37,18 @@ KRV_API int VO_SORT(const VEC_NAME* names, char* outPath, const double cell[2], 
 // in a box captioned "VOB_MERGE Error". 0 or a negative code. Every input is
 // read whole first and refused where the copy would be (-32, -41..-43 a
 // damaged record, string or vertex file, -5 an object type outside 1..7, -6
-// an object without points) before the output or its companions are touched; an existing
-// output's record area is checked before anything is appended. Then the
-// output's dimensions are computed (VO_CALC, object by object).
+// an object without points) before the output or its companions are
+// touched; an existing output's record area is checked before anything is
+// appended. Then the output's dimensions are computed (VO_CALC, object by
+// object).
 KRV_API int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* output);
 
 }  // extern "C"
+
+// What VOB_MERGE checks of one input before it touches its output: 1 when
+// it passes the set over (one that does not open), 0 when it would copy it
+// (its georeference in *geo), else VOB_MERGE's code for it, after its box.
+// Callers that merge several sets into one check each with it before they
+// replace anything. Meant for the library itself; exported with C++
+// linkage.
+KRV_API int VOB_MergeInput(HWND owner, const char* input, GEO_REC* geo);

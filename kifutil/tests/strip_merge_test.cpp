@@ -279,6 +279,19 @@ const Refusal kRefusals[] = {
        return Refused{{t.Write(Input(), "a.ZRB_QIF"), t.Write(Input(), "b.ZRB_QIF")}, t.File("o.ZRB_QIF")};
      },
      "Unable to merge the VOB file associated to the mosaic"},
+    // An object of a type no set holds: readable, but not copied.
+    {"TrackSetObjectOfNoKnownType",
+     [](StripMerge& t) {
+       MakeTrackSet(t.Dir(), "a", 2);
+       const std::string path = t.File("a_track.ZRB_VOB");
+       Bytes b = kiftest::ReadFile(path);
+       const auto first = static_cast<std::size_t>(b.get<std::int32_t>(68));
+       b.i32(first + static_cast<std::size_t>(b.get<std::int32_t>(first + 4)) + 12, 9);
+       kiftest::WriteFile(path, b);
+       MakeTrackSet(t.Dir(), "b", 1);
+       return Refused{{t.Write(Input(), "a.ZRB_QIF"), t.Write(Input(), "b.ZRB_QIF")}, t.File("o.ZRB_QIF")};
+     },
+     "Unable to merge the VOB file associated to the mosaic"},
     // A tiled input whose rows over the output cannot be read: refused
     // before the output is made, after the inputs merged before it were.
     {"TiledInputWithoutTiles",

@@ -139,6 +139,19 @@ int CopyObjects(HWND owner, CVector& in, CVectorAdd* out) {
   return 0;
 }
 
+// Opens one input of a merge and reads it whole as the copy will: 1 when
+// the merge passes it over (a set that does not open), 0 when it is to be
+// copied (open in `in`, its georeference in *geo), else the code of its
+// refusal, after a box.
+int OpenMergeInput(HWND owner, const char* path, CVector& in, GEO_REC* geo) {
+  if (in.Open(path, 0) != 0) return 1;
+  if (in.GetGeoRec(geo) != 0) {
+    MergeError(owner, "Unable to Read File:%s ", path);
+    return krv::kErrObjectIo;
+  }
+  return CopyObjects(owner, in, nullptr);
+}
+
 }  // namespace
 
 extern "C" {
@@ -256,16 +269,16 @@ int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* ou
   CVector in[2];
   bool used[2] = {false, false};
   const char* inputs[2] = {input1, input2};
-  for (int i = 0; i < 2; ++i)
-    used[i] = inputs[i] && vec::CopyPath(inputs[i]) != out && in[i].Open(inputs[i], 0) == 0;
-  if (!used[0] && !used[1]) return 0;
-
   GEO_REC geo[2];
-  for (int i = 0; i < 2; ++i)
-    if (used[i] && in[i].GetGeoRec(&geo[i]) != 0) {
-      MergeError(owner, "Unable to Read File:%s ", inputs[i]);
-      return krv::kErrObjectIo;
-    }
+  // Every input is read whole before the output or its companions are
+  // touched.
+  for (int i = 0; i < 2; ++i) {
+    if (!inputs[i] || vec::CopyPath(inputs[i]) == out) continue;
+    const int rc = OpenMergeInput(owner, inputs[i], in[i], &geo[i]);
+    if (rc < 0) return rc;
+    used[i] = rc == 0;
+  }
+  if (!used[0] && !used[1]) return 0;
   const GEO_REC& merge = used[0] ? geo[0] : geo[1];
   if (used[0] && used[1] && Geo_Rec_Cmp(&geo[0], &geo[1]) != 0) {
     MergeError(owner, "Unable to merge VOB Files: Files have not same Projection ");
@@ -284,13 +297,6 @@ int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* ou
     if (used[i]) in[i].GetVOBHeader(&h[i]);
   VEC_HEAD box = used[0] ? h[0] : h[1];
   if (used[0] && used[1]) vec::Widen(box, h[1].xmin, h[1].xmax, h[1].ymin, h[1].ymax);
-  // Every input is read whole before the output or its companions are
-  // touched.
-  for (int i = 0; i < 2; ++i) {
-    const int checked = used[i] ? CopyObjects(owner, in[i], nullptr) : 0;
-    if (checked != 0) return checked;
-  }
-
   const bool existed = plat::FileExists(out);
   if (!existed) {
     plat::RemoveFile(names.labelPath);
@@ -344,3 +350,8 @@ int VOB_MERGE(HWND owner, const char* input1, const char* input2, const char* ou
 }
 
 }  // extern "C"
+
+int VOB_MergeInput(HWND owner, const char* input, GEO_REC* geo) {
+  CVector in;
+  return OpenMergeInput(owner, input, in, geo);
+}
