@@ -81,11 +81,26 @@ bool HeaderMatches(const VEC_HEAD& h, Kind kind) {
   return TextIs(h.banner, Info(kind).banner) && TextIs(h.cpu, kCpuTag) && TextIs(h.version, kVersion);
 }
 
+namespace {
+
+// ReadHeader's checks of a header read from the file.
+int CheckHeader(int fd, Kind kind, const VEC_HEAD& h) {
+  if (!HeaderMatches(h, kind)) return CheckCode(kind);
+  // Walks and appends are bounded by `end`: it must lie in the file.
+  return RecordInFile(fd, 0, h.end) ? 0 : IoCode(kind);
+}
+
+// CheckHeader, then RecordAreaSane.
+int CheckAppendHeader(int fd, Kind kind, const VEC_HEAD& h) {
+  if (const int rc = CheckHeader(fd, kind, h); rc != 0) return rc;
+  return RecordAreaSane(h, kind) ? 0 : IoCode(kind);
+}
+
+}  // namespace
+
 int ReadHeader(int fd, Kind kind, VEC_HEAD& out) {
   if (!ReadAt(fd, 0, &out, sizeof out)) return IoCode(kind);
-  if (!HeaderMatches(out, kind)) return CheckCode(kind);
-  // Walks and appends are bounded by `end`: it must lie in the file.
-  return RecordInFile(fd, 0, out.end) ? 0 : IoCode(kind);
+  return CheckHeader(fd, kind, out);
 }
 
 bool RecordInFile(int fd, std::int64_t offset, std::int64_t length) {
@@ -116,17 +131,14 @@ bool RecordAreaSane(const VEC_HEAD& h, Kind kind) {
 }
 
 int ReadAppendHeader(int fd, Kind kind, VEC_HEAD& out) {
-  const int rc = ReadHeader(fd, kind, out);
-  if (rc != 0) return rc;
-  return RecordAreaSane(out, kind) ? 0 : IoCode(kind);
+  if (!ReadAt(fd, 0, &out, sizeof out)) return IoCode(kind);
+  return CheckAppendHeader(fd, kind, out);
 }
 
 int PeekAppendHeader(int fd, Kind kind, VEC_HEAD& out) {
-  const std::int64_t here = plat::Position(fd);
-  if (here < 0) return IoCode(kind);
-  const int rc = ReadAppendHeader(fd, kind, out);
-  if (!SeekTo(fd, here)) return IoCode(kind);
-  return rc;
+  // A positional read leaves the descriptor's position where it was.
+  if (!plat::ReadExactAt(fd, 0, &out, sizeof out)) return IoCode(kind);
+  return CheckAppendHeader(fd, kind, out);
 }
 
 bool FitsAfter(std::int32_t end, std::int64_t length) {

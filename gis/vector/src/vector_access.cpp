@@ -429,16 +429,20 @@ int CVectorAdd::AddString(int n, const double pts[][2]) {
   if (rc != 0) return rc;
   // Before any string goes into the vertex file: the object file's header
   // as the object's first string checks it (read without moving the
-  // position, at which the object being built takes its references), and
-  // room in the vertex file for every chunk should none be stored already,
-  // so that a long string is not cut part way by the file's size limit.
+  // position, at which the object being built takes its references), and,
+  // for a string of several chunks, room in the vertex file for every chunk
+  // should none be stored already, so that a long string is not cut part
+  // way by the file's size limit (a string of one chunk is checked by the
+  // vertex writer before its one record).
   VEC_HEAD objectHeader, vertexHeader;
   if (const int checked = vec::PeekAppendHeader(m_objectFd, vec::Kind::Object, objectHeader); checked != 0)
     return checked;
-  if (const int checked = vec::ReadAppendHeader(m_vertexFd, vec::Kind::Vertex, vertexHeader); checked != 0)
-    return checked;
-  const std::int64_t chunks = n <= 1 ? 1 : (n - 2) / (kChunkPoints - 1) + 1;
-  if (!vec::FitsAfter(vertexHeader.end, 48 * chunks + 16 * (n + chunks - 1))) return krv::kErrVertexIo;
+  if (n > kChunkPoints) {
+    if (const int checked = vec::ReadAppendHeader(m_vertexFd, vec::Kind::Vertex, vertexHeader); checked != 0)
+      return checked;
+    const std::int64_t chunks = (n - 2) / (kChunkPoints - 1) + 1;
+    if (!vec::FitsAfter(vertexHeader.end, 48 * chunks + 16 * (n + chunks - 1))) return krv::kErrVertexIo;
+  }
   int done = 0;
   for (;;) {
     const int take = std::min(kChunkPoints, n - done);
