@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <geotiffio.h>
@@ -251,39 +251,70 @@ std::string WorldFilePath(const char* imagePath) {
   return path + ".TFW";
 }
 
-// Writes the world file at `path`: 0; -1 with nothing touched when it
-// cannot be created; -1 with the file removed again when it was created (or
-// emptied) and its lines could not be written whole.
-int WriteWorldFile(const std::string& path, double x, double y, double dx, double dy) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return -1;
-  // Lines end with a carriage return and a line feed.
-  std::string text = plat::FormatC("%.014lf\r\n", dx);
-  text += "0.00000000000000\r\n0.00000000000000\r\n";
-  text += plat::FormatC("%.014lf\r\n", -dy);
-  text += plat::FormatC("%.014lf\r\n", x);
-  text += plat::FormatC("%.014lf\r\n", y);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) == 0 && written) return 0;
-  plat::RemoveFile(path);
-  return -1;
-}
+// A world file, opened before anything is written so that a name it cannot
+// take (a folder, a file that cannot be written) is found while every
+// output is as it was: an existing file keeps its bytes until write()
+// empties it.
+class WorldFile {
+ public:
+  WorldFile() = default;
+  ~WorldFile() { plat::CloseDescriptor(fd_); }
+  WorldFile(const WorldFile&) = delete;
+  WorldFile& operator=(const WorldFile&) = delete;
 
-// The files an export has made: the TIFF and its world file once created
-// or emptied. A failed export removes them again.
+  // Opens the file at `path`, creating it when missing: false, with
+  // nothing touched, when it cannot be opened for writing.
+  bool open(const std::string& path) {
+    path_ = path;
+    const bool existed = plat::PathExists(path);
+    fd_ = plat::OpenDescriptor(path, plat::OpenMode::OpenOrCreate);
+    made_ = fd_ >= 0 && !existed;
+    return fd_ >= 0;
+  }
+  // Empties the file and writes its lines (cell width dx, two zero rotation
+  // terms, -dy, the map x, y of the centre of the first cell), then closes
+  // it: false when that fails.
+  bool write(double x, double y, double dx, double dy) {
+    // Lines end with a carriage return and a line feed.
+    std::string text = plat::FormatC("%.014lf\r\n", dx);
+    text += "0.00000000000000\r\n0.00000000000000\r\n";
+    text += plat::FormatC("%.014lf\r\n", -dy);
+    text += plat::FormatC("%.014lf\r\n", x);
+    text += plat::FormatC("%.014lf\r\n", y);
+    if (!plat::TruncateDescriptor(fd_, 0)) return false;
+    made_ = true;
+    const bool written = plat::WriteExactAt(fd_, 0, text.data(), text.size());
+    return plat::CloseDescriptor(std::exchange(fd_, -1)) && written;
+  }
+  // Closes the file and removes it when this object created or emptied it.
+  void discard() {
+    plat::CloseDescriptor(std::exchange(fd_, -1));
+    if (made_) plat::RemoveFile(path_);
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool made_ = false;  // created or emptied here
+};
+
+// The files an export has made: the TIFF once created or emptied, and its
+// world file once opened. A failed export removes the TIFF, and the world
+// file when the export created or emptied it.
 struct MadeFiles {
   std::string tif;
-  std::string world;
-  void remove() const {
+  WorldFile world;
+  void remove() {
     if (!tif.empty()) plat::RemoveFile(tif);
-    if (!world.empty()) plat::RemoveFile(world);
+    world.discard();
   }
 };
 
 // Every check comes before the TIFF or the world file is created or
 // emptied: the look-up table, the KIF file and its channel, the window, the
 // data type, the size, the georeference (geoKeys), the reading of the rows
-// over the window, and outputs that are not the KIF file or each other.
+// over the window, outputs that are not the KIF file or each other (links
+// included), and a world file that can be opened for writing.
 int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys, bool worldFile, double x_min,
            double x_max, double y_min, double y_max, COLORREF background, MadeFiles* made) {
   std::int16_t lut[3][256];
@@ -337,9 +368,11 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
   // Neither output may be the KIF file, nor the world file the TIFF.
   const std::string world = WorldFilePath(tiffPath);
   if (plat::SameFile(tiffPath, kifPath) ||
-      (worldFile && (world == tiffPath || plat::SameFile(world, kifPath)))) {
+      (worldFile && (world == tiffPath || plat::SameFile(world, tiffPath) || plat::SameFile(world, kifPath)))) {
     return kIoFailed;
   }
+  // The world file is opened, not yet emptied, before the TIFF is touched.
+  if (worldFile && !made->world.open(world)) return kIoFailed;
 
   // The TIFF is created, or emptied when it exists, here: from now on a
   // failure removes it.
@@ -366,10 +399,7 @@ int Export(const char* tiffPath, const char* kifPath, int channel, bool geoKeys,
                                 y_top);
     if (rc != kOk) return rc;
   }
-  if (worldFile) {
-    if (WriteWorldFile(world, x_left, y_top, head.cell_x, head.cell_y) != 0) return kIoFailed;
-    made->world = world;
-  }
+  if (worldFile && !made->world.write(x_left, y_top, head.cell_x, head.cell_y)) return kIoFailed;
 
   for (std::int64_t i = 0; i < w.rows(); ++i) {
     const auto row = static_cast<int>(w.first_row + i);
@@ -417,7 +447,12 @@ KIFUTIL_API int newtiff(const char* tiffPath, const char* kifPath, int unused1, 
 }
 
 KIFUTIL_API int write_tfw(const char* imagePath, double x, double y, double dx, double dy) {
-  return kifutil::WriteWorldFile(kifutil::WorldFilePath(imagePath), x, y, dx, dy);
+  if (imagePath == nullptr) return -1;
+  kifutil::WorldFile world;
+  if (!world.open(kifutil::WorldFilePath(imagePath))) return -1;
+  if (world.write(x, y, dx, dy)) return 0;
+  world.discard();
+  return -1;
 }
 
 KIFUTIL_API int GetTag270String(const CONTACT_RECORD* record, const GEOREF_MAPPING* mapping, int coordinateType,

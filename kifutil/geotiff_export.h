@@ -9,14 +9,16 @@
 // rows over the window could not be read (a tiled file without tiles, or
 // with records cut short), the window is empty, the data type cannot be
 // exported (only unsigned 8 and 16 bits), the TIFF or the world file would
-// be the KIF file (or the world file the TIFF), or the TIFF, a row or the
-// world file could not be written.
+// be the KIF file (or the world file the TIFF, a link to it included), the
+// world file cannot be opened for writing (a folder holds its name, say),
+// or the TIFF, a row or the world file could not be written.
 //
 // Every refusal (1, 3, 4 above, and 2 for the projection) comes before the
 // TIFF or the world file is created or emptied, and leaves them as they
-// were. An export that fails once it has created or emptied them (a tag,
-// a failed write) removes them again: no partial TIFF or world file stays.
-// An existing TIFF is replaced in place.
+// were: the world file is opened, not emptied, before the TIFF is touched.
+// An export that fails once it has created or emptied them (a tag, a failed
+// write) removes them again: no partial TIFF or world file stays. An
+// existing TIFF is replaced in place.
 #pragma once
 
 #include <cstddef>
@@ -100,8 +102,9 @@ KIFUTIL_API int newtiff(const char* tiffPath, const char* kifPath, int unused1, 
 
 // Writes the world file of `imagePath` (its extension replaced by ".TFW"):
 // cell width dx, two zero rotation terms, -dy, and the map x, y of the centre
-// of the first cell. 0, or -1 when the file cannot be created (nothing is
-// touched) or written (the file is removed again).
+// of the first cell. 0, or -1 when the path is null or the file cannot be
+// opened for writing (nothing is touched), or when it cannot be written
+// (the file, created or emptied, is removed again).
 KIFUTIL_API int write_tfw(const char* imagePath, double x, double y, double dx, double dy);
 
 // Builds the description text into *text (a malloc'ed block, reallocated

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -215,10 +217,12 @@ TEST_F(GeoTiffExport, WorldFileLinesEndInCarriageReturnLineFeed) {
       "0.50000000000000\r\n0.00000000000000\r\n0.00000000000000\r\n-0.50000000000000\r\n"
       "1000.25000000000000\r\n2000.75000000000000\r\n";
   EXPECT_EQ(kiftest::ReadFile(Path("grid.TFW")).data(), std::vector<std::uint8_t>(expected.begin(), expected.end()));
-  // A name without an extension gets one; a folder that does not exist fails.
+  // A name without an extension gets one; a folder that does not exist, or
+  // no name, fails.
   ASSERT_EQ(write_tfw(Path("plain").c_str(), 0, 0, 1, 1), 0);
   EXPECT_TRUE(kiftest::Exists(Path("plain.TFW")));
   EXPECT_EQ(write_tfw(Path("no/such/a.tif").c_str(), 0, 0, 1, 1), -1);
+  EXPECT_EQ(write_tfw(nullptr, 0, 0, 1, 1), -1);
 }
 
 TEST_F(GeoTiffExport, TagsPaletteAndPixelsOfAn8BitChannel) {
@@ -469,11 +473,6 @@ TEST_F(GeoTiffExport, TiledFilesAndFailures) {
   cut.resize(cut.size() - 1);
   kiftest::WriteFile(Path("cut.kif"), cut);
   EXPECT_EQ(newtiff(tif.c_str(), Path("cut.kif").c_str(), 0, 0, 1, 0, 0), 3);
-  // The world file cannot be written (a folder holds its name): the export
-  // fails, and the TIFF it made goes.
-  ASSERT_EQ(::mkdir(Path("t.TFW").c_str(), 0755), 0);
-  EXPECT_EQ(newtiff(Path("t.tif").c_str(), Kif8().c_str(), 0, 0, 1, 0, 1), 4);
-  EXPECT_FALSE(kiftest::Exists(Path("t.tif")));
 }
 
 // An export that is refused, or that fails once it has begun its files
@@ -517,6 +516,15 @@ class ExportRefusals : public GeoTiffExport, public ::testing::WithParamInterfac
     PutGeo(b, Geo{});
     return Put("wide.kif", b);
   }
+  // The names of the folders in the test's folder (the picture of its files
+  // leaves them out).
+  std::set<std::string> Folders() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      if (e.is_directory()) names.insert(e.path().filename().string());
+    }
+    return names;
+  }
   static std::function<int()> Export(const std::string& tif, const std::string& kif, int geoKeys = 1, int world = 1) {
     return [tif, kif, geoKeys, world] { return newtiff(tif.c_str(), kif.c_str(), 0, 0, 1, geoKeys, world); };
   }
@@ -547,6 +555,31 @@ const Refusal kRefusals[] = {
      }},
     {"WorldFileIsTheTiff", 4, 0, true,
      [](ExportRefusals& t) { return ExportRefusals::Export(t.File("w.TFW"), t.Mosaic()); }},
+    {"WorldFileIsALinkToTheTiff", 4, 0, true,
+     [](ExportRefusals& t) {
+       std::remove(t.File("out.TFW").c_str());
+       ::link(t.File("out.tif").c_str(), t.File("out.TFW").c_str());
+       return ExportRefusals::Export(t.File("out.tif"), t.Mosaic());
+     }},
+    // A folder holds the world file's name: found before the TIFF is made or
+    // emptied, with or without an earlier TIFF.
+    {"WorldFileNameIsAFolder", 4, 0, true,
+     [](ExportRefusals& t) {
+       std::remove(t.File("out.TFW").c_str());
+       ::mkdir(t.File("out.TFW").c_str(), 0755);
+       return ExportRefusals::Export(t.File("out.tif"), t.Mosaic());
+     }},
+    {"WorldFileNameIsAFolderNoTiff", 4, 0, false,
+     [](ExportRefusals& t) {
+       ::mkdir(t.File("out.TFW").c_str(), 0755);
+       return ExportRefusals::Export(t.File("out.tif"), t.Mosaic());
+     }},
+    // The world file is opened first: one it made goes when the TIFF cannot.
+    {"TiffNameIsAFolder", 4, 0, false,
+     [](ExportRefusals& t) {
+       ::mkdir(t.File("out.tif").c_str(), 0755);
+       return ExportRefusals::Export(t.File("out.tif"), t.Mosaic());
+     }},
     // Writes that fail: what was begun goes, what was not begun stays.
     {"NoRoomForTheTiffHeader", 4, 4, true,
      [](ExportRefusals& t) {
@@ -567,8 +600,10 @@ TEST_P(ExportRefusals, CodeAndEveryFileAsItWas) {
   }
   const std::function<int()> call = c.setup(*this);
   const auto before = krv_testing::SnapshotFolder(dir_);
+  const auto foldersBefore = Folders();
   EXPECT_EQ(c.cap == 0 ? call() : RunCapped(c.cap, call), c.rc);
   EXPECT_EQ(mergetest::ChangedFiles(before, krv_testing::SnapshotFolder(dir_)), std::vector<std::string>{});
+  EXPECT_EQ(Folders(), foldersBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportRefusals, ::testing::ValuesIn(kRefusals),
