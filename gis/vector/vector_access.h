@@ -5,6 +5,8 @@
 // members in the order below.
 #pragma once
 
+#include <cstdint>
+
 #include "geodesy/geo_rec.h"
 #include "gis/krv_export.h"
 #include "gis/vector/vec_records.h"
@@ -70,6 +72,10 @@ class KRV_API CVector {
   // key; 0 or -41, -42, -43.
   int OpenVTX();
   int ReadString(int record, int nStrings, int index, VV_HEAD* head, double pts[][2]);
+  // The {offset, bytes} reference of string `index` of the object record at
+  // `record`, read without moving the object file's position (at which an
+  // object being built takes its references).
+  bool ReadStringRef(int record, int index, std::int32_t ref[2]);
   int Intervals(int record, double x, double y, double* dir, double* xs, double* ys, long max, long* count,
                 double* work);
   int ReadBlock(int offset, void* out, int bytes);

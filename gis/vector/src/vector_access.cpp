@@ -194,19 +194,25 @@ int CVector::OpenVTX() {
   return 0;
 }
 
+bool CVector::ReadStringRef(int record, int index, std::int32_t ref[2]) {
+  const std::int64_t at = static_cast<std::int64_t>(record) + 84 + 8 * static_cast<std::int64_t>(index);
+  // A set open for reading only is walked through its block cache: nothing
+  // writes the object file through it.
+  if (m_write == 0) return Caches().For(this, m_objectFd).Read(at, ref, 8);
+  return plat::ReadExactAt(m_objectFd, at, ref, 8);
+}
+
 int CVector::ReadString(int record, int nStrings, int index, VV_HEAD* head, double pts[][2]) {
   if (record < 0 || index < 0 || index >= nStrings || !head || !pts) return krv::kErrBadParam;
   const int rc = OpenVTX();
   if (rc != 0) return rc;
   std::int32_t ref[2];
-  if (!vec::ReadAt(m_objectFd, static_cast<std::int64_t>(record) + 84 + 8 * static_cast<std::int64_t>(index), ref,
-                   sizeof ref))
-    return krv::kErrObjectIo;
+  if (!ReadStringRef(record, index, ref)) return krv::kErrObjectIo;
   if (ref[1] < 0) return krv::kErrObjectIo;
   const std::int64_t at = std::llabs(static_cast<long long>(ref[0]));
   const int n = ref[1] / 16;
-  if (!vec::ReadAt(m_vertexFd, at, head, sizeof *head) ||
-      !vec::ReadAll(m_vertexFd, pts, 16 * static_cast<std::size_t>(n)))
+  if (!plat::ReadExactAt(m_vertexFd, at, head, sizeof *head) ||
+      !plat::ReadExactAt(m_vertexFd, at + static_cast<std::int64_t>(sizeof *head), pts, 16 * static_cast<std::size_t>(n)))
     return krv::kErrObjectIo;
   if (ref[0] < 0) std::reverse(pts, pts + n);
   return n;
@@ -217,9 +223,7 @@ int CVector::CheckObjectString(int index) {
   const int rc = OpenVTX();
   if (rc != 0) return rc;
   std::int32_t ref[2];
-  if (!vec::ReadAt(m_objectFd, static_cast<std::int64_t>(m_current) + 84 + 8 * static_cast<std::int64_t>(index),
-                   ref, sizeof ref))
-    return krv::kErrObjectIo;
+  if (!ReadStringRef(m_current, index, ref)) return krv::kErrObjectIo;
   return ref[1] < 0 ? krv::kErrObjectIo : ref[1] / 16;
 }
 
