@@ -205,13 +205,47 @@ int MarkRow(Mask& m, std::int64_t row, const Intervals& spans) {
   return 0;
 }
 
+// Adds the segments of the strings of the record at `at` (head `o`) to
+// *segments; false where its string references cannot be read or make no
+// sense, or the sum passes kMaxValues - 1.
+bool AddSegments(int fd, std::int64_t at, const VO_HEAD& o, std::int64_t* segments) {
+  if (o.nStrings < 0 || 92 + 8 * std::int64_t{o.nStrings} > o.length) return false;
+  constexpr std::int64_t kRefs = 64;
+  std::int32_t refs[2 * kRefs];
+  for (std::int64_t i = 0; i < o.nStrings; i += kRefs) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kRefs, o.nStrings - i));
+    if (!plat::ReadExactAt(fd, at + static_cast<std::int64_t>(kHeadBytes) + 8 * i, refs, 8 * n)) return false;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (refs[2 * k + 1] < 0) return false;
+      *segments += std::max(refs[2 * k + 1] / 16 - 1, 0);
+    }
+    if (*segments > kMaxValues - 1) return false;
+  }
+  return true;
+}
+
+// True when no row of the area object can need more intervals than a row
+// holds once its islands are cut out: a segment of a string crosses a
+// row's centre line at most once, an interval takes two crossings, and a
+// cut adds one interval for each interval of an island.
+bool CutsFit(int ofd, const ObjectWalk& walk, const std::vector<std::int32_t>& islands) {
+  std::int64_t segments = 0;
+  if (!AddSegments(ofd, walk.pos(), walk.head(), &segments)) return false;
+  for (std::int32_t at : islands) {
+    VO_HEAD o;
+    if (at < 0 || !plat::ReadExactAt(ofd, at, &o, kHeadBytes) || !AddSegments(ofd, at, o, &segments)) return false;
+  }
+  return true;
+}
+
 // Works out the cells of one area object row by row and, with `mark`,
-// writes them. Without `mark` it checks that they can be worked out: for an
-// object without islands the first row's intervals read its record and
-// strings, and a later row reads the same and can fail only where its
-// crossings spill to a temporary file (-71, -72), so the check stops after
-// one row; an object with islands is worked out row by row, since cutting
-// its islands out can need more intervals than a row holds (-3).
+// writes them. Without `mark` it checks that they can be worked out, and
+// where no row can need more intervals than it holds (-3) it stops at the
+// first row with intervals, once the islands' intervals are worked out
+// there too: that row has read the object's record and strings and those of
+// its islands, and a later row reads the same (the marking pass works out
+// the islands only on rows with intervals) and can fail only where its
+// crossings spill to a temporary file (-71, -72).
 int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<double>& xs, std::vector<double>& ys,
                bool mark) {
   const VO_HEAD& o = walk.head();
@@ -219,6 +253,7 @@ int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<do
   if (int rc = walk.Islands(&islands); rc != 0) return rc;
   const KIF_HEAD& h = m.file.head;
   if (h.line_bytes == 0) return 0;
+  const bool first_row_tells = !mark && (islands.empty() || CutsFit(ofd, walk, islands));
   std::int64_t r0, r1;
   kif::RowsBetween(h, o.ymin, o.ymax, &r0, &r1);
   const double x = o.xmin + (o.xmax - o.xmin) / 2;
@@ -226,12 +261,12 @@ int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<do
   for (std::int64_t row = r0; row <= r1; ++row) {
     const double y = h.origin_y - static_cast<double>(row) * h.cell_y;
     if (int rc = RecordIntervals(ofd, vfd, walk.pos(), x, y, xs, ys, &outer); rc != 0) return rc;
-    if (!mark && islands.empty()) return 0;
     if (outer.empty()) continue;
     for (std::int32_t at : islands) {
       if (int rc = RecordIntervals(ofd, vfd, at, x, y, xs, ys, &island); rc != 0) return rc;
       if (int rc = CutIslands(outer, island); rc != 0) return rc;
     }
+    if (first_row_tells) return 0;
     if (!mark) continue;
     if (int rc = MarkRow(m, row, outer); rc != 0) return rc;
   }

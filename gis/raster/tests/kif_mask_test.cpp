@@ -115,6 +115,26 @@ class KifMask : public kiftest::TempDir {
   std::vector<int> work_;
 };
 
+// Appends an island (id 5) whose 1100 teeth cross the centre lines of rows
+// 14 to 18 only, and an area (id 6) over rows 2 to 20 holding it: cutting
+// the island out needs more intervals than a row holds on those rows, not
+// on the area's first rows.
+void AddCombedArea(vectest::TestSet& s) {
+  Ring comb = {{1004, 1971}};
+  for (int i = 0; i < 1100; ++i) {
+    const double x = 1004 + 0.047 * i;
+    comb.push_back({x + 0.01, 1980.1});
+    comb.push_back({x + 0.03, 1972.2});
+  }
+  comb.push_back({1056, 1971});
+  comb.push_back({1004, 1971});
+  const auto n = static_cast<std::int32_t>(comb.size());
+  const std::int32_t island = vectest::AppendObject(
+      s.vob, Obj(3).S(vectest::AppendVertex(s.vtx, comb), n).Box(1004, 1056, 1971, 1980.1));
+  const Ring box = {{1002, 1969.5}, {1058, 1969.5}, {1058, 1998}, {1002, 1998}, {1002, 1969.5}};
+  vectest::AppendObject(s.vob, Obj(3).S(vectest::AppendVertex(s.vtx, box), 5).Box(1002, 1058, 1969.5, 1998).Island(island));
+}
+
 // The ring crosses row r's centre line inside cell (c, r).
 bool CrossesInCell(const Ring& ring, int c, int r) {
   const double y = CentreY(r);
@@ -354,6 +374,8 @@ TEST_F(KifMask, DamagedVectorFilesGiveTheirCodes) {
        [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84, 1 << 24); }, outside_, {3, 2}, -42},
       {"a later area's island count beyond its record",
        [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84 + 8, 1000); }, outside_, {3, 2}, -35},
+      {"a later area's rows past its first needing more intervals than a row holds",
+       [](vectest::TestSet& s, std::size_t) { AddCombedArea(s); }, area_, {6, 2}, -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
