@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "geodesy/geo_rec.h"
 #include "gis/krv_export.h"
@@ -565,7 +566,8 @@ extern "C" {
 // the georeference kind and the size (a file past 2 GiB gives -29) are
 // checked before any file is made or opened; an existing empty file of the
 // name is filled, a non-empty one is refused (-21) and left alone. A failure
-// after that (no room, a failed write, a cancel) deletes the file.
+// after that (no room, a failed write, a cancel) deletes a file the call
+// created and empties an existing one again.
 KRV_API int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const char* comments);
 
 // Reads (write == 0) or writes a channel's 256-byte header.
@@ -594,3 +596,14 @@ KRV_API int KIF_ZERO(const char* path, void* work, int work_bytes);
 KRV_API int KIF_TRANSLATE(const char* path, double dx, double dy);
 
 }  // extern "C"
+
+namespace kif {
+
+// KIF_NEW for a caller that gives the file up again when a later step
+// fails: *existed tells whether the file was there (empty) before the call
+// or the call created it; GiveUpNewFile then empties the one and removes
+// the other, so that no file that was there before goes.
+int NewFile(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const char* comments, bool* existed);
+void GiveUpNewFile(const std::string& path, bool existed);
+
+}  // namespace kif

@@ -15,16 +15,18 @@ extern "C" {
 // the one holding its end get the value 1 in the channel's type; islands cut
 // their intervals out. Other object types change nothing; a tiled image
 // gets no writes. The image and the two vector files are opened and
-// checked, every id of the list is looked up and every area object's rows
-// are worked out (intervals, islands) before the list is sorted or a cell
-// is written, so a refused call (an image that does not hold the rows its
-// header declares gives -22, an id the set does not hold -35) leaves every
-// file as it was; a quit or cancel while the cells are written leaves the
-// objects marked so far. Returns 0, -1/-2 (quit/cancel), -3 (no memory, a
-// work buffer below two ids, too many intervals on a row), -6 (bad channel
-// or type), -21, -22, -23, -31, -32, -33, -35 (an id the object file does
-// not hold, or a record that does not fit it), -41, -42, -43, -71, -72
-// (list file).
+// checked, every id of the list is looked up (one walk through the object
+// file) and every area object's record, strings and islands are read (its
+// rows worked out where cutting its islands out could need more intervals
+// than a row holds) before the list is sorted or a cell is written, so a
+// refused call (an image that does not hold the rows its header declares
+// gives -22, an id the set does not hold -35) leaves every file as it was;
+// a quit or cancel, or a failed write, while the cells are written leaves
+// the objects marked so far. Returns 0, -1/-2 (quit/cancel), -3 (no memory,
+// a work buffer below two ids, too many intervals on a row), -6 (bad
+// channel or type), -21, -22, -23, -31, -32, -33, -35 (an id the object
+// file does not hold, or a record that does not fit it), -41, -42, -43,
+// -71, -72 (list file).
 KRV_API int KIF_VOB_MASK(const char* path, int channel, const char* vector_paths, const char* list_path, int* work,
                          int work_bytes);
 

@@ -31,7 +31,8 @@ extern "C" {
 //
 // `work` holds three rows of doubles of a vertical stripe; the image is
 // done in as many stripes as it needs. Returns 0, -1/-2 (quit/cancel; a
-// new destination file is then removed), -3 (buffer too small for one
+// new destination file is then removed, one that was there empty emptied
+// again, as after any later failure), -3 (buffer too small for one
 // column), -6 (bad channel, type, cell size or window), -20 (cannot create
 // the destination), -21, -22, -23.
 KRV_API int KIF_Slope(const char* src, const char* dst, double* work, int work_bytes, int src_channel,

@@ -130,8 +130,9 @@ extern "C" {
 // with fields of its own its records laid out as DB_Fix reads them: -63)
 // are checked before the new file is made or an existing database of a new
 // name is deleted, so a refused input leaves an existing empty new file and
-// existing databases as they were. After a later failure neither the new
-// file nor a database it built is left behind; the old file is only read.
+// existing databases as they were. After a later failure (a cancel among
+// them) no database it built is left behind and the new file is removed,
+// or emptied again where it was there empty; the old file is only read.
 KRV_API int UIF_2_KIF(const char* old_path, const char* new_path, UIF_CHAN_SEL* selection);
 
 }  // extern "C"

@@ -50,8 +50,9 @@ int WritePolled(plat::File& file, std::int64_t offset, const void* data, std::si
 }
 
 // Creates the file for KIF_NEW: a new file exclusively, or an existing empty
-// one. 0, -20 or -21.
-int CreateForNew(const std::string& path, plat::File& file) {
+// one (*existed then true). 0, -20 or -21.
+int CreateForNew(const std::string& path, plat::File& file, bool* existed) {
+  *existed = false;
   FileStatus st = file.open(path, OpenMode::CreateExclusive, 0600);
   if (st == FileStatus::Ok) return 0;
   if (st != FileStatus::AlreadyExists) return kErrImageCreate;
@@ -60,6 +61,7 @@ int CreateForNew(const std::string& path, plat::File& file) {
     file.close();
     return kErrImageOpen;
   }
+  *existed = true;
   return 0;
 }
 
@@ -86,9 +88,19 @@ int WriteNewFile(plat::File& file, std::int64_t size, const KIF_HEAD& head, cons
 
 }  // namespace
 
-extern "C" {
+namespace kif {
 
-int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const char* comments) {
+void GiveUpNewFile(const std::string& path, bool existed) {
+  if (!existed) {
+    plat::RemoveFile(path);
+    return;
+  }
+  plat::File file(path, OpenMode::ReadWrite);
+  file.truncate(0);
+}
+
+int NewFile(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const char* comments, bool* existed) {
+  *existed = false;
   const KIF_HEAD& t = *tmpl;
   if (t.first_row < 1 || t.last_row < t.first_row || t.first_col < 1 || t.last_col < t.first_col ||
       t.n_channels < 1 || !(t.cell_y > 0) || !(t.cell_x > 0)) {
@@ -139,16 +151,25 @@ int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const ch
 
   const std::string name = kif::CopyPath(path);
   plat::File file;
-  if (int rc = CreateForNew(name, file); rc != 0) return rc;
+  if (int rc = CreateForNew(name, file, existed); rc != 0) return rc;
 
   int rc = WriteNewFile(file, size, head, *geo, comments, *type);
   if (rc == 0 && file.close() != FileStatus::Ok) rc = kErrImageIo;
   if (rc != 0) {
     file.close();
-    plat::RemoveFile(name);
+    GiveUpNewFile(name, *existed);
     return rc;
   }
   return static_cast<int>(size);
+}
+
+}  // namespace kif
+
+extern "C" {
+
+int KIF_NEW(const char* path, const KIF_HEAD* tmpl, const GEO_REC* geo, const char* comments) {
+  bool existed;
+  return kif::NewFile(path, tmpl, geo, comments, &existed);
 }
 
 int KIF_CHAN(int write, KIF_CHAN_HEAD* head, int channel, const char* path) {

@@ -2,6 +2,7 @@
 #include "gis/raster/kif_mask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -81,7 +82,8 @@ struct VectorFd {
   ~VectorFd() { vec::CloseFd(fd); }
 };
 
-// The object file walked forward by id.
+// The object file walked forward by id. Heads are read through a buffer
+// that takes the records ahead of the current one in one read.
 class ObjectWalk {
  public:
   ObjectWalk(int fd, const VEC_HEAD& h) : fd_(fd), pos_(h.first), end_(h.end) {}
@@ -118,10 +120,16 @@ class ObjectWalk {
   const VO_HEAD& head() const { return head_; }
 
  private:
+  // Reads the head at pos_, which Find has placed inside the records.
   bool ReadHead() {
-    unsigned char raw[kHeadBytes];
-    if (!plat::ReadExactAt(fd_, pos_, raw, sizeof raw)) return false;
-    std::memcpy(&head_, raw, sizeof raw);
+    if (pos_ < ahead_at_ || pos_ + static_cast<std::int64_t>(kHeadBytes) > ahead_at_ + ahead_bytes_) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(sizeof ahead_, end_ - pos_));
+      ahead_bytes_ = 0;
+      if (!plat::ReadExactAt(fd_, pos_, ahead_, n)) return false;
+      ahead_at_ = pos_;
+      ahead_bytes_ = static_cast<std::int64_t>(n);
+    }
+    std::memcpy(&head_, ahead_ + (pos_ - ahead_at_), kHeadBytes);
     return true;
   }
 
@@ -129,6 +137,9 @@ class ObjectWalk {
   std::int64_t pos_;
   std::int64_t end_;
   VO_HEAD head_{};
+  unsigned char ahead_[kBufferBytes];  // the file from ahead_at_ on
+  std::int64_t ahead_at_ = 0;
+  std::int64_t ahead_bytes_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -194,8 +205,47 @@ int MarkRow(Mask& m, std::int64_t row, const Intervals& spans) {
   return 0;
 }
 
+// Adds the segments of the strings of the record at `at` (head `o`) to
+// *segments; false where its string references cannot be read or make no
+// sense, or the sum passes kMaxValues - 1.
+bool AddSegments(int fd, std::int64_t at, const VO_HEAD& o, std::int64_t* segments) {
+  if (o.nStrings < 0 || 92 + 8 * std::int64_t{o.nStrings} > o.length) return false;
+  constexpr std::int64_t kRefs = 64;
+  std::int32_t refs[2 * kRefs];
+  for (std::int64_t i = 0; i < o.nStrings; i += kRefs) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kRefs, o.nStrings - i));
+    if (!plat::ReadExactAt(fd, at + static_cast<std::int64_t>(kHeadBytes) + 8 * i, refs, 8 * n)) return false;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (refs[2 * k + 1] < 0) return false;
+      *segments += std::max(refs[2 * k + 1] / 16 - 1, 0);
+    }
+    if (*segments > kMaxValues - 1) return false;
+  }
+  return true;
+}
+
+// True when no row of the area object can need more intervals than a row
+// holds once its islands are cut out: a segment of a string crosses a
+// row's centre line at most once, an interval takes two crossings, and a
+// cut adds one interval for each interval of an island.
+bool CutsFit(int ofd, const ObjectWalk& walk, const std::vector<std::int32_t>& islands) {
+  std::int64_t segments = 0;
+  if (!AddSegments(ofd, walk.pos(), walk.head(), &segments)) return false;
+  for (std::int32_t at : islands) {
+    VO_HEAD o;
+    if (at < 0 || !plat::ReadExactAt(ofd, at, &o, kHeadBytes) || !AddSegments(ofd, at, o, &segments)) return false;
+  }
+  return true;
+}
+
 // Works out the cells of one area object row by row and, with `mark`,
-// writes them.
+// writes them. Without `mark` it checks that they can be worked out, and
+// where no row can need more intervals than it holds (-3) it stops at the
+// first row with intervals, once the islands' intervals are worked out
+// there too: that row has read the object's record and strings and those of
+// its islands, and a later row reads the same (the marking pass works out
+// the islands only on rows with intervals) and can fail only where its
+// crossings spill to a temporary file (-71, -72).
 int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<double>& xs, std::vector<double>& ys,
                bool mark) {
   const VO_HEAD& o = walk.head();
@@ -203,6 +253,7 @@ int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<do
   if (int rc = walk.Islands(&islands); rc != 0) return rc;
   const KIF_HEAD& h = m.file.head;
   if (h.line_bytes == 0) return 0;
+  const bool first_row_tells = !mark && (islands.empty() || CutsFit(ofd, walk, islands));
   std::int64_t r0, r1;
   kif::RowsBetween(h, o.ymin, o.ymax, &r0, &r1);
   const double x = o.xmin + (o.xmax - o.xmin) / 2;
@@ -215,6 +266,7 @@ int MarkObject(Mask& m, int ofd, int vfd, const ObjectWalk& walk, std::vector<do
       if (int rc = RecordIntervals(ofd, vfd, at, x, y, xs, ys, &island); rc != 0) return rc;
       if (int rc = CutIslands(outer, island); rc != 0) return rc;
     }
+    if (first_row_tells) return 0;
     if (!mark) continue;
     if (int rc = MarkRow(m, row, outer); rc != 0) return rc;
   }
@@ -237,41 +289,109 @@ int OpenMask(const char* path, int channel, Mask& m) {
   return 0;
 }
 
-// Works through the N ids of the list in pieces of the work buffer: finds
-// each object and works out the cells of each area object. The check pass
-// (`mark` false) writes nothing: it takes the list as it is, sorts each
-// piece in the buffer and walks the object file from its first record for
-// each piece, so that every id is looked up and every object's rows are
-// worked out before the list is sorted on disk or a cell is written. The
-// marking pass takes the sorted list in one walk and writes the cells.
-int WalkList(Mask& m, plat::File& list, std::int64_t n, std::int32_t* work, std::size_t piece, int ofd, int vfd,
-             const VEC_HEAD& oh, std::vector<double>& xs, std::vector<double>& ys, bool mark) {
-  if (mark) {
-    kif::ProgressStart(1, static_cast<int>(std::min<std::int64_t>(n, INT32_MAX)), "Writing vector objects to mask file");
+// The ids of the list as a set, taken in ascending order by a walk through
+// the object file: a bit for each id from 0 to below the object header's
+// next id (grown as far as the largest such id of the list), where a file's
+// ids lie, and a plain list of the ids outside that range.
+class ListedIds {
+ public:
+  explicit ListedIds(std::int32_t next_id) : limit_(next_id) {}
+
+  // false when out of memory.
+  bool Add(std::int32_t id) {
+    try {
+      if (id < 0 || id >= limit_) {
+        outside_.push_back(id);
+        return true;
+      }
+      const auto word = static_cast<std::size_t>(id) / 64;
+      if (word >= words_.size()) words_.resize(word + 1, 0);
+      words_[word] |= std::uint64_t{1} << (id % 64);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
   }
+
+  // Calls `visit` with each id once, in ascending order; its first code
+  // ends the walk.
+  template <typename Visit>
+  int ForEach(Visit visit) {
+    std::sort(outside_.begin(), outside_.end());
+    outside_.erase(std::unique(outside_.begin(), outside_.end()), outside_.end());
+    const auto above = std::lower_bound(outside_.begin(), outside_.end(), 0);
+    for (auto it = outside_.begin(); it != above; ++it) {
+      if (int rc = visit(*it); rc != 0) return rc;
+    }
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+      for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+        const auto id = static_cast<std::int32_t>(64 * w + static_cast<std::size_t>(std::countr_zero(bits)));
+        if (int rc = visit(id); rc != 0) return rc;
+      }
+    }
+    for (auto it = above; it != outside_.end(); ++it) {
+      if (int rc = visit(*it); rc != 0) return rc;
+    }
+    return 0;
+  }
+
+ private:
+  std::int32_t limit_;
+  std::vector<std::uint64_t> words_;
+  std::vector<std::int32_t> outside_;
+};
+
+// The check pass: writes nothing. It reads the list in pieces of the work
+// buffer into a set of ids, then walks the object file forward once,
+// finding the listed ids in ascending order (the order in which the marking
+// pass meets them) and checking that the rows of each area object can be
+// worked out. A failure the marking pass would meet before a cell is
+// written (an id the file does not hold, a record or string that does not
+// fit, too many intervals on a row) is met here, with the code the marking
+// pass would give. Memory: one bit for each id up to the largest listed one
+// below the next id, and four bytes for each listed id outside 0 to the
+// next id (none in a list of ids the file gave out).
+int CheckObjects(Mask& m, plat::File& list, std::int64_t n, std::int32_t* work, std::size_t piece, int ofd, int vfd,
+                 const VEC_HEAD& oh, std::vector<double>& xs, std::vector<double>& ys) {
+  ListedIds ids(oh.nextId);
+  for (std::int64_t i = 0; i < n; i += static_cast<std::int64_t>(piece)) {
+    if (int stop = kif::Stop(); stop != 0) return stop;
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(piece), n - i));
+    if (kif::ReadAt(list, 4 + 4 * i, work, 4 * count) != 0) return kErrTempIo;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!ids.Add(work[k])) return kErrNoMemory;
+    }
+  }
+  ObjectWalk walk(ofd, oh);
+  return ids.ForEach([&](std::int32_t id) {
+    if (int stop = kif::Stop(); stop != 0) return stop;
+    if (int rc = walk.Find(id); rc != 0) return rc;
+    if (walk.head().type != kAreaType) return 0;
+    return MarkObject(m, ofd, vfd, walk, xs, ys, false);
+  });
+}
+
+// The marking pass: works through the N sorted ids of the list and writes
+// the cells of each area object.
+int MarkObjects(Mask& m, plat::File& list, std::int64_t n, std::int32_t* work, std::size_t piece, int ofd, int vfd,
+                const VEC_HEAD& oh, std::vector<double>& xs, std::vector<double>& ys) {
+  kif::ProgressStart(1, static_cast<int>(std::min<std::int64_t>(n, INT32_MAX)), "Writing vector objects to mask file");
   ObjectWalk walk(ofd, oh);
   bool found = false;
   std::int32_t last = 0;
   for (std::int64_t i = 0; i < n; i += static_cast<std::int64_t>(piece)) {
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(piece), n - i));
     if (kif::ReadAt(list, 4 + 4 * i, work, 4 * count) != 0) return kErrTempIo;
-    if (!mark) {
-      std::sort(work, work + count);
-      walk = ObjectWalk(ofd, oh);
-      found = false;
-    }
     for (std::size_t k = 0; k < count; ++k) {
-      if (mark) kif::ProgressStep();
+      kif::ProgressStep();
       if (int stop = kif::Stop(); stop != 0) return stop;
       if (!found || work[k] != last) {
         if (int rc = walk.Find(work[k]); rc != 0) return rc;
         found = true;
         last = work[k];
-      } else if (!mark) {
-        continue;  // the same object again: checked already
       }
       if (walk.head().type != kAreaType) continue;
-      if (int rc = MarkObject(m, ofd, vfd, walk, xs, ys, mark); rc != 0) return rc;
+      if (int rc = MarkObject(m, ofd, vfd, walk, xs, ys, true); rc != 0) return rc;
     }
   }
   return 0;
@@ -312,9 +432,9 @@ int KIF_VOB_MASK(const char* path, int channel, const char* vector_paths, const 
   VectorFd vfd{vec::OpenChecked(vec::CopyPath(vector_paths + kNameField, kNameField - 1), vec::Kind::Vertex, false,
                                 &vh)};
   if (vfd.fd < 0) return vfd.fd;
-  if (int rc = WalkList(m, list, n, ids, piece, ofd.fd, vfd.fd, oh, xs, ys, false); rc != 0) return rc;
+  if (int rc = CheckObjects(m, list, n, ids, piece, ofd.fd, vfd.fd, oh, xs, ys); rc != 0) return rc;
   if (int rc = SortList(list, n, ids, piece); rc != 0) return rc;
-  return WalkList(m, list, n, ids, piece, ofd.fd, vfd.fd, oh, xs, ys, true);
+  return MarkObjects(m, list, n, ids, piece, ofd.fd, vfd.fd, oh, xs, ys);
 }
 
 }  // extern "C"

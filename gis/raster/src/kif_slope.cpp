@@ -263,10 +263,11 @@ int OpenSource(const std::string& path, int channel, Source& s) {
 // Equal texts name the same file even before it exists.
 bool SameFile(const std::string& a, const std::string& b) { return a == b || plat::SameFile(a, b); }
 
-// Creates the one-channel destination over the window's cells. It takes the
-// source header's data type: a type whose samples carry no values could
-// hold no angles, so it is refused (-6) before the file is made.
-int CreateDestination(const std::string& path, Source& s, const tagKIF_LIMITS& w) {
+// Creates the one-channel destination over the window's cells (*existed:
+// an empty file of the name was there). It takes the source header's data
+// type: a type whose samples carry no values could hold no angles, so it is
+// refused (-6) before the file is made.
+int CreateDestination(const std::string& path, Source& s, const tagKIF_LIMITS& w, bool* existed) {
   if (kif::FindValueType(s.file.head.data_type) == nullptr) return kErrBadParam;
   KIF_HEAD t = s.file.head;
   t.first_col = w.first_col, t.last_col = w.last_col, t.first_row = w.first_row, t.last_row = w.last_row;
@@ -274,7 +275,7 @@ int CreateDestination(const std::string& path, Source& s, const tagKIF_LIMITS& w
   GEO_REC geo;
   if (int rc = kif::ReadAt(s.file.file, s.file.head.georec_offset, &geo, sizeof geo); rc != 0) return rc;
   const std::vector<char> comments(kif::kCommentBytes, 0);
-  const int rc = KIF_NEW(path.c_str(), &t, &geo, comments.data());
+  const int rc = kif::NewFile(path.c_str(), &t, &geo, comments.data(), existed);
   if (rc == kErrQuit || rc == kErrCancel) return rc;
   return rc < 0 ? kErrImageCreate : 0;
 }
@@ -323,8 +324,9 @@ int KIF_Slope(const char* src, const char* dst, double* work, int work_bytes, in
   if (int rc = OpenSource(src_path, src_channel, s); rc != 0) return rc;
   tagKIF_LIMITS w;
   if (!WindowCells(s.file.head, window, &w)) return kErrBadParam;
+  bool existed = false;
   if (!same) {
-    if (int rc = CreateDestination(dst_path, s, w); rc != 0) return rc;
+    if (int rc = CreateDestination(dst_path, s, w, &existed); rc != 0) return rc;
   }
   int rc;
   {
@@ -332,7 +334,7 @@ int KIF_Slope(const char* src, const char* dst, double* work, int work_bytes, in
     rc = d.Open(dst_path.c_str(), dst_channel, 1, nullptr);
     if (rc == 0) rc = ComputeSlope(s, d, w, work, slot);
   }
-  if (rc != 0 && !same) plat::RemoveFile(dst_path);
+  if (rc != 0 && !same) kif::GiveUpNewFile(dst_path, existed);
   return rc;
 }
 

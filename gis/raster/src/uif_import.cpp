@@ -168,14 +168,15 @@ std::string DatabasePath(const std::string& new_path, bool first, int k) {
   return stem + "_" + std::to_string(k + 1) + ".MDB";
 }
 
-// State of one conversion: the files it made, removed again on failure.
+// State of one conversion: the files it made, given up again on failure (a
+// new file that was there empty is emptied again).
 class Import {
  public:
   Import(const std::string& new_path, UIF_CHAN_SEL* selection) : new_path_(new_path), sel_(selection) {}
   ~Import() {
     if (done_) return;
     out_.file.close();
-    if (created_) plat::RemoveFile(new_path_);
+    if (created_) kif::GiveUpNewFile(new_path_, existed_);
     for (const std::string& db : databases_) plat::RemoveFile(db);
   }
   Import(const Import&) = delete;
@@ -199,6 +200,7 @@ class Import {
   std::vector<std::uint8_t> row_;  // one old row's new samples
   std::vector<std::string> databases_;
   bool created_ = false;
+  bool existed_ = false;  // the new file was there, empty, before the call
   bool done_ = false;
 };
 
@@ -350,7 +352,7 @@ int Import::Run(const std::string& old_path) {
   GeoRec_Convert(&geo);
 
   const KIF_HEAD tmpl = MakeTemplate(old, selected);
-  const int made = KIF_NEW(new_path_.c_str(), &tmpl, &geo, comments.data());
+  const int made = kif::NewFile(new_path_.c_str(), &tmpl, &geo, comments.data(), &existed_);
   if (made < 0) return made;
   created_ = true;
   if (int rc = kif::OpenKif(new_path_, OpenMode::ReadWrite, out_); rc != 0) return rc;

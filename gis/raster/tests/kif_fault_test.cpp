@@ -1,6 +1,7 @@
 // KIF writers under injected write faults: a new file that cannot be
-// written whole is reported and removed; a tile that cannot be appended
-// whole is reported and leaves the chain as it was.
+// written whole is reported and removed (an existing empty file it was
+// written into is emptied again); a tile that cannot be appended whole is
+// reported and leaves the chain as it was.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ using kiftest::Bytes;
 using kiftest::Chan;
 using kiftest::Head;
 
-enum class Writer { NewFile, AppendTile };
+enum class Writer { NewFile, IntoEmptyFile, AppendTile };
 
 struct KifFault {
   const char* name;
@@ -43,8 +44,9 @@ class KifFaultTest : public kiftest::TempDir, public testing::WithParamInterface
 
 TEST_P(KifFaultTest, FailureIsReportedAndNothingHalfWrittenRemains) {
   const KifFault& c = GetParam();
-  if (c.writer == Writer::NewFile) {
+  if (c.writer != Writer::AppendTile) {
     const std::string path = Path("new.kif");
+    if (c.writer == Writer::IntoEmptyFile) kiftest::WriteFile(path, Bytes());
     KIF_HEAD t{};
     t.first_col = 1, t.last_col = 300, t.first_row = 1, t.last_row = 200;
     t.n_channels = 2, t.data_type = 1, t.cell_x = 1, t.cell_y = 1;
@@ -53,7 +55,12 @@ TEST_P(KifFaultTest, FailureIsReportedAndNothingHalfWrittenRemains) {
     plat::ScopedIoFault fault(plat::IoDirection::Write, c.nth, c.fault, ENOSPC);
     EXPECT_LT(KIF_NEW(path.c_str(), &t, &geo, comments.data()), 0);
     ASSERT_TRUE(fault.fired()) << "the case must reach its fault";
-    EXPECT_FALSE(kiftest::Exists(path)) << "the half-written file is removed";
+    if (c.writer == Writer::NewFile) {
+      EXPECT_FALSE(kiftest::Exists(path)) << "the half-written file is removed";
+    } else {
+      ASSERT_TRUE(kiftest::Exists(path)) << "the file that was there stays";
+      EXPECT_EQ(kiftest::ReadFile(path).size(), 0u) << "and is empty again";
+    }
     return;
   }
 
@@ -93,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KifFault{"new_file_header_fails", Writer::NewFile, 1, plat::IoFault::Fail},
                     KifFault{"new_file_header_half_written", Writer::NewFile, 1, plat::IoFault::ShortThenFail},
                     KifFault{"new_file_later_block_fails", Writer::NewFile, 3, plat::IoFault::Fail},
+                    KifFault{"empty_file_header_half_written", Writer::IntoEmptyFile, 1, plat::IoFault::ShortThenFail},
+                    KifFault{"empty_file_later_block_fails", Writer::IntoEmptyFile, 3, plat::IoFault::Fail},
                     KifFault{"tile_samples_fail", Writer::AppendTile, 1, plat::IoFault::Fail},
                     KifFault{"tile_samples_half_written", Writer::AppendTile, 1, plat::IoFault::ShortThenFail},
                     KifFault{"tile_header_fails", Writer::AppendTile, 2, plat::IoFault::Fail},

@@ -208,27 +208,32 @@ TEST_F(KifNew, ExistingFiles) {
 
 // Refusals leave the folder as it was: no file is made, and a file that was
 // there, empty or not, is kept byte for byte. A file beyond 2 GiB is
-// refused before any file is made or opened; a full disk after creation
-// removes what was made.
+// refused before any file is made or opened; a full disk or a cancel after
+// creation removes a file the call made and empties again one that was
+// there empty.
 TEST_F(KifNew, RefusalsLeaveTheFolderAsItWas) {
   const GEO_REC geo = Geo(2);
   const std::vector<char> comments = Comments();
   const KIF_HEAD fits = Template(1, 100, 1, 50, 1, 1);
   const KIF_HEAD huge = Template(1, 100000, 1, 100000, 1, 8);
   const KIF_HEAD many = Template(1, 1, 1, 1, 1000000, 1);  // data offset beyond 32 bits
+  enum class Then { Nothing, NoSpace, Cancel };
   struct Case {
     const char* what;
     const KIF_HEAD* tmpl;
     const char* existing;  // bytes of a file already there, or nullptr
-    bool no_space;
+    Then then;
     int result;
   } cases[] = {
-      {"past 2 GiB", &huge, nullptr, false, -29},
-      {"past 2 GiB, into an existing empty file", &huge, "", false, -29},
-      {"data offset past 2 GiB", &many, nullptr, false, -29},
-      {"data offset past 2 GiB, into an existing empty file", &many, "", false, -29},
-      {"no room on the disk", &fits, nullptr, true, -29},
-      {"an existing file that is not empty", &fits, "keep me", false, -21},
+      {"past 2 GiB", &huge, nullptr, Then::Nothing, -29},
+      {"past 2 GiB, into an existing empty file", &huge, "", Then::Nothing, -29},
+      {"data offset past 2 GiB", &many, nullptr, Then::Nothing, -29},
+      {"data offset past 2 GiB, into an existing empty file", &many, "", Then::Nothing, -29},
+      {"no room on the disk", &fits, nullptr, Then::NoSpace, -29},
+      {"no room on the disk, into an existing empty file", &fits, "", Then::NoSpace, -29},
+      {"cancelled", &fits, nullptr, Then::Cancel, -2},
+      {"cancelled, into an existing empty file", &fits, "", Then::Cancel, -2},
+      {"an existing file that is not empty", &fits, "keep me", Then::Nothing, -21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,14 +242,16 @@ TEST_F(KifNew, RefusalsLeaveTheFolderAsItWas) {
     if (c.existing != nullptr) krv_testing::WriteBytes(path, c.existing);
     const auto before = krv_testing::SnapshotFolder(dir_);
     plat::FallocateFunction previous = nullptr;
-    if (c.no_space) {
+    if (c.then == Then::NoSpace) {
       previous = plat::SetFallocateForTesting([](int, std::int64_t, std::int64_t) {
         errno = ENOSPC;
         return -1;
       });
     }
+    GIS_Escape(c.then == Then::Cancel ? 1 : 0);
     EXPECT_EQ(KIF_NEW(path.c_str(), c.tmpl, &geo, comments.data()), c.result);
-    if (c.no_space) plat::SetFallocateForTesting(previous);
+    GIS_Escape(0);
+    if (c.then == Then::NoSpace) plat::SetFallocateForTesting(previous);
     EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
   }
 }

@@ -65,16 +65,19 @@ class KifMask : public kiftest::TempDir {
     std::snprintf(paths_ + 256, 256, "%s", names_.vertexPath);
   }
 
-  // Appends an object of one string; its record offset.
-  std::int32_t Add(const Ring& pts, int type, const std::vector<std::int32_t>& islands = {}) {
-    const std::int32_t v = vectest::AppendVertex(set_.vtx, pts);
+  // Appends an object of one string to `set` (the fixture's by default);
+  // its record offset.
+  std::int32_t Add(const Ring& pts, int type, const std::vector<std::int32_t>& islands = {},
+                   vectest::TestSet* set = nullptr) {
+    vectest::TestSet& s = set != nullptr ? *set : set_;
+    const std::int32_t v = vectest::AppendVertex(s.vtx, pts);
     Obj o(type);
     o.S(v, static_cast<std::int32_t>(pts.size()));
     double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
     for (const P& p : pts) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     o.Box(x0, x1, y0, y1);
     for (std::int32_t i : islands) o.Island(i);
-    return vectest::AppendObject(set_.vob, o);
+    return vectest::AppendObject(s.vob, o);
   }
 
   void WriteList(const std::vector<std::int32_t>& ids, std::int32_t count = -1) {
@@ -111,6 +114,26 @@ class KifMask : public kiftest::TempDir {
   std::int32_t island_ = 0, area_ = 0, outside_ = 0;
   std::vector<int> work_;
 };
+
+// Appends an island (id 5) whose 1100 teeth cross the centre lines of rows
+// 14 to 18 only, and an area (id 6) over rows 2 to 20 holding it: cutting
+// the island out needs more intervals than a row holds on those rows, not
+// on the area's first rows.
+void AddCombedArea(vectest::TestSet& s) {
+  Ring comb = {{1004, 1971}};
+  for (int i = 0; i < 1100; ++i) {
+    const double x = 1004 + 0.047 * i;
+    comb.push_back({x + 0.01, 1980.1});
+    comb.push_back({x + 0.03, 1972.2});
+  }
+  comb.push_back({1056, 1971});
+  comb.push_back({1004, 1971});
+  const auto n = static_cast<std::int32_t>(comb.size());
+  const std::int32_t island = vectest::AppendObject(
+      s.vob, Obj(3).S(vectest::AppendVertex(s.vtx, comb), n).Box(1004, 1056, 1971, 1980.1));
+  const Ring box = {{1002, 1969.5}, {1058, 1969.5}, {1058, 1998}, {1002, 1998}, {1002, 1969.5}};
+  vectest::AppendObject(s.vob, Obj(3).S(vectest::AppendVertex(s.vtx, box), 5).Box(1002, 1058, 1969.5, 1998).Island(island));
+}
 
 // The ring crosses row r's centre line inside cell (c, r).
 bool CrossesInCell(const Ring& ring, int c, int r) {
@@ -230,6 +253,46 @@ TEST_F(KifMask, CoveredCellsGetOneInTheChannelsType) {
   }
 }
 
+// The walk through the object file finds the listed objects wherever they
+// lie: behind hundreds of records, and where the header's next id does not
+// cover them.
+TEST_F(KifMask, FindsObjectsFarIntoTheFileAndPastTheHeadersNextId) {
+  WriteFile(Path("m.kif"), MakeStrip(Grid(), 1, 0, 1));
+  WriteList({3, 2, 4, 2});
+  ASSERT_EQ(Mask(Path("m.kif")), 0);
+  const Bytes expected = ReadFile(Path("m.kif"));
+
+  // 600 line objects (ids 1 to 600) of 104 bytes, an island reference that
+  // lines do not use making the heads fall across the boundaries of reads
+  // of the file, then the fixture's objects.
+  vectest::TestSet far;
+  for (int i = 0; i < 600; ++i) Add(kLine, 2, {3200}, &far);
+  const std::int32_t island = Add(kIsland, 3, {}, &far);
+  Add(kOuter, 3, {island}, &far);
+  Add(kOutside, 3, {}, &far);
+  Add(kLine, 2, {}, &far);
+  struct Case {
+    const char* what;
+    const vectest::TestSet* set;
+    std::int32_t next_id;
+    std::vector<std::int32_t> ids;
+  } cases[] = {
+      {"behind 600 records", &far, 605, {603, 17, 602, 604, 602, 599}},
+      {"the header's next id 1", &set_, 1, {3, 2, 4, 2}},
+      {"the header's next id 3", &set_, 3, {3, 2, 4, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vectest::TestSet set = *c.set;
+    set.vob.i32(88, c.next_id);
+    set.Write(dir_);
+    WriteFile(Path("m.kif"), MakeStrip(Grid(), 1, 0, 1));
+    WriteList(c.ids);
+    ASSERT_EQ(Mask(Path("m.kif"), 8), 0);
+    EXPECT_EQ(ReadFile(Path("m.kif")).data(), expected.data());
+  }
+}
+
 TEST_F(KifMask, LineObjectsAndTiledImagesChangeNothing) {
   const Bytes strip = MakeStrip(Grid(), 1, 0, 1);
   WriteFile(Path("m.kif"), strip);
@@ -264,6 +327,7 @@ TEST_F(KifMask, DamagedInputGivesItsCode) {
       {"an id the set does not hold, in an unsorted list", {9, 3, 2}, -1, 4096, -35},
       {"an id the set does not hold, in pieces of two ids", {3, 2, 9, 3}, -1, 8, -35},
       {"an id below the first", {0}, -1, 4096, -35},
+      {"a negative id, after an area", {2, -4, 3}, -1, 4096, -35},
       {"work buffer below two ids", {2}, -1, 7, -3},
   };
   for (const Case& c : cases) {
@@ -303,11 +367,15 @@ TEST_F(KifMask, DamagedVectorFilesGiveTheirCodes) {
        {2}, -35},
       {"string beyond the vertex file", [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84, 1 << 24); },
        area_, {2}, -42},
+      {"an id below the header's next id that no record carries",
+       [](vectest::TestSet& s, std::size_t) { s.vob.i32(88, 20); }, area_, {9, 2, 3}, -35},
       // A later object's damage is found before the earlier area is marked.
       {"a later area's string beyond the vertex file",
        [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84, 1 << 24); }, outside_, {3, 2}, -42},
       {"a later area's island count beyond its record",
        [](vectest::TestSet& s, std::size_t at) { s.vob.i32(at + 84 + 8, 1000); }, outside_, {3, 2}, -35},
+      {"a later area's rows past its first needing more intervals than a row holds",
+       [](vectest::TestSet& s, std::size_t) { AddCombedArea(s); }, area_, {6, 2}, -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,7 +5,9 @@
 // edge cases and bad input.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -18,6 +20,7 @@
 #include "gis/raster/kif_slope.h"
 #include "gis/raster/tests/kif_bytes.h"
 #include "gis/raster/tests/raster_ops_fixture.h"
+#include "platform/base/file.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -283,14 +286,54 @@ TEST_F(KifSlope, RefusesBadInputAndLeavesTheFolderAsItWas) {
   }
 }
 
-TEST_F(KifSlope, CancelRemovesTheNewFile) {
+// A cancel, or a write that fails, gives the destination up: a file the
+// call made is removed, one that was there empty is emptied again. The
+// failing write is each write of the call in turn, until the slope is
+// written whole, so that failures while the destination is made and in the
+// rows and header written into it later are all met.
+TEST_F(KifSlope, CancelOrAFailedWriteGivesTheNewFileUp) {
   Head h;
   h.last_col = 40, h.last_row = 60;
   WriteFile(Path("z.kif"), MakeStrip(h, 1, 1, 255));
-  GIS_Escape(1);
-  EXPECT_EQ(Slope(Path("z.kif"), Path("new.kif"), 4096, 1, 1, nullptr), -2);
-  GIS_Escape(0);
-  EXPECT_FALSE(kiftest::Exists(Path("new.kif")));
+  struct Case {
+    const char* what;
+    bool existing;  // an empty destination is there
+    bool cancel;    // cancelled from the start; otherwise a failing write
+  } cases[] = {
+      {"cancelled", false, true},
+      {"cancelled, into an existing empty file", true, true},
+      {"a write fails", false, false},
+      {"a write fails, into an existing empty file", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(Path("new.kif").c_str());
+    if (c.existing) WriteFile(Path("new.kif"), Bytes());
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    if (c.cancel) {
+      GIS_Escape(1);
+      EXPECT_EQ(Slope(Path("z.kif"), Path("new.kif"), 4096, 1, 1, nullptr), -2);
+      GIS_Escape(0);
+      EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
+      continue;
+    }
+    int later = 0;  // failures after the destination was made
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE("write " + std::to_string(nth));
+      plat::ScopedIoFault fault(plat::IoDirection::Write, nth, plat::IoFault::Fail, ENOSPC);
+      const int rc = Slope(Path("z.kif"), Path("new.kif"), 4096, 1, 1, nullptr);
+      if (!fault.fired()) {
+        EXPECT_EQ(rc, 0);
+        break;
+      }
+      EXPECT_LT(rc, 0);
+      if (rc != -20) ++later;
+      const auto after = krv_testing::SnapshotFolder(dir_);
+      EXPECT_EQ(after, before);
+      if (rc >= 0 || after != before) break;
+    }
+    EXPECT_GT(later, 0);
+  }
 }
 
 TEST_F(KifSlope, TiledSourceGivesNoAngles) {

@@ -3,7 +3,9 @@
 // leave nothing behind.
 #include "gis/raster/uif_import.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -17,6 +19,7 @@
 #include "gis/raster/tests/raster_ops_fixture.h"
 #include "gis/raster/tests/uif_bytes.h"
 #include "gis/vector/tests/dbase_bytes.h"
+#include "platform/base/file.h"
 #include "platform/dao/tests/sqlite_rows.h"
 #include "testing/temp_folder.h"
 
@@ -384,10 +387,61 @@ TEST_F(UifImportTest, MissingOldFileMakesNothing) {
   EXPECT_FALSE(Exists(Path("new.ZRB_QIF")));
 }
 
-TEST_F(UifImportTest, CancelRemovesTheNewFile) {
-  GIS_Escape(1);
-  EXPECT_EQ(Import(ThreeChannels(uiftest::Head{}), {Sel(true), Sel(true), Sel(true)}), -2);
-  EXPECT_FALSE(Exists(Path("new.ZRB_QIF")));
+// A cancel, or a write that fails, leaves nothing the call made: no
+// database it built, and the new file removed, or emptied again where it
+// was there empty. Channels 1 and 3 take tables with fields of their own,
+// so that databases are built before the samples are copied. The failing
+// write is each write of the call in turn, until the import succeeds, so
+// that failures before the first database, between the two and after both
+// (the samples, the statistics) are all met.
+TEST_F(UifImportTest, ACancelOrAFailedWriteLeavesNothingItMade) {
+  kiftest::WriteFile(Path("old.uif"), ThreeChannels(uiftest::Head{}));
+  WriteTable(Path("a.dbf"), true);
+  WriteTable(Path("c.dbf"), true);
+  std::vector<UIF_CHAN_SEL> sel{Sel(true, "A", Path("a.dbf")), Sel(true, "B"), Sel(true, "C", Path("c.dbf"))};
+  const auto import = [&] { return UIF_2_KIF(Path("old.uif").c_str(), Path("new.ZRB_QIF").c_str(), sel.data()); };
+  struct Case {
+    const char* what;
+    bool existing;  // an empty new file is there
+    bool cancel;    // cancelled from the start; otherwise a failing write
+  } cases[] = {
+      {"cancelled", false, true},
+      {"cancelled, into an existing empty file", true, true},
+      {"a write fails", false, false},
+      {"a write fails, into an existing empty file", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"new.ZRB_QIF", "new.MDB", "new_3.MDB"}) std::remove(Path(name).c_str());
+    if (c.existing) krv_testing::WriteBytes(Path("new.ZRB_QIF"), "");
+    const auto before = krv_testing::SnapshotFolder(dir_);
+    if (c.cancel) {
+      GIS_Escape(1);
+      EXPECT_EQ(import(), -2);
+      GIS_Escape(0);
+      EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
+      continue;
+    }
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE("write " + std::to_string(nth));
+      plat::ScopedIoFault fault(plat::IoDirection::Write, nth, plat::IoFault::Fail, ENOSPC);
+      const int rc = import();
+      if (!fault.fired()) {
+        EXPECT_EQ(rc, 0);
+        break;
+      }
+      EXPECT_LT(rc, 0);
+      ++failures;
+      const auto after = krv_testing::SnapshotFolder(dir_);
+      EXPECT_EQ(after, before);
+      if (rc >= 0 || after != before) break;
+    }
+    EXPECT_GT(failures, 0);
+    // The import that went through built both databases.
+    EXPECT_TRUE(Exists(Path("new.MDB")));
+    EXPECT_TRUE(Exists(Path("new_3.MDB")));
+  }
 }
 
 // Link databases from dBASE tables.
