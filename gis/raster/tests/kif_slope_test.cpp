@@ -5,6 +5,7 @@
 // edge cases and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -317,22 +318,10 @@ TEST_F(KifSlope, CancelOrAFailedWriteGivesTheNewFileUp) {
       EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
       continue;
     }
-    int later = 0;  // failures after the destination was made
-    for (int nth = 1;; ++nth) {
-      SCOPED_TRACE("write " + std::to_string(nth));
-      plat::ScopedIoFault fault(plat::IoDirection::Write, nth, plat::IoFault::Fail, ENOSPC);
-      const int rc = Slope(Path("z.kif"), Path("new.kif"), 4096, 1, 1, nullptr);
-      if (!fault.fired()) {
-        EXPECT_EQ(rc, 0);
-        break;
-      }
-      EXPECT_LT(rc, 0);
-      if (rc != -20) ++later;
-      const auto after = krv_testing::SnapshotFolder(dir_);
-      EXPECT_EQ(after, before);
-      if (rc >= 0 || after != before) break;
-    }
-    EXPECT_GT(later, 0);
+    const std::vector<int> codes =
+        kiftest::FailEachWriteInTurn(dir_, before, [&] { return Slope(Path("z.kif"), Path("new.kif"), 4096, 1, 1, nullptr); });
+    // Some failures come after the destination was made (-20 is its making).
+    EXPECT_NE(std::count_if(codes.begin(), codes.end(), [](int rc) { return rc != -20; }), 0);
   }
 }
 

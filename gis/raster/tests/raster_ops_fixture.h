@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,9 +16,34 @@
 #include <gtest/gtest.h>
 
 #include "gis/raster/tests/kif_bytes.h"
+#include "platform/base/file.h"
 #include "testing/machine_needs.h"
+#include "testing/temp_folder.h"
 
 namespace kiftest {
+
+// Runs `call`, a write of a new file into `dir`, with each of its writes in
+// turn failing (no room on the disk) until it goes through (0), and expects
+// every failed run to leave the folder as `before` pictures it. The codes
+// of the failed runs.
+inline std::vector<int> FailEachWriteInTurn(const std::string& dir, const krv_testing::FolderFiles& before,
+                                            const std::function<int()>& call) {
+  std::vector<int> codes;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    plat::ScopedIoFault fault(plat::IoDirection::Write, nth, plat::IoFault::Fail, ENOSPC);
+    const int rc = call();
+    if (!fault.fired()) {
+      EXPECT_EQ(rc, 0);
+      return codes;
+    }
+    EXPECT_LT(rc, 0);
+    codes.push_back(rc);
+    const auto after = krv_testing::SnapshotFolder(dir);
+    EXPECT_EQ(after, before);
+    if (rc >= 0 || after != before) return codes;
+  }
+}
 
 // Bytes of one sample of a data type code (1 to 8).
 inline int TypeBytes(int type) { return type <= 2 ? 1 : type <= 4 ? 2 : type <= 7 ? 4 : 8; }

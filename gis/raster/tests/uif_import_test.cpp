@@ -422,22 +422,7 @@ TEST_F(UifImportTest, ACancelOrAFailedWriteLeavesNothingItMade) {
       EXPECT_EQ(krv_testing::SnapshotFolder(dir_), before);
       continue;
     }
-    int failures = 0;
-    for (int nth = 1;; ++nth) {
-      SCOPED_TRACE("write " + std::to_string(nth));
-      plat::ScopedIoFault fault(plat::IoDirection::Write, nth, plat::IoFault::Fail, ENOSPC);
-      const int rc = import();
-      if (!fault.fired()) {
-        EXPECT_EQ(rc, 0);
-        break;
-      }
-      EXPECT_LT(rc, 0);
-      ++failures;
-      const auto after = krv_testing::SnapshotFolder(dir_);
-      EXPECT_EQ(after, before);
-      if (rc >= 0 || after != before) break;
-    }
-    EXPECT_GT(failures, 0);
+    EXPECT_FALSE(kiftest::FailEachWriteInTurn(dir_, before, import).empty());
     // The import that went through built both databases.
     EXPECT_TRUE(Exists(Path("new.MDB")));
     EXPECT_TRUE(Exists(Path("new_3.MDB")));
