@@ -296,17 +296,7 @@ TEST_F(KifSlope, CancelOrAFailedWriteGivesTheNewFileUp) {
   Head h;
   h.last_col = 40, h.last_row = 60;
   WriteFile(Path("z.kif"), MakeStrip(h, 1, 1, 255));
-  struct Case {
-    const char* what;
-    bool existing;  // an empty destination is there
-    bool cancel;    // cancelled from the start; otherwise a failing write
-  } cases[] = {
-      {"cancelled", false, true},
-      {"cancelled, into an existing empty file", true, true},
-      {"a write fails", false, false},
-      {"a write fails, into an existing empty file", true, false},
-  };
-  for (const Case& c : cases) {
+  for (const kiftest::GiveUpCase& c : kiftest::kGiveUpCases) {
     SCOPED_TRACE(c.what);
     std::remove(Path("new.kif").c_str());
     if (c.existing) WriteFile(Path("new.kif"), Bytes());

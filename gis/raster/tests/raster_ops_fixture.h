@@ -22,6 +22,21 @@
 
 namespace kiftest {
 
+// The ways a writer of a new file gives it up: cancelled from the start, or
+// a write failing; each into a new file and into an empty file of the name
+// that is there already (`existing`).
+struct GiveUpCase {
+  const char* what;
+  bool existing;
+  bool cancel;  // cancelled from the start; otherwise a failing write
+};
+inline constexpr GiveUpCase kGiveUpCases[] = {
+    {"cancelled", false, true},
+    {"cancelled, into an existing empty file", true, true},
+    {"a write fails", false, false},
+    {"a write fails, into an existing empty file", true, false},
+};
+
 // Runs `call`, a write of a new file into `dir`, with each of its writes in
 // turn failing (no room on the disk) until it goes through (0), and expects
 // every failed run to leave the folder as `before` pictures it. The codes

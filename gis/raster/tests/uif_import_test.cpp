@@ -400,17 +400,7 @@ TEST_F(UifImportTest, ACancelOrAFailedWriteLeavesNothingItMade) {
   WriteTable(Path("c.dbf"), true);
   std::vector<UIF_CHAN_SEL> sel{Sel(true, "A", Path("a.dbf")), Sel(true, "B"), Sel(true, "C", Path("c.dbf"))};
   const auto import = [&] { return UIF_2_KIF(Path("old.uif").c_str(), Path("new.ZRB_QIF").c_str(), sel.data()); };
-  struct Case {
-    const char* what;
-    bool existing;  // an empty new file is there
-    bool cancel;    // cancelled from the start; otherwise a failing write
-  } cases[] = {
-      {"cancelled", false, true},
-      {"cancelled, into an existing empty file", true, true},
-      {"a write fails", false, false},
-      {"a write fails, into an existing empty file", true, false},
-  };
-  for (const Case& c : cases) {
+  for (const kiftest::GiveUpCase& c : kiftest::kGiveUpCases) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"new.ZRB_QIF", "new.MDB", "new_3.MDB"}) std::remove(Path(name).c_str());
     if (c.existing) krv_testing::WriteBytes(Path("new.ZRB_QIF"), "");
