@@ -379,6 +379,15 @@ INSTANTIATE_TEST_SUITE_P(
                     b[10] = 10;  // records of 10 bytes, fields of 13
                     dbase_test::WriteBytes(path, b);
                   });
+                }},
+        BadCase{"a later channel's table has two fields of one name", NoChange, 0, -62,
+                [](const std::string& dir, std::vector<UIF_CHAN_SEL>& sel) {
+                  TablesOverExistingOutput(dir, sel, "b.dbf", [](const std::string& path) {
+                    using dbase_test::Field;
+                    dbase_test::WriteBytes(path, dbase_test::Table({Field("_UGIS_00_", 'N', 4), Field("NAME", 'C', 5),
+                                                                    Field("Name", 'C', 5)},
+                                                                   {"    7WreckRock "}));
+                  });
                 }}));
 
 TEST_F(UifImportTest, MissingOldFileMakesNothing) {
