@@ -106,14 +106,27 @@ std::int32_t RecordKey(std::string_view text) {
 std::vector<plat::DaoFieldInfo> LinkTableFields(const std::vector<krv::DbfField>& fields) {
   std::vector<plat::DaoFieldInfo> out;
   for (const krv::DbfField& field : fields) {
-    if (IsUserField(field)) out.push_back(plat::DaoDefineField(out, {field.name, LinkFieldType(field.type), field.length}));
+    if (IsUserField(field)) {
+      out.push_back(plat::DaoDefineField(out, {field.name, LinkFieldType(field.type), field.length}));
+    }
   }
   out.push_back(plat::DaoDefineField(out, {kLinkField, plat::dbLong, 4}));
   return out;
 }
 
-int FixTable(plat::File& dbf, const krv::DbfLayout& layout, const std::vector<krv::DbfField>& fields,
-             const char* mdb_path) {
+// A dBASE table opened for DB_Fix: its layout, its fields and the columns
+// of the link table made from them (LinkTableFields).
+struct FixSource {
+  plat::File dbf;
+  krv::DbfLayout layout;
+  std::vector<krv::DbfField> fields;
+  std::vector<plat::DaoFieldInfo> columns;
+};
+
+int FixTable(FixSource& src, const char* mdb_path) {
+  plat::File& dbf = src.dbf;
+  const krv::DbfLayout& layout = src.layout;
+  const std::vector<krv::DbfField>& fields = src.fields;
   std::vector<char> record;
   try {
     record.resize(layout.record_length);
@@ -125,7 +138,7 @@ int FixTable(plat::File& dbf, const krv::DbfLayout& layout, const std::vector<kr
   const std::string table = plat::TitleOf(mdb_path);
   DaoTableDef def(&db);
   def.Create(table);
-  for (const plat::DaoFieldInfo& field : LinkTableFields(fields)) def.CreateField(field);
+  for (const plat::DaoFieldInfo& field : src.columns) def.CreateField(field);
   def.Append();
 
   DaoRecordset rs(&db);
@@ -369,20 +382,22 @@ int UpdateLinks(const std::string& database, const std::string& table, const std
   return 0;
 }
 
-// Opens the dBASE table and reads its layout and fields: 0, or the code of
-// a table DB_Fix cannot convert.
-int OpenFixTable(plat::File& dbf, const char* dbf_path, krv::DbfLayout* layout, std::vector<krv::DbfField>* fields) {
-  if (dbf.open(dbf_path, plat::OpenMode::Read) != plat::FileStatus::Ok) return krv::kErrDbOpen;
-  if (const int rc = krv::ReadDbfLayout(dbf, layout)) return rc;
-  if (const int rc = krv::ReadDbfFields(dbf, *layout, fields)) return rc;
+// Opens the dBASE table and reads its layout and fields, and works out the
+// link table's columns: 0, or the code of a table DB_Fix cannot convert.
+int OpenFixTable(const char* dbf_path, FixSource& src) {
+  if (src.dbf.open(dbf_path, plat::OpenMode::Read) != plat::FileStatus::Ok) return krv::kErrDbOpen;
+  if (const int rc = krv::ReadDbfLayout(src.dbf, &src.layout)) return rc;
+  if (const int rc = krv::ReadDbfFields(src.dbf, src.layout, &src.fields)) return rc;
   // Every field must lie inside the record that it is read from.
   std::size_t record_length = 1;
-  for (const krv::DbfField& field : *fields) record_length += static_cast<std::size_t>(field.length);
-  if (layout->header_length < krv::kDbfHeaderBytes || record_length > layout->record_length) return krv::kErrDbNotDb;
+  for (const krv::DbfField& field : src.fields) record_length += static_cast<std::size_t>(field.length);
+  if (src.layout.header_length < krv::kDbfHeaderBytes || record_length > src.layout.record_length) {
+    return krv::kErrDbNotDb;
+  }
   // The new table must take every field, so that nothing is created for a
   // table whose definition would be refused.
   try {
-    LinkTableFields(*fields);
+    src.columns = LinkTableFields(src.fields);
   } catch (const plat::DaoException& e) {
     return CodeOf(e);
   }
@@ -394,12 +409,10 @@ int OpenFixTable(plat::File& dbf, const char* dbf_path, krv::DbfLayout* layout, 
 extern "C" {
 
 KRV_API int DB_Fix(const char* dbf_path, const char* mdb_path) {
-  plat::File dbf;
-  krv::DbfLayout layout;
-  std::vector<krv::DbfField> fields;
-  if (const int rc = OpenFixTable(dbf, dbf_path, &layout, &fields)) return rc;
+  FixSource src;
+  if (const int rc = OpenFixTable(dbf_path, src)) return rc;
   try {
-    return FixTable(dbf, layout, fields, mdb_path);
+    return FixTable(src, mdb_path);
   } catch (const plat::DaoException& e) {
     return CodeOf(e);
   }
@@ -488,8 +501,6 @@ KRV_API int DB_VOB(const char* object_path, void* work, unsigned work_size) {
 }  // extern "C"
 
 KRV_API int DB_FixCheck(const char* dbf_path) {
-  plat::File dbf;
-  krv::DbfLayout layout;
-  std::vector<krv::DbfField> fields;
-  return OpenFixTable(dbf, dbf_path, &layout, &fields);
+  FixSource src;
+  return OpenFixTable(dbf_path, src);
 }

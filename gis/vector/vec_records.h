@@ -214,4 +214,7 @@ inline constexpr std::int32_t kLabelTextMax = 256;
 // Style bit of an area object whose fill style is valid.
 inline constexpr std::int32_t kFilledArea = 0x10000000;
 
+// The object types a set holds (VO_HEAD::type of a live object).
+inline constexpr bool IsObjectType(std::int32_t type) { return type >= 1 && type <= 7; }
+
 }  // namespace vec

@@ -54,8 +54,9 @@ FileStatus SyncFolder(const std::string& folder) {
   return err == EINVAL ? FileStatus::Ok : FileStatusFromErrno(err);
 }
 
-// The folder of a path ("." when it names none).
-std::string FolderOf(const std::string& path) {
+// The folder that holds the file at `path`, a path of this system's own
+// (no drive, '/' only; "." when it names no folder).
+std::string ParentFolder(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
@@ -641,7 +642,7 @@ FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes) 
     return r == FileStatus::Ok ? FileStatus::IoError : r;
   }
   // Then the folder, so that the rename itself survives a power loss.
-  return SyncFolder(FolderOf(target));
+  return SyncFolder(ParentFolder(target));
 }
 
 bool FileExists(const std::string& path) {

@@ -141,8 +141,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileStatus* st
 // that the new content is the one found after a power loss. A failed write
 // or sync of the temporary file removes it and leaves the target as it was;
 // a failed sync of the folder is reported too, the new content then in
-// place (a folder that cannot be opened to sync is taken as synced). The file keeps the mode of the file it replaces (0666 & ~umask
-// when new).
+// place (a folder that cannot be opened to sync is taken as synced). The
+// file keeps the mode of the file it replaces (0666 & ~umask when new).
 FileStatus WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);       // exists and is not a folder

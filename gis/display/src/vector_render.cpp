@@ -17,6 +17,7 @@
 #include "gis/display/src/vector_files.h"
 #include "gis/display/stroke_symbols.h"
 #include "gis/vector/vec_open.h"
+#include "gis/vector/vec_records.h"
 #include "platform/base/file.h"
 
 namespace {
@@ -299,7 +300,7 @@ KRV_API int VOB_DISP(IMAGE_CONTEXT* ctx, VEC_NAME* names, int colour, int style,
                        const int e = rec.Read(set.objects.get(), at);
                        if (e != 0) return e;
                        const VO_HEAD& h = rec.head();
-                       if (h.type < 1 || h.type > 7 || !MeetsView(ctx, h.xmin, h.xmax, h.ymin, h.ymax)) return 0;
+                       if (!vec::IsObjectType(h.type) || !MeetsView(ctx, h.xmin, h.xmax, h.ymin, h.ymax)) return 0;
                        return DrawObject(ctx, rec, set.vertices.get(), colour, style, width, symbol, Caller::kSet,
                                          reader);
                      });

@@ -19,6 +19,7 @@
 #include "gis/display/vector_render.h"
 #include "gis/vector/vec_dim.h"
 #include "gis/vector/vec_file.h"
+#include "gis/vector/vec_records.h"
 #include "gis/vector/vo_edit.h"
 #include "gis/vector/vo_writer.h"
 #include "platform/base/paths.h"
@@ -38,9 +39,6 @@ constexpr int kMaxStringPoints = 1024;
 constexpr int kArrowBytes = 524288;
 constexpr int kObjectStyle = 1;
 constexpr int kDrawSymbol = 20;
-// The object types a set holds (VO_HEAD::type).
-constexpr int kFirstObjectType = 1;
-constexpr int kLastObjectType = 7;
 
 using Point = double[2];
 
@@ -310,7 +308,7 @@ int VectPoly(HWND hwnd, int n, CDWordArray* clicks, VECT_POLY_PARAMS* p) {
   MapPoint first;
   if (!path || !MapOrShow(hwnd, pixels.front(), &first)) return 1;
   // A type the set cannot hold is refused before any string is appended.
-  if (p->type < kFirstObjectType || p->type > kLastObjectType)
+  if (!vec::IsObjectType(p->type))
     return Error_Msg(hwnd, krv::kErrBadParam, nullptr, path->c_str()), 1;
   std::unique_ptr<double[]> work = krv::tools::WorkBuffer(hwnd);
   if (!work) return 1;

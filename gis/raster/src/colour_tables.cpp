@@ -126,7 +126,6 @@ KRV_API int CLR_Load(const char* path, short lut[3][256]) {
       if (!ReadExact(f, 0, h, sizeof h)) return kErrTempIo;
     } else {
       // The file cannot be rewritten (read-only): convert its header here.
-      if (f.open(name, OpenMode::Read) != FileStatus::Ok) return kErrTempOpen;
       if (!IsClrVersion1(h)) return kErrBadFileType;
       BuildClrHeader(h);
     }

@@ -127,7 +127,7 @@ int CopyObjects(HWND owner, CVector& in, CVectorAdd* out) {
     int id = 0;
     if (out)
       id = out->Update(head.style, head.type, head.attribute);
-    else if (head.type > 7)
+    else if (!vec::IsObjectType(head.type))
       id = vec::kErrBadArgument;
     else if (strings == 0)
       id = krv::kErrBadParam;

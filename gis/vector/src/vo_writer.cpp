@@ -51,7 +51,6 @@ struct ThreadBuilders {
 
 thread_local ThreadBuilders t_builders;
 
-bool ValidType(int type) { return type >= 1 && type <= 7; }
 bool KnownCommand(int command) { return (command >= 1 && command <= 4) || command == -1; }
 
 bool WriteInt(int fd, std::int32_t v) { return vec::WriteAll(fd, &v, sizeof v); }
@@ -236,7 +235,7 @@ extern "C" {
 
 int VO_ADD(int command, const char* objectPath, int style, int type, int attribute, int a, int b) {
   VO_BUILDER& builder = t_builders.byPath;
-  if (!ValidType(type)) {
+  if (!vec::IsObjectType(type)) {
     GoIdle(builder);
     return krv::kErrBadParam;
   }
@@ -268,7 +267,7 @@ int VO_ADD_2_Ext_Multi(int fd, int command, int style, int type, int attribute, 
   (void)extent;  // used by no command this builder accepts
   if (slot < 0 || slot >= kSlots) return krv::kErrBadParam;
   Slot& s = t_builders.slots[slot];
-  if (!ValidType(type)) {
+  if (!vec::IsObjectType(type)) {
     s.restart = true;
     return vec::kErrBadArgument;
   }
@@ -304,7 +303,7 @@ int VO_ADD_2(int fd, int cmd, int style, int type, int attribute, int a, int b) 
 }
 
 int VO_ADD_3(const char* objectPath, int type, int style, int attribute, int vertexOffset, int points) {
-  if (!ValidType(type) || (vertexOffset >= 0 && vertexOffset < vec::kHeadBytes) || points < 1 ||
+  if (!vec::IsObjectType(type) || (vertexOffset >= 0 && vertexOffset < vec::kHeadBytes) || points < 1 ||
       points > kMaxPoints)
     return krv::kErrBadParam;
   VEC_HEAD h;
